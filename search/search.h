@@ -1,0 +1,8 @@
+// The numerical phrase search of the Search menu.
+#pragma once
+
+namespace search {
+
+void search_menu(int ordinal);
+
+}  // namespace search

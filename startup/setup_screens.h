@@ -1,0 +1,10 @@
+// The Setup menu's screens: system setup display, directories, screen speed.
+#pragma once
+
+namespace startup {
+
+void show_system_setup();   // F10, Setup item 3
+void directory_manager();   // Setup item 4
+void screen_speed_manager();  // Setup item 5
+
+}  // namespace startup
