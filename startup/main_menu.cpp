@@ -1,11 +1,371 @@
-// The program's start-up, the main menu loop and its exits.
+// ZEPWORD after the platform is up: the command-line protocol with the menu
+// manager, the start-up steps in their order, the menu bar loop and its
+// handlers, and the three ways the program ends (refusal, normal exit from
+// the Exit menu, forced exit on Ctrl-Break).
 #include "startup/main_menu.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "cypher/cypher.h"
+#include "devices/printer.h"
+#include "dictionary/dictionary.h"
+#include "help/help.h"
+#include "platform/platform.h"
+#include "search/search.h"
+#include "spreadsheet/spreadsheet.h"
+#include "startup/handoff.h"
+#include "startup/settings.h"
+#include "startup/setup_screens.h"
+#include "startup/state.h"
+#include "text/text_buffer.h"
+#include "text/values.h"
+#include "text/views.h"
+#include "ui/console.h"
+#include "ui/keys.h"
+#include "ui/windows.h"
 
 namespace startup {
 
-int run_zepword(int argc, char** argv) { return 0; }
-int display_dispatch(int choice) { return 0; }
-void forced_exit() {}
-void information_panel() {}
+namespace {
+
+constexpr const char* HANDOFF_NAME = "ZEPTALK.$$$";
+
+struct MenuState {
+  ui::MenuBar* bar = nullptr;
+};
+MenuState& menu_state() {
+  static MenuState state;
+  return state;
+}
+
+std::string handoff_path() { return std::string(run_state().home_directory) + HANDOFF_NAME; }
+
+// A stale editor request must never survive a run; a missing file is the
+// usual case and is not reported.
+void delete_handoff() {
+  const std::string path = handoff_path();
+  if (platform::file_attributes(path) >= 0) platform::remove_file(path);
+}
+
+void restore_cursor() {
+  const RunState& rs = run_state();
+  ui::set_cursor_shape(rs.cursor_start_line, rs.cursor_end_line);
+}
+
+// The two start-up refusals end the program here with the terminal given
+// back: cursor shape restored and the screen cleared.
+int refuse(const ui::LineArray& lines, bool clear_first) {
+  if (clear_first) ui::clear_screen();
+  ui::message_box(lines, 1, 1);
+  restore_cursor();
+  ui::clear_screen();
+  return 0;
+}
+
+int refuse_start() {
+  return refuse({"P R O B L E M", "This Module Can Not Function", "Without the ZEPHRAN Menu Manager",
+                 "\"ZEPHRAN.EXE\"", " ", "Please use ZEPHRAN.EXE", " ", "Returning You Back to DOS"},
+                false);
+}
+
+int refuse_revision() {
+  return refuse({"P R O B L E M", "You are Using ZEPHRAN \".EXE\"", "Files Which are NOT COMPATIBLE!", " ",
+                 "Your ZEPHRAN System is Currently", "A Mixture Of More than One", "REVISION of ZEPHRAN", " ",
+                 "Please Be Sure that All", "ZEPHRAN System Files are From", "The Same ZEPHRAN Revision!", " ",
+                 "Returning You Back to DOS"},
+                true);
+}
+
+[[noreturn]] void normal_exit() {
+  RunState& rs = run_state();
+  restore_cursor();
+  ui::clear_screen();
+  if (rs.display_memory.sub != 1 && rs.display_memory.sub != 2) rs.display_memory.sub = 1;
+  save_settings();
+  delete_handoff();
+  platform::exit_program(0);
+}
+
+void register_hot_keys() {
+  ui::HotKeyActions& a = ui::key_state().actions;
+  a.help = help::help_viewer;
+  a.list_assignments = cypher::list_assignments;
+  a.set_char_value = cypher::set_char_value;
+  a.show_cypher = cypher::show_current_cypher;
+  a.select_cypher = cypher::select_cypher_dialog;
+  a.system_setup = show_system_setup;
+}
+
+// The bar with the Display label reversed and the Display description on
+// row 1, as the menu bar itself shows them while Display is current.
+void show_display_label() {
+  const MenuLists& m = menu_lists();
+  ui::put_text_span(MENU_BAR_TEXT, ui::screen_offset(0, 0), 0, 7);
+  ui::put_field_span(m.list[1][0].c_str(), ui::screen_offset(1, 0), 0, 0, 80);
+}
+
+void display_action() {
+  RunState& rs = run_state();
+  if (rs.display_memory.sub != rs.menu_position.sub) {
+    settings_change();
+    rs.display_memory.sub = rs.menu_position.sub;
+  }
+  const int last = display_dispatch(rs.menu_position.sub);
+  if (last == 1 || last == 2) rs.display_memory.sub = static_cast<int16_t>(last);
+}
+
+void select_item(int ordinal) {
+  ui::SavedRegion* saved = ui::save_region(0, 0, 24, 79);
+  int loaded = 0;
+  switch (ordinal) {
+    case 1:
+      loaded = text::select_text_file();
+      break;
+    case 2:
+      edit_text_file();
+      break;
+    case 3:
+      dictionary::select_dictionary_file();
+      break;
+    case 4:
+      cypher::select_cypher_dialog();
+      settings_change();
+      break;
+    default:
+      break;
+  }
+  ui::restore_region(saved);
+  if (ordinal == 1 && loaded > 0) {
+    RunState& rs = run_state();
+    rs.menu_position.item = rs.display_memory.item;
+    rs.menu_position.sub = (rs.display_memory.sub == 1 || rs.display_memory.sub == 2) ? rs.display_memory.sub : 1;
+    show_display_label();
+    text::reset_view_positions();
+    display_action();
+  }
+}
+
+void toggle_sound() {
+  Settings& s = settings();
+  if (s.sound_on == 1) {
+    s.sound_on = 0;
+    set_sound_item_text(0);
+  } else {
+    s.sound_on = 1;
+    set_sound_item_text(1);
+    ui::beep();
+  }
+  settings_change();
+}
+
+void setup_item(int ordinal) {
+  ui::SavedRegion* saved = ui::save_region(3, 0, 22, 79);
+  switch (ordinal) {
+    case 1:
+      toggle_sound();
+      break;
+    case 2:
+      devices::printer_setup();
+      break;
+    case 3:
+      show_system_setup();
+      break;
+    case 4:
+      directory_manager();
+      break;
+    case 5:
+      screen_speed_manager();
+      break;
+    default:
+      break;
+  }
+  ui::restore_region(saved);
+}
+
+void help_item(int ordinal) {
+  switch (ordinal) {
+    case 1:
+      help::help_viewer("TABLE OF CONTENTS");
+      break;
+    case 2:
+      information_panel();
+      break;
+    case 3:
+      ui::function_key_box();
+      break;
+    default:
+      break;
+  }
+}
+
+[[noreturn]] void main_menu() {
+  RunState& rs = run_state();
+  for (;;) {
+    ui::menu_bar(MENU_BAR_TEXT, *menu_state().bar, rs.menu_position, rs.display_memory, MENU_BAR_ITEMS);
+    const int ordinal = rs.menu_position.sub;
+    switch (rs.menu_position.item) {
+      case 1:
+        display_action();
+        break;
+      case 2:
+        select_item(ordinal);
+        break;
+      case 3:
+        search::search_menu(ordinal);
+        break;
+      case 4:
+        dictionary::dictionary_menu(ordinal);
+        break;
+      case 5:
+        cypher::cypher_menu(ordinal);
+        break;
+      case 6:
+        setup_item(ordinal);
+        break;
+      case 7:
+        help_item(ordinal);
+        break;
+      case 8:
+        if (ordinal == 1 && ui::yes_no_dialog("Exit Text Analysis?") == 1) normal_exit();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void set_home_directory(const std::string& program) {
+  RunState& rs = run_state();
+  std::memset(rs.home_directory, 0, sizeof rs.home_directory);
+  const size_t last = program.rfind('\\');
+  if (last == std::string::npos) return;
+  const size_t n = std::min(last + 1, sizeof rs.home_directory - 1);
+  std::memcpy(rs.home_directory, program.data(), n);
+}
+
+}  // namespace
+
+int display_dispatch(int choice) {
+  int last = 0;
+  for (;;) {
+    switch (choice) {
+      case 1:
+        last = 1;
+        choice = text::block_view(0);
+        break;
+      case 2:
+        last = 2;
+        choice = text::line_view();
+        break;
+      case 3:
+        spreadsheet::word_view_display();
+        return 0;
+      case 4:
+        spreadsheet::spreadsheet_viewer();
+        return 0;
+      default:
+        return last;
+    }
+  }
+}
+
+void forced_exit() {
+  restore_cursor();
+  delete_handoff();
+  ui::clear_screen();
+  platform::close_all_streams();
+  platform::restore_terminal();
+  platform::console_print("Forced Exit!");
+  platform::console_print("Leaving Zephran...");
+  platform::exit_program(1);
+}
+
+void information_panel() {
+  ui::message_box({"I N F O R M A T I O N", "ZEPHRAN Text Analysis System", "Revision 1.11", " ",
+                   "A cypher gives every letter a number.", "ZEPHRAN adds up the words and phrases",
+                   "of a text and lets you study the totals", "in Block View, Line View, Word View",
+                   "and the Spreadsheet, find phrases of a", "given value, and build dictionaries",
+                   "of words with their values.", " ", "Press F1 at any time for help on the",
+                   "screen in front of you; F2 opens the", "table of contents."},
+                  0, 1);
+}
+
+int run_zepword(int argc, char** argv) {
+  RunState& rs = run_state();
+  reset_menu_lists();
+
+  // 1-3: a clean screen in FAST mode, the cursor remembered and hidden.
+  ui::clear_screen();
+  rs.settings.slow_screen = 0;
+  settings_change();
+  ui::cursor_scan_lines(rs.cursor_start_line, rs.cursor_end_line);
+  ui::hide_cursor();
+  char handoff[64] = {};
+  std::memset(rs.working_text_file, 0, sizeof rs.working_text_file);
+
+  // 4-6: only the menu manager starts this program, and only of its revision.
+  const char* token = argc > 1 ? argv[1] : nullptr;
+  if (!token || (std::strcmp(token, "ZEPTALK") != 0 && std::strcmp(token, "ZEPINIT") != 0)) return refuse_start();
+  rs.first_start = std::strcmp(token, "ZEPINIT") == 0 ? 1 : 0;
+  if (argc < 3 || std::strcmp(argv[2], REVISION) != 0) return refuse_revision();
+
+  // 7-12.
+  set_home_directory(platform::program_path());
+  platform::set_break_handler(forced_exit);
+  register_hot_keys();
+  text::set_hyphen_mode(1);
+  std::memset(rs.working_text_file, 0, sizeof rs.working_text_file);
+  std::memset(rs.working_dictionary_file, 0, sizeof rs.working_dictionary_file);
+  for (char* dir : {rs.settings.spreadsheet_dir, rs.settings.dictionary_dir, rs.settings.phrase_dir,
+                    rs.settings.word_view_dir, rs.settings.text_dir, rs.settings.editor_dir})
+    std::memset(dir, 0, 64);
+  std::memset(rs.word_view_report_name, 0, sizeof rs.word_view_report_name);
+  rs.memory_baseline = static_cast<uint32_t>(std::min<size_t>(platform::pool_available(), UINT32_MAX));
+  rs.menu_position = {2, 1};
+  rs.display_memory = {1, 1};
+
+  // 13-17.
+  load_settings();
+  help::check_help_header();
+  ui::draw_frame(2, 23);
+  ui::clear_work_area();
+  cypher::load_cypher(rs.settings.cypher_number);
+  ui::clear_work_area();
+  static ui::MenuList* const table[MENU_BAR_ITEMS + 1] = {
+      nullptr,
+      &menu_lists().list[1],
+      &menu_lists().list[2],
+      &menu_lists().list[3],
+      &menu_lists().list[4],
+      &menu_lists().list[5],
+      &menu_lists().list[6],
+      &menu_lists().list[7],
+      &menu_lists().list[8],
+  };
+  menu_state().bar = ui::build_menu_bar(MENU_BAR_TEXT, table, MENU_BAR_ITEMS);
+  if (!menu_state().bar) {
+    ui::message_box({"P R O B L E M", "Can Not Process Request!", "Available Memory Exceeded"}, 1, 1);
+    normal_exit();
+  }
+
+  // 18-20: a text coming back from the editor is shown before the menu.
+  bool direct_display = false;
+  if (argc == 4 && read_handoff(handoff) > 0) {
+    handoff[sizeof handoff - 1] = '\0';
+    set_text_file_pattern_from(handoff);
+    std::strncpy(rs.working_text_file, handoff, sizeof rs.working_text_file - 1);
+    if (text::load_text(handoff) > 0) {
+      rs.menu_position.item = 1;
+      rs.display_memory.item = 1;
+      show_display_label();
+      direct_display = true;
+    }
+  }
+  rs.first_start = 0;
+  if (direct_display) display_action();
+  main_menu();
+}
 
 }  // namespace startup
