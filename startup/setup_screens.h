@@ -6,5 +6,7 @@ namespace startup {
 void show_system_setup();   // F10, Setup item 3
 void directory_manager();   // Setup item 4
 void screen_speed_manager();  // Setup item 5
+// Asks a new directory for one field (64 bytes); 1 when the field changed.
+int edit_directory(const char* title, char* field);
 
 }  // namespace startup
