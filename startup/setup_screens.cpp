@@ -222,13 +222,6 @@ void screen_speed_manager() {
     settings_change();
     ui::message_box({"Screen Speed Update", " ", "Screen Speed Change has Been Registered", " "}, 0,
                     1);
-    if (s.slow_screen > 1) {
-      s.slow_screen = 0;
-      ui::message_box({"Screen Speed Update ERROR!", " ", "Your Video Card is Not Responding",
-                       "with the Proper Raster Scan Flag!", "Video Updating will have to Remain",
-                       "in FAST MODE!", " ", "Your Video Update Speed", "Can Not be Changed.", " "},
-                      1, 1);
-    }
   }
 }
 
