@@ -5,10 +5,12 @@
 namespace devices {
 
 int print_text(const char* text);  // 1 printed, 0 aborted
-int print_char(char c);
-int printer_ready();
-int printer_retry();
-int send_char(char c);
-void printer_setup();
+int print_char(char c);            // 1 printed, 0 aborted
+int printer_ready();               // status check with its boxes; 1 ready
+int printer_retry();               // 1 Retry, 0 Abort or Esc
+int send_char(char c);             // 1 sent, 0 timed out or failed
+// Hands what a report printed to the port's target (end of a report).
+void end_printing();
+void printer_setup();              // Setup item 2
 
 }  // namespace devices

@@ -1,0 +1,124 @@
+// The Cypher pull-down's handler, the "Select a New Cypher" screen and the
+// "Show Current Cypher" box.
+#include <cstdio>
+#include <string>
+
+#include "cypher/cypher.h"
+#include "startup/state.h"
+#include "text/values.h"
+#include "ui/console.h"
+#include "ui/fields.h"
+#include "ui/keys.h"
+#include "ui/windows.h"
+
+namespace cypher {
+
+namespace {
+
+void write_at(int row, int column, const std::string& text) {
+  ui::put_text(text.c_str(), ui::screen_offset(row, column), static_cast<int>(text.size()));
+}
+
+void toggle_hyphen() {
+  int on = text::values().hyphen_mode ? 0 : 1;
+  text::set_hyphen_mode(on);
+  text::values().word_char[45] = static_cast<uint16_t>(on);
+  startup::settings().hyphen_mode = static_cast<int16_t>(on);
+  startup::set_hyphen_item_text(on);
+  ui::click();
+}
+
+}  // namespace
+
+void cypher_menu(int choice) {
+  if (choice < 1 || choice > 8) return;
+  ui::SavedRegion* saved = ui::save_region(0, 0, 22, 79);
+  switch (choice) {
+    case 1:
+      toggle_hyphen();
+      break;
+    case 2:
+      select_cypher_dialog();
+      break;
+    case 3:
+      if (next_cypher() == 0) show_current_cypher();
+      break;
+    case 4:
+      if (previous_cypher() == 0) show_current_cypher();
+      break;
+    case 5:
+      show_current_cypher();
+      break;
+    case 6:
+      set_char_value();
+      break;
+    case 7:
+      list_assignments();
+      break;
+    case 8:
+      print_char_assignments();
+      break;
+  }
+  if (choice <= 4) startup::settings_change();
+  ui::restore_region(saved);
+}
+
+void select_cypher_dialog() {
+  const CypherState& st = cypher_state();
+  ui::SavedRegion* saved = ui::save_region(2, 0, 22, 79);
+  ui::draw_frame(0, 0);
+  char line[160];
+  write_at(4, 26, "<<  Select a New Cypher  >>");
+  std::snprintf(line, sizeof line, "Maximum Cyphers Availiable = %ld",
+                static_cast<long>(st.highest_number));
+  write_at(6, 1, line);
+  write_at(7, 1, "Current Cypher's Cycle: " + st.cycle_text);
+  std::snprintf(line, sizeof line, "Current Cypher: %ld", static_cast<long>(st.number));
+  write_at(8, 1, line);
+  write_at(10, 1, "Press ESC to ABORT");
+  write_at(11, 1, "Enter New Cypher Value: ");
+  ui::set_cursor_position(11, 25);
+  int32_t number = ui::enter_long(6);
+  if (number >= 1) {
+    ui::clear_work_area();
+    load_cypher(number);
+    show_current_cypher();
+  }
+  ui::restore_region(saved);
+}
+
+void show_current_cypher() {
+  const CypherState& st = cypher_state();
+  constexpr int kLeft = 11, kWidth = 55;
+  ui::SavedRegion* saved = ui::save_region(6, 10, 21, 67);
+  ui::draw_box_style(6, 10, 21, 67, 0);
+  auto centred = [&](int row, const std::string& text) {
+    std::string line = ui::centre_text(text, kWidth);
+    ui::put_text_reverse(line.c_str(), ui::screen_offset(row, kLeft), kWidth);
+  };
+  char line[160];
+  std::snprintf(line, sizeof line, "Maximum Cyphers Availiable = %ld",
+                static_cast<long>(st.highest_number));
+  centred(7, line);
+  centred(8, "Cypher Discovered on the " + st.iteration_text + " Iteration");
+  std::snprintf(line, sizeof line, "Cypher Number = %ld", static_cast<long>(st.number));
+  centred(9, line);
+  centred(10, "Cycle = " + st.cycle_text);
+  std::string rule = ui::separator(kWidth);
+  ui::put_text_reverse(rule.c_str(), ui::screen_offset(11, kLeft), kWidth);
+  for (int row = 12; row <= 17; ++row) ui::put_text_reverse("", ui::screen_offset(row, kLeft), kWidth);
+  for (int i = 0; i < 25; ++i) {
+    std::snprintf(line, sizeof line, "[%c = %2.2d]  ", 'A' + i, st.letter_values[i]);
+    int row = 12 + i % 5, column = 14 + 10 * (i / 5);
+    ui::put_text_reverse(line, ui::screen_offset(row, column),
+                         static_cast<int>(std::string(line).size()));
+  }
+  std::snprintf(line, sizeof line, "[%c = %2.2d]", 'Z', st.letter_values[25]);
+  centred(17, line);
+  ui::put_text_reverse(rule.c_str(), ui::screen_offset(18, kLeft), kWidth);
+  centred(19, "Press Any Key to Return");
+  while (ui::read_key() == ui::key::F1) ui::open_help("Show Current Cypher    F7");
+  ui::restore_region(saved);
+}
+
+}  // namespace cypher

@@ -1,0 +1,255 @@
+// Printing character by character on LPT1-LPT3 with a status check before
+// each one, the problem boxes and the Retry/Abort choice, and the printer
+// setup screens (port, right margin, page length, line feed and its test).
+#include "devices/printer.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/platform.h"
+#include "startup/setup_screens.h"
+#include "startup/state.h"
+#include "ui/console.h"
+#include "ui/fields.h"
+#include "ui/keys.h"
+#include "ui/windows.h"
+
+namespace devices {
+
+namespace {
+
+// The last problem the status check found; the retry dialog shows it.
+std::string& problem_text() {
+  static std::string text;
+  return text;
+}
+
+int active_port() {
+  startup::Settings& s = startup::settings();
+  if (s.printer_port < 0 || s.printer_port > 2) s.printer_port = 0;
+  return s.printer_port;
+}
+
+// A send fails when the port reports a time-out; a target that could not take
+// the byte reports an I/O error, which is just as much a failure.
+bool send_byte(uint8_t byte) {
+  uint8_t status = platform::printer_send(active_port(), byte);
+  return (status & (platform::kPrinterTimeOut | platform::kPrinterIoError)) == 0;
+}
+
+void write_at(int row, int column, const char* text) {
+  ui::put_text(text, ui::screen_offset(row, column), static_cast<int>(std::string(text).size()));
+}
+
+}  // namespace
+
+int send_char(char c) {
+  if (c == '\n') {
+    if (startup::settings().line_feed != 0) {
+      if (!send_byte(10)) return 0;
+      return send_byte(13) ? 1 : 0;
+    }
+    return send_byte(13) ? 1 : 0;
+  }
+  return send_byte(static_cast<uint8_t>(c)) ? 1 : 0;
+}
+
+int printer_ready() {
+  problem_text().clear();
+  uint8_t status = platform::printer_status(active_port());
+  if (!(status & platform::kPrinterSelected)) {
+    problem_text() = "Printer is Not in SELECT Mode";
+    ui::message_box({"PRINTER PROBLEM", "Printer Indicates that it", "is NOT in the SELECT Mode",
+                     " ", "Please Correct"},
+                    1, 1);
+    return 0;
+  }
+  if (status & platform::kPrinterOutOfPaper) {
+    problem_text() = "Printer is Out of Paper or Off Line";
+    ui::message_box({"PRINTER PROBLEM", "Printer Indicates that it is", " ", "Out of Paper", "Or",
+                     "Off Line", " ", "Please Correct"},
+                    1, 1);
+    return 0;
+  }
+  if (status & platform::kPrinterTimeOut) {
+    problem_text() = "Printer has Timed Out";
+    ui::message_box({"PRINTER PROBLEM", "Printer Indicates that it", "Has Timed Out on an Attempt",
+                     "to Print", " ", "Please Correct"},
+                    1, 1);
+    return 0;
+  }
+  if (status & platform::kPrinterIoError) {
+    problem_text() = "Printer has an I/O Error";
+    ui::message_box({"PRINTER PROBLEM", "Printer Indicates that it", "Has an Undetermined",
+                     "I/O Error", " ", "Please Correct"},
+                    1, 1);
+    return 0;
+  }
+  return 1;
+}
+
+int printer_retry() {
+  ui::MenuPosition position{1, 1};
+  int choice = ui::choice_dialog({"PRINTER PROBLEM", problem_text()},
+                                 {"", "Retry Printing", "Abort Printing"}, position, 1, 1, 1, 0);
+  return choice == 1 ? 1 : 0;
+}
+
+int print_char(char c) {
+  for (;;) {
+    if (printer_ready()) {
+      if (send_char(c)) return 1;
+      problem_text().clear();  // the status was good; only the send failed
+    }
+    if (!printer_retry()) return 0;
+  }
+}
+
+int print_text(const char* text) {
+  if (!text) return 1;
+  for (const char* p = text; *p; ++p)
+    if (!print_char(*p)) return 0;
+  return 1;
+}
+
+void end_printing() { platform::printer_flush(active_port()); }
+
+namespace {
+
+void port_screen() {
+  ui::MenuPosition position{1, static_cast<int16_t>(active_port() + 1)};
+  for (;;) {
+    char current[48];
+    std::snprintf(current, sizeof current, "Currently Active Port is LPT%1.1d:",
+                  startup::settings().printer_port + 1);
+    int choice = ui::choice_dialog({"Set Active Printer Port", current},
+                                   {"", "Printer Port LPT1:       ", "Printer Port LPT2:       ",
+                                    "Printer Port LPT3:       ", ui::separator(25),
+                                    "Return to Main Setup Menu"},
+                                   position, 1, 1, 0, 0);
+    if (choice >= 1 && choice <= 3) {
+      startup::settings().printer_port = static_cast<int16_t>(choice - 1);
+      startup::settings_change();
+      continue;
+    }
+    return;
+  }
+}
+
+void margin_screen() {
+  ui::clear_work_area();
+  char line[48];
+  std::snprintf(line, sizeof line, "Margin Currently Set at: %d", startup::settings().right_margin);
+  write_at(4, 1, line);
+  const char* prompt = "Enter New Margin: ";
+  write_at(6, 1, prompt);
+  ui::set_cursor_position(6, 1 + static_cast<int>(std::string(prompt).size()));
+  int16_t margin = ui::enter_number(3);
+  if (margin >= 10) startup::settings().right_margin = margin;
+}
+
+void page_length_screen() {
+  ui::clear_work_area();
+  char line[48];
+  std::snprintf(line, sizeof line, "[min=%d] [max=%d]", 40, 132);
+  write_at(4, 1, line);
+  std::snprintf(line, sizeof line, "Currently Set at: %d", startup::settings().page_length);
+  write_at(6, 1, line);
+  const char* prompt = "Enter New Page length: ";
+  write_at(9, 1, prompt);
+  ui::set_cursor_position(9, 1 + static_cast<int>(std::string(prompt).size()));
+  int16_t length = ui::enter_number(3);
+  if (length >= 40 && length <= 132) startup::settings().page_length = length;
+}
+
+void print_test() {
+  char first[64];
+  std::snprintf(first, sizeof first, "This is Line One      (LF is %s)\n",
+                startup::settings().line_feed ? "ON" : "OFF");
+  bool done = print_text(first) && print_text("And this is Line Two\n");
+  end_printing();
+  if (!done) return;
+  ui::message_box({"PRINT TEST COMPLETE", "The Resulting Print Test Should",
+                   "Have Produced Two Lines of Text", "With NO Blank Line In Between.", " ",
+                   "If Both Text Lines Have Printed", "On the Same Line You Must Set",
+                   "The Line Feed (LF) Option to", "ON", " ", "Otherwise If the is a Blank Line",
+                   "Between the Two Text Lines You", "Must Set the Line Feed Option to", "OFF", " ",
+                   "If You Have Only Two Lines of Text", "With NO Blank Line in Between",
+                   "Then Your Printer Configuration", "Is Correct and No Change is Needed"},
+                  0, 1);
+}
+
+void line_feed_screen() {
+  char port[48];
+  std::snprintf(port, sizeof port, "Current Printer Port is LPT%1.1d:", active_port() + 1);
+  ui::MenuPosition position{1, 1};
+  for (;;) {
+    const char* state =
+        startup::settings().line_feed ? "Printer Line Feed is ON" : "Printer Line Feed is OFF";
+    int choice = ui::choice_dialog(
+        {"Set Printer Line Feed (LF) Default", port, state, "Select Default Option"},
+        {"", "Test Printer for LF Requirement ", "Toggle Line Feed Option (On/Off)",
+         ui::separator(32), "Help on Line Feed Requirement   ", ui::separator(32),
+         "Return to Main Setup Menu       "},
+        position, 1, 1, 0, 0);
+    switch (choice) {
+      case 1:
+        print_test();
+        break;
+      case 2:
+        startup::settings().line_feed = startup::settings().line_feed == 1 ? 0 : 1;
+        startup::settings_change();
+        break;
+      case 3:
+        ui::open_help("Printer Line Feed Requirement");
+        break;
+      default:
+        return;
+    }
+  }
+}
+
+}  // namespace
+
+void printer_setup() {
+  ui::MenuPosition position{1, 1};
+  for (;;) {
+    ui::SavedRegion* saved = ui::save_region(3, 0, 21, 79);
+    int choice = ui::choice_dialog(
+        {"Printer Setup Option Menu", "Select Printer Setup Option:"},
+        {"", "Select Printer Port         ", ui::separator(28), "Set Right Margin for Printer",
+         "Set Page Length for Printer ", ui::separator(28), "Set Printer Line Feed Option",
+         ui::separator(28), "Show Current System Setup   ", ui::separator(28),
+         "Return to Main Setup Menu   "},
+        position, 1, 1, 0, 1);
+    bool leave = false;
+    switch (choice) {
+      case 1:
+        port_screen();
+        startup::settings_change();
+        break;
+      case 2:
+        margin_screen();
+        startup::settings_change();
+        break;
+      case 3:
+        page_length_screen();
+        startup::settings_change();
+        break;
+      case 4:
+        line_feed_screen();
+        startup::settings_change();
+        break;
+      case 5:
+        startup::show_system_setup();
+        break;
+      default:
+        leave = true;
+        break;
+    }
+    ui::restore_region(saved);
+    if (leave) return;
+  }
+}
+
+}  // namespace devices
