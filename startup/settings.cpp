@@ -240,7 +240,8 @@ void load_settings() {
   devices::remove_critical_handler();
 
   if (std::memcmp(version, REVISION, 4) != 0 || got < 4) {
-    platform::remove_file(path);
+    // The old file is not deleted first: the save below replaces it whole,
+    // so a failed save leaves it in place rather than no file at all.
     s.slow_screen = 0;
     settings_change();
     s.sound_on = 1;
