@@ -189,6 +189,9 @@ CriticalErrorRecord& critical_error() {
 
 void install_critical_handler() {
   HandlerState& h = handler_state();
+  // A platform started afresh (a new test machine) has dropped our handler
+  // together with any stretch that was open when the old one went away.
+  if (h.installs > 0 && platform::critical_handler() != critical_error_handler) h.installs = 0;
   if (h.installs == 0) h.previous = platform::critical_handler();
   ++h.installs;
   platform::set_critical_handler(critical_error_handler);
