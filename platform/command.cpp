@@ -1,0 +1,221 @@
+// The built-in command interpreter: reading a command line, the directory
+// commands, drive changes and the program's own environment. COPY and SYS
+// live in command_copy.cpp.
+#include "platform/command.h"
+
+#include <cctype>
+#include <map>
+
+#include "platform/command_internal.h"
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+
+struct CommandState {
+  // Entries of the program's own environment that hide the platform's.
+  std::map<std::string, std::string> environment;
+};
+CommandState& command_state() {
+  static CommandState state;
+  return state;
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// MD, CD and RD take exactly one path.
+bool one_path(const CommandLine& cl, CommandResult& result) {
+  if (cl.args.empty()) {
+    say(result, "Required parameter missing");
+    return false;
+  }
+  if (cl.args.size() > 1 || !cl.switches.empty()) {
+    say(result, "Invalid number of parameters");
+    return false;
+  }
+  return true;
+}
+
+void make_dir(const CommandLine& cl, CommandResult& result) {
+  if (!one_path(cl, result)) return;
+  if (make_directory(cl.args[0]) != 0) say(result, "Unable to create directory");
+}
+
+void remove_dir(const CommandLine& cl, CommandResult& result) {
+  if (!one_path(cl, result)) return;
+  if (remove_directory(cl.args[0]) != 0) {
+    say(result, "Invalid path, not directory,");
+    say(result, "or directory not empty");
+  }
+}
+
+void change_dir(const CommandLine& cl, CommandResult& result) {
+  // "CD" and "CD B:" report the current directory of a drive.
+  if (cl.args.empty() || (cl.args.size() == 1 && is_drive_spec(cl.args[0]))) {
+    int drive = cl.args.empty() ? current_drive() : drive_number(cl.args[0]);
+    if (drive_host_directory(static_cast<char>('A' + drive)).empty()) {
+      say(result, "Invalid drive specification");
+      return;
+    }
+    result.output += std::string(1, static_cast<char>('A' + drive)) + ":\\" + current_directory(drive) + "\n";
+    return;
+  }
+  if (!one_path(cl, result)) return;
+  if (change_directory(cl.args[0]) != 0) say(result, "Invalid directory");
+}
+
+void delete_files(const CommandLine& cl, CommandResult& result) {
+  if (!one_path(cl, result)) return;
+  const std::string& pattern = cl.args[0];
+  FindData data{};
+  int rc = find_first(pattern, 0, data);
+  if (rc != 0) {
+    say(result, rc == 3 ? "Path not found" : "File not found");
+    return;
+  }
+  std::string folder = folder_part(pattern);
+  do {
+    if (remove_file(folder + data.name()) != 0) say(result, "Access denied - " + folder + data.name());
+  } while (find_next(data) == 0);
+}
+
+}  // namespace
+
+void say(CommandResult& result, const std::string& line) {
+  result.output += line + "\n";
+  result.status = 1;
+}
+
+bool is_drive_spec(const std::string& s) {
+  return s.size() == 2 && std::isalpha(static_cast<unsigned char>(s[0])) && s[1] == ':';
+}
+
+int drive_number(const std::string& spec) {
+  return std::toupper(static_cast<unsigned char>(spec[0])) - 'A';
+}
+
+std::string folder_part(const std::string& path) {
+  size_t cut = path.find_last_of("\\:");
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+std::string name_part(const std::string& path) {
+  size_t cut = path.find_last_of("\\:");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string dos_error_text(uint16_t error) {
+  switch (error) {
+    case 2: return "File not found";
+    case 3: return "Path not found";
+    case 4: return "Too many open files";
+    case 5: return "Access denied";
+    case 8: return "Insufficient memory";
+    case 15: return "Invalid drive specification";
+    case 19: return "Write protect error";
+    case 21: return "Drive not ready";
+    case 29: return "Write fault";
+    case 30: return "Read fault";
+    case 39: return "Insufficient disk space";
+    case 80: return "File exists";
+    case 82: return "Unable to create directory entry";
+    case 83: return "Disk error";
+    default: return "Error " + std::to_string(error);
+  }
+}
+
+CommandLine parse_command(const std::string& line) {
+  CommandLine cl;
+  size_t i = 0;
+  while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+  // The name ends at a blank, a switch or the end, so "COPY/V" and "CD\" work.
+  size_t start = i;
+  while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])) && line[i] != '/' &&
+         !(i > start && line[i] == '\\'))
+    ++i;
+  cl.name = upper(line.substr(start, i - start));
+  std::string token;
+  auto flush = [&]() {
+    if (token.empty()) return;
+    if (token[0] == '/')
+      cl.switches.push_back(upper(token));
+    else
+      cl.args.push_back(token);
+    token.clear();
+  };
+  for (; i < line.size(); ++i) {
+    char c = line[i];
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      flush();
+    } else if (c == '/') {
+      flush();
+      token = "/";
+    } else {
+      token += c;
+    }
+  }
+  flush();
+  return cl;
+}
+
+CommandResult interpret_command(const std::string& line) {
+  CommandResult result;
+  CommandLine cl = parse_command(line);
+  if (cl.name.empty()) return result;
+  if (cl.name == "COPY") {
+    copy_command(cl, result);
+  } else if (cl.name == "SYS") {
+    sys_command(cl, result);
+  } else if (cl.name == "MD" || cl.name == "MKDIR") {
+    make_dir(cl, result);
+  } else if (cl.name == "RD" || cl.name == "RMDIR") {
+    remove_dir(cl, result);
+  } else if (cl.name == "CD" || cl.name == "CHDIR") {
+    change_dir(cl, result);
+  } else if (cl.name == "DEL" || cl.name == "ERASE") {
+    delete_files(cl, result);
+  } else if (is_drive_spec(cl.name) && cl.args.empty()) {
+    if (set_current_drive(drive_number(cl.name)) != 0) say(result, "Invalid drive specification");
+  } else {
+    say(result, "Bad command or file name");
+  }
+  return result;
+}
+
+CommandResult run_interpreter(const std::string& interpreter, const std::vector<std::string>& args) {
+  CommandResult result;
+  if (interpreter.empty()) {
+    say(result, "Bad command or file name");
+    return result;
+  }
+  if (args.empty() || upper(args[0]) != "/C") {
+    // Only single commands are run; there is no interactive session here.
+    say(result, "Required parameter missing");
+    return result;
+  }
+  std::string line;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (i > 1) line += ' ';
+    line += args[i];
+  }
+  return interpret_command(line);
+}
+
+std::string program_environment(const std::string& name) {
+  auto& env = command_state().environment;
+  auto it = env.find(upper(name));
+  if (it != env.end()) return it->second;
+  return dos_environment(name);
+}
+
+void set_program_environment(const std::string& name, const std::string& value) {
+  command_state().environment[upper(name)] = value;
+}
+
+void reset_program_environment() { command_state().environment.clear(); }
+
+}  // namespace platform

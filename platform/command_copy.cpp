@@ -1,0 +1,223 @@
+// COPY and SYS of the built-in command interpreter. Files are copied through
+// the drive layer's streams, so a full or write-protected disk fails here as
+// it would on a diskette; a copy that fails half-way leaves no partial file.
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/command_internal.h"
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kChunk = 16384;
+
+bool has_wildcards(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
+
+bool is_folder(const std::string& dos_path) {
+  int attributes = file_attributes(dos_path);
+  return attributes >= 0 && (attributes & kDirectory) != 0;
+}
+
+// Executable bits and the time stamp travel with the file, as the programs
+// of an installation set must still run after they were copied.
+void carry_host_attributes(const std::string& from, const std::string& to) {
+  std::string host_from, host_to;
+  if (!host_path(from, host_from) || !host_path(to, host_to)) return;
+  std::error_code ec;
+  fs::permissions(host_to, fs::status(host_from, ec).permissions(), ec);
+  auto stamp = fs::last_write_time(host_from, ec);
+  if (!ec) fs::last_write_time(host_to, stamp, ec);
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  std::string host_a, host_b;
+  if (!host_path(a, host_a) || !host_path(b, host_b)) return false;
+  std::error_code ec;
+  return fs::equivalent(host_a, host_b, ec);
+}
+
+// Copies one file; returns false after saying why.
+bool copy_one(const std::string& from, const std::string& to, CommandResult& result) {
+  Stream* in = open_stream(from, "rb");
+  if (!in) {
+    say(result, dos_error_text(dos_error()) + " - " + from);
+    return false;
+  }
+  if (same_file(from, to)) {
+    close_stream(in);
+    say(result, "File cannot be copied onto itself");
+    return false;
+  }
+  Stream* out = open_stream(to, "wb");
+  if (!out) {
+    uint16_t error = dos_error();
+    close_stream(in);
+    say(result, "File creation error - " + to + " (" + dos_error_text(error) + ")");
+    return false;
+  }
+  std::vector<char> buffer(kChunk);
+  bool ok = true;
+  std::string problem;
+  for (;;) {
+    size_t got = read_stream(in, buffer.data(), buffer.size());
+    if (got > 0 && write_stream(out, buffer.data(), got) != got) {
+      ok = false;
+      problem = "Insufficient disk space";
+      break;
+    }
+    if (got < buffer.size()) {
+      if (stream_error(in)) {
+        ok = false;
+        problem = "Read fault - " + from;
+      }
+      break;
+    }
+  }
+  close_stream(in);
+  if (close_stream(out) != 0 && ok) {
+    ok = false;
+    problem = dos_error_text(dos_error()) + " - " + to;
+  }
+  if (!ok) {
+    remove_file(to);
+    say(result, problem);
+    return false;
+  }
+  carry_host_attributes(from, to);
+  return true;
+}
+
+void copied(CommandResult& result, int count) {
+  result.output += "        " + std::to_string(count) + " File(s) copied\n";
+}
+
+}  // namespace
+
+void copy_command(const CommandLine& cl, CommandResult& result) {
+  for (const std::string& sw : cl.switches) {
+    if (sw != "/A" && sw != "/B" && sw != "/V") {
+      say(result, "Invalid switch - " + sw);
+      return;
+    }
+  }
+  if (cl.args.empty()) {
+    say(result, "Required parameter missing");
+    return;
+  }
+  if (cl.args.size() > 2) {
+    say(result, "Invalid number of parameters");
+    return;
+  }
+  const std::string& source = cl.args[0];
+  if (source.find('+') != std::string::npos) {
+    say(result, "Invalid parameter - " + source);
+    return;
+  }
+
+  // The source names a folder: copy the files in it.
+  std::string pattern = source;
+  if (is_drive_spec(source) || (!has_wildcards(source) && is_folder(source)))
+    pattern = source + (source.back() == '\\' || source.back() == ':' ? "" : "\\") + "*.*";
+
+  // Where the copies go: a folder (keeping the names) or one file name.
+  std::string target = cl.args.size() == 2 ? cl.args[1] : std::string();
+  std::string target_folder;
+  bool to_folder = true;
+  if (target.empty()) {
+    target_folder = "";
+  } else if (target.back() == '\\' || target.back() == ':') {
+    target_folder = target;
+  } else if (has_wildcards(target)) {
+    std::string name = name_part(target);
+    if (name != "*.*" && name != "*") {
+      say(result, "Invalid parameter - " + target);
+      return;
+    }
+    target_folder = folder_part(target);
+  } else if (is_folder(target)) {
+    target_folder = target + "\\";
+  } else {
+    to_folder = false;
+  }
+  if (!target_folder.empty() && is_drive_spec(target_folder.substr(0, 2)) &&
+      drive_host_directory(static_cast<char>(std::toupper(static_cast<unsigned char>(target_folder[0])))).empty()) {
+    say(result, "Invalid drive specification");
+    copied(result, 0);
+    return;
+  }
+
+  FindData data{};
+  int rc = find_first(pattern, 0, data);
+  if (rc != 0) {
+    if (rc == 15)
+      say(result, "Invalid drive specification");
+    else
+      say(result, (rc == 3 ? "Path not found - " : "File not found - ") + source);
+    copied(result, 0);
+    return;
+  }
+  std::vector<std::string> names;
+  do names.push_back(data.name());
+  while (find_next(data) == 0);
+  if (!to_folder && names.size() > 1) {
+    say(result, "Cannot copy several files onto one - " + target);
+    copied(result, 0);
+    return;
+  }
+
+  const std::string source_folder = folder_part(pattern);
+  const bool list_names = names.size() > 1 || has_wildcards(source);
+  int count = 0;
+  for (const std::string& name : names) {
+    std::string from = source_folder + name;
+    if (list_names) result.output += from + "\n";
+    if (copy_one(from, to_folder ? target_folder + name : target, result)) ++count;
+  }
+  copied(result, count);
+}
+
+const std::vector<std::string>& startup_files() {
+  static const std::vector<std::string> files = {"IO.SYS", "DOS.SYS"};
+  return files;
+}
+
+void sys_command(const CommandLine& cl, CommandResult& result) {
+  if (cl.args.size() != 1 || !cl.switches.empty()) {
+    say(result, cl.args.empty() ? "Required parameter missing" : "Invalid parameter");
+    return;
+  }
+  if (!is_drive_spec(cl.args[0])) {
+    say(result, "Invalid parameter - " + cl.args[0]);
+    return;
+  }
+  const int target = drive_number(cl.args[0]);
+  const int source = current_drive();
+  if (target == source || drive_host_directory(static_cast<char>('A' + target)).empty()) {
+    say(result, "Invalid drive specification");
+    return;
+  }
+  const std::string from = std::string(1, static_cast<char>('A' + source)) + ":\\";
+  const std::string to = std::string(1, static_cast<char>('A' + target)) + ":\\";
+  for (const std::string& name : startup_files()) {
+    if (file_attributes(from + name) < 0) {
+      say(result, "No system on default drive");
+      return;
+    }
+  }
+  CommandResult copies;
+  for (const std::string& name : startup_files()) {
+    if (!copy_one(from + name, to + name, copies)) {
+      result.output += copies.output;
+      say(result, "System transfer failed");
+      return;
+    }
+  }
+  result.output += "System transferred\n";
+}
+
+}  // namespace platform
