@@ -1,16 +1,186 @@
-// The working text: its stored lines and display rows, and loading it.
+// The working text: its stored lines and display rows, loading it, and the
+// word steps and totals that walk its rows (Block View, the value find and
+// the phrase search all move through the text with these).
 #pragma once
 
 #include <cstdint>
 
+#include "text/values.h"
+
 namespace text {
 
 // Select handler item 1: choose a text with the file selection manager and
-// load it. Above 0 when a text was loaded.
+// load it. 1 when a text was loaded, -2 when the user cancelled, -1 when no
+// file matched (or the chosen file could not be opened).
 int select_text_file();
-// Loads the text at a DOS path into the buffer; above 0 when loaded.
+// Loads the text at a DOS path into the buffer; above 0 when loaded. A file
+// that cannot be opened leaves the previous text (and its name) as it was.
 int load_text(const char* path);
 // Puts Block View and Line View back to the top of the text.
 void reset_view_positions();
+
+// ---------------------------------------------------------------- buffer
+
+// A stored line is read in pieces of at most this many characters.
+constexpr int kMaxStoredLine = 16383;
+// Row and line numbers are signed 16-bit everywhere, and the entry at
+// row_limit must exist too: a text never has more rows than this.
+constexpr int kMaxRowLimit = 32767;
+
+// A display row: a slice of its stored line (no copy).
+struct Row {
+  const char* text = nullptr;
+  int16_t length = 0;
+  int16_t line = 0;
+};
+
+// A place in the rows: a row number and a character offset in that row.
+struct WordPos {
+  int16_t row = 0;
+  int16_t column = 0;
+};
+
+// A table of stored lines numbered from 1, each a NUL-terminated string
+// counted against the memory pool. Entry 0 is unused.
+struct LineTable {
+  char** lines = nullptr;
+  uint32_t capacity = 0;
+  uint16_t line_count = 1;
+  // Why the read ended early: 0 read to the end, 1 memory, 2 row numbers.
+  int stopped = 0;
+};
+
+// The one working text.
+struct TextBuffer {
+  char** text_lines = nullptr;  // absent while no text is loaded
+  uint32_t line_capacity = 0;
+  uint16_t line_count = 1;
+  Row* rows = nullptr;          // rows 1 .. row_limit (that one empty)
+  uint32_t row_capacity = 0;
+  uint16_t row_limit = 1;
+  // The word-character flags the rows were cut with; when the word table
+  // changes, rows that now end inside a word are cut again.
+  uint8_t cut_word_chars[256] = {};
+};
+TextBuffer& text_buffer();
+inline bool text_loaded() { return text_buffer().text_lines != nullptr; }
+inline const char* text_line(int line) { return text_buffer().text_lines[line]; }
+inline const Row& text_row(int row) { return text_buffer().rows[row]; }
+
+// Releases the current text and the spreadsheet, loads working_text_file
+// with the progress lines and cuts the rows. 1 when loaded, -1 when the file
+// could not be opened (nothing changed then).
+int load_working_text();
+// Reads a file in text mode into a line table (see LineTable). With
+// show_progress the "Loading" lines are shown while it reads. limit_rows
+// stops the read before the rows of the lines would pass kMaxRowLimit (the
+// working text); the dictionary reader leaves it off. On failure to open the
+// table has no lines (lines null) and the error box has been shown. When the
+// read stops early the box has been shown and an empty line still ends the
+// table.
+LineTable load_text_file(const char* name, int show_progress, bool limit_rows = false);
+void free_line_table(LineTable& table);
+// Cuts text_lines into rows. False when the row table could not grow (the
+// text is then cut short at a line end, still ended by an empty line).
+bool build_rows();
+// Frees the lines and rows; line_count and row_limit become 1.
+void release_text();
+
+// How many rows a line of n characters is cut into (the working text's row
+// budget while loading).
+int count_line_rows(const char* line, int n);
+// Calls emit(start, length) for each row of a line, in order.
+template <class Emit>
+void cut_line(const char* line, int n, Emit emit);
+
+// True when every row still ends at a word boundary under the current word
+// table; rows are cut again (and true returned from rows_rebuilt) when not.
+// Cheap when the word table has not changed since the rows were cut.
+bool rows_rebuilt();
+// True when the word table differs from the one the rows were cut with.
+bool word_table_changed();
+
+// ---------------------------------------------------------------- words
+
+// A row's first word (valued or not) at or after its start, searching the
+// following rows too. The row where it was found, or a row at or beyond
+// row_limit when there is none (start and end then unchanged).
+int16_t first_word_from(int16_t row, int16_t& start, int16_t& end);
+// The next valued word after the word ending at end on row; with wrap the
+// following row is searched too. Nothing found: start 0, end 1 and the last
+// row searched.
+int16_t next_valued_word(int16_t row, int16_t& start, int16_t& end, bool wrap);
+// The valued word before the one starting at start on row; with wrap the
+// previous row is searched too. Nothing found: start 0, end 1 and the first
+// row searched.
+int16_t previous_valued_word(int16_t row, int16_t& start, int16_t& end, bool wrap);
+// The first valued word of a row: false (start 0, end 1) when it has none.
+bool first_valued_word_of_row(int16_t row, int16_t& start, int16_t& end);
+bool last_valued_word_of_row(int16_t row, int16_t& start, int16_t& end);
+// True when some character of the row from the column on has a value.
+bool row_has_value_from(int16_t row, int column);
+// The sum of the values of the words that start in [from, to), walking row
+// by row; each word's 16-bit value counts with its sign.
+int32_t words_total(WordPos from, WordPos to);
+
+// Brings segment_total and summed_to up to date for the words from start to
+// end; incremental adds or subtracts only what lies between summed_to and
+// end.
+void update_segment_total(WordPos start, WordPos end, bool incremental);
+// Where update_segment_total has summed to.
+WordPos& summed_to();
+// The characters of the rows from start to end that hold a value, as a new
+// pool string (free with free_marked_text); null when memory is short.
+char* marked_text(WordPos start, WordPos end);
+void free_marked_text(char* text);
+
+// ---------------------------------------------------------------- cutting
+
+template <class Emit>
+void cut_line(const char* line, int n, Emit emit) {
+  if (n < 78) {
+    emit(0, n);
+    return;
+  }
+  int row_start = 0;
+  int column = 0;
+  int word_start = 0;
+  int last_completed = 0;
+  bool in_word = false;
+  for (int i = 0; i < n; ++i) {
+    bool word = is_word_char(static_cast<uint8_t>(line[i]));
+    if (!word && in_word) {
+      in_word = false;
+      last_completed = word_start;
+    } else if (word && !in_word) {
+      in_word = true;
+      word_start = i;
+    }
+    if (column > 78) {
+      int cut = -1;
+      if (last_completed > row_start) {
+        // Close the row before the last word completed so far.
+        cut = last_completed;
+      } else if (!in_word) {
+        // No word to cut before (a run of separators): close the row here,
+        // which never splits a word because this character is none.
+        cut = i;
+      } else if (word_start > row_start) {
+        // Inside a word that began in this row: the row ends before it.
+        cut = word_start;
+      }
+      // Otherwise one word fills the whole row; it stays whole and the row
+      // ends after it.
+      if (cut > row_start) {
+        emit(row_start, cut - row_start);
+        row_start = cut;
+        last_completed = row_start;
+        column = i - row_start;
+      }
+    }
+    ++column;
+  }
+  emit(row_start, n - row_start);
+}
 
 }  // namespace text
