@@ -1,0 +1,143 @@
+// The shipped help texts (data/help): they build, and every topic name the
+// program can ask for is in the built file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "help/help.h"
+#include "help_fixture.h"
+#include "platform/platform.h"
+#include "startup/main_menu.h"
+#include "startup/state.h"
+
+using help_testing::HelpSession;
+
+namespace {
+
+// The help sources as the builder sees them, read through drive S:.
+std::vector<help::HelpTopic> shipped_topics(std::string& error) {
+  std::vector<help::HelpTopic> topics;
+  const char* source = std::getenv("ZEPHRAN_SOURCE_DIR");
+  if (!source) {
+    error = "ZEPHRAN_SOURCE_DIR is not set (ctest sets it)";
+    return {};
+  }
+  std::string dir = std::string(source) + "/data/help";
+  platform::map_drive('S', dir);
+  platform::FindData data;
+  int sources = 0;
+  for (int r = platform::find_first("S:\\*.TXT", 0, data); r == 0; r = platform::find_next(data)) {
+    std::string name = data.name();
+    platform::Stream* s = platform::open_stream("S:\\" + name, "rb");
+    if (!s) {
+      error = "cannot read " + name;
+      return {};
+    }
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = platform::read_stream(s, buffer, sizeof buffer)) > 0) text.append(buffer, n);
+    platform::close_stream(s);
+    if (!help::parse_help_source(text, name, topics, error)) return {};
+    ++sources;
+  }
+  if (sources == 0) error = "no help sources in " + dir;
+  return topics;
+}
+
+// Every name the program passes to the help viewer, as the caller passes it
+// (the viewer drops trailing blanks itself).
+std::vector<std::string> requested_names() {
+  std::vector<std::string> names = {
+      "TABLE OF CONTENTS",
+      "Entering a Number",
+      "Entering File Names",
+      "Entering Directory Paths",
+      "Selecting Files",
+      "Block View",
+      "Line View",
+      "Spreadsheet",
+      "Word View",
+      "Print Spreadsheet",
+      "Print Word View",
+      "Show Current System Setup",
+      "Printer Line Feed Requirement",
+      "Show Current Cypher    F7",
+      "Set a Char to a Value  F6",
+      "List Char Assignments  F5",
+      "Print Char Assignments",
+  };
+  // Dialogs whose entries offer F1.
+  const char* dialog_entries[] = {
+      // Directory Configuration Manager
+      "Default Text Directory       ", "Default Dictionary Directory ", "Default Phrase Directory     ",
+      "Default Word View Directory  ", "Default Spreadsheet Directory", "Location of ZEPEDIT Text Edit",
+      "Show Current System Setup    ", "Return to Main Setup Menu    ",
+      // Screen Speed Management
+      "FAST Screen Update", "SLOW Screen Update", "Exit Screen Update",
+      // Printer Setup Option Menu
+      "Select Printer Port         ", "Set Right Margin for Printer", "Set Page Length for Printer ",
+      "Set Printer Line Feed Option", "Show Current System Setup   ", "Return to Main Setup Menu   ",
+      // Text Process Selection Menu
+      "Spreadsheet", "Word View", "Abort Selection",
+      // Report and file dialogs
+      "Overwrite File ", "Append to File ", "Abort File Save", "Word View Help ", "Printer      ",
+      "ASCII File   ", "Abort Request", "Overwrite File", "Append to File", "Abort Request ",
+      "YES - Abort   ", "NO  - Continue",
+      // Dictionary listing options
+      "Lexical Sort of Words with Values  ", "Numerical Sort of Words with Values",
+      "Return to Main Menu                ",
+      // Character assignment dialogs
+      "Pressing the Character's Key       ", "Entering the Character's Ascii Code",
+      "Help on Assigning Character Values ", "Exit and Return to Zephran Menu    ", "Yes ", "NO  ",
+      "General Help",
+  };
+  for (const char* e : dialog_entries) names.push_back(e);
+
+  // The menu bar's labels and every pull-down entry, with both texts of the
+  // two toggles.
+  std::string bar = startup::MENU_BAR_TEXT;
+  for (size_t i = 0; i < bar.size();) {
+    size_t j = bar.find(' ', i);
+    if (j == std::string::npos) j = bar.size();
+    if (j > i) names.push_back(bar.substr(i, j - i));
+    i = j + 1;
+  }
+  for (int on = 0; on <= 1; ++on) {
+    startup::set_hyphen_item_text(on);
+    startup::set_sound_item_text(on);
+    for (int k = 1; k <= startup::MENU_BAR_ITEMS; ++k) {
+      const ui::MenuList& list = startup::menu_lists().list[k];
+      for (size_t i = 1; i < list.size(); ++i) {
+        unsigned char first = list[i].empty() ? 0 : static_cast<unsigned char>(list[i][0]);
+        if (first == 0xC4) continue;  // a separator
+        names.push_back(list[i]);
+      }
+    }
+  }
+  startup::reset_menu_lists();
+  return names;
+}
+
+TEST(HelpTopics, ShippedTextsBuildAndAnswerEveryRequest) {
+  HelpSession s;
+  std::string error;
+  std::vector<help::HelpTopic> topics = shipped_topics(error);
+  ASSERT_TRUE(error.empty()) << error;
+  std::string file;
+  ASSERT_TRUE(help::build_help_file(topics, file, error)) << error;
+  s.install(file);
+  ASSERT_EQ(help::help_state().count, static_cast<int>(topics.size()));
+
+  std::vector<std::string> names = requested_names();
+  ASSERT_GT(names.size(), 60u);
+  for (const std::string& requested : names) {
+    std::string name = requested;
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    EXPECT_GE(help::find_help_topic(name.c_str()), 0) << "no help topic \"" << name << "\"";
+  }
+}
+
+}  // namespace
