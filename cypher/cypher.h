@@ -19,6 +19,8 @@ struct CypherState {
   int cypher_changed = 0;  // set by every load_cypher; Block View clears it
 };
 CypherState& cypher_state();
+// Back to the state of a fresh start: the built-in cypher, no database read.
+void reset_cypher_state();
 
 // The cypher in force when the database cannot be used: number 6, cycle "11".
 constexpr int32_t BUILTIN_NUMBER = 6;

@@ -9,20 +9,6 @@ namespace cypher {
 
 namespace {
 
-bool visits_every_letter(const StepList& steps) {
-  uint32_t seen = 0;
-  int letter = 0;
-  size_t k = steps.size();
-  for (int i = 0; i < 26; ++i) {
-    uint32_t bit = 1u << letter;
-    if (seen & bit) return false;
-    seen |= bit;
-    letter += steps[i % k];
-    if (letter >= 26) letter -= 26;
-  }
-  return true;
-}
-
 // True when the cycle is a shorter cycle repeated.
 bool repeats_shorter(const StepList& steps) {
   size_t k = steps.size();
@@ -47,19 +33,42 @@ void put16(std::string& out, size_t at, int16_t v) {
 
 }  // namespace
 
+namespace {
+
+// Chooses the steps one by one, in the order of their iteration numbers, and
+// drops every prefix whose visits already meet a letter twice.
+void extend(StepList& steps, size_t chosen, uint32_t seen, int letter,
+            std::vector<StepList>& found) {
+  if (chosen == steps.size()) {
+    // The cycle is complete: walk on with it until all 26 are placed.
+    size_t k = steps.size();
+    for (size_t i = k; i < 25; ++i) {
+      letter += steps[i % k];
+      if (letter >= 26) letter -= 26;
+      uint32_t bit = 1u << letter;
+      if (seen & bit) return;
+      seen |= bit;
+    }
+    if (!repeats_shorter(steps)) found.push_back(steps);
+    return;
+  }
+  for (int step = 1; step <= 25; ++step) {
+    int next = letter + step;
+    if (next >= 26) next -= 26;
+    uint32_t bit = 1u << next;
+    if (seen & bit) continue;
+    steps[chosen] = static_cast<uint8_t>(step);
+    extend(steps, chosen + 1, seen | bit, next, found);
+  }
+}
+
+}  // namespace
+
 std::vector<StepList> full_cycles(int length) {
   std::vector<StepList> found;
-  if (length < 1) return found;
-  // Counting through the steps like a number whose digits run 1..25 visits
-  // the cycles in the order of their iteration numbers.
-  StepList steps(length, 1);
-  for (;;) {
-    if (visits_every_letter(steps) && !repeats_shorter(steps)) found.push_back(steps);
-    int i = length - 1;
-    while (i >= 0 && steps[i] == 25) steps[i--] = 1;
-    if (i < 0) break;
-    ++steps[i];
-  }
+  if (length < 1 || length > 25) return found;
+  StepList steps(length, 0);
+  extend(steps, 0, 1u, 0, found);
   return found;
 }
 
