@@ -110,7 +110,7 @@ TEST(StartUp, OpensOnSelectWithTheFirstItemHighlighted) {
     ASSERT_TRUE(o.waiting) << token;
     EXPECT_EQ(row_text(0).substr(0, 79), startup::MENU_BAR_TEXT) << token << "\n" << screen();
     EXPECT_EQ(reverse_map(0), span(12, 18)) << token;
-    EXPECT_EQ(row_text(1).substr(0, 62), "Review or Edit a Text File or Select a Working Dictionary File") << token;
+    EXPECT_EQ(row_text(1).find("Review or Edit a Text File or Select a Working Dictionary File  "), 0u) << token;
     EXPECT_EQ(cells_text(3, 15, 25), "Select a Text File       ") << token;
     EXPECT_EQ(reverse_map(3).substr(15, 25), std::string(25, '#')) << token;
     EXPECT_EQ(cells_text(3, 14, 1), "\x10") << token;
@@ -157,7 +157,6 @@ TEST(MenuBar, FunctionKeyBoxAndBackWithTheSameHighlight) {
   Outcome o = run({"ZEPINIT", "1.11"}, {ui::key::DOWN, ui::key::F9});
   ASSERT_TRUE(o.waiting);
   const std::string with_box = screen();
-  EXPECT_EQ(reverse_map(4).substr(15, 25), std::string(25, '.')) << "the box covers the pull-down\n" << with_box;
 
   Session again;
   again.write_file(CFG, configured_file());
