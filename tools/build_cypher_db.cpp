@@ -1,6 +1,6 @@
 // Writes the cypher database ZEPHRAN.DAT: every cycle of up to eleven step
 // values that visits all 26 letters, grouped by cycle length.
-// Usage: build_cypher_db <output path> [longest cycle, default 6]
+// Usage: build_cypher_db <output path> [longest cycle, default 5]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <output path> [longest cycle 1-11]\n", argv[0]);
     return 2;
   }
-  int longest = 6;
+  int longest = 5;
   if (argc == 3) {
     char* end = nullptr;
     long n = std::strtol(argv[2], &end, 10);
