@@ -118,12 +118,13 @@ TEST_F(ConsoleTest, ReadCellsCopiesCharacterAndAttributeAndBlanksOutside) {
 
 TEST_F(ConsoleTest, LinesAre77Cells) {
   fill_pattern();
+  auto before = snapshot();
   ui::put_line("abc", 4, 1);
   ui::put_line_reverse("abc", 5, 1);
   EXPECT_EQ(cells_text(4, 1, 77), "abc" + std::string(74, ' '));
   EXPECT_EQ(reverse_map(5).substr(1, 77), std::string(77, '#'));
-  EXPECT_NE(attribute_at(4, 78), ui::NORMAL);  // column 78 untouched
-  EXPECT_NE(attribute_at(5, 0), ui::REVERSE);
+  EXPECT_EQ(platform::screen_cells()[4 * 80 + 78], before[4 * 80 + 78]);  // column 78 untouched
+  EXPECT_EQ(platform::screen_cells()[5 * 80], before[5 * 80]);
 }
 
 TEST_F(ConsoleTest, ScrollWindows) {
