@@ -1,0 +1,59 @@
+# Installing Zephran on a Linux system, and its Debian package.
+#   cmake --install <build>            programs, data files, man pages
+#   cpack -G DEB (in the build folder) zephran_1.11_<arch>.deb
+# Programs go to bin/, the data files the menu manager gives each new user
+# (ZEPHRAN.DAT, ZEPHRAN.HLP, the sample text) to share/zephran/, the whole
+# distribution set for ZEPSETUP to share/zephran/dist/, the man pages to
+# share/man/man1/. Include this file from the top-level CMakeLists.txt after
+# installer/dist.cmake.
+
+include(GNUInstallDirs)
+
+set(ZEPHRAN_INSTALLED_DATA_DIR ${CMAKE_INSTALL_FULL_DATADIR}/zephran)
+
+function(zephran_add_install_rules)
+  set(dist ${ZEPHRAN_DIST_DIR})
+  # The menu manager copies the data files from here into a new user's home.
+  if(TARGET zephran)
+    target_compile_definitions(zephran PRIVATE ZEPHRAN_DATA_DIR="${ZEPHRAN_INSTALLED_DATA_DIR}")
+  endif()
+  install(TARGETS zephran zepword zepsetup RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  set(data_files ${CMAKE_SOURCE_DIR}/data/dist/CODEXA.TXT)
+  if(TARGET build_cypher_db)
+    list(APPEND data_files ${dist}/DATA/ZEPHRAN.DAT)
+  endif()
+  if(TARGET build_help)
+    list(APPEND data_files ${dist}/DATA/ZEPHRAN.HLP)
+  endif()
+  install(FILES ${data_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/zephran)
+  install(DIRECTORY ${dist}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/zephran/dist USE_SOURCE_PERMISSIONS)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/zephran.1 ${CMAKE_SOURCE_DIR}/packaging/zepword.1
+                ${CMAKE_SOURCE_DIR}/packaging/zepsetup.1
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/README-install.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endfunction()
+
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zephran_add_install_rules)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME zephran)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Zephran maintainers")
+set(CPACK_PACKAGE_CONTACT "Zephran maintainers <maintainers@zephran.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keyboard-driven text-analysis workbench for gematria")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Zephran totals the values of the words and phrases of plain-text files under a cypher and lets you study the totals in Block View, Line View, a spreadsheet of consecutive-word sums and Word View, with phrase searches, dictionaries and printed reports. It draws an 80x25 character screen in a terminal.")
+# The package installs where this build installs, so the data folder the
+# menu manager was built with is the one the package fills.
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION text)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+find_program(ZEPHRAN_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(ZEPHRAN_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libncursesw6, libtinfo6")
+endif()
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bible-kjv, nano | editor")
+include(CPack)

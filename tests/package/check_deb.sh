@@ -1,0 +1,74 @@
+#!/bin/sh
+# Builds the Debian package, installs it with dpkg, and starts `zephran` in an
+# 80x25 tmux pane with a fresh HOME: the workbench's menu bar must appear, the
+# user's Zephran home must be made with the data files, and the workbench
+# must leave through its Exit menu. Needs root (dpkg -i) and tmux.
+#   tests/package/check_deb.sh [build folder]
+set -eu
+
+src=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$src/build-package}
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo=sudo
+
+cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DZEPHRAN_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" >/dev/null
+rm -f "$build"/zephran_*.deb
+(cd "$build" && cpack -G DEB >/dev/null)
+deb=$(ls "$build"/zephran_*.deb)
+echo "package: $deb"
+dpkg-deb --info "$deb" | sed -n '/Package:/,/Description:/p'
+
+$sudo dpkg -i "$deb" >/dev/null
+
+fail() {
+  echo "check_deb: $*" >&2
+  [ -n "${pane:-}" ] && tmux -L "$socket" capture-pane -p -t zep >&2 || true
+  tmux -L "$socket" kill-server >/dev/null 2>&1 || true
+  exit 1
+}
+
+for f in /usr/bin/zephran /usr/bin/zepword /usr/bin/zepsetup /usr/share/zephran/ZEPHRAN.DAT \
+         /usr/share/zephran/ZEPHRAN.HLP /usr/share/zephran/CODEXA.TXT \
+         /usr/share/zephran/dist/SYSTEM/ZEPSETUP.EXE /usr/share/man/man1/zephran.1; do
+  [ -e "$f" ] || fail "missing after install: $f"
+done
+
+home=$(mktemp -d)
+socket=zepdeb$$
+pane=yes
+tmux -L "$socket" -f /dev/null new-session -d -s zep -x 80 -y 25 \
+  "env -i HOME=$home TERM=xterm-256color PATH=/usr/bin:/bin LANG=C.UTF-8 zephran; echo ZEPHRAN ENDED \$?; sleep 60"
+
+wait_for() {
+  i=0
+  while [ $i -lt 100 ]; do
+    if tmux -L "$socket" capture-pane -p -t zep | grep -qF -- "$1"; then return 0; fi
+    sleep 0.2
+    i=$((i + 1))
+  done
+  return 1
+}
+
+wait_for "Display     Select    Search" || fail "the menu bar did not appear"
+echo "menu bar shown"
+[ -s "$home/ZEPHRAN/ZEPHRAN.DAT" ] || fail "the Zephran home got no cypher database"
+
+# Exit menu: from the open Select pull-down, Left twice reaches Exit; its one
+# entry and the confirmation end the workbench.
+tmux -L "$socket" send-keys -t zep Left
+sleep 0.3
+tmux -L "$socket" send-keys -t zep Left
+wait_for "Return to Main Menu" || fail "the Exit menu did not open"
+tmux -L "$socket" send-keys -t zep Enter
+sleep 0.5
+if tmux -L "$socket" capture-pane -p -t zep | grep -q "YES - Proceed"; then
+  tmux -L "$socket" send-keys -t zep Enter
+fi
+wait_for "ZEPHRAN ENDED 0" || fail "zephran did not end with exit code 0"
+[ "$(stat -c %s "$home/ZEPHRAN/ZEPHRAN.CFG")" -eq 418 ] || fail "no 418-byte ZEPHRAN.CFG after the exit"
+tmux -L "$socket" kill-server >/dev/null 2>&1 || true
+rm -rf "$home"
+
+$sudo dpkg -r zephran >/dev/null
+echo "check_deb: package installs, runs and is removed again"
