@@ -300,6 +300,11 @@ uint8_t printer_send(int port, uint8_t byte);
 // Flushes and closes the port's target (end of a report).
 void printer_flush(int port);
 
+// Points a port at a host file (appended to) or "|command" (a pipe to a print
+// command), as ZEPHRAN_LPTn does at start-up. After this call the port prints
+// there in either back end.
+void set_printer_target(int port, const std::string& setting);
+
 // Headless printer: everything sent, and the status it reports.
 struct HeadlessPrinter {
   std::string received;

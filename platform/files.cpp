@@ -1,0 +1,368 @@
+// Files on the drives as the DOS C library gives them: streams in text or
+// binary mode, and the delete, rename, directory and attribute calls.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/internal.h"
+#include "platform/paths.h"
+
+namespace platform {
+
+struct Stream {
+  FILE* file = nullptr;
+  bool text = true;
+  bool eof = false;
+  bool error = false;
+  bool writable = false;
+  int drive = 0;
+};
+
+namespace {
+
+struct Mode {
+  char kind = 0;  // r w a
+  bool plus = false;
+  bool binary = false;
+  bool valid = false;
+};
+
+Mode parse_mode(const char* mode) {
+  Mode m;
+  if (!mode || !*mode) return m;
+  m.kind = mode[0];
+  if (m.kind != 'r' && m.kind != 'w' && m.kind != 'a') return m;
+  for (const char* p = mode + 1; *p; ++p) {
+    if (*p == '+') m.plus = true;
+    else if (*p == 'b') m.binary = true;
+    else if (*p != 't') return m;
+  }
+  m.valid = true;
+  return m;
+}
+
+bool read_only(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
+
+Stream* open_resolved(const Resolved& r, const Mode& m, bool exclusive) {
+  PlatformState& s = state();
+  const bool writing = m.kind != 'r' || m.plus;
+  struct stat st;
+  if (r.exists && stat(r.host.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      s.dos_error = 5;
+      return nullptr;
+    }
+    if (exclusive) {
+      s.dos_error = 80;
+      return nullptr;
+    }
+    // DOS refuses to write a read-only file, whoever runs the program.
+    if (writing && read_only(st)) {
+      s.dos_error = 5;
+      return nullptr;
+    }
+  } else if (m.kind == 'r') {
+    s.dos_error = 2;
+    return nullptr;
+  }
+  std::string host_mode(1, m.kind);
+  if (m.plus) host_mode += '+';
+  host_mode += 'b';
+  if (exclusive) host_mode += 'x';
+  errno = 0;
+  FILE* f = std::fopen(r.host.c_str(), host_mode.c_str());
+  if (!f) {
+    fail_with_errno(errno == 0 ? EIO : errno, r.drive, writing);
+    return nullptr;
+  }
+  Stream* stream = new Stream();
+  stream->file = f;
+  stream->text = !m.binary;
+  stream->writable = writing;
+  stream->drive = r.drive;
+  s.streams.insert(stream);
+  return stream;
+}
+
+Stream* open_common(const std::string& dos_path, const char* mode, bool exclusive) {
+  PlatformState& s = state();
+  Mode m = parse_mode(mode);
+  if (!m.valid) {
+    s.dos_error = 12;  // invalid access code
+    return nullptr;
+  }
+  Resolved r;
+  const bool writing = m.kind != 'r' || m.plus;
+  if (!resolve_path(dos_path, r, writing)) return nullptr;
+  if (!r.valid_name) return nullptr;
+  if (r.dos.size() == 3) {  // the root itself
+    s.dos_error = m.kind == 'r' ? 2 : 5;
+    return nullptr;
+  }
+  return open_resolved(r, m, exclusive);
+}
+
+// Writes raw bytes, honouring the headless full-disk simulation.
+bool put_bytes(Stream* stream, const char* bytes, size_t n) {
+  Drive& drive = state().drives[stream->drive];
+  size_t allowed = n;
+  bool full = false;
+  if (drive.fail_writes_after >= 0 && static_cast<size_t>(drive.fail_writes_after) < n) {
+    allowed = static_cast<size_t>(drive.fail_writes_after);
+    full = true;
+  }
+  errno = 0;
+  size_t written = std::fwrite(bytes, 1, allowed, stream->file);
+  if (drive.fail_writes_after >= 0) drive.fail_writes_after -= static_cast<long>(written);
+  if (written < allowed || full) {
+    stream->error = true;
+    fail_with_errno(full ? ENOSPC : (errno ? errno : EIO), stream->drive, true);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Stream* open_stream(const std::string& dos_path, const char* mode) {
+  return open_common(dos_path, mode, false);
+}
+
+Stream* create_new_stream(const std::string& dos_path, const char* mode) {
+  Mode m = parse_mode(mode);
+  if (!m.valid || m.kind == 'r') {
+    state().dos_error = 12;
+    return nullptr;
+  }
+  return open_common(dos_path, mode, true);
+}
+
+int close_stream(Stream* stream) {
+  PlatformState& s = state();
+  if (!stream || s.streams.count(stream) == 0) {
+    s.dos_error = 6;
+    return -1;
+  }
+  s.streams.erase(stream);
+  int result = 0;
+  errno = 0;
+  if (std::fflush(stream->file) != 0) {
+    fail_with_errno(errno ? errno : EIO, stream->drive, true);
+    result = -1;
+  }
+  if (std::fclose(stream->file) != 0 && result == 0) {
+    fail_with_errno(errno ? errno : EIO, stream->drive, stream->writable);
+    result = -1;
+  }
+  // A stream that lost bytes earlier must not look as if it were saved.
+  if (stream->error && stream->writable) result = -1;
+  delete stream;
+  return result;
+}
+
+void close_all_streams() {
+  for (Stream* stream : std::set<Stream*>(state().streams)) close_stream(stream);
+}
+
+int stream_getc(Stream* stream) {
+  if (!stream || stream->eof) return -1;
+  for (;;) {
+    int c = std::getc(stream->file);
+    if (c == EOF) {
+      if (std::ferror(stream->file)) {
+        stream->error = true;
+        fail_with_errno(errno ? errno : EIO, stream->drive, false);
+      }
+      stream->eof = true;
+      return -1;
+    }
+    if (stream->text) {
+      if (c == '\r') continue;
+      if (c == 0x1A) {  // Ctrl-Z ends a text file
+        stream->eof = true;
+        return -1;
+      }
+    }
+    return c;
+  }
+}
+
+size_t read_stream(Stream* stream, void* buffer, size_t bytes) {
+  if (!stream) return 0;
+  if (!stream->text) {
+    if (stream->eof) return 0;
+    size_t n = std::fread(buffer, 1, bytes, stream->file);
+    if (n < bytes) {
+      if (std::ferror(stream->file)) {
+        stream->error = true;
+        fail_with_errno(errno ? errno : EIO, stream->drive, false);
+      }
+      stream->eof = true;
+    }
+    return n;
+  }
+  char* out = static_cast<char*>(buffer);
+  size_t n = 0;
+  while (n < bytes) {
+    int c = stream_getc(stream);
+    if (c < 0) break;
+    out[n++] = static_cast<char>(c);
+  }
+  return n;
+}
+
+size_t write_stream(Stream* stream, const void* buffer, size_t bytes) {
+  if (!stream || !stream->writable) {
+    if (stream) stream->error = true;
+    state().dos_error = stream ? 5 : 6;
+    return 0;
+  }
+  const char* in = static_cast<const char*>(buffer);
+  if (!stream->text) return put_bytes(stream, in, bytes) ? bytes : 0;
+  size_t done = 0;
+  size_t start = 0;
+  for (size_t i = 0; i < bytes; ++i) {
+    if (in[i] != '\n') continue;
+    if (!put_bytes(stream, in + start, i - start) || !put_bytes(stream, "\r\n", 2)) return done;
+    done = i + 1;
+    start = i + 1;
+  }
+  if (start < bytes && !put_bytes(stream, in + start, bytes - start)) return done;
+  return bytes;
+}
+
+int write_text(Stream* stream, const char* text) {
+  size_t n = std::strlen(text);
+  return write_stream(stream, text, n) == n ? static_cast<int>(n) : -1;
+}
+
+bool stream_gets(Stream* stream, char* buffer, int size) {
+  if (!stream || size <= 0) return false;
+  int n = 0;
+  while (n < size - 1) {
+    int c = stream_getc(stream);
+    if (c < 0) break;
+    buffer[n++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  buffer[n] = '\0';
+  return n > 0;
+}
+
+bool stream_eof(Stream* stream) { return !stream || stream->eof; }
+bool stream_error(Stream* stream) { return !stream || stream->error || std::ferror(stream->file); }
+
+long stream_tell(Stream* stream) { return stream ? std::ftell(stream->file) : -1; }
+
+int stream_seek(Stream* stream, long offset, int whence) {
+  if (!stream) return -1;
+  if (std::fseek(stream->file, offset, whence) != 0) {
+    state().dos_error = 25;  // seek error
+    return -1;
+  }
+  stream->eof = false;
+  return 0;
+}
+
+int remove_file(const std::string& dos_path) {
+  PlatformState& s = state();
+  Resolved r;
+  if (!resolve_path(dos_path, r, true)) return -1;
+  if (!r.valid_name || !r.exists) {
+    s.dos_error = 2;
+    return -1;
+  }
+  struct stat st;
+  if (stat(r.host.c_str(), &st) != 0) {
+    fail_with_errno(errno, r.drive, true);
+    return -1;
+  }
+  if (S_ISDIR(st.st_mode) || read_only(st)) {
+    s.dos_error = 5;
+    return -1;
+  }
+  if (unlink(r.host.c_str()) != 0) {
+    fail_with_errno(errno, r.drive, true);
+    return -1;
+  }
+  return 0;
+}
+
+int rename_file(const std::string& old_path, const std::string& new_path) {
+  PlatformState& s = state();
+  Resolved from, to;
+  if (!resolve_path(old_path, from, true)) return -1;
+  if (!from.valid_name || !from.exists) {
+    s.dos_error = 2;
+    return -1;
+  }
+  if (!resolve_path(new_path, to, true)) return -1;
+  if (!to.valid_name) return -1;
+  if (to.drive != from.drive) {
+    s.dos_error = 17;
+    return -1;
+  }
+  if (to.exists && to.host != from.host) {
+    s.dos_error = 5;
+    return -1;
+  }
+  if (std::rename(from.host.c_str(), to.host.c_str()) != 0) {
+    fail_with_errno(errno, from.drive, true);
+    return -1;
+  }
+  return 0;
+}
+
+int make_directory(const std::string& dos_path) {
+  PlatformState& s = state();
+  Resolved r;
+  if (!resolve_path(dos_path, r, true)) return -1;
+  if (!r.valid_name) return -1;
+  if (r.exists) {
+    s.dos_error = 5;
+    return -1;
+  }
+  if (mkdir(r.host.c_str(), 0777) != 0) {
+    fail_with_errno(errno, r.drive, true);
+    return -1;
+  }
+  return 0;
+}
+
+int remove_directory(const std::string& dos_path) {
+  PlatformState& s = state();
+  Resolved r;
+  if (!resolve_path(dos_path, r, true)) return -1;
+  struct stat st;
+  if (!r.valid_name || !r.exists || stat(r.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+      r.dos.size() == 3) {
+    s.dos_error = 3;
+    return -1;
+  }
+  if (r.dos.substr(3) == s.drives[r.drive].cwd) {
+    s.dos_error = 16;
+    return -1;
+  }
+  if (rmdir(r.host.c_str()) != 0) {
+    fail_with_errno(errno == ENOTEMPTY || errno == EEXIST ? EACCES : errno, r.drive, true);
+    return -1;
+  }
+  return 0;
+}
+
+int file_attributes(const std::string& dos_path) {
+  Resolved r;
+  if (!resolve_path(dos_path, r, false)) return -1;
+  if (!r.valid_name || !r.exists) {
+    state().dos_error = 2;
+    return -1;
+  }
+  struct stat st;
+  if (stat(r.host.c_str(), &st) != 0) return -1;
+  if (S_ISDIR(st.st_mode)) return kDirectory | (read_only(st) ? kReadOnly : 0);
+  return kArchive | (read_only(st) ? kReadOnly : 0);
+}
+
+}  // namespace platform

@@ -1,0 +1,115 @@
+// State shared by the files of the platform layer: one record holds the
+// screen, the key script, the drive table, the pool, the printers and the
+// program's environment, so init_headless can reset all of it at once.
+#pragma once
+
+#include <cstdint>
+#include <csignal>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+struct Drive {
+  bool mapped = false;
+  std::string host;  // host directory of the drive's root (no trailing slash)
+  std::string cwd;   // current directory, DOS form without leading backslash
+  std::vector<std::string> media;
+  size_t medium = 0;
+  long fail_writes_after = -1;  // headless full-disk simulation
+};
+
+// Where a real printer port sends its bytes.
+struct PrinterTarget {
+  std::string setting;  // host file, or "|command"
+  FILE* file = nullptr;
+  bool is_pipe = false;
+  bool failed = false;
+  bool explicit_target = false;  // set by set_printer_target (also headless)
+};
+
+struct PlatformState {
+  bool headless = true;
+
+  // screen
+  uint16_t cells[kCells];
+  uint8_t mode = 3;
+  int cursor_row = 0, cursor_column = 0;
+  uint8_t cursor_start = 6, cursor_end = 7;
+  bool retrace_rises = true;
+  uint32_t retrace_reads = 0;
+
+  // keys
+  std::deque<int> keys;
+  int pending_scan = -1;
+  bool type_ahead = false;
+  bool key_pending = false;
+  void (*break_handler)() = nullptr;
+
+  std::vector<uint16_t> tones;
+  std::string console;
+
+  // drives and errors
+  Drive drives[26];
+  int current_drive = 2;
+  uint16_t dos_error = 0;
+  CriticalHandler critical = nullptr;
+
+  // memory
+  size_t budget = size_t(256) << 20;
+  size_t used = 0;
+
+  // printers
+  HeadlessPrinter headless_printers[3];
+  PrinterTarget targets[3];
+
+  // program
+  std::string program_path;
+  std::map<std::string, std::string> environment;
+  std::set<Stream*> streams;
+};
+
+PlatformState& state();
+
+// Resets every piece of state to what a fresh start has.
+void reset_state();
+
+// Back-end hooks of the real terminal (screen_terminal.cpp, keys_terminal.cpp).
+void terminal_start();
+void terminal_stop();
+void terminal_present(bool force);
+int terminal_read_key();  // blocks; returns the system's key code
+bool terminal_key_waiting();
+void terminal_bell();
+
+// Drive letter index 0-25 of a DOS path's drive ("" path: current drive), or -1.
+int drive_of_path(const std::string& dos_path);
+// Fails the current call with a device-level fault on a drive: through the
+// critical-error handler when one is installed (DOS error 83), else with the
+// DOS error DOS gives for that device code (19 + code).
+void device_fault(uint8_t device_code, int drive, bool writing);
+// Sets the DOS error for a failed host call (errno); device-level errnos go
+// through device_fault.
+void fail_with_errno(int host_errno, int drive, bool writing);
+
+// Set by the SIGINT handler while a key wait runs; the wait turns it into
+// the break handler's call.
+extern volatile int g_in_key_wait;
+extern volatile int g_break_requested;
+
+// Program path from argument 0 (program.cpp).
+void set_program_path_from_argv(const char* argv0);
+
+// The code page 437 byte of a typed Unicode character, or -1.
+int unicode_to_cp437(char32_t ch);
+
+// Closes the real printer targets (exit paths).
+void close_printer_targets();
+
+}  // namespace platform

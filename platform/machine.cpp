@@ -1,0 +1,193 @@
+// Start-up of the platform layer: the one state record, the choice between
+// the real and the headless back end, the signal handlers that always give
+// the terminal back, and the program's end.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <ctime>
+#include <cstring>
+
+#include "platform/internal.h"
+
+namespace platform {
+
+volatile int g_in_key_wait = 0;
+volatile int g_break_requested = 0;
+
+namespace {
+
+bool terminal_open = false;
+bool atexit_done = false;
+volatile sig_atomic_t fatal_signal = 0;
+
+void restore_at_exit() { restore_terminal(); }
+
+void on_fatal_signal(int sig) {
+  if (sig == SIGINT && g_in_key_wait) {
+    g_break_requested = 1;
+    return;
+  }
+  // SIGINT outside a key wait, SIGTERM and SIGHUP: give the terminal back and
+  // end as the signal asks. The key wait turns SIGINT into the break handler
+  // itself, since curses reads Ctrl-C as a key in raw mode.
+  fatal_signal = sig;
+  restore_terminal();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void install_signals() {
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = on_fatal_signal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
+  // A print command that goes away must not end the program: the write
+  // fails and the printer reports an I/O error instead.
+  signal(SIGPIPE, SIG_IGN);
+}
+
+void read_drive_table();
+
+}  // namespace
+
+PlatformState& state() {
+  static PlatformState* s = new PlatformState();
+  return *s;
+}
+
+void reset_state() {
+  PlatformState& s = state();
+  for (Stream* stream : std::set<Stream*>(s.streams)) close_stream(stream);
+  close_printer_targets();
+  s = PlatformState();
+  for (int i = 0; i < kCells; ++i) s.cells[i] = 0x0720;
+}
+
+void init_headless() {
+  reset_state();
+  state().headless = true;
+}
+
+bool is_headless() { return state().headless; }
+
+void restore_terminal() {
+  if (!terminal_open) return;
+  terminal_open = false;
+  terminal_stop();
+}
+
+[[noreturn]] void exit_program(int code) {
+  if (state().headless) throw ProgramExit{code};
+  close_all_streams();
+  close_printer_targets();
+  restore_terminal();
+  std::fflush(stdout);
+  std::exit(code);
+}
+
+void console_print(const char* text) {
+  PlatformState& s = state();
+  if (s.headless) {
+    s.console += text;
+    s.console += '\n';
+    return;
+  }
+  restore_terminal();
+  std::fputs(text, stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+const std::string& headless_console() { return state().console; }
+
+uint32_t milliseconds() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  static const long long start = static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  long long now = static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  return static_cast<uint32_t>(now - start);
+}
+
+void init_real(int argc, char** argv) {
+  reset_state();
+  PlatformState& s = state();
+  s.headless = false;
+
+  if (const char* m = std::getenv("ZEPHRAN_MEMORY")) {
+    char* end = nullptr;
+    unsigned long long v = std::strtoull(m, &end, 10);
+    if (end != m && *end == '\0' && v > 0) s.budget = static_cast<size_t>(v);
+  }
+  if (const char* d = std::getenv("ZEPHRAN_DISPLAY")) {
+    if (std::strcmp(d, "mono") == 0) s.mode = 7;
+  }
+  for (int port = 0; port < 3; ++port) {
+    std::string name = "ZEPHRAN_LPT" + std::to_string(port + 1);
+    if (const char* t = std::getenv(name.c_str())) {
+      s.targets[port].setting = t;
+    } else if (port == 0) {
+      const char* home = std::getenv("HOME");
+      s.targets[port].setting = std::string(home ? home : ".") + "/LPT1.PRN";
+    }
+  }
+  read_drive_table();
+  set_program_path_from_argv(argc > 0 ? argv[0] : nullptr);
+
+  install_signals();
+  if (!atexit_done) {
+    std::atexit(restore_at_exit);
+    atexit_done = true;
+  }
+  terminal_start();
+  terminal_open = true;
+}
+
+namespace {
+
+void read_drive_table() {
+  const char* table = std::getenv("ZEPHRAN_DRIVES");
+  bool any = false;
+  if (table) {
+    std::string t = table;
+    size_t pos = 0;
+    while (pos <= t.size()) {
+      size_t end = t.find(';', pos);
+      if (end == std::string::npos) end = t.size();
+      std::string item = t.substr(pos, end - pos);
+      pos = end + 1;
+      size_t eq = item.find('=');
+      if (eq == 1 && item.size() > 2 && std::isalpha(static_cast<unsigned char>(item[0]))) {
+        map_drive(item[0], item.substr(2));
+        any = true;
+      }
+    }
+  }
+  if (!any || !state().drives[2].mapped) {
+    if (!state().drives[2].mapped) {
+      const char* home = std::getenv("HOME");
+      map_drive('C', home ? home : "/");
+    }
+  }
+  // The current drive and directory follow the host's working directory when
+  // it lies inside a mapped drive.
+  char buffer[4096];
+  if (getcwd(buffer, sizeof buffer)) {
+    std::string dos = dos_path_of_host(buffer);
+    if (!dos.empty()) {
+      int drive = std::toupper(static_cast<unsigned char>(dos[0])) - 'A';
+      state().current_drive = drive;
+      state().drives[drive].cwd = dos.size() > 3 ? dos.substr(3) : "";
+      return;
+    }
+  }
+  state().current_drive = 2;
+}
+
+}  // namespace
+
+}  // namespace platform

@@ -1,0 +1,69 @@
+// The allocation pool: a budget that the system's big buffers are counted
+// against, so "bytes the allocator can still hand out" is a real number and a
+// small budget makes every memory refusal reachable.
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "platform/internal.h"
+
+namespace platform {
+
+namespace {
+// Each pool block carries its size in front, aligned for any type.
+constexpr size_t kHeader = alignof(std::max_align_t) > sizeof(size_t) ? alignof(std::max_align_t)
+                                                                       : sizeof(size_t);
+}  // namespace
+
+void set_pool_budget(size_t bytes) { state().budget = bytes; }
+size_t pool_budget() { return state().budget; }
+size_t pool_used() { return state().used; }
+
+size_t pool_available() {
+  const PlatformState& s = state();
+  return s.budget > s.used ? s.budget - s.used : 0;
+}
+
+bool pool_reserve(size_t bytes) {
+  if (bytes > pool_available()) return false;
+  state().used += bytes;
+  return true;
+}
+
+void pool_release(size_t bytes) {
+  PlatformState& s = state();
+  s.used = bytes > s.used ? 0 : s.used - bytes;
+}
+
+void* pool_alloc(size_t bytes) {
+  if (bytes > pool_available() || bytes > SIZE_MAX - kHeader) return nullptr;
+  char* block = static_cast<char*>(std::malloc(bytes + kHeader));
+  if (!block) return nullptr;
+  std::memcpy(block, &bytes, sizeof bytes);
+  state().used += bytes;
+  return block + kHeader;
+}
+
+void* pool_calloc(size_t count, size_t size) {
+  if (size != 0 && count > SIZE_MAX / size) return nullptr;
+  void* p = pool_alloc(count * size);
+  if (p) std::memset(p, 0, count * size);
+  return p;
+}
+
+void pool_free(void* block) {
+  if (!block) return;
+  char* start = static_cast<char*>(block) - kHeader;
+  size_t bytes;
+  std::memcpy(&bytes, start, sizeof bytes);
+  pool_release(bytes);
+  std::free(start);
+}
+
+void* pool_allocate_or_throw(size_t bytes) {
+  void* p = pool_alloc(bytes);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
+}  // namespace platform

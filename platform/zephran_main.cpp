@@ -1,0 +1,2 @@
+// zephran: the menu manager that starts the workbench (being built).
+int main() { return 0; }
