@@ -109,7 +109,6 @@ int read_directory(const std::string& complete) {
 
   const std::string directory = complete.substr(0, complete.rfind('\\') + 1);
   const std::string everything = directory + "*.*";
-  bool at_root = directory.size() <= 3;  // "C:\"
 
   // An empty root directory has no entry at all, not even "..": that is
   // nothing to list, not a failure worth an error box.
@@ -127,7 +126,6 @@ int read_directory(const std::string& complete) {
 
   int total = 0;
   bool no_room = false;
-  bool parent_seen = false;
   auto add = [&](const std::string& name) {
     ++total;
     if (no_room || s.count >= kMaxEntries) return;
@@ -143,12 +141,8 @@ int read_directory(const std::string& complete) {
   do {
     std::string name = data.name();
     if (data.attribute() != platform::kDirectory || name == ".") continue;
-    if (name == "..") parent_seen = true;
     add(name);
   } while (platform::find_next(data) == 0);
-  // A subdirectory always offers the way back up, whatever the drive layer
-  // lists.
-  if (!at_root && !parent_seen) add("..");
   s.directories = s.count;
   sort_entries(s.entries, s.entries + s.count);
 
