@@ -314,7 +314,6 @@ int run_zepword(int argc, char** argv) {
   // 7-12.
   set_home_directory(platform::program_path());
   platform::set_break_handler(forced_exit);
-  register_hot_keys();
   text::set_hyphen_mode(1);
   std::memset(rs.working_text_file, 0, sizeof rs.working_text_file);
   std::memset(rs.working_dictionary_file, 0, sizeof rs.working_dictionary_file);
@@ -333,6 +332,9 @@ int run_zepword(int argc, char** argv) {
   ui::clear_work_area();
   cypher::load_cypher(rs.settings.cypher_number);
   ui::clear_work_area();
+  // The hot keys act on the cypher, the help file and the settings, so they
+  // go live once all three are in place.
+  register_hot_keys();
   static ui::MenuList* const table[MENU_BAR_ITEMS + 1] = {
       nullptr,
       &menu_lists().list[1],

@@ -50,6 +50,23 @@ Outcome run(const std::vector<std::string>& args, const std::vector<int>& keys) 
 
 std::string screen() { return testing_support::screen_dump(); }
 
+// Boxes restore what they cover even when the key script runs out, so the
+// screen is taken while a box waits: F5 runs its action inside the key wait
+// (until start-up has registered the real hot keys), and the next key
+// closes the box.
+std::vector<std::string>& shots() {
+  static std::vector<std::string> s;
+  return s;
+}
+void take_shot() { shots().push_back(screen()); }
+std::vector<int> watched(std::vector<int> keys = {}) {
+  shots().clear();
+  ui::key_state().actions.list_assignments = take_shot;
+  keys.insert(keys.begin(), {ui::key::F5, ui::key::ENTER});
+  return keys;
+}
+bool shot_says(const std::string& text) { return !shots().empty() && shots()[0].find(text) != std::string::npos; }
+
 // A settings file as a configured system has it, so start-up shows no box.
 std::string configured_file() {
   startup::Settings s;
@@ -81,14 +98,9 @@ TEST(Refusals, WrongTokenOrRevision) {
   for (const RefusalCase& c : cases) {
     {
       Session s;
-      Outcome o = run(c.args, {});
-      ASSERT_TRUE(o.waiting) << c.name;
-      EXPECT_NE(screen().find(c.line), std::string::npos) << c.name << "\n" << screen();
-      EXPECT_NE(screen().find("Returning You Back to DOS"), std::string::npos) << c.name;
-    }
-    {
-      Session s;
-      Outcome o = run(c.args, {ui::key::ENTER});
+      Outcome o = run(c.args, watched());
+      EXPECT_TRUE(shot_says(c.line)) << c.name << "\n" << (shots().empty() ? screen() : shots()[0]);
+      EXPECT_TRUE(shot_says("Returning You Back to DOS")) << c.name;
       EXPECT_FALSE(o.waiting) << c.name;
       EXPECT_EQ(o.code, 0) << c.name;
       EXPECT_FALSE(s.exists(CFG)) << c.name << ": nothing is written";
@@ -152,20 +164,15 @@ TEST(MenuBar, WalkingThePullDowns) {
 }
 
 TEST(MenuBar, FunctionKeyBoxAndBackWithTheSameHighlight) {
+  // F9's box takes the Enter; without it Enter would choose the item.
   Session s;
   s.write_file(CFG, configured_file());
-  Outcome o = run({"ZEPINIT", "1.11"}, {ui::key::DOWN, ui::key::F9});
-  ASSERT_TRUE(o.waiting);
-  const std::string with_box = screen();
-
-  Session again;
-  again.write_file(CFG, configured_file());
-  o = run({"ZEPINIT", "1.11"}, {ui::key::DOWN, ui::key::F9, ui::key::ENTER});
+  Outcome o = run({"ZEPINIT", "1.11"}, {ui::key::DOWN, ui::key::F9, ui::key::ENTER});
   ASSERT_TRUE(o.waiting);
   EXPECT_EQ(cells_text(4, 15, 25), "Edit a Text File         ") << screen();
   EXPECT_EQ(reverse_map(4).substr(15, 25), std::string(25, '#')) << screen();
   EXPECT_EQ(reverse_map(3).substr(15, 25), std::string(25, '.'));
-  EXPECT_NE(with_box, screen());
+  EXPECT_EQ(platform::headless_keys_left(), 0u);
 }
 
 TEST(ExitDialog, NoAndEscReturnToTheExitPullDown) {
@@ -247,14 +254,9 @@ TEST(NormalExit, WordViewChoiceIsStoredAsOne) {
 TEST(StartUp, MissingAndOlderSettingsFiles) {
   {
     Session s;
-    Outcome o = run({"ZEPINIT", "1.11"}, {});
+    Outcome o = run({"ZEPINIT", "1.11"}, watched());
     ASSERT_TRUE(o.waiting);
-    EXPECT_NE(screen().find("File is missing!"), std::string::npos) << screen();
-  }
-  {
-    Session s;
-    Outcome o = run({"ZEPINIT", "1.11"}, {ui::key::ENTER});
-    ASSERT_TRUE(o.waiting);
+    EXPECT_TRUE(shot_says("File is missing!")) << (shots().empty() ? screen() : shots()[0]);
     EXPECT_EQ(row_text(0).substr(0, 79), startup::MENU_BAR_TEXT) << screen();
     ASSERT_TRUE(s.exists(CFG));
     EXPECT_EQ(s.read_file(CFG), configured_file());
@@ -264,17 +266,9 @@ TEST(StartUp, MissingAndOlderSettingsFiles) {
     startup::Settings old;
     old.line_feed = 0;
     s.write_file(CFG, startup::settings_bytes(old, "1.10"));
-    Outcome o = run({"ZEPINIT", "1.11"}, {});
+    Outcome o = run({"ZEPINIT", "1.11"}, watched());
     ASSERT_TRUE(o.waiting);
-    EXPECT_NE(screen().find("is NOT Compatible With This"), std::string::npos) << screen();
-  }
-  {
-    Session s;
-    startup::Settings old;
-    old.line_feed = 0;
-    s.write_file(CFG, startup::settings_bytes(old, "1.10"));
-    Outcome o = run({"ZEPINIT", "1.11"}, {ui::key::ENTER});
-    ASSERT_TRUE(o.waiting);
+    EXPECT_TRUE(shot_says("is NOT Compatible With This")) << (shots().empty() ? screen() : shots()[0]);
     const std::string b = s.read_file(CFG);
     ASSERT_EQ(b.size(), 418u);
     EXPECT_EQ(b.substr(0, 4), "1.11");
@@ -305,15 +299,28 @@ TEST(SetupMenu, SoundToggleChangesItsItemAndBeepsWhenOn) {
 }
 
 TEST(HelpMenu, InformationPanel) {
-  Session s;
-  s.write_file(CFG, configured_file());
-  std::vector<int> keys(5, ui::key::RIGHT);
-  keys.push_back(ui::key::DOWN);
-  keys.push_back(ui::key::ENTER);
-  Outcome o = run({"ZEPINIT", "1.11"}, keys);
-  ASSERT_TRUE(o.waiting);
-  EXPECT_NE(screen().find("ZEPHRAN Text Analysis System"), std::string::npos) << screen();
-  EXPECT_NE(screen().find("Any Key-Continue"), std::string::npos);
+  {
+    Session s;
+    platform::headless_push_keys(watched());
+    platform::headless_clear_tones();
+    startup::information_panel();
+    EXPECT_TRUE(shot_says("ZEPHRAN Text Analysis System")) << (shots().empty() ? screen() : shots()[0]);
+    EXPECT_TRUE(shot_says("Any Key-Continue"));
+    EXPECT_TRUE(platform::headless_tones().empty()) << "no signal";
+  }
+  {
+    // From the menu: the panel takes one key and the Help pull-down is back.
+    Session s;
+    s.write_file(CFG, configured_file());
+    std::vector<int> keys(5, ui::key::RIGHT);
+    keys.push_back(ui::key::DOWN);
+    keys.push_back(ui::key::ENTER);
+    keys.push_back(ui::key::ENTER);
+    Outcome o = run({"ZEPINIT", "1.11"}, keys);
+    ASSERT_TRUE(o.waiting);
+    EXPECT_EQ(cells_text(4, 64, 12), "Information ") << screen();
+    EXPECT_EQ(reverse_map(4).substr(64, 12), std::string(12, '#'));
+  }
 }
 
 TEST(ForcedExit, CtrlBreakLeavesAtOnceWithoutSaving) {
