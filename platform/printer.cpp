@@ -102,10 +102,9 @@ uint8_t printer_status(int port) {
   PlatformState& s = state();
   if (!valid_port(port)) return kFailed;
   if (s.headless && !s.targets[port].explicit_target) {
-    const HeadlessPrinter& p = s.headless_printers[port];
-    if (p.time_out_after >= 0 && static_cast<long>(p.received.size()) >= p.time_out_after)
-      return p.status | kPrinterTimeOut;
-    return p.status;
+    // A time-out shows only when a byte is sent, as on a printer that
+    // reports ready and then stops taking characters.
+    return s.headless_printers[port].status;
   }
   PrinterTarget& t = s.targets[port];
   if (t.failed || t.setting.empty()) return kFailed;

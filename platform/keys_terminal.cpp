@@ -1,0 +1,138 @@
+// Real keys: curses with keypad translation (terminfo knows the terminal's
+// sequences) turned into the BIOS form, and the key waits that show the
+// screen, follow resizes and turn Ctrl-C into the break handler's call.
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+
+#include "platform/internal.h"
+
+namespace platform {
+
+void terminal_resized();
+
+namespace {
+
+bool extended(uint8_t scan, RawKey& out) {
+  out.ch = 0;
+  out.scan = scan;
+  return true;
+}
+
+bool function_key(int n, RawKey& out) {
+  // F1-F10 59-68, Shift 84-93, Ctrl 94-103, Alt 104-113; F11/F12 133/134,
+  // Shift 135/136, Ctrl 137/138, Alt 139/140. terminfo numbers the shifted
+  // keys on from F13, the controlled from F25, Ctrl-Shift from F37, Alt from
+  // F49.
+  if (n < 1 || n > 60) return false;
+  const int group = (n - 1) / 12, key = (n - 1) % 12;
+  static const uint8_t first[5] = {59, 84, 94, 0, 104};
+  static const uint8_t eleventh[5] = {133, 135, 137, 0, 139};
+  if (group == 3) return false;  // Ctrl-Shift: the PC has no codes for them
+  return extended(static_cast<uint8_t>(key < 10 ? first[group] + key : eleventh[group] + key - 10), out);
+}
+
+}  // namespace
+
+bool decode_curses_key(int code, bool is_key_code, RawKey& out) {
+  out = RawKey{0, 0};
+  if (is_key_code) {
+    if (code >= KEY_F(1) && code <= KEY_F(60)) return function_key(code - KEY_F(0), out);
+    switch (code) {
+      case KEY_UP: return extended(72, out);
+      case KEY_DOWN: return extended(80, out);
+      case KEY_LEFT: return extended(75, out);
+      case KEY_RIGHT: return extended(77, out);
+      case KEY_HOME:
+      case KEY_FIND:
+      case KEY_A1: return extended(71, out);
+      case KEY_END:
+      case KEY_SELECT:
+      case KEY_C1: return extended(79, out);
+      case KEY_PPAGE:
+      case KEY_A3: return extended(73, out);
+      case KEY_NPAGE:
+      case KEY_C3: return extended(81, out);
+      case KEY_B2: return extended(76, out);
+      case KEY_IC: return extended(82, out);
+      case KEY_DC: return extended(83, out);
+      case KEY_BTAB: return extended(15, out);
+      case KEY_BACKSPACE: out.ch = 8; return true;
+      case KEY_ENTER: out.ch = 13; return true;
+      default: return false;
+    }
+  }
+  if (code < 0) return false;
+  switch (code) {
+    case 10:
+    case 13: out.ch = 13; return true;
+    case 8:
+    case 127: out.ch = 8; return true;
+    case 0: return false;  // Ctrl-Space and friends carry no character
+    default: break;
+  }
+  if (code < 128) {
+    out.ch = static_cast<uint8_t>(code);
+    return true;
+  }
+  int byte = unicode_to_cp437(static_cast<char32_t>(code));
+  if (byte < 0) return false;
+  out.ch = static_cast<uint8_t>(byte);
+  return true;
+}
+
+namespace {
+
+// The system's key code of a decoded key: Ctrl-C is the break key.
+int key_code_of(const RawKey& k) {
+  if (k.ch == 3) return kBreakKey;
+  return k.ch == 0 ? 500 + k.scan : k.ch;
+}
+
+}  // namespace
+
+int terminal_read_key() {
+  terminal_present(true);
+  g_in_key_wait = 1;
+  for (;;) {
+    if (g_break_requested) {
+      g_break_requested = 0;
+      g_in_key_wait = 0;
+      return kBreakKey;
+    }
+    wtimeout(stdscr, 100);
+    wint_t ch;
+    int r = wget_wch(stdscr, &ch);
+    if (r == ERR) continue;
+    if (r == KEY_CODE_YES && ch == KEY_RESIZE) {
+      terminal_resized();
+      continue;
+    }
+    RawKey k;
+    if (!decode_curses_key(static_cast<int>(ch), r == KEY_CODE_YES, k)) continue;
+    g_in_key_wait = 0;
+    return key_code_of(k);
+  }
+}
+
+bool terminal_key_waiting() {
+  terminal_present(false);
+  if (g_break_requested) return true;
+  for (;;) {
+    wtimeout(stdscr, 0);
+    wint_t ch;
+    int r = wget_wch(stdscr, &ch);
+    if (r == ERR) return false;
+    if (r == KEY_CODE_YES && ch == KEY_RESIZE) {
+      terminal_resized();
+      continue;
+    }
+    RawKey k;
+    if (!decode_curses_key(static_cast<int>(ch), r == KEY_CODE_YES, k)) continue;
+    // Put it back for the read that follows.
+    if (r == KEY_CODE_YES) ungetch(static_cast<int>(ch));
+    else unget_wch(static_cast<wchar_t>(ch));
+    return true;
+  }
+}
+
+}  // namespace platform
