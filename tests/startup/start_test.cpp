@@ -354,3 +354,32 @@ TEST(StartUp, ProgramPathWithoutBackslashUsesTheCurrentDirectory) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StartUp, HandedOffTextIsShownBeforeTheMenu) {
+  Session s;
+  s.write_file(CFG, configured_file());
+  s.write_file("TEXTS/PSALM.TXT", "Praise ye the LORD.\nSing unto the LORD a new song.\n");
+  s.write_file("ZEPHRAN/ZEPTALK.$$$", "C:\\TEXTS\\PSALM.TXT");
+  Outcome o = run({"ZEPINIT", "1.11", "EDITED"}, {});
+  ASSERT_TRUE(o.waiting);
+  EXPECT_FALSE(s.exists("ZEPHRAN/ZEPTALK.$$$"));
+  EXPECT_STREQ(startup::run_state().working_text_file, "C:\\TEXTS\\PSALM.TXT");
+  EXPECT_EQ(startup::run_state().menu_position.item, 1);
+  EXPECT_NE(screen().find("Praise ye the LORD."), std::string::npos) << screen();
+  EXPECT_EQ(reverse_map(0).substr(0, 8), "#######.") << "the Display label stands reversed";
+}
+
+TEST(StartUp, ThirdArgumentWithoutHandOffFileStartsAtTheMenu) {
+  Session s;
+  s.write_file(CFG, configured_file());
+  // The failed open of the missing hand-off file shows its box.
+  Outcome o = run({"ZEPINIT", "1.11", "EDITED"}, {ui::key::ENTER});
+  ASSERT_TRUE(o.waiting);
+  EXPECT_EQ(platform::headless_keys_left(), 0u);
+  EXPECT_EQ(reverse_map(0), span(12, 18)) << screen();
+  EXPECT_STREQ(startup::run_state().working_text_file, "");
+}
+
+}  // namespace
