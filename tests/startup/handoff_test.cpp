@@ -229,33 +229,41 @@ TEST(EditText, EscInTheNameFieldReturnsToTheOptions) {
 
 TEST(EditText, SelectedFileIsHandedOff) {
   HandoffSession s;
-  // The list holds the one file; RETURN chooses it.
-  platform::headless_push_keys({ui::key::ENTER, ui::key::ENTER});
+  // The list holds ".." and the one file; END goes to the file.
+  platform::headless_push_keys({ui::key::ENTER, ui::key::END, ui::key::ENTER});
   EXPECT_EQ(run_edit(), 0);
   EXPECT_EQ(s.handoff(), "C:\\TEXTS\\README.TXT");
 }
 
 TEST(EditText, UnwritableHandoffKeepsTheUserInTheWorkbench) {
   HandoffSession s;
-  std::strcpy(startup::run_state().home_directory, "C:\\NOWHERE\\");
+  // A directory in the hand-off file's place: the settings can be saved,
+  // the request cannot be written.
+  s.write_file("ZEPHRAN/ZEPTALK.$$$/X", "");
   std::strcpy(startup::run_state().working_text_file, "C:\\TEXTS\\README.TXT");
   // Edit Current: the open's error box and "File Error!", then the options
   // again; Esc leaves them.
   platform::headless_push_keys({ui::key::ENTER, ui::key::ESC, ui::key::ESC, ui::key::ESC});
   EXPECT_EQ(run_edit(), -1);
   // Select a Text File: the same boxes, and back to the menu.
-  platform::headless_push_keys({ui::key::DOWN, ui::key::ENTER, ui::key::ENTER, ui::key::ESC, ui::key::ESC});
+  platform::headless_push_keys(
+      {ui::key::DOWN, ui::key::ENTER, ui::key::END, ui::key::ENTER, ui::key::ESC, ui::key::ESC});
   EXPECT_EQ(run_edit(), -1);
   EXPECT_EQ(platform::headless_keys_left(), 0u);
+  EXPECT_TRUE(s.exists("ZEPHRAN/ZEPTALK.$$$/X"));
 }
 
 TEST(EditText, EmptyTextDirectoryListIsReported) {
   HandoffSession s;
-  std::strcpy(startup::settings().text_dir, "C:\\EMPTY\\");
-  s.write_file("EMPTY/.keep", "");
-  platform::headless_push_keys({ui::key::ENTER, ui::key::ESC});  // "File Not Found!"
+  s.add_drive('D');  // an empty root: not even ".." to list
+  std::strcpy(startup::settings().text_dir, "D:\\");
+  platform::headless_clear_tones();
+  // "Select a Text File", then the "File Not Found!" box, and back to the menu.
+  platform::headless_push_keys({ui::key::ENTER, ui::key::ESC});
   EXPECT_EQ(run_edit(), -1);
   EXPECT_EQ(platform::headless_keys_left(), 0u);
+  EXPECT_FALSE(platform::headless_tones().empty()) << "the problem box beeps";
+  EXPECT_FALSE(s.has_handoff());
 }
 
 }  // namespace
