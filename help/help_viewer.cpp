@@ -16,6 +16,9 @@ namespace help {
 namespace {
 
 constexpr int kPageLines = 17;
+// The scrolling hint is centred and then overwritten by "Esc-Exit" at its
+// start; from this width on the longest hint stays readable beside it.
+constexpr int kScrollingWidth = 34;
 
 void memory_box() {
   ui::message_box({"P R O B L E M", "Can Not Process Request!", "Available Memory Exceeded"}, 1, 1);
@@ -38,13 +41,15 @@ std::string hint_text(int first, int visible, int count, int width) {
 
 // The window for N lines whose longest has W characters. Lines wider than
 // the screen allows are cut at the window's edge; a title wider than the
-// lines widens the window so the name stays inside the frame.
+// lines, the hint line and the scrolling hint widen the window so they stay
+// inside the frame and readable.
 int run_viewer(const char* name, const char* const* lines, int count) {
   int longest = 0;
   for (int i = 0; i < count; ++i)
     longest = std::max(longest, static_cast<int>(std::strlen(lines[i])));
   int title_length = static_cast<int>(std::strlen(name));
   int W = std::max({longest, title_length - 3, 8});
+  if (count > kPageLines) W = std::max(W, kScrollingWidth);
   W = std::min(W, kMaxLineWidth);
   int w = W + 4;
   int h = count < kPageLines ? count + 5 : 22;
