@@ -127,14 +127,20 @@ TEST(StartupE2E, MenuWalkAndNormalExit) {
   // The Select pull-down: a double frame from column 12 and the marker on
   // its first item.
   EXPECT_NE(pane.line(2).find("╔═"), std::string::npos) << pane.screen();
-  EXPECT_NE(pane.line(3).find("► Select a Text File"), std::string::npos) << pane.screen();
+  EXPECT_NE(pane.line(3).find("║ ►Select a Text File"), std::string::npos) << pane.screen();
   EXPECT_NE(pane.line(5).find("─────────────────────────"), std::string::npos) << pane.screen();
 
   pane.keys("Right");
   ASSERT_TRUE(pane.wait_for("Locate Text Phrases by Numerical Value")) << pane.screen();
   EXPECT_NE(pane.line(3).find("Find First Occurrence of a Value"), std::string::npos);
 
-  pane.keys("Left Left Left");
+  // One key at a time: the workbench throws away keys typed ahead.
+  pane.keys("Left");
+  ASSERT_TRUE(pane.wait_for("Review or Edit a Text File")) << pane.screen();
+  pane.keys("Left");
+  ASSERT_TRUE(pane.wait_for("Display Current Text in Block")) << pane.screen();
+  EXPECT_NE(pane.line(3).find("Block View"), std::string::npos) << pane.screen();
+  pane.keys("Left");
   ASSERT_TRUE(pane.wait_for("Return to Main Menu")) << pane.screen();
   pane.keys("Enter");
   ASSERT_TRUE(pane.wait_for("Exit Text Analysis?")) << pane.screen();
