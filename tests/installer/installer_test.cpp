@@ -353,7 +353,9 @@ TEST_F(InstallerTest, TwoFloppyInstallation) {
   EXPECT_EQ(read_host(floppy2() / "CONFIG.SYS"), "FILES=16\r\nBUFFERS=16\r\nBREAK=ON\r\n");
   EXPECT_EQ(read_host(floppy2() / "ZEPHRAN.CFG"),
             expected_settings("B:\\SPD\\", "B:\\DIC\\", "B:\\PHR\\", "B:\\WV\\", "B:\\TEXT\\", "B:\\", 0));
-  EXPECT_EQ(tree(floppy2()).size(), 11u) << ::testing::PrintToString(tree(floppy2()));
+  EXPECT_EQ(tree(floppy2()), (std::vector<std::string>{"AUTOEXEC.BAT", "COMMAND.COM", "CONFIG.SYS", "DOS.SYS", "IO.SYS",
+                                                       "SETCLK.COM", "ZEPHRAN.CFG", "ZEPHRAN.EXE", "ZEPORDER.DOC",
+                                                       "ZEPWORD.EXE"}));
 
   // The work data disk: folders, data files, the sample text; the
   // interpreter it carried during the copies is gone again.
@@ -415,10 +417,17 @@ TEST_F(InstallerTest, BootFilesThatCannotBeCreated) {
 
 TEST_F(InstallerTest, FloppyInstallationWithFailedSteps) {
   fs::remove(dos() / "IO.SYS");
-  EXPECT_EQ(run(FLOPPY_KEYS), 1);
+  std::vector<int> keys = FLOPPY_KEYS;
+  ASSERT_TRUE(run_until_waiting(keys));
   EXPECT_EQ(testing_support::cells_text(1, 0, 79), ui_centred("Installation NOT Complete!")) << screen();
   EXPECT_TRUE(screen_has("SYS B:: No system on default drive")) << screen();
   EXPECT_FALSE(screen_has("Installation Complete!"));
+  platform::init_headless();
+  SetUp();
+  fs::remove(dos() / "IO.SYS");
+  keys.push_back(ENT);
+  EXPECT_EQ(run(keys), 1);
+  EXPECT_NE(platform::headless_console().find("SYS B:: No system on default drive"), std::string::npos);
 }
 
 // ---------------------------------------------------------------- work data disk
@@ -451,7 +460,9 @@ TEST_F(InstallerTest, WorkDataDiskWithoutFloppy) {
 
 TEST_F(InstallerTest, WorkDataDiskWithFailedSteps) {
   fs::remove(data() / "ZEPEDIT.HLP");
-  EXPECT_EQ(run(WORK_DISK_KEYS), 1);
+  std::vector<int> keys = WORK_DISK_KEYS;
+  keys.push_back(ENT);
+  EXPECT_EQ(run(keys), 1);
   EXPECT_TRUE(screen_has("Installation NOT Complete!"));
   EXPECT_TRUE(screen_has("COPY A:\\ZEPEDIT.HLP ZEPEDIT.HLP: File not found - A:\\ZEPEDIT.HLP")) << screen();
 }
@@ -543,7 +554,7 @@ TEST_F(InstallerTest, MissingManualDoesNotStopTheInstallation) {
   fs::remove(data() / "ZEPEDIT.DOC");
   // The copy of the manual fails (it is a data file) and the printout is
   // refused, but everything else is installed.
-  EXPECT_EQ(run({ENT, ENT, ENT, 'c', Y, ENT, N, Y, ENT, ENT, ESC}), 0);
+  EXPECT_EQ(run({ENT, ENT, ENT, 'c', Y, ENT, N, Y, ENT, ENT, ENT, ESC}), 0) << screen();
   EXPECT_EQ(read_host(hard_disk() / "ZEPHRAN" / "ZEPHRAN.CFG"), hard_disk_settings('C', 0));
 }
 
