@@ -101,7 +101,7 @@ TEST_F(CypherTest, SetDialogScreens) {
   EXPECT_EQ(code.text(10, 1, 36), "That you want to Assign a Value to: ");
   const cyphertest::Shot& value = shots()[2];
   EXPECT_EQ(value.text(10, 37, 6), "35 = #");
-  EXPECT_EQ(value.text(12, 1, 31), "Current Value Assignment is: 3");
+  EXPECT_EQ(value.text(12, 1, 31), "Current Value Assignment is: 3 ");
   EXPECT_EQ(value.text(13, 1, 41), "Enter the Character's New Numeric Value: ");
   EXPECT_TRUE(shots()[3].has("# = 7  is this correct?")) << shots()[3].dump();
   EXPECT_EQ(text::values().char_value['#'], 7);

@@ -76,9 +76,11 @@ class CypherTest : public ::testing::Test {
   void install_database(const std::string& bytes, const std::string& where = "ZEPHRAN/ZEPHRAN.DAT") {
     session.write_file(where, bytes);
   }
+  // Rows 0-23: the windows give these back; row 24 is the status line,
+  // which drawing the work-area frame writes anew.
   static std::vector<uint16_t> screen() {
     const uint16_t* cells = platform::screen_cells();
-    return std::vector<uint16_t>(cells, cells + platform::kCells);
+    return std::vector<uint16_t>(cells, cells + 24 * 80);
   }
   static void fill_pattern() {
     uint16_t* cells = platform::screen_cells();

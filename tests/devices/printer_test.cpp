@@ -260,7 +260,7 @@ TEST_F(PrinterTest, PageLengthAcceptsFortyToOneHundredThirtyTwo) {
     run_setup(keys);
     EXPECT_EQ(startup::settings().page_length, c.length);
     ASSERT_EQ(shots().size(), 1u);
-    EXPECT_EQ(shots()[0].row(4).substr(1, 17), "[min=40] [max=132]");
+    EXPECT_EQ(shots()[0].row(4).substr(1, 18), "[min=40] [max=132]");
     EXPECT_EQ(shots()[0].row(6).substr(1, 20), "Currently Set at: 66");
     EXPECT_EQ(shots()[0].row(9).substr(1, 23), "Enter New Page length: ");
   }
