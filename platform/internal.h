@@ -103,6 +103,12 @@ void fail_with_errno(int host_errno, int drive, bool writing);
 extern volatile int g_in_key_wait;
 extern volatile int g_break_requested;
 
+bool drive_ready(int drive, bool writing);
+
+// Maps the drives of ZEPHRAN_DRIVES (C: defaults to $HOME) and sets the
+// current drive and directory from the host's working directory.
+void map_drives_from_environment();
+
 // Program path from argument 0 (program.cpp).
 void set_program_path_from_argv(const char* argv0);
 

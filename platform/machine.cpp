@@ -51,8 +51,6 @@ void install_signals() {
   signal(SIGPIPE, SIG_IGN);
 }
 
-void read_drive_table();
-
 }  // namespace
 
 PlatformState& state() {
@@ -135,7 +133,7 @@ void init_real(int argc, char** argv) {
       s.targets[port].setting = std::string(home ? home : ".") + "/LPT1.PRN";
     }
   }
-  read_drive_table();
+  map_drives_from_environment();
   set_program_path_from_argv(argc > 0 ? argv[0] : nullptr);
 
   install_signals();
@@ -147,9 +145,7 @@ void init_real(int argc, char** argv) {
   terminal_open = true;
 }
 
-namespace {
-
-void read_drive_table() {
+void map_drives_from_environment() {
   const char* table = std::getenv("ZEPHRAN_DRIVES");
   bool any = false;
   if (table) {
@@ -187,7 +183,5 @@ void read_drive_table() {
   }
   state().current_drive = 2;
 }
-
-}  // namespace
 
 }  // namespace platform

@@ -1,2 +1,25 @@
-// zephran: the menu manager that starts the workbench (being built).
-int main() { return 0; }
+// zephran: the menu manager a user runs. It keeps the Zephran home, starts the
+// workbench and runs the editor on the texts it hands over.
+#include "installer/installer.h"
+#include "platform/menu_manager.h"
+
+namespace {
+
+// The first settings of a new home: those of a hard-disk installation on C:.
+bool write_first_settings(const std::string& home) {
+  installer::InstallerState& s = installer::state();
+  s.home_directory = home;
+  s.text_dir = home + "TEXT\\";
+  s.dictionary_dir = home + "DIC\\";
+  s.phrase_dir = home + "PHR\\";
+  s.spreadsheet_dir = home + "SPD\\";
+  s.word_view_dir = home + "WV\\";
+  s.editor_dir = home;
+  s.failures.clear();
+  installer::write_first_configuration(home);
+  return s.failures.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return platform::run_menu_manager(argc, argv, write_first_settings); }

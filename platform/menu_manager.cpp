@@ -1,0 +1,337 @@
+// The menu manager's work: the user's home C:\ZEPHRAN\, the start of the
+// workbench with the fixed tokens, and the editor hand-off loop.
+#include "platform/menu_manager.h"
+
+#include <limits.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/internal.h"
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kRevision = "1.11";
+constexpr const char* kWorkbenchDosPath = "C:\\ZEPHRAN\\ZEPWORD.EXE";
+constexpr const char* kHome = "C:\\ZEPHRAN\\";
+
+bool is_executable(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+std::string on_host_path(const std::string& name) {
+  if (name.find('/') != std::string::npos) return is_executable(name) ? name : std::string();
+  const char* path = std::getenv("PATH");
+  std::string p = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  size_t pos = 0;
+  while (pos <= p.size()) {
+    size_t end = p.find(':', pos);
+    if (end == std::string::npos) end = p.size();
+    std::string dir = p.substr(pos, end - pos);
+    pos = end + 1;
+    if (dir.empty()) dir = ".";
+    std::string candidate = dir + "/" + name;
+    if (is_executable(candidate)) return candidate;
+  }
+  return std::string();
+}
+
+std::string own_directory() {
+  char buffer[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return std::string();
+  buffer[n] = '\0';
+  std::string self = buffer;
+  size_t slash = self.rfind('/');
+  return slash == std::string::npos ? std::string() : self.substr(0, slash);
+}
+
+std::string data_directory() {
+  if (const char* d = std::getenv("ZEPHRAN_DATA")) return d;
+#ifdef ZEPHRAN_DATA_DIR
+  return ZEPHRAN_DATA_DIR;
+#else
+  return "/usr/share/zephran";
+#endif
+}
+
+bool read_host_file(const std::string& path, std::string& bytes) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  bytes.clear();
+  char buffer[4096];
+  size_t n;
+  // A hand-off file holds one path; anything beyond a few kilobytes is not one.
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && bytes.size() < 65536) bytes.append(buffer, n);
+  std::fclose(f);
+  return true;
+}
+
+// Copies a host file unless the target already exists; false on failure.
+bool copy_if_missing(const std::string& from, const std::string& to) {
+  struct stat st;
+  if (stat(to.c_str(), &st) == 0) return true;
+  FILE* in = std::fopen(from.c_str(), "rb");
+  if (!in) return false;
+  std::string work = to + ".new";
+  FILE* out = std::fopen(work.c_str(), "wb");
+  if (!out) {
+    std::fclose(in);
+    return false;
+  }
+  char buffer[65536];
+  size_t n;
+  bool ok = true;
+  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+    if (std::fwrite(buffer, 1, n, out) != n) {
+      ok = false;
+      break;
+    }
+  }
+  ok = !std::ferror(in) && ok;
+  std::fclose(in);
+  ok = std::fclose(out) == 0 && ok;
+  if (ok) ok = std::rename(work.c_str(), to.c_str()) == 0;
+  if (!ok) std::remove(work.c_str());
+  return ok;
+}
+
+std::string host_of(const std::string& dos_path) {
+  std::string host;
+  return platform::host_path(dos_path, host) ? host : std::string();
+}
+
+// Makes C:\ZEPHRAN\ and its folders and gives it the data files. Returns
+// false (with a message on standard error) when the home cannot be used.
+bool prepare_home(bool& first_time, FirstSettingsWriter write_first_settings) {
+  first_time = file_attributes(std::string(kHome) + "ZEPHRAN.CFG") < 0;
+  for (const char* dir : {"C:\\ZEPHRAN", "C:\\ZEPHRAN\\TEXT", "C:\\ZEPHRAN\\DIC", "C:\\ZEPHRAN\\PHR",
+                          "C:\\ZEPHRAN\\SPD", "C:\\ZEPHRAN\\WV"}) {
+    int attributes = file_attributes(dir);
+    if (attributes >= 0 && (attributes & kDirectory)) continue;
+    if (make_directory(dir) != 0) {
+      std::fprintf(stderr, "zephran: cannot make the folder %s (%s); DOS error %u\n", dir,
+                   host_of(dir).c_str(), dos_error());
+      return false;
+    }
+  }
+  const std::string data = data_directory();
+  const std::string home_host = host_of(kHome);
+  struct Item {
+    const char* name;
+    const char* dos_target;
+  };
+  const Item items[] = {{"ZEPHRAN.DAT", "C:\\ZEPHRAN\\ZEPHRAN.DAT"},
+                        {"ZEPHRAN.HLP", "C:\\ZEPHRAN\\ZEPHRAN.HLP"},
+                        {"CODEXA.TXT", "C:\\ZEPHRAN\\TEXT\\CODEXA.TXT"}};
+  for (const Item& item : items) {
+    if (file_attributes(item.dos_target) >= 0) continue;
+    std::string from = data + "/" + item.name;
+    std::string to = host_of(item.dos_target);
+    if (to.empty() || !copy_if_missing(from, to)) {
+      // The workbench reports a missing data file itself; the home stays usable.
+      std::fprintf(stderr, "zephran: could not copy %s into %s\n", from.c_str(), home_host.c_str());
+    }
+  }
+  if (first_time && write_first_settings && !write_first_settings(kHome)) {
+    std::fprintf(stderr, "zephran: could not write the first settings in %s\n", home_host.c_str());
+  }
+  return true;
+}
+
+int run_editor(const std::string& host_file) {
+  std::vector<std::string> command = editor_command();
+  if (command.empty()) {
+    std::fprintf(stderr, "zephran: no editor found; set VISUAL or EDITOR\n");
+    return 127;
+  }
+  command.push_back(host_file);
+  int rc = run_program(command[0], command);
+  if (rc == 127) std::fprintf(stderr, "zephran: could not start the editor %s\n", command[0].c_str());
+  return rc;
+}
+
+void usage() {
+  std::puts(
+      "Usage: zephran [--help]\n"
+      "\n"
+      "Starts the Zephran workbench (zepword) in this terminal. When the workbench\n"
+      "hands a text over for editing, zephran runs your editor ($VISUAL, $EDITOR,\n"
+      "else editor, nano or vi) on it and then starts the workbench again with the\n"
+      "edited text loaded.\n"
+      "\n"
+      "Your Zephran home is C:\\ZEPHRAN\\, the folder ZEPHRAN of drive C: (your home\n"
+      "directory unless ZEPHRAN_DRIVES maps C: elsewhere). The first run makes it\n"
+      "and copies the cypher database, the help file and the sample text into it.\n"
+      "\n"
+      "Environment:\n"
+      "  ZEPHRAN_DRIVES   drive letters and their folders, e.g. C=/home/me;A=/media/zephran\n"
+      "  ZEPHRAN_LPT1..3  printer targets: a file, or |command such as |lp -d NAME\n"
+      "  ZEPHRAN_DISPLAY  mono for a monochrome display\n"
+      "  ZEPHRAN_PATH     the DOS PATH searched for ZEPHRAN.DAT and ZEPHRAN.HLP\n"
+      "  ZEPHRAN_MEMORY   memory budget in bytes\n"
+      "  ZEPHRAN_DATA     folder of the data files given to a new home\n"
+      "  ZEPHRAN_ZEPWORD  the workbench program to start\n"
+      "  VISUAL, EDITOR   the editor");
+}
+
+}  // namespace
+
+std::vector<std::string> split_command_words(const std::string& command) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : command) {
+    if (c == ' ' || c == '\t' || c == '\n') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+std::string handoff_text(const std::string& bytes) {
+  size_t end = bytes.find_first_of("\r\n");
+  std::string text = bytes.substr(0, end == std::string::npos ? bytes.size() : end);
+  if (text.find('\0') != std::string::npos) text.resize(text.find('\0'));
+  if (text.size() > 63) text.resize(63);
+  return text;
+}
+
+std::vector<std::string> editor_command() {
+  for (const char* variable : {"VISUAL", "EDITOR"}) {
+    const char* value = std::getenv(variable);
+    if (!value) continue;
+    std::vector<std::string> words = split_command_words(value);
+    if (!words.empty()) return words;
+  }
+  for (const char* name : {"editor", "nano", "vi"}) {
+    std::string found = on_host_path(name);
+    if (!found.empty()) return {found};
+  }
+  return {};
+}
+
+std::string zepword_program() {
+  if (const char* p = std::getenv("ZEPHRAN_ZEPWORD")) {
+    if (*p) return on_host_path(p).empty() ? std::string(p) : on_host_path(p);
+  }
+  std::string dir = own_directory();
+  if (!dir.empty() && is_executable(dir + "/zepword")) return dir + "/zepword";
+  return on_host_path("zepword");
+}
+
+int run_program(const std::string& program, const std::vector<std::string>& argv) {
+  if (program.empty() || argv.empty()) return 127;
+  std::string found = on_host_path(program);
+  if (found.empty()) return 127;
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+
+  // While the child owns the terminal, a Ctrl-C or a hang-up is its business.
+  struct sigaction ignore, old_int, old_quit;
+  std::memset(&ignore, 0, sizeof ignore);
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &old_int);
+  sigaction(SIGQUIT, &ignore, &old_quit);
+  pid_t child = fork();
+  if (child == 0) {
+    signal(SIGINT, SIG_DFL);
+    signal(SIGQUIT, SIG_DFL);
+    signal(SIGPIPE, SIG_DFL);
+    execv(found.c_str(), args.data());
+    _exit(127);
+  }
+  int result = 127;
+  if (child > 0) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+      if (errno != EINTR) {
+        status = 127 << 8;
+        break;
+      }
+    }
+    if (WIFEXITED(status)) result = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status)) result = 128 + WTERMSIG(status);
+  }
+  sigaction(SIGINT, &old_int, nullptr);
+  sigaction(SIGQUIT, &old_quit, nullptr);
+  return result;
+}
+
+int run_menu_manager(int argc, char** argv, FirstSettingsWriter write_first_settings) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      usage();
+      return 0;
+    }
+    std::fprintf(stderr, "zephran: unknown argument %s (see zephran --help)\n", argv[i]);
+    return 2;
+  }
+
+  // The workbench must see the same drive C: as the manager.
+  if (!std::getenv("ZEPHRAN_DRIVES")) {
+    const char* home = std::getenv("HOME");
+    std::string table = std::string("C=") + (home && *home ? home : "/");
+    setenv("ZEPHRAN_DRIVES", table.c_str(), 1);
+  }
+  init_headless();
+  map_drives_from_environment();
+  if (!drive_ready(2, true)) {
+    std::fprintf(stderr, "zephran: drive C: (%s) is not there\n", drive_host_directory('C').c_str());
+    return 1;
+  }
+
+  bool first_time = false;
+  if (!prepare_home(first_time, write_first_settings)) return 1;
+  const std::string handoff = host_of(std::string(kHome) + "ZEPTALK.$$$");
+  // A request left by a run that never came back is not the user's wish now.
+  if (!handoff.empty()) std::remove(handoff.c_str());
+
+  const std::string program = zepword_program();
+  if (program.empty()) {
+    std::fprintf(stderr, "zephran: cannot find the workbench program zepword\n");
+    return 1;
+  }
+  bool editing = false;
+  for (;;) {
+    std::vector<std::string> args = {kWorkbenchDosPath, first_time ? "ZEPINIT" : "ZEPTALK", kRevision};
+    if (editing) args.push_back("EDIT");
+    first_time = false;
+    int rc = run_program(program, args);
+    if (rc == 127) {
+      std::fprintf(stderr, "zephran: could not start %s\n", program.c_str());
+      return 1;
+    }
+    if (rc != 0) return rc == 1 ? 1 : rc;
+
+    std::string bytes;
+    std::string file = host_of(std::string(kHome) + "ZEPTALK.$$$");
+    if (file.empty() || !read_host_file(file, bytes)) return 0;
+    const std::string dos_text = handoff_text(bytes);
+    std::string host_text;
+    if (dos_text.empty() || !host_path(dos_text, host_text)) {
+      std::fprintf(stderr, "zephran: the text %s is on no drive this system knows\n", dos_text.c_str());
+      std::remove(file.c_str());
+      editing = false;
+      continue;
+    }
+    run_editor(host_text);
+    editing = true;
+  }
+}
+
+}  // namespace platform
