@@ -88,9 +88,10 @@ void free_line_table(LineTable& table) {
 
 namespace {
 
-// Reads an open text-mode stream into a line table and closes it.
+// Reads an open text-mode stream into a line table and closes it. `first`
+// holds bytes already read from the stream.
 LineTable read_lines(platform::Stream* stream, const char* name, int show_progress,
-                     bool limit_rows) {
+                     bool limit_rows, const char* first = nullptr, size_t first_size = 0) {
   LineTable table;
 
   ui::SavedRegion* saved = nullptr;
@@ -151,8 +152,16 @@ LineTable read_lines(platform::Stream* stream, const char* name, int show_progre
     return true;
   };
 
+  bool prefetched = first != nullptr && ok;
   while (!finished) {
-    size_t got = platform::read_stream(stream, chunk, kReadChunk);
+    size_t got;
+    if (prefetched) {
+      std::memcpy(chunk, first, first_size);
+      got = first_size;
+      prefetched = false;
+    } else {
+      got = platform::read_stream(stream, chunk, kReadChunk);
+    }
     if (got == 0) break;
     for (size_t k = 0; k < got && !finished; ++k) {
       char c = chunk[k];
@@ -330,9 +339,21 @@ int load_working_text() {
   // previous text as it was.
   platform::Stream* stream = devices::open_or_report(run.working_text_file, "r");
   if (stream == nullptr) return -1;
+  // The first piece is read before anything is released too: a name that
+  // opens but cannot be read (a directory, a failing device) is refused.
+  char* first = static_cast<char*>(platform::pool_alloc(kReadChunk));
+  size_t first_size = first ? platform::read_stream(stream, first, kReadChunk) : 0;
+  if (first == nullptr || (first_size == 0 && platform::stream_error(stream))) {
+    int error = first == nullptr ? 8 : platform::dos_error();
+    platform::pool_free(first);
+    devices::close_or_report(stream);
+    devices::report_dos_error(error == 0 ? 30 : error);
+    return -1;
+  }
   release_text();
   spreadsheet::release_spreadsheet();
-  LineTable table = read_lines(stream, run.working_text_file, 1, true);
+  LineTable table = read_lines(stream, run.working_text_file, 1, true, first, first_size);
+  platform::pool_free(first);
   if (table.lines == nullptr) {
     // Not even one line could be stored: no text rather than half of one.
     run.working_text_file[0] = '\0';

@@ -77,6 +77,13 @@ Extent found_first, found_last;
 
 }  // namespace
 
+const FoundPhrase& found_phrase() {
+  static FoundPhrase phrase;
+  phrase = FoundPhrase{found_first.row, found_first.start, found_first.end,
+                       found_last.row,  found_last.start,  found_last.end};
+  return phrase;
+}
+
 FindOutcome find_phrase_by_value() {
   BlockViewState& b = block_state();
   const uint32_t n = static_cast<uint32_t>(b.search_number);

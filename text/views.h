@@ -58,6 +58,12 @@ void find_value(bool next);
 enum class FindOutcome { found, too_large, not_found, stopped };
 // The search from the cursor word for search_number.
 FindOutcome find_phrase_by_value();
+// The phrase the last search stopped on: its first and last word.
+struct FoundPhrase {
+  int16_t first_row = 0, first_start = 0, first_end = 1;
+  int16_t last_row = 0, last_start = 0, last_end = 1;
+};
+const FoundPhrase& found_phrase();
 
 // Largest sideways offset of Line View: the longest stored line can still be
 // scrolled to its end.

@@ -1,0 +1,334 @@
+// Block View driven by key scripts: the cursor's word steps, paging, the
+// block mark and its running total, the refusals, the view switches and the
+// recompute after a value change.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/session.h"
+#include "text_fixture.h"
+#include "ui/keys.h"
+
+namespace {
+
+using text_testing::letters;
+using text_testing::reversed_text;
+using text_testing::status;
+using text_testing::status_of;
+using text_testing::TextSession;
+namespace key = ui::key;
+
+// Rows 1-4 are the story lines, rows 5-44 "row xxx end" lines, row 45 the
+// ending empty line.
+std::string story_text() {
+  std::string t =
+      "In the beginning was the word\n"
+      "and the word was with the number\n"
+      "1988 -- 42\n"
+      "don't stop\n";
+  for (int i = 0; i < 40; ++i) {
+    std::string w(3, static_cast<char>('a' + i % 26));
+    t += "row " + w + " end\n";
+  }
+  return t;
+}
+
+struct ScriptCase {
+  const char* name;
+  std::vector<int> keys;  // ESC to leave is added
+  std::string status;
+  int screen_row;         // where the reversed text is looked at
+  std::string reversed;
+};
+
+int sum(std::initializer_list<const char*> words) {
+  int s = 0;
+  for (const char* w : words) s += letters(w);
+  return s;
+}
+
+TEST(BlockView, KeyScripts) {
+  const int row2 = sum({"and", "the", "word", "was", "with", "the", "number"});
+  const std::vector<ScriptCase> cases = {
+      {"entry puts the cursor on the first word", {}, status_of(1, letters("In")), 3, "In"},
+      {"right steps to the next word", {key::RIGHT}, status_of(1, letters("the")), 3, "the"},
+      {"keypad digit 6 is right", {'6', '6'}, status_of(1, letters("beginning")), 3, "beginning"},
+      {"right from the last word of a row goes down", {key::RIGHT, key::RIGHT, key::RIGHT, key::RIGHT,
+        key::RIGHT, key::RIGHT}, status_of(2, letters("and")), 4, "and"},
+      {"a row without a valued word holds the cursor at its start",
+       {key::DOWN, key::DOWN}, status_of(3, 0), 5, "1"},
+      {"left on the first word stays", {key::LEFT}, status_of(1, letters("In")), 3, "In"},
+      {"left from a row start goes to the previous row's last word",
+       {key::DOWN, key::LEFT}, status_of(1, letters("word")), 3, "word"},
+      {"down goes to the first word of the next row", {key::RIGHT, key::DOWN},
+       status_of(2, letters("and")), 4, "and"},
+      {"up goes to the first word of the row above", {key::DOWN, key::RIGHT, key::UP},
+       status_of(1, letters("In")), 3, "In"},
+      {"mark on shows the anchor word", {'+'}, status_of(1, letters("In")), 3, "In"},
+      {"marked block grows word by word", {'+', key::RIGHT, key::RIGHT, key::RIGHT},
+       status_of(1, sum({"In", "the", "beginning", "was"})), 3, "In the beginning was"},
+      {"mark off returns to the anchor", {key::RIGHT, '+', key::RIGHT, key::RIGHT, key::RIGHT, '-'},
+       status_of(1, letters("the")), 3, "the"},
+      {"left inside the block takes words off", {'+', key::RIGHT, key::RIGHT, key::LEFT},
+       status_of(1, sum({"In", "the"})), 3, "In the"},
+      {"left past the anchor ends the mark", {key::RIGHT, '+', key::LEFT},
+       status_of(1, letters("In")), 3, "In"},
+      {"a second plus changes nothing", {'+', key::RIGHT, '+'}, status_of(1, sum({"In", "the"})), 3,
+       "In the"},
+      {"minus without a mark changes nothing", {key::RIGHT, '-'}, status_of(1, letters("the")), 3,
+       "the"},
+      {"a block over rows reverses the rows between", {key::DOWN, '+', key::DOWN, key::DOWN},
+       status_of(4, row2 + letters("don't")), 4,
+       std::string("and the word was with the number ") + std::string(44, ' ')},
+      {"the block's last row is reversed up to the cursor word", {key::DOWN, '+', key::DOWN, key::DOWN},
+       status_of(4, row2 + letters("don't")), 6, "don't"},
+      {"up with the mark takes the rows off again", {key::DOWN, '+', key::DOWN, key::DOWN, key::UP},
+       status_of(3, row2), 5, "1"},
+      {"up on the anchor's row ends the mark", {key::DOWN, key::RIGHT, '+', key::UP},
+       status_of(1, letters("In")), 3, "In"},
+      {"page down", {key::PGDN}, status_of(21, letters("row")), 3, "row"},
+      {"page down twice stops at the last page", {key::PGDN, key::PGDN, key::PGDN},
+       status_of(26, letters("row")), 3, "row"},
+      {"page up from the second page", {key::PGDN, key::DOWN, key::PGUP}, status_of(1, letters("In")), 3,
+       "In"},
+      {"page up on row 1 does nothing", {key::RIGHT, key::PGUP}, status_of(1, letters("the")), 3, "the"},
+      {"end goes to the bottom of the screen", {key::END}, status_of(20, letters("row")), 22, "row"},
+      {"end twice goes a page further", {key::END, key::END}, status_of(26, letters("row")), 3, "row"},
+      {"end three times reaches the last row", {key::END, key::END, key::END}, status_of(45, 0), 22, " "},
+      {"end on the last row of the text stays", {key::END, key::END, key::END, key::END},
+       status_of(45, 0), 22, " "},
+      {"home goes to the top of the screen", {key::PGDN, key::DOWN, key::DOWN, key::HOME},
+       status_of(21, letters("row")), 3, "row"},
+      {"home twice goes to the top of the text", {key::PGDN, key::DOWN, key::HOME, key::HOME},
+       status_of(1, letters("In")), 3, "In"},
+      {"down at the last row does nothing", {key::END, key::END, key::END, key::DOWN}, status_of(45, 0),
+       22, " "},
+      {"scrolling down one row past the screen", {key::END, key::DOWN}, status_of(21, letters("row")),
+       22, "row"},
+      {"scrolling up one row past the screen", {key::PGDN, key::UP}, status_of(20, letters("row")), 3,
+       "row"},
+      {"the marked total follows page moves", {'+', key::PGDN},
+       status_of(21, 23 + 33 + 81 + 43 + 33 + 60 + row2 + 53 + 70 +
+                         [] {
+                           int s = 0;
+                           for (int i = 0; i < 16; ++i) s += 56 + 3 * (i % 26 + 1) + 23;
+                           return s + 56;
+                         }()),
+       3, "row"},
+  };
+  for (const ScriptCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextSession s;
+    s.load(story_text());
+    std::vector<int> keys = c.keys;
+    keys.push_back(key::ESC);
+    platform::headless_push_keys(keys);
+    // Leaving restores nothing of the text area, so the screen still shows
+    // what the last key before ESC left there.
+    EXPECT_EQ(text::block_view(0), 0);
+    EXPECT_EQ(status(), c.status) << testing_support::screen_dump();
+    EXPECT_EQ(reversed_text(c.screen_row), c.reversed) << testing_support::screen_dump();
+  }
+}
+
+TEST(BlockView, NoTextShowsTheBox) {
+  TextSession s;
+  platform::headless_clear_tones();
+  platform::headless_push_keys({key::ESC});
+  EXPECT_EQ(text::block_view(0), 0);
+  EXPECT_EQ(platform::headless_keys_left(), 0u);
+  EXPECT_FALSE(platform::headless_tones().empty());
+}
+
+TEST(BlockView, StatusLineText) {
+  TextSession s;
+  s.load(story_text());
+  platform::headless_push_keys({key::ESC});
+  text::block_view(0);
+  EXPECT_EQ(testing_support::row_text(1).substr(17, 62),
+            std::string("                           [Block View Mode]   ENTER-Process Text   ESC to Exit")
+                .substr(17));
+  EXPECT_EQ(testing_support::reverse_map(1).substr(0, 79), std::string(79, '#'));
+  // Rows are shown from column 1, 77 cells wide.
+  EXPECT_EQ(testing_support::cells_text(3, 1, 29), "In the beginning was the word");
+}
+
+TEST(BlockView, LeavingWithTheMarkOnReopensOnTheAnchor) {
+  TextSession s;
+  s.load(story_text());
+  platform::headless_push_keys({key::RIGHT, '+', key::RIGHT, key::DOWN, key::ESC});
+  EXPECT_EQ(text::block_view(0), 0);
+  EXPECT_FALSE(text::block_state().mark_on);
+  platform::headless_push_keys({key::ESC});
+  text::block_view(0);
+  EXPECT_EQ(status(), status_of(1, letters("the")));
+  EXPECT_EQ(reversed_text(3), "the");
+}
+
+TEST(BlockView, RefusalBoxes) {
+  struct Refusal {
+    const char* name;
+    int key;
+    bool scan;
+    const char* line;
+  };
+  const Refusal refusals[] = {
+      {"already in Block View", 'B', false, "You are Already in Block View Mode!"},
+      {"Line View from Scan Mode", 'L', true, "You are Currently in \"Scan Mode\""},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.name);
+    TextSession s;
+    s.load(story_text());
+    // The box restores the screen under it when it closes, so it is
+    // checked by its beep and by the key it takes.
+    platform::headless_clear_tones();
+    if (r.scan) {
+      // Scan Mode opens with a find of its number; 23 ("In") is found at once.
+      platform::headless_push_keys({r.key, key::ESC, key::ESC});
+      EXPECT_EQ(text::block_view(23), 0);
+    } else {
+      platform::headless_push_keys({r.key, key::ESC, key::ESC});
+      EXPECT_EQ(text::block_view(0), 0);
+    }
+    EXPECT_EQ(platform::headless_keys_left(), 0u);
+    const std::vector<uint16_t>& tones = platform::headless_tones();
+    ASSERT_GE(tones.size(), 2u);
+    EXPECT_EQ(tones[tones.size() - 2], 700);
+    EXPECT_EQ(tones.back(), 850);
+  }
+}
+
+TEST(BlockView, UnknownKeyBeeps) {
+  TextSession s;
+  s.load(story_text());
+  platform::headless_clear_tones();
+  platform::headless_push_keys({'Q', key::ESC});
+  text::block_view(0);
+  EXPECT_EQ(platform::headless_tones(), (std::vector<uint16_t>{700, 850}));
+}
+
+TEST(BlockView, LSwitchesToLineViewCarryingThePosition) {
+  TextSession s;
+  s.load(story_text());
+  platform::headless_push_keys({key::PGDN, key::DOWN, key::DOWN, 'L'});
+  EXPECT_EQ(text::block_view(0), 2);
+  const text::LineViewState& l = text::line_state();
+  EXPECT_EQ(l.current_line, 23);
+  EXPECT_EQ(l.screen_line, 3);
+  EXPECT_EQ(l.top_line, 21);
+}
+
+TEST(BlockView, LineViewPositionComesBack) {
+  TextSession s;
+  s.load(story_text());
+  text::line_state().current_line = 30;
+  text::line_state().top_line = 25;
+  text::line_state().screen_line = 6;
+  text::line_to_block_position();
+  platform::headless_push_keys({key::ESC});
+  text::block_view(0);
+  EXPECT_EQ(status(), status_of(30, letters("row")));
+  EXPECT_EQ(text::block_state().top_row, 25);
+  EXPECT_EQ(reversed_text(8), "row");
+}
+
+TEST(BlockView, ProcessMenuChoiceIsRemembered) {
+  struct MenuCase {
+    const char* name;
+    std::vector<int> keys;
+    int choice_after;
+    bool changed;
+  };
+  const std::vector<MenuCase> cases = {
+      {"abort keeps the choice", {key::ENTER, key::DOWN, key::DOWN, key::ENTER}, 1, false},
+      {"escape leaves the cancel result", {key::ENTER, key::ESC}, 27, true},
+  };
+  for (const MenuCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextSession s;
+    s.load(story_text());
+    uint32_t changes = startup::run_state().settings_changed;
+    std::vector<int> keys = c.keys;
+    keys.push_back(key::ESC);
+    platform::headless_push_keys(keys);
+    text::block_view(0);
+    EXPECT_EQ(startup::settings().block_view_choice, c.choice_after);
+    EXPECT_EQ(startup::run_state().settings_changed != changes, c.changed);
+  }
+  // A stored choice outside 1-3 starts the menu on "Spreadsheet" again.
+  TextSession s;
+  s.load(story_text());
+  startup::settings().block_view_choice = 27;
+  platform::headless_push_keys({key::ENTER, key::DOWN, key::DOWN, key::ENTER, key::ESC});
+  text::block_view(0);
+  EXPECT_EQ(startup::settings().block_view_choice, 1);
+}
+
+TEST(BlockView, MarkedTextKeepsTheBlockAndLeavesOutValuelessRows) {
+  TextSession s;
+  s.load(story_text());
+  struct MarkCase {
+    text::WordPos start, end;
+    std::string text;
+  };
+  const MarkCase cases[] = {
+      {{1, 0}, {1, 2}, "In"},
+      {{1, 3}, {1, 16}, "the beginning"},
+      {{1, 21}, {2, 3}, "the word and"},
+      {{2, 0}, {4, 5}, "and the word was with the number don't"},
+  };
+  for (const MarkCase& c : cases) {
+    char* t = text::marked_text(c.start, c.end);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(std::string(t), c.text);
+    text::free_marked_text(t);
+  }
+}
+
+TEST(BlockView, SetCharValueRecomputesTheTotal) {
+  TextSession s;
+  s.load(story_text());
+  // F6's action gives the digit 9 the value 100: "1988" now holds the word
+  // "9", which is inside the marked block.
+  ui::key_state().actions.set_char_value = [] {
+    text::values().char_value['9'] = 100;
+    text::values().word_char['9'] = 100;
+  };
+  const int row2 = sum({"and", "the", "word", "was", "with", "the", "number"});
+  platform::headless_push_keys({key::DOWN, '+', key::DOWN, key::DOWN, key::F6, key::ESC});
+  text::block_view(0);
+  EXPECT_EQ(text::values().segment_total, row2 + 100 + letters("don't"));
+}
+
+TEST(BlockView, CypherLoadRecomputesTheTotal) {
+  TextSession s;
+  s.load(story_text());
+  // A cypher load by F8 doubles every letter's value.
+  ui::key_state().actions.select_cypher = [] {
+    for (int i = 0; i < 26; ++i) {
+      text::values().char_value['a' + i] = text::values().char_value['A' + i] =
+          static_cast<uint16_t>(2 * (i + 1));
+    }
+    cypher::cypher_state().cypher_changed = 1;
+  };
+  platform::headless_push_keys({'+', key::RIGHT, key::F8, key::ESC});
+  text::block_view(0);
+  EXPECT_EQ(text::values().segment_total, 2 * sum({"In", "the"}));
+  EXPECT_EQ(cypher::cypher_state().cypher_changed, 0);
+}
+
+TEST(BlockView, HyphenChangeKeepsTheCursorOnAWholeWord) {
+  TextSession s;
+  text::set_hyphen_mode(0);
+  s.load("well-known words\n");
+  // Hyphen OFF: "well" and "known" are words; the cursor goes to "known".
+  ui::key_state().actions.select_cypher = [] { text::set_hyphen_mode(1); };
+  platform::headless_push_keys({key::RIGHT, key::F8, key::ESC});
+  text::block_view(0);
+  EXPECT_EQ(status(), status_of(1, letters("wellknown")));
+  EXPECT_EQ(reversed_text(3), "well-known");
+}
+
+}  // namespace

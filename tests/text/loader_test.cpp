@@ -1,0 +1,197 @@
+// Reading text files into stored lines: text mode, control codes, the split
+// of very long lines, the ending empty line, and texts that cannot be read
+// whole or at all.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "text_fixture.h"
+#include "ui/keys.h"
+
+namespace {
+
+using text_testing::TextSession;
+
+struct LoaderCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> lines;  // the stored lines, ending empty line included
+};
+
+std::string repeat(char c, int n) { return std::string(static_cast<size_t>(n), c); }
+
+std::vector<LoaderCase> loader_cases() {
+  return {
+      {"empty file", "", {""}},
+      {"no final line feed", "abc", {"abc", ""}},
+      {"line feed becomes a space", "abc\n", {"abc ", ""}},
+      {"empty lines", "\n\n", {" ", " ", ""}},
+      {"tab is one space", "a\tb\n", {"a b ", ""}},
+      {"carriage return vanishes", "AB\rCD\n", {"ABCD ", ""}},
+      {"CR LF pairs", "ab\r\ncd\r\n", {"ab ", "cd ", ""}},
+      {"Ctrl-Z ends the file", std::string("one\x1Atwo\nthree\n"), {"one", ""}},
+      {"NUL byte", std::string("x\0y\n", 4), {"x y ", ""}},
+      {"control codes", std::string("\x01\x1b\x0c\x7f\n"), {"   \x7f ", ""}},
+      {"bytes above 127 stay", "caf\xc3\xa9 \x82\xff\n", {"caf\xc3\xa9 \x82\xff ", ""}},
+      {"line of exactly the piece size", repeat('q', 16383) + "\n", {repeat('q', 16383), " ", ""}},
+      {"long line in two pieces", repeat('w', 16383) + "tail\n", {repeat('w', 16383), "tail ", ""}},
+      {"very long line in three pieces", repeat('e', 40000),
+       {repeat('e', 16383), repeat('e', 16383), repeat('e', 40000 - 2 * 16383), ""}},
+  };
+}
+
+TEST(TextLoader, BytesBecomeStoredLines) {
+  for (const LoaderCase& c : loader_cases()) {
+    SCOPED_TRACE(c.name);
+    TextSession s;
+    s.load(c.bytes);
+    EXPECT_EQ(s.lines(), c.lines);
+    EXPECT_EQ(text::text_buffer().line_count, c.lines.size());
+    // Every stored line is covered by its rows, in order, and the entry at
+    // row_limit is an empty row.
+    const text::TextBuffer& b = text::text_buffer();
+    std::vector<std::string> joined(c.lines.size());
+    for (int r = 1; r < b.row_limit; ++r) {
+      joined[b.rows[r].line - 1] += std::string(b.rows[r].text, b.rows[r].length);
+    }
+    EXPECT_EQ(joined, c.lines);
+    EXPECT_EQ(b.rows[b.row_limit].length, 0);
+  }
+}
+
+TEST(TextLoader, EmptyFileHasOneEmptyRow) {
+  TextSession s;
+  s.load("");
+  EXPECT_EQ(text::text_buffer().line_count, 1);
+  EXPECT_EQ(text::text_buffer().row_limit, 2);
+  EXPECT_EQ(text::text_row(1).length, 0);
+}
+
+TEST(TextLoader, LoadingSetsTheWorkingTextAndShowsNoLeftovers) {
+  TextSession s;
+  s.load("first text\n", "ONE.TXT");
+  EXPECT_STREQ(startup::run_state().working_text_file, "C:\\ONE.TXT");
+  // The progress lines are gone once the text is in.
+  EXPECT_EQ(testing_support::cells_text(4, 1, 20).find("Loading"), std::string::npos);
+  EXPECT_EQ(testing_support::cells_text(5, 1, 20).find("Please"), std::string::npos);
+}
+
+TEST(TextLoader, FileThatCannotBeOpenedKeepsThePreviousText) {
+  TextSession s;
+  s.load("kept text\n", "KEEP.TXT");
+  platform::headless_push_keys({ui::key::ESC, ui::key::ESC, ui::key::ESC});
+  EXPECT_LT(text::load_text("C:\\MISSING.TXT"), 0);
+  EXPECT_STREQ(startup::run_state().working_text_file, "C:\\KEEP.TXT");
+  ASSERT_TRUE(text::text_loaded());
+  EXPECT_EQ(s.lines(), (std::vector<std::string>{"kept text ", ""}));
+}
+
+TEST(TextLoader, FileThatCannotBeOpenedWithNoTextLeavesNone) {
+  TextSession s;
+  platform::headless_push_keys({ui::key::ESC, ui::key::ESC, ui::key::ESC});
+  EXPECT_LT(text::load_text("C:\\MISSING.TXT"), 0);
+  EXPECT_FALSE(text::text_loaded());
+  EXPECT_EQ(text::text_buffer().line_count, 1);
+  EXPECT_EQ(text::text_buffer().row_limit, 1);
+}
+
+TEST(TextLoader, DirectoryNamedAsTextIsRefusedWithoutHalfState) {
+  TextSession s;
+  s.load("kept\n", "KEEP.TXT");
+  s.write_file("SUB.TXT/X", "x");
+  platform::headless_push_keys({ui::key::ESC, ui::key::ESC, ui::key::ESC});
+  EXPECT_LT(text::load_text("C:\\SUB.TXT"), 0);
+  EXPECT_STREQ(startup::run_state().working_text_file, "C:\\KEEP.TXT");
+  EXPECT_EQ(s.lines(), (std::vector<std::string>{"kept ", ""}));
+}
+
+TEST(TextLoader, TooManyRowsStopsWithTheBoxAndKeepsWhatWasRead) {
+  TextSession s;
+  std::string many;
+  for (int i = 0; i < 40000; ++i) many += "ab\n";
+  s.write_file("MANY.TXT", many);
+  platform::headless_clear_tones();
+  platform::headless_push_keys({ui::key::ESC});
+  ASSERT_EQ(text::load_text("C:\\MANY.TXT"), 1);
+  const text::TextBuffer& b = text::text_buffer();
+  EXPECT_LE(b.row_limit, text::kMaxRowLimit);
+  EXPECT_GT(b.row_limit, 32000);
+  // The text still ends with its empty line, and every row number fits.
+  EXPECT_STREQ(text::text_line(b.line_count), "");
+  EXPECT_STREQ(text::text_line(b.line_count - 1), "ab ");
+  EXPECT_EQ(text::text_row(b.row_limit - 1).line, b.line_count);
+  // The box beeps.
+  const std::vector<uint16_t>& tones = platform::headless_tones();
+  ASSERT_GE(tones.size(), 2u);
+  EXPECT_EQ(tones[0], 700);
+  EXPECT_EQ(tones[1], 850);
+  EXPECT_EQ(platform::headless_keys_left(), 0u);
+}
+
+TEST(TextLoader, LongLinesCountTheirRowsAgainstTheLimit) {
+  TextSession s;
+  // 400 characters of words: six rows each.
+  std::string line;
+  while (line.size() < 400) line += "word ";
+  line += "\n";
+  std::string text;
+  for (int i = 0; i < 7000; ++i) text += line;
+  s.write_file("WIDE.TXT", text);
+  platform::headless_push_keys({ui::key::ESC});
+  ASSERT_EQ(text::load_text("C:\\WIDE.TXT"), 1);
+  const text::TextBuffer& b = text::text_buffer();
+  EXPECT_LE(b.row_limit, text::kMaxRowLimit);
+  EXPECT_LT(b.line_count, 7001);
+  EXPECT_STREQ(text::text_line(b.line_count), "");
+}
+
+TEST(TextLoader, MemoryBelowAQuarterStopsAfterTheLineThatCrossedIt) {
+  TextSession s;
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "a line of the text that fills memory\n";
+  s.write_file("BIG.TXT", text);
+  platform::set_pool_budget(platform::pool_used() + 100000);
+  startup::run_state().memory_baseline = static_cast<uint32_t>(platform::pool_available());
+  platform::headless_clear_tones();
+  platform::headless_push_keys({ui::key::ESC});
+  ASSERT_EQ(text::load_text("C:\\BIG.TXT"), 1);
+  const text::TextBuffer& b = text::text_buffer();
+  EXPECT_GT(b.line_count, 10);
+  EXPECT_LT(b.line_count, 2001);
+  EXPECT_STREQ(text::text_line(b.line_count), "");
+  EXPECT_STREQ(text::text_line(b.line_count - 1), "a line of the text that fills memory ");
+  EXPECT_FALSE(platform::headless_tones().empty());
+  EXPECT_EQ(platform::headless_keys_left(), 0u);
+  text::release_text();
+  platform::set_pool_budget(256u << 20);
+}
+
+TEST(TextLoader, ReloadingReleasesThePreviousText) {
+  TextSession s;
+  s.load("one\n", "A.TXT");
+  size_t used = platform::pool_used();
+  s.load("two\n", "B.TXT");
+  EXPECT_EQ(platform::pool_used(), used);
+  EXPECT_EQ(s.lines(), (std::vector<std::string>{"two ", ""}));
+  text::release_text();
+  EXPECT_FALSE(text::text_loaded());
+  EXPECT_EQ(text::text_buffer().line_count, 1);
+  EXPECT_EQ(text::text_buffer().row_limit, 1);
+}
+
+TEST(TextLoader, DictionaryReaderOwnsItsTable) {
+  TextSession s;
+  s.write_file("WORDS.DIC", "alpha\nbeta\n");
+  text::LineTable t = text::load_text_file("C:\\WORDS.DIC", 0);
+  ASSERT_NE(t.lines, nullptr);
+  EXPECT_EQ(t.line_count, 3);
+  EXPECT_STREQ(t.lines[1], "alpha ");
+  EXPECT_STREQ(t.lines[2], "beta ");
+  EXPECT_STREQ(t.lines[3], "");
+  EXPECT_FALSE(text::text_loaded());
+  text::free_line_table(t);
+  EXPECT_EQ(t.lines, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// Cutting stored lines into display rows: the word-boundary rule, runs that
+// have no word to cut before, and cutting again when the word table changes.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "text_fixture.h"
+
+namespace {
+
+using text_testing::TextSession;
+
+std::vector<std::string> cut(const std::string& line) {
+  std::vector<std::string> rows;
+  text::cut_line(line.c_str(), static_cast<int>(line.size()),
+                 [&](int start, int length) { rows.push_back(line.substr(start, length)); });
+  return rows;
+}
+
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+struct CutCase {
+  const char* name;
+  std::string line;
+  std::vector<std::string> rows;
+};
+
+TEST(RowCutting, LinesBecomeRows) {
+  text_testing::plain_letter_values();
+  const std::string story =
+      "In the beginning was the word and the word was with the number and the number was "
+      "the word ";
+  const std::vector<CutCase> cases = {
+      {"short line", "a short line ", {"a short line "}},
+      {"empty line", "", {""}},
+      {"77 characters and the line feed's space", std::string(77, 'x') + " ",
+       {std::string(77, 'x') + " "}},
+      {"79 characters stay one row", repeat("abcd ", 15) + "abcd", {repeat("abcd ", 15) + "abcd"}},
+      {"the row closes before the last completed word",
+       story,
+       {"In the beginning was the word and the word was with the number and the ",
+        "number was the word "}},
+      {"a run of equals signs", std::string(100, '='), {std::string(79, '='), std::string(21, '=')}},
+      {"equals signs then words", std::string(90, '=') + " and more",
+       {std::string(79, '='), std::string(11, '=') + " and more"}},
+      {"a word then a long run of separators", "word" + std::string(200, '.'),
+       {"word" + std::string(75, '.'), std::string(79, '.'), std::string(46, '.')}},
+      {"two words too long for one row", std::string(40, 'a') + " " + std::string(50, 'b'),
+       {std::string(40, 'a') + " ", std::string(50, 'b')}},
+      {"one word longer than a row stays whole", std::string(100, 'q') + " tail",
+       {std::string(100, 'q'), " tail"}},
+  };
+  for (const CutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(cut(c.line), c.rows);
+    EXPECT_EQ(text::count_line_rows(c.line.c_str(), static_cast<int>(c.line.size())),
+              static_cast<int>(c.rows.size()));
+  }
+}
+
+TEST(RowCutting, StoryExampleRowLengths) {
+  text_testing::plain_letter_values();
+  std::string line =
+      "In the beginning was the word and the word was with the number and the number was "
+      "with the word in the beginning ";
+  std::vector<std::string> rows = cut(line);
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows[0].size(), 71u);
+  EXPECT_EQ(rows[0].substr(67), "the ");
+  EXPECT_EQ(rows[1].substr(0, 6), "number");
+}
+
+bool word_char(char c) { return text::is_word_char(static_cast<uint8_t>(c)); }
+
+// Random lines of words, separators and runs of either: the rows cover the
+// line in order, none ends inside a word, and none is longer than 79
+// characters unless a single word is.
+TEST(RowCutting, RowsCoverTheLineAndKeepWordsWhole) {
+  text_testing::plain_letter_values();
+  std::mt19937 random(1234);
+  const std::string pieces[] = {"a", "word", "-", "=", " ", "don't", "xxxxxxxxxxxxxxxxxxxx", "....."};
+  for (int trial = 0; trial < 3000; ++trial) {
+    std::string line;
+    int target = static_cast<int>(random() % 500);
+    while (static_cast<int>(line.size()) < target) line += pieces[random() % 8];
+    if (trial % 7 == 0) line += std::string(random() % 200, '=');
+    if (trial % 11 == 0) line = std::string(random() % 150, 'z') + line;
+    std::vector<int> starts, lengths;
+    text::cut_line(line.c_str(), static_cast<int>(line.size()), [&](int s, int n) {
+      starts.push_back(s);
+      lengths.push_back(n);
+    });
+    SCOPED_TRACE(line);
+    int at = 0;
+    int longest_word = 0, run = 0;
+    for (char c : line) {
+      run = word_char(c) ? run + 1 : 0;
+      longest_word = std::max(longest_word, run);
+    }
+    for (size_t k = 0; k < starts.size(); ++k) {
+      ASSERT_EQ(starts[k], at);
+      ASSERT_GT(lengths[k] + (line.empty() ? 1 : 0), 0);
+      int end = starts[k] + lengths[k];
+      if (end < static_cast<int>(line.size())) {
+        ASSERT_FALSE(end > 0 && word_char(line[end - 1]) && word_char(line[end])) << "row " << k;
+      }
+      if (longest_word <= 79) ASSERT_LE(lengths[k], 79);
+      at = end;
+    }
+    ASSERT_EQ(at, static_cast<int>(line.size()));
+  }
+}
+
+TEST(RowCutting, BuiltRowsRecordTheirLines) {
+  TextSession s;
+  std::string wide;
+  while (wide.size() < 200) wide += "many words here ";
+  s.load("first\n" + wide + "\nlast");
+  const text::TextBuffer& b = text::text_buffer();
+  ASSERT_EQ(b.line_count, 4);
+  std::vector<int> lines;
+  for (int r = 1; r < b.row_limit; ++r) lines.push_back(b.rows[r].line);
+  EXPECT_EQ(lines, (std::vector<int>{1, 2, 2, 2, 3, 4}));
+}
+
+TEST(RowCutting, HyphenChangeCutsRowsThatWouldSplitAWord) {
+  TextSession s;
+  // With the hyphen a separator, the row may close after "well-"; once the
+  // hyphen joins words that row would end inside "well-known".
+  text::set_hyphen_mode(0);
+  std::string line = std::string(60, 'a') + " well-known " + std::string(20, 'z') + " end";
+  s.load(line + "\n");
+  std::vector<std::string> before = s.rows();
+  ASSERT_EQ(before[0], std::string(60, 'a') + " well-");
+  text::set_hyphen_mode(1);
+  EXPECT_TRUE(text::rows_rebuilt());
+  std::vector<std::string> after = s.rows();
+  EXPECT_EQ(after[0], std::string(60, 'a') + " ");
+  EXPECT_EQ(after[1].substr(0, 10), "well-known");
+  // Nothing to do the second time.
+  EXPECT_FALSE(text::rows_rebuilt());
+}
+
+TEST(RowCutting, WordTableChangeThatKeepsBoundariesLeavesRows) {
+  TextSession s;
+  s.load("short text - with a hyphen\n");
+  const text::Row* rows = text::text_buffer().rows;
+  text::set_hyphen_mode(0);
+  EXPECT_FALSE(text::rows_rebuilt());
+  EXPECT_EQ(text::text_buffer().rows, rows);
+}
+
+}  // namespace

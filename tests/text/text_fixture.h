@@ -1,0 +1,106 @@
+// Shared set-up of the text view tests: a headless session with the plain
+// letter values (A=1 .. Z=26), a text written to drive C: and loaded as the
+// working text, and readers for the status line.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cypher/cypher.h"
+#include "platform/platform.h"
+#include "startup/state.h"
+#include "support/session.h"
+#include "text/text_buffer.h"
+#include "text/values.h"
+#include "text/views.h"
+#include "ui/keys.h"
+
+namespace text_testing {
+
+// Letters by their place in the alphabet, apostrophe and (hyphen mode ON)
+// hyphen as word characters of value 0.
+inline void plain_letter_values() {
+  text::ValueTables& t = text::values();
+  for (int c = 0; c < 256; ++c) {
+    t.char_value[c] = 0;
+    t.word_char[c] = 0;
+  }
+  for (int i = 0; i < 26; ++i) {
+    t.char_value['A' + i] = t.char_value['a' + i] = static_cast<uint16_t>(i + 1);
+    t.word_char['A' + i] = t.word_char['a' + i] = static_cast<uint16_t>(i + 1);
+  }
+  t.word_char['\''] = 1;
+  text::set_hyphen_mode(1);
+}
+
+// The letter sum of a word, counted the way a reader would by hand.
+inline int letters(const std::string& word) {
+  int sum = 0;
+  for (char c : word) {
+    if (c >= 'a' && c <= 'z') sum += c - 'a' + 1;
+    if (c >= 'A' && c <= 'Z') sum += c - 'A' + 1;
+  }
+  return sum;
+}
+
+struct TextSession : testing_support::Session {
+  TextSession() {
+    text::release_text();
+    plain_letter_values();
+    text::values().segment_total = 0;
+    text::block_state() = text::BlockViewState{};
+    text::line_state() = text::LineViewState{};
+    cypher::cypher_state().cypher_changed = 0;
+    ui::key_state().actions = ui::HotKeyActions{};
+  }
+  ~TextSession() { text::release_text(); }
+
+  // Writes the bytes as C:\T.TXT and loads them as the working text.
+  void load(const std::string& bytes, const std::string& name = "T.TXT") {
+    write_file(name, bytes);
+    ASSERT_EQ(text::load_text(("C:\\" + name).c_str()), 1);
+  }
+
+  std::vector<std::string> lines() const {
+    std::vector<std::string> out;
+    const text::TextBuffer& b = text::text_buffer();
+    if (!b.text_lines) return out;
+    for (int i = 1; i <= b.line_count; ++i) out.push_back(b.text_lines[i]);
+    return out;
+  }
+
+  std::vector<std::string> rows() const {
+    std::vector<std::string> out;
+    const text::TextBuffer& b = text::text_buffer();
+    for (int r = 1; r < b.row_limit; ++r) out.emplace_back(b.rows[r].text, b.rows[r].length);
+    return out;
+  }
+};
+
+// The status "[row][total]" at the left of row 1.
+inline std::string status() {
+  std::string row = testing_support::row_text(1);
+  return row.substr(0, row.find(']', 7) + 1);
+}
+
+inline std::string status_of(int row, long total) {
+  char s[40];
+  std::snprintf(s, sizeof s, "[%05d][%08lu]", row, static_cast<unsigned long>(static_cast<uint32_t>(total)));
+  return s;
+}
+
+// The reversed cells of a screen row within the text columns 1..77, as the
+// text they hold ("" when none).
+inline std::string reversed_text(int screen_row) {
+  std::string map = testing_support::reverse_map(screen_row);
+  std::string row = testing_support::row_text(screen_row);
+  std::string out;
+  for (int c = 1; c <= 77; ++c) {
+    if (map[c] == '#') out += row[c];
+  }
+  return out;
+}
+
+}  // namespace text_testing
