@@ -57,8 +57,9 @@ bool edit_digits(int width, char* digits) {
   digits[0] = 0;
   int row = 0, column = 0;
   bool started = false;
-  show_cursor();
   for (;;) {
+    // Shown before every key: a hot key's screen may have hidden it.
+    show_cursor();
     int16_t code = read_key();
     if (!started) {
       // The field starts where the cursor is when the first key arrives.
@@ -199,9 +200,10 @@ int enter_path(char* buffer) {
   int length = 0;
   int row = 0, column = 0;
   bool started = false;
-  show_cursor();
   for (;;) {
-    if (started) {
+    if (!started) {
+      show_cursor();
+    } else {
       if (length >= cells) {
         hide_cursor();
       } else {

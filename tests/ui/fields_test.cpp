@@ -351,3 +351,41 @@ TEST_F(Fields, LongestDirectoryThatFitsIsAccepted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Fields, CursorShownAgainAfterAHotKeyHidIt) {
+  // F6 comes back to the field after its screen, which leaves the cursor
+  // hidden; the field must show it again for the next key.
+  ui::key_state().actions.set_char_value = [] { ui::hide_cursor(); };
+  struct Case {
+    const char* name;
+    int (*run)();
+  };
+  const Case cases[] = {
+      {"number", [] { return static_cast<int>(ui::enter_number(3)); }},
+      {"long", [] { return static_cast<int>(ui::enter_long(6)); }},
+      {"file name",
+       [] {
+         static char name[9];
+         name[0] = 0;
+         return ui::enter_file_name(name, 9);
+       }},
+      {"path",
+       [] {
+         static char path[64];
+         return ui::enter_path(path);
+       }},
+  };
+  for (const Case& c : cases) {
+    help_calls().clear();
+    ui::set_cursor_position(kRow, kColumn);
+    platform::headless_push_keys({'1', key::F6, key::F1, key::ESC});
+    c.run();
+    ASSERT_EQ(help_calls().size(), 1u) << c.name;
+    EXPECT_FALSE(help_calls()[0].cursor_hidden) << c.name;
+    EXPECT_TRUE(cursor_hidden()) << c.name;
+  }
+}
+
+}  // namespace
