@@ -118,9 +118,11 @@ int edit_directory(const char* title, char* field) {
       continue;
     }
     std::string test = dir + "ZEPHRAN.$$$";
+    // A file of the user's that already bears the scratch name is left alone.
+    const bool existed = platform::file_attributes(test) >= 0;
     int state = devices::file_openable(test.c_str(), "w");
     if (state == 1) {
-      devices::remove_or_report(test.c_str());
+      if (!existed) devices::remove_or_report(test.c_str());
       std::memset(field, 0, 64);
       std::memcpy(field, dir.data(), dir.size());
       return leave(1);
