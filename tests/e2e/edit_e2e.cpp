@@ -80,6 +80,8 @@ class EditPane {
     std::ofstream(script) << "#!/bin/bash\n"
                           << "export ZEPHRAN_DRIVES='C=" << drive().string() << "'\n"
                           << "export EDITOR='" << (dir_ / "editor.sh").string() << "'\n"
+                          // The data files a home is given: the demo drive's.
+                          << "export ZEPHRAN_DATA='" << (fs::path(bin) / "demo" / "ZEPHRAN").string() << "'\n"
                           << "unset VISUAL\n"
                           << "cd '" << dir_.string() << "'\n"
                           << "'" << program.string() << "'\n"

@@ -73,7 +73,7 @@ class HelpPane {
     std::ofstream(script) << "#!/bin/bash\n"
                           << "export ZEPHRAN_DRIVES='C=" << (dir_ / "drive").string() << "'\n"
                           << "( exec -a 'C:\\ZEPHRAN\\ZEPWORD.EXE' '" << program.string()
-                          << "' ZEPTALK 1.11 )\n"
+                          << "' ZEPINIT 1.11 )\n"
                           << "sleep 120\n";
     fs::permissions(script, fs::perms::owner_all);
     return std::system(("tmux -L " + socket_ + " -f /dev/null new-session -d -x 80 -y 25 '" +
