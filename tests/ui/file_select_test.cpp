@@ -106,13 +106,18 @@ TEST_F(FileSelect, DirectoriesFirstThenFilesBothSorted) {
   session.write_file("TEXTS/X.TXT", "x");
   session.write_file("TEXTS/XA.TXT", "x");
   session.write_file("TEXTS/Z.DOC", "z");
+  // Host names in lower case are listed as DOS names; names that are no
+  // 8.3 names are not listed at all.
+  session.write_file("TEXTS/w.txt", "w");
+  session.write_file("TEXTS/TOOLONGNAME.TXT", "t");
+  session.write_file("TEXTS/two.dots.txt", "t");
   EXPECT_EQ(select("C:\\TEXTS\\*.TXT", {key::F2, key::ESC}), -2);
   ASSERT_EQ(snapshots().size(), 1u);
   const Snapshot& shot = snapshots()[0];
-  const char* expected[] = {"\x20..        <DIR> ", " A         <DIR> ", " B         <DIR> ",
+  const char* expected[] = {"\x20..        <DIR> ", " A         <DIR> ", " B         <DIR> ", " W.TXT           ",
                             " X.TXT           ", " XA.TXT          ", " Y.TXT           "};
-  for (int k = 1; k <= 6; ++k) EXPECT_EQ(cell_text(shot, k), expected[k - 1]) << k;
-  EXPECT_EQ(cell_text(shot, 7), std::string(17, ' '));
+  for (int k = 1; k <= 7; ++k) EXPECT_EQ(cell_text(shot, k), expected[k - 1]) << k;
+  EXPECT_EQ(cell_text(shot, 8), std::string(17, ' '));
   EXPECT_EQ(highlighted_cell(shot), 1);
   EXPECT_STREQ(buffer, "C:\\TEXTS\\*.TXT");
 }
