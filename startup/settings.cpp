@@ -127,6 +127,33 @@ void write_settings_file(const std::string& path) {
   }
 }
 
+// Values no setup screen can produce (a damaged or hand-made file) would
+// mislead the printer, the reports and the view menus; they fall back to
+// their defaults. Every value a screen can set passes unchanged.
+void repair_out_of_range(Settings& s) {
+  bool repaired = false;
+  auto fix16 = [&](int16_t& field, int lowest, int highest, int16_t fallback) {
+    if (field < lowest || field > highest) {
+      field = fallback;
+      repaired = true;
+    }
+  };
+  fix16(s.page_length, 40, 132, 66);
+  fix16(s.right_margin, 10, 999, 79);
+  fix16(s.printer_port, 0, 2, 0);
+  fix16(s.block_view_choice, 1, 3, 1);
+  fix16(s.line_view_choice, 1, 3, 1);
+  if (s.slow_screen > 1) {
+    s.slow_screen = 0;
+    repaired = true;
+  }
+  if (s.phrase_device_choice < 1 || s.phrase_device_choice > 3) {
+    s.phrase_device_choice = 1;
+    repaired = true;
+  }
+  if (repaired) settings_change();
+}
+
 }  // namespace
 
 std::string settings_bytes(const Settings& s, const char* version) {
@@ -256,6 +283,7 @@ void load_settings() {
     save_settings();
   }
 
+  repair_out_of_range(s);
   if (s.sound_on == 0) {
     set_sound_item_text(0);
   } else {

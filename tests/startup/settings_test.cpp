@@ -394,3 +394,48 @@ TEST(MemoryLow, TenPercentAndTheFixedFloor) {
 }
 
 }  // namespace
+
+namespace {
+
+struct RangeCase {
+  const char* name;
+  size_t offset;
+  int size;
+  int32_t stored;
+  int32_t loaded;
+};
+
+TEST(LoadSettings, ValuesNoScreenCanSetFallBackToDefaults) {
+  const RangeCase cases[] = {
+      {"page length 0", 4, 2, 0, 66},         {"page length 40", 4, 2, 40, 40},
+      {"page length 132", 4, 2, 132, 132},    {"page length 133", 4, 2, 133, 66},
+      {"margin 9", 6, 2, 9, 79},              {"margin 10", 6, 2, 10, 10},
+      {"margin -5", 6, 2, -5, 79},            {"port 2", 8, 2, 2, 2},
+      {"port 3", 8, 2, 3, 0},                 {"port -1", 8, 2, -1, 0},
+      {"block view choice 0", 412, 2, 0, 1},  {"block view choice 3", 412, 2, 3, 3},
+      {"line view choice 9", 414, 2, 9, 1},   {"speed 1", 416, 1, 1, 1},
+      {"speed 7", 416, 1, 7, 0},              {"phrase device 4", 417, 1, 4, 1},
+      {"phrase device 2", 417, 1, 2, 2},
+  };
+  for (const RangeCase& c : cases) {
+    Session session;
+    start_session();
+    std::string b = startup::settings_bytes(startup::Settings{});
+    b[c.offset] = static_cast<char>(c.stored & 0xFF);
+    if (c.size == 2) b[c.offset + 1] = static_cast<char>((c.stored >> 8) & 0xFF);
+    session.write_file(CFG, b);
+    startup::load_settings();
+    const startup::Settings& s = startup::settings();
+    const int32_t got = c.offset == 4     ? s.page_length
+                        : c.offset == 6   ? s.right_margin
+                        : c.offset == 8   ? s.printer_port
+                        : c.offset == 412 ? s.block_view_choice
+                        : c.offset == 414 ? s.line_view_choice
+                        : c.offset == 416 ? s.slow_screen
+                                          : s.phrase_device_choice;
+    EXPECT_EQ(got, c.loaded) << c.name;
+    EXPECT_EQ(platform::headless_keys_left(), 0u) << c.name;
+  }
+}
+
+}  // namespace
