@@ -240,6 +240,23 @@ TEST_F(WindowsTest, MessageBoxStaysOnTheScreenWithOverlongLines) {
   EXPECT_EQ(s[12][79], static_cast<char>(before[12 * 80 + 79] & 0xFF));
 }
 
+TEST_F(WindowsTest, MessageBoxTakesAtMost22Lines) {
+  ui::LineArray lines = {"TITLE"};
+  for (int i = 1; i < 25; ++i) lines.push_back("line " + std::to_string(i));
+  fill_pattern();
+  auto before = snapshot();
+  platform::headless_push_keys({SPY_KEY, 'x'});
+  ui::message_box(lines, 0, 0);
+  EXPECT_EQ(snapshot(), before);
+  std::string all;
+  for (const auto& r : screens.at(0)) all += r;
+  EXPECT_NE(all.find("line 21"), std::string::npos);
+  EXPECT_EQ(all.find("line 22"), std::string::npos);
+  // H = 26 from row -1: the title is on row 0, and nothing wrapped onto other rows.
+  EXPECT_NE(screens[0][0].find("TITLE"), std::string::npos);
+  EXPECT_EQ(screens[0][24].substr(0, 25), row_text(24).substr(0, 25));
+}
+
 const ui::MenuList kList = {"title", "One  ", "Two  ", ui::separator(5), "Three", "Four ", "Five "};
 
 TEST_F(WindowsTest, ChoiceListKeys) {
