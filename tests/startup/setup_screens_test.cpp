@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "help/help.h"
 #include "platform/platform.h"
 #include "startup/handoff.h"
 #include "startup/setup_screens.h"
@@ -13,6 +14,7 @@
 #include "support/session.h"
 #include "ui/console.h"
 #include "ui/keys.h"
+#include "ui/windows.h"
 
 using testing_support::cells_text;
 using testing_support::row_text;
@@ -279,6 +281,57 @@ TEST(ScreenSpeed, DialogShowsTheCurrentSpeed) {
   until_keys_run_out([] { startup::screen_speed_manager(); });
   EXPECT_NE(screen_dump().find("SLOW!"), std::string::npos) << screen_dump();
   EXPECT_NE(screen_dump().find("SCREEN SPEED MANAGEMENT"), std::string::npos);
+}
+
+// The hot keys reach the setup display from inside the speed dialog, and
+// the display's F1 reaches the help viewer.
+struct HotKeySession : Session {
+  HotKeySession() {
+    ui::key_state() = ui::KeyState{};
+    ui::key_state().actions.system_setup = startup::show_system_setup;
+    ui::key_state().actions.help = help::help_viewer;
+  }
+  ~HotKeySession() { ui::key_state() = ui::KeyState{}; }
+};
+
+TEST(ScreenSpeed, F10ShowsTheSetupWithTheCurrentSpeedAndComesBack) {
+  HotKeySession s;
+  platform::set_video_mode(3);
+  startup::settings().slow_screen = 1;
+  platform::headless_push_keys({ui::key::F10});
+  until_keys_run_out([] { startup::screen_speed_manager(); });
+  EXPECT_NE(row_text(4).find("Screen Update is SLOW"), std::string::npos) << screen_dump();
+  ui::clear_screen();  // the interrupted run left its windows
+  platform::headless_push_keys({ui::key::F10, 'X'});
+  until_keys_run_out([] { startup::screen_speed_manager(); });
+  EXPECT_NE(screen_dump().find("SCREEN SPEED MANAGEMENT"), std::string::npos) << screen_dump();
+  EXPECT_EQ(screen_dump().find("Current System Setup"), std::string::npos) << screen_dump();
+}
+
+TEST(ShowSetup, F1OpensItsHelpTopicAndWaitsAgain) {
+  HotKeySession s;
+  std::strcpy(startup::run_state().home_directory, "C:\\ZEPHRAN\\");
+  std::string file, error;
+  ASSERT_TRUE(help::build_help_file(
+      {{"TABLE OF CONTENTS", {"++Setup", "Show Current System Setup"}},
+       {"Show Current System Setup", {"What the setup display shows."}}},
+      file, error))
+      << error;
+  s.write_file("ZEPHRAN/ZEPHRAN.HLP", file);
+  help::check_help_header();
+  platform::headless_push_keys({ui::key::F1});
+  until_keys_run_out([] { startup::show_system_setup(); });
+  EXPECT_NE(screen_dump().find("What the setup display shows."), std::string::npos) << screen_dump();
+  // Closing the topic leaves the display up; the next key closes it.
+  ui::clear_screen();
+  platform::headless_push_keys({ui::key::F1, ui::key::ESC});
+  until_keys_run_out([] { startup::show_system_setup(); });
+  EXPECT_EQ(screen_dump().find("What the setup display shows."), std::string::npos);
+  EXPECT_NE(screen_dump().find("Press Any Key to Continue"), std::string::npos) << screen_dump();
+  platform::headless_push_keys({ui::key::F1, ui::key::ESC, 'X'});
+  startup::show_system_setup();
+  EXPECT_EQ(platform::headless_keys_left(), 0u);
+  help::release_help_index();
 }
 
 }  // namespace
