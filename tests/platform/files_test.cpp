@@ -1,0 +1,264 @@
+// Streams as the DOS C library gives them (text mode drops CR, ends at
+// Ctrl-Z and writes CR LF; binary mode is untouched), failing writes, the
+// errno table and directory listings.
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/platform.h"
+#include "support/session.h"
+
+namespace fs = std::filesystem;
+using testing_support::Session;
+
+namespace {
+
+std::string read_all(const std::string& dos, const char* mode) {
+  platform::Stream* s = platform::open_stream(dos, mode);
+  if (!s) return "<error>";
+  std::string out;
+  char buffer[7];  // small reads cross CR LF pairs
+  size_t n;
+  while ((n = platform::read_stream(s, buffer, sizeof buffer)) > 0) out.append(buffer, n);
+  platform::close_stream(s);
+  return out;
+}
+
+TEST(Streams, ReadingInTextAndBinaryMode) {
+  struct Case {
+    const char* name;
+    std::string stored;
+    std::string text;
+    std::string binary;
+  };
+  const Case cases[] = {
+      {"CR LF lines", "one\r\ntwo\r\n", "one\ntwo\n", "one\r\ntwo\r\n"},
+      {"bare LF lines", "one\ntwo", "one\ntwo", "one\ntwo"},
+      {"Ctrl-Z ends the text", "one\r\n\x1azzz", "one\n", "one\r\n\x1azzz"},
+      {"lone CR dropped", "a\rb", "ab", "a\rb"},
+      {"empty", "", "", ""},
+      {"bytes above 127 and NUL", std::string("\xe9\0\xff", 3), std::string("\xe9\0\xff", 3),
+       std::string("\xe9\0\xff", 3)},
+  };
+  for (const Case& c : cases) {
+    Session session;
+    session.write_file("F.TXT", c.stored);
+    EXPECT_EQ(read_all("C:\\F.TXT", "r"), c.text) << c.name;
+    EXPECT_EQ(read_all("C:\\F.TXT", "rb"), c.binary) << c.name;
+  }
+}
+
+TEST(Streams, LinesAndCharacters) {
+  Session session;
+  session.write_file("F.TXT", "first line\r\nsecond\r\n\x1a" "after");
+  platform::Stream* s = platform::open_stream("C:\\F.TXT", "r");
+  ASSERT_NE(s, nullptr);
+  char line[8];
+  ASSERT_TRUE(platform::stream_gets(s, line, sizeof line));
+  EXPECT_STREQ(line, "first l");  // size-1 characters at most
+  ASSERT_TRUE(platform::stream_gets(s, line, sizeof line));
+  EXPECT_STREQ(line, "ine\n");
+  ASSERT_TRUE(platform::stream_gets(s, line, sizeof line));
+  EXPECT_STREQ(line, "second\n");
+  EXPECT_FALSE(platform::stream_gets(s, line, sizeof line));
+  EXPECT_TRUE(platform::stream_eof(s));
+  EXPECT_EQ(platform::stream_getc(s), -1);
+  EXPECT_EQ(platform::stream_seek(s, 0, SEEK_SET), 0);
+  EXPECT_FALSE(platform::stream_eof(s));
+  EXPECT_EQ(platform::stream_getc(s), 'f');
+  EXPECT_EQ(platform::close_stream(s), 0);
+}
+
+TEST(Streams, WritingInTextAndBinaryMode) {
+  struct Case {
+    const char* mode;
+    std::string written;
+    std::string stored;
+  };
+  const Case cases[] = {
+      {"w", "one\ntwo\n", "one\r\ntwo\r\n"},
+      {"w", "\n", "\r\n"},
+      {"wt", "no end", "no end"},
+      {"wb", "one\ntwo\n", "one\ntwo\n"},
+      {"w+b", "\r\n", "\r\n"},
+  };
+  for (const Case& c : cases) {
+    Session session;
+    platform::Stream* s = platform::open_stream("C:\\OUT.TXT", c.mode);
+    ASSERT_NE(s, nullptr) << c.mode;
+    EXPECT_EQ(platform::write_stream(s, c.written.data(), c.written.size()), c.written.size());
+    EXPECT_EQ(platform::close_stream(s), 0);
+    EXPECT_EQ(session.read_file("OUT.TXT"), c.stored) << c.mode;
+  }
+}
+
+TEST(Streams, AppendAddsAndCreateNewRefusesAnExistingName) {
+  Session session;
+  session.write_file("LOG.TXT", "a\r\n");
+  platform::Stream* s = platform::open_stream("C:\\LOG.TXT", "a");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(platform::write_text(s, "b\n"), 2);
+  EXPECT_EQ(platform::close_stream(s), 0);
+  EXPECT_EQ(session.read_file("LOG.TXT"), "a\r\nb\r\n");
+
+  EXPECT_EQ(platform::create_new_stream("C:\\LOG.TXT", "wb"), nullptr);
+  EXPECT_EQ(platform::dos_error(), 80);
+  EXPECT_EQ(session.read_file("LOG.TXT"), "a\r\nb\r\n");
+  s = platform::create_new_stream("C:\\NEW.TXT", "wb");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(platform::close_stream(s), 0);
+  EXPECT_EQ(platform::open_stream("C:\\LOG.TXT", "rx"), nullptr);  // no such mode
+  EXPECT_EQ(platform::close_stream(nullptr), -1);
+  EXPECT_EQ(platform::dos_error(), 6);
+}
+
+TEST(Streams, FullDiskFailsTheWriteAndTheClose) {
+  struct Case {
+    const char* name;
+    bool handler;
+    uint16_t error;
+  };
+  const Case cases[] = {{"with a critical-error handler", true, 83},
+                        {"without one", false, 29}};
+  for (const Case& c : cases) {
+    Session session;
+    static int calls;
+    static uint8_t code;
+    static uint16_t word;
+    calls = 0;
+    if (c.handler) {
+      platform::set_critical_handler([](uint8_t d, uint16_t w) {
+        ++calls;
+        code = d;
+        word = w;
+      });
+    }
+    platform::headless_fail_writes_after('C', 5);
+    platform::Stream* s = platform::open_stream("C:\\BIG.TXT", "w");
+    ASSERT_NE(s, nullptr) << c.name;
+    EXPECT_EQ(platform::write_text(s, "abc\n"), 4) << "5 bytes on disk: a b c CR LF";
+    EXPECT_EQ(platform::write_text(s, "more\n"), -1) << c.name;
+    EXPECT_EQ(platform::dos_error(), c.error) << c.name;
+    EXPECT_TRUE(platform::stream_error(s));
+    EXPECT_EQ(platform::close_stream(s), -1) << "a stream that lost bytes is not saved";
+    EXPECT_EQ(session.read_file("BIG.TXT"), "abc\r\n");
+    if (c.handler) {
+      EXPECT_GE(calls, 1);
+      EXPECT_EQ(code, 10);            // write fault
+      EXPECT_EQ(word, 0x0100 | 2);    // a write on drive C:
+    }
+    platform::set_critical_handler(nullptr);
+  }
+}
+
+TEST(Streams, WritingAStreamOpenedForReadingFails) {
+  Session session;
+  session.write_file("R.TXT", "r");
+  platform::Stream* s = platform::open_stream("C:\\R.TXT", "r");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(platform::write_text(s, "x"), -1);
+  EXPECT_TRUE(platform::stream_error(s));
+  platform::close_stream(s);
+  EXPECT_EQ(session.read_file("R.TXT"), "r");
+}
+
+TEST(Errors, ErrnoToDosErrors) {
+  struct Case {
+    int host;
+    uint16_t dos;
+    int device;
+  };
+  const Case cases[] = {
+      {ENOENT, 2, -1},  {ENOTDIR, 3, -1}, {EMFILE, 4, -1}, {EACCES, 5, -1},
+      {EPERM, 5, -1},   {EBADF, 6, -1},   {ENOMEM, 8, -1}, {EEXIST, 80, -1},
+      {EROFS, 83, 0},   {EIO, 83, 12},    {ENOSPC, 83, 10},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::dos_error_from_errno(c.host), c.dos) << c.host;
+    EXPECT_EQ(platform::device_error_from_errno(c.host), c.device) << c.host;
+  }
+}
+
+// ------------------------------------------------------------ listings
+
+struct Listing {
+  std::string name;
+  uint8_t attribute;
+  uint32_t size;
+};
+
+std::vector<Listing> list(const std::string& pattern, uint8_t mask, int* result = nullptr) {
+  std::vector<Listing> out;
+  platform::FindData data;
+  int r = platform::find_first(pattern, mask, data);
+  if (result) *result = r;
+  if (r != 0) return out;
+  do {
+    out.push_back({data.name(), data.attribute(), data.size()});
+  } while (platform::find_next(data) == 0);
+  return out;
+}
+
+std::string names(const std::vector<Listing>& l) {
+  std::string s;
+  for (const Listing& e : l) s += e.name + " ";
+  return s;
+}
+
+TEST(Find, PatternsAttributesAndErrors) {
+  Session session;
+  session.write_file("DIR/b.txt", "12345");
+  session.write_file("DIR/A.TXT", "");
+  session.write_file("DIR/readme", "r");
+  session.write_file("DIR/long-file-name.txt", "x");
+  session.write_file("DIR/NOTE.DOC", "x");
+  fs::create_directories(session.host("DIR/Sub"));
+  struct Case {
+    const char* pattern;
+    uint8_t mask;
+    int result;
+    std::string names;
+  };
+  const Case cases[] = {
+      {"C:\\DIR\\*.*", 0, 0, "A.TXT B.TXT NOTE.DOC README "},
+      {"C:\\DIR\\*.*", platform::kDirectory, 0, ". .. A.TXT B.TXT NOTE.DOC README SUB "},
+      {"C:\\DIR\\*.TXT", 0, 0, "A.TXT B.TXT "},
+      {"C:\\dir\\?.txt", 0, 0, "A.TXT B.TXT "},
+      {"C:\\DIR\\README.*", 0, 0, "README "},
+      {"C:\\DIR\\NOTE", 0, 18, ""},
+      {"C:\\DIR\\*.XYZ", 0, 18, ""},
+      {"C:\\NODIR\\*.*", 0, 3, ""},
+      {"C:\\*.*", platform::kDirectory, 0, "DIR ZEPHRAN "},  // no dots at the root
+  };
+  for (const Case& c : cases) {
+    int result = -1;
+    std::vector<Listing> l = list(c.pattern, c.mask, &result);
+    EXPECT_EQ(result, c.result) << c.pattern;
+    EXPECT_EQ(names(l), c.names) << c.pattern;
+  }
+  for (const Listing& e : list("C:\\DIR\\*.*", platform::kDirectory)) {
+    if (e.name == "B.TXT") {
+      EXPECT_EQ(e.size, 5u);
+      EXPECT_EQ(e.attribute, platform::kArchive);
+    }
+    if (e.name == "SUB") EXPECT_EQ(e.attribute, platform::kDirectory);
+  }
+}
+
+TEST(Find, NameValidity) {
+  struct Case {
+    const char* name;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"A", true},           {"ZEPHRAN.CFG", true}, {"ZEPTALK.$$$", true}, {"notes.txt", true},
+      {"12345678.123", true}, {"123456789", false},  {"A.1234", false},     {".HIDDEN", false},
+      {"A.B.C", false},      {"WITH SPACE", false}, {"", false},          {"..", false},
+      {"A+B.TXT", false},    {"A*.TXT", false},     {"NAME.", true},      {"~$TMP.DOC", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::valid_dos_name(c.name), c.valid) << c.name;
+}
+
+}  // namespace
