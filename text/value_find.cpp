@@ -13,6 +13,7 @@
 #include "ui/keys.h"
 #include "ui/panels.h"
 #include "ui/windows.h"
+#include "platform/platform.h"
 
 namespace text {
 
@@ -105,13 +106,22 @@ FindOutcome find_phrase_by_value() {
   uint32_t total = extent_value(s);
   int16_t s_row_seen = -1;
   int16_t shown_s = -1, shown_e = -1;
+  // The panel follows the window at a rate a reader can take in; redrawing
+  // it for every row would cost more than the search itself.
+  uint32_t shown_at = platform::milliseconds();
+  bool first_show = true;
+  uint32_t row_changes = 0;
   const int limit = text_buffer().row_limit;
   FindOutcome outcome = FindOutcome::not_found;
   for (;;) {
-    if (s.row != shown_s || e.row != shown_e) {
+    if ((s.row != shown_s || e.row != shown_e) &&
+        (first_show || ((++row_changes & 63) == 0 && platform::milliseconds() - shown_at >= 40) ||
+         platform::char_waiting())) {
       show_window(s, e);
       shown_s = s.row;
       shown_e = e.row;
+      shown_at = platform::milliseconds();
+      first_show = false;
     }
     values().segment_total = static_cast<int32_t>(total);
     bool exhausted = false;
