@@ -171,29 +171,37 @@ int read_directory(const std::string& complete) {
 
 // ---------------------------------------------------------------- the screen
 
-std::string repeat(uint8_t code, int n) { return std::string(n, static_cast<char>(code)); }
+// One frame line: a left character, a middle, a right character.
+std::string frame_line(uint8_t left, const std::string& middle, uint8_t right) {
+  std::string line(1, static_cast<char>(left));
+  line.append(middle);
+  line.push_back(static_cast<char>(right));
+  return line;
+}
+
+std::string fill(uint8_t code, int n) { return std::string(n, static_cast<char>(code)); }
 
 void put_row(const std::string& text, int row) { put_text(text.c_str(), screen_offset(row, 0), 80); }
 
 void draw_selection_screen(const std::string& complete) {
-  const std::string side(1, static_cast<char>(179));
-  const std::string separator = "\xC3" + repeat(196, 77) + "\xB4";
-  put_row("\xD5" + repeat(205, 77) + "\xB8", 0);
-  put_row(side + "                        Zephran File  Selection Menu                         " + side, 1);
+  const std::string separator = frame_line(195, fill(196, 77), 180);
+  put_row(frame_line(213, fill(205, 77), 184), 0);
+  put_row(frame_line(179, "                        Zephran File  Selection Menu                         ", 179), 1);
   put_row(separator, 2);
   char directory[100];
   std::snprintf(directory, sizeof directory, "\xB3   DIRECTORY = %-62s\xB3", complete.c_str());
   put_text(directory, screen_offset(3, 0), static_cast<int>(std::strlen(directory)));
   put_row(separator, 4);
   for (int row = kFirstListRow; row < kFirstListRow + kColumnCells; ++row) {
-    put_row(side + std::string(77, ' ') + side, row);
+    put_row(frame_line(179, fill(' ', 77), 179), row);
   }
   put_row(separator, 21);
-  put_row(side + "           ESC-EXIT/CANCEL         ENTER-Select Text File/Directory          " + side, 22);
+  put_row(frame_line(179, "           ESC-EXIT/CANCEL         ENTER-Select Text File/Directory          ", 179), 22);
   // Eleven fill characters keep the corner in column 78 like the others.
-  put_row("\xD4" + repeat(205, 14) + " Use Cursor Keys and HOME/END/PGUP/PGDN to Navigate " +
-              repeat(205, 11) + "\xBE",
-          23);
+  std::string bottom = fill(205, 14);
+  bottom.append(" Use Cursor Keys and HOME/END/PGUP/PGDN to Navigate ");
+  bottom.append(fill(205, 11));
+  put_row(frame_line(212, bottom, 190), 23);
 }
 
 void draw_cell(int cell, bool highlighted) {
