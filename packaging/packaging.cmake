@@ -13,11 +13,17 @@ set(ZEPHRAN_INSTALLED_DATA_DIR ${CMAKE_INSTALL_FULL_DATADIR}/zephran)
 
 function(zephran_add_install_rules)
   set(dist ${ZEPHRAN_DIST_DIR})
-  # The menu manager copies the data files from here into a new user's home.
-  if(TARGET zephran)
-    target_compile_definitions(zephran PRIVATE ZEPHRAN_DATA_DIR="${ZEPHRAN_INSTALLED_DATA_DIR}")
-  endif()
-  install(TARGETS zephran zepword zepsetup RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The menu manager (in the platform library) copies the data files from
+  # here into a new user's home.
+  target_compile_definitions(zep_platform PRIVATE ZEPHRAN_DATA_DIR="${ZEPHRAN_INSTALLED_DATA_DIR}")
+  install(TARGETS zephran zepword RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # zepsetup must run from the SYSTEM diskette of the set (drive A:), so the
+  # command is a link to the copy there: mapped as A:, it starts from A:.
+  file(RELATIVE_PATH setup_target ${CMAKE_INSTALL_FULL_BINDIR}
+       ${ZEPHRAN_INSTALLED_DATA_DIR}/dist/SYSTEM/ZEPSETUP.EXE)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
+  file(CREATE_LINK ${setup_target} ${CMAKE_BINARY_DIR}/packaging/zepsetup SYMBOLIC)
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/zepsetup DESTINATION ${CMAKE_INSTALL_BINDIR})
   set(data_files ${CMAKE_SOURCE_DIR}/data/dist/CODEXA.TXT)
   if(TARGET build_cypher_db)
     list(APPEND data_files ${dist}/DATA/ZEPHRAN.DAT)

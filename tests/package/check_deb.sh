@@ -11,10 +11,15 @@ build=${1:-$src/build-package}
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
 
-cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DZEPHRAN_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" >/dev/null
+log=$(mktemp)
+run_logged() {
+  "$@" >"$log" 2>&1 || { tail -40 "$log" >&2; echo "check_deb: failed: $*" >&2; exit 1; }
+}
+run_logged cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DZEPHRAN_TESTS=OFF
+run_logged cmake --build "$build" -j"$(nproc)"
 rm -f "$build"/zephran_*.deb
-(cd "$build" && cpack -G DEB >/dev/null)
+(cd "$build" && run_logged cpack -G DEB)
+rm -f "$log"
 deb=$(ls "$build"/zephran_*.deb)
 echo "package: $deb"
 dpkg-deb --info "$deb" | sed -n '/Package:/,/Description:/p'
@@ -53,6 +58,8 @@ wait_for() {
 wait_for "Display     Select    Search" || fail "the menu bar did not appear"
 echo "menu bar shown"
 [ -s "$home/ZEPHRAN/ZEPHRAN.DAT" ] || fail "the Zephran home got no cypher database"
+[ "$(readlink -f /usr/bin/zepsetup)" = /usr/share/zephran/dist/SYSTEM/ZEPSETUP.EXE ] ||
+  fail "zepsetup does not start from the SYSTEM diskette of the set"
 
 # Exit menu: from the open Select pull-down, Left twice reaches Exit; its one
 # entry and the confirmation end the workbench.
