@@ -374,10 +374,8 @@ TEST(StartUp, HandedOffTextIsShownBeforeTheMenu) {
 TEST(StartUp, ThirdArgumentWithoutHandOffFileStartsAtTheMenu) {
   Session s;
   s.write_file(CFG, configured_file());
-  // The failed open of the missing hand-off file shows its box.
-  Outcome o = run({"ZEPINIT", "1.11", "EDITED"}, {ui::key::ENTER});
+  Outcome o = run({"ZEPINIT", "1.11", "EDITED"}, {});
   ASSERT_TRUE(o.waiting);
-  EXPECT_EQ(platform::headless_keys_left(), 0u);
   EXPECT_EQ(reverse_map(0), span(12, 18)) << screen();
   EXPECT_STREQ(startup::run_state().working_text_file, "");
 }
