@@ -75,6 +75,7 @@ void end_if_failed() {
 void install_to_floppies() {
   InstallerState& s = state();
   s.failures.clear();
+  find_floppies();
   ui::clear_screen();
   s.text_dir = "B:\\TEXT\\";
   s.dictionary_dir = "B:\\DIC\\";
@@ -189,6 +190,7 @@ void install_to_floppies() {
 void make_work_data_disk() {
   InstallerState& s = state();
   s.failures.clear();
+  find_floppies();
   ui::clear_screen();
   console_text("At this Point You Must Have One Newly Formatted Floppy\n\n");
   console_text("Do You Have these a Newly Formatted Floppy Now?  (Y/N): ");

@@ -30,6 +30,7 @@ struct InstallerState {
   // medium it has), and what is in drives A: and B: now.
   std::string diskette_folder[DISKETTE_COUNT];
   bool diskettes_known = false;
+  bool floppies_known = false;
   Diskette in_drive_a = SYSTEM;
   Diskette in_drive_b = NO_DISKETTE;
 
@@ -41,9 +42,10 @@ InstallerState& state();
 // The whole program; ends through platform::exit_program.
 [[noreturn]] void run();
 
-// The installation set's diskettes found beside the folder drive A: holds,
-// and the blank floppies of drive B:.
+// The installation set's diskettes found beside the folder drive A: holds.
 void find_diskettes();
+// The blank floppies of drive B:, looked for when a path first needs them.
+void find_floppies();
 // Puts a diskette into drive A: or B: (the user was asked to).
 void insert_diskette(char drive, Diskette diskette);
 

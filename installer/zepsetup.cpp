@@ -62,10 +62,16 @@ void find_diskettes() {
   s.diskette_folder[SYSTEM] = platform::drive_host_directory('A');
   s.diskette_folder[DATA] = platform::sibling_folder(s.diskette_folder[SYSTEM], "DATA");
   s.diskette_folder[DOS] = platform::sibling_folder(s.diskette_folder[SYSTEM], "DOS");
+  s.diskettes_known = true;
+}
+
+void find_floppies() {
+  InstallerState& s = state();
+  if (s.floppies_known) return;
   std::vector<std::string> floppies = platform::blank_floppies();
   if (floppies.size() > 0) s.diskette_folder[FIRST_FLOPPY] = floppies[0];
   if (floppies.size() > 1) s.diskette_folder[SECOND_FLOPPY] = floppies[1];
-  s.diskettes_known = true;
+  s.floppies_known = true;
 }
 
 void insert_diskette(char drive, Diskette diskette) {

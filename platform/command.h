@@ -43,7 +43,8 @@ void reset_program_environment();
 std::string sibling_folder(const std::string& host_folder, const std::string& name);
 // Host folders of the newly formatted floppies for drive B:, in order:
 // ZEPHRAN_FLOPPIES ("dir1;dir2") when set, otherwise B:'s own folder and the
-// folder beside it with "-2" added (made when missing).
+// folder beside it with "-2" added. Folders that are missing are made, as a
+// blank floppy is there once it is asked for.
 std::vector<std::string> blank_floppies();
 
 }  // namespace platform

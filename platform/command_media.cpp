@@ -41,16 +41,15 @@ std::vector<std::string> blank_floppies() {
       if (end > start) floppies.push_back(all.substr(start, end - start));
       start = end + 1;
     }
-    return floppies;
+  } else {
+    std::string b = drive_host_directory('B');
+    if (b.empty()) return floppies;
+    while (b.size() > 1 && b.back() == '/') b.pop_back();
+    floppies.push_back(b);
+    floppies.push_back(b + "-2");
   }
-  std::string b = drive_host_directory('B');
-  if (b.empty()) return floppies;
-  while (b.size() > 1 && b.back() == '/') b.pop_back();
-  floppies.push_back(b);
-  std::string second = b + "-2";
   std::error_code ec;
-  fs::create_directories(second, ec);
-  floppies.push_back(second);
+  for (const auto& f : floppies) fs::create_directories(f, ec);
   return floppies;
 }
 

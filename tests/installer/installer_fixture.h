@@ -82,6 +82,7 @@ struct InstallerTest : ::testing::Test {
     folders[installer::FIRST_FLOPPY] = floppy1().string();
     folders[installer::SECOND_FLOPPY] = floppy2().string();
     installer::state().diskettes_known = true;
+    installer::state().floppies_known = true;
   }
   void TearDown() override {
     std::error_code ec;

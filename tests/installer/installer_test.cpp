@@ -568,3 +568,44 @@ TEST_F(InstallerTest, PrinterThatStopsIsReported) {
 
 }  // namespace
 }  // namespace installer_tests
+
+namespace installer_tests {
+namespace {
+
+using namespace ui::key;
+
+TEST_F(InstallerTest, CtrlBreakEndsTheInstallation) {
+  EXPECT_EQ(run({ENTER, platform::kBreakKey}), 1);
+  EXPECT_NE(platform::headless_console().find("^C"), std::string::npos);
+  EXPECT_TRUE(tree(hard_disk()).empty());
+}
+
+TEST_F(InstallerTest, BinaryManualIsPrintedWithoutHanging) {
+  std::string junk;
+  for (int i = 0; i < 200000; ++i) junk += static_cast<char>((i * 7919) % 256);
+  write_host(data() / "ZEPEDIT.DOC", junk);
+  ASSERT_TRUE(run_until_waiting({ENTER, UP, UP, ENTER, ENTER}));
+  EXPECT_TRUE(screen_has("SELECT SYSTEM CONFIGURATION:")) << screen();
+  // Reading stops at the first Ctrl-Z of the text-mode stream.
+  EXPECT_LT(platform::headless_printer(0).received.size(), junk.size());
+}
+
+TEST_F(InstallerTest, DisketteSetIsFoundBesideDriveA) {
+  installer::state() = installer::InstallerState{};
+  installer::find_diskettes();
+  const auto& folders = installer::state().diskette_folder;
+  EXPECT_EQ(fs::path(folders[installer::SYSTEM]), system());
+  EXPECT_EQ(fs::path(folders[installer::DATA]), data());
+  EXPECT_EQ(fs::path(folders[installer::DOS]), dos());
+  // Blank floppies are looked for only when a floppy path asks for them.
+  EXPECT_TRUE(folders[installer::FIRST_FLOPPY].empty());
+  EXPECT_FALSE(fs::exists(floppy1().string() + "-2"));
+  installer::find_floppies();
+  EXPECT_EQ(fs::path(folders[installer::FIRST_FLOPPY]), floppy1());
+  EXPECT_EQ(folders[installer::SECOND_FLOPPY], floppy1().string() + "-2");
+  EXPECT_TRUE(fs::is_directory(floppy1().string() + "-2"));
+  fs::remove_all(floppy1().string() + "-2");
+}
+
+}  // namespace
+}  // namespace installer_tests
