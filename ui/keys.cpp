@@ -44,6 +44,7 @@ After run_hot_key(int16_t& key) {
   switch (key) {
     case key::F2:
       if (!ks.help_busy) {
+        Busy busy(ks.help_busy);
         open_help("TABLE OF CONTENTS");
         key = 0;
       }
@@ -225,10 +226,7 @@ void function_key_box() {
 }
 
 void open_help(const char* topic) {
-  KeyState& ks = key_state();
-  if (ks.help_busy || ks.actions.help == nullptr) return;
-  Busy busy(ks.help_busy);
-  ks.actions.help(topic);
+  if (key_state().actions.help) key_state().actions.help(topic);
 }
 
 }  // namespace ui
