@@ -10,6 +10,10 @@ set(ZEPHRAN_DIST_DIR ${CMAKE_BINARY_DIR}/dist CACHE INTERNAL "Folder of the dist
 
 function(zephran_add_distribution_set)
   set(dist ${ZEPHRAN_DIST_DIR})
+  # COMMAND.COM: the installer's command interpreter as a program of its own.
+  add_executable(zepcommand ${CMAKE_SOURCE_DIR}/platform/command_main.cpp)
+  target_link_libraries(zepcommand PRIVATE ${ZEPHRAN_LIBS})
+  target_include_directories(zepcommand PRIVATE ${CMAKE_SOURCE_DIR})
   set(src ${CMAKE_SOURCE_DIR}/data/dist)
   set(copy ${CMAKE_COMMAND} -E copy_if_different)
 
@@ -21,9 +25,9 @@ function(zephran_add_distribution_set)
     COMMAND ${copy} ${src}/SYSTEM/ZEPORDER.DOC ${src}/SYSTEM/SETCLK.COM ${dist}/SYSTEM/
     COMMAND ${copy} ${src}/DATA/ZEPEDIT.EXE ${src}/DATA/ZEPEDIT.DOC ${src}/DATA/ZEPEDIT.HLP
             ${src}/CODEXA.TXT ${dist}/DATA/
-    COMMAND ${copy} ${src}/DOS/COMMAND.COM ${src}/DOS/SYS.COM ${src}/DOS/IO.SYS ${src}/DOS/DOS.SYS
-            ${dist}/DOS/)
-  set(depends zepsetup zephran zepword)
+    COMMAND ${copy} $<TARGET_FILE:zepcommand> ${dist}/DOS/COMMAND.COM
+    COMMAND ${copy} ${src}/DOS/SYS.COM ${src}/DOS/IO.SYS ${src}/DOS/DOS.SYS ${dist}/DOS/)
+  set(depends zepsetup zephran zepword zepcommand)
   if(TARGET build_cypher_db)
     list(APPEND commands COMMAND build_cypher_db ${dist}/DATA/ZEPHRAN.DAT)
     list(APPEND depends build_cypher_db)

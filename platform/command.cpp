@@ -4,6 +4,7 @@
 #include "platform/command.h"
 
 #include <cctype>
+#include <cstdio>
 #include <map>
 
 #include "platform/command_internal.h"
@@ -81,6 +82,47 @@ void delete_files(const CommandLine& cl, CommandResult& result) {
   do {
     if (remove_file(folder + data.name()) != 0) say(result, "Access denied - " + folder + data.name());
   } while (find_next(data) == 0);
+}
+
+// DIR lists a folder as DOS does: name, extension, size or <DIR>.
+void list_folder(const CommandLine& cl, CommandResult& result) {
+  if (cl.args.size() > 1) {
+    say(result, "Invalid number of parameters");
+    return;
+  }
+  std::string target = cl.args.empty() ? std::string() : cl.args[0];
+  std::string pattern = target;
+  if (target.empty() || target.back() == '\\' || target.back() == ':')
+    pattern = target + "*.*";
+  else if (target.find_first_of("*?") == std::string::npos && file_attributes(target) >= 0 &&
+           (file_attributes(target) & kDirectory))
+    pattern = target + "\\*.*";
+  FindData data{};
+  int rc = find_first(pattern, kDirectory, data);
+  if (rc == 3 || rc == 15) {
+    say(result, rc == 3 ? "Path not found" : "Invalid drive specification");
+    return;
+  }
+  int files = 0;
+  for (; rc == 0; rc = find_next(data)) {
+    std::string name = data.name();
+    if (name == "." || name == "..") continue;
+    size_t dot = name.find('.');
+    std::string base = name.substr(0, dot), ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+    char line[64];
+    if (data.attribute() & kDirectory)
+      std::snprintf(line, sizeof line, "%-8s %-3s    <DIR>", base.c_str(), ext.c_str());
+    else
+      std::snprintf(line, sizeof line, "%-8s %-3s %9lu", base.c_str(), ext.c_str(),
+                    static_cast<unsigned long>(data.size()));
+    result.output += std::string(line) + "\n";
+    ++files;
+  }
+  if (files == 0) {
+    say(result, "File not found");
+    return;
+  }
+  result.output += "      " + std::to_string(files) + " File(s)\n";
 }
 
 }  // namespace
@@ -176,6 +218,8 @@ CommandResult interpret_command(const std::string& line) {
     remove_dir(cl, result);
   } else if (cl.name == "CD" || cl.name == "CHDIR") {
     change_dir(cl, result);
+  } else if (cl.name == "DIR") {
+    list_folder(cl, result);
   } else if (cl.name == "DEL" || cl.name == "ERASE") {
     delete_files(cl, result);
   } else if (is_drive_spec(cl.name) && cl.args.empty()) {

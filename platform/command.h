@@ -2,7 +2,7 @@
 // through. It is our own small interpreter working on the drive layer: no
 // host shell ever sees a command line. It knows COPY, SYS (which puts the
 // start-up files of the current drive on a target drive), MD/MKDIR,
-// CD/CHDIR, RD/RMDIR and DEL/ERASE, and answers with the messages a DOS
+// CD/CHDIR, RD/RMDIR, DEL/ERASE and DIR, and answers with the messages a DOS
 // user knows ("        1 File(s) copied", "File not found - A:\X").
 #pragma once
 

@@ -209,6 +209,29 @@ TEST_F(CommandTest, ChangingDirectoryAndDrive) {
   EXPECT_EQ(platform::current_drive(), 0);
 }
 
+TEST_F(CommandTest, DirListsAFolder) {
+  write(b, "SUB/LONGNAME.TXT", "12345");
+  write(b, "SUB/NOEXT", "");
+  fs::create_directories(fs::path(b) / "SUB" / "INNER");
+  struct Case {
+    const char* command;
+    int status;
+    const char* output;
+  };
+  for (const Case& c : {Case{"DIR B:\\SUB\\*.TXT", 0, "LONGNAME TXT         5\n      1 File(s)\n"},
+                        Case{"DIR B:\\SUB\\NOEXT", 0, "NOEXT                0\n      1 File(s)\n"},
+                        Case{"DIR B:\\NOWHERE\\", 1, "Path not found\n"},
+                        Case{"DIR B:\\SUB\\*.BAK", 1, "File not found\n"},
+                        Case{"DIR Q:", 1, "Invalid drive specification\n"}}) {
+    platform::CommandResult r = platform::interpret_command(c.command);
+    EXPECT_EQ(r.status, c.status) << c.command;
+    EXPECT_EQ(r.output, c.output) << c.command;
+  }
+  platform::CommandResult all = platform::interpret_command("DIR SUB");
+  EXPECT_NE(all.output.find("INNER           <DIR>\n"), std::string::npos) << all.output;
+  EXPECT_NE(all.output.find("      3 File(s)\n"), std::string::npos) << all.output;
+}
+
 TEST_F(CommandTest, InterpreterTakesOneCommandAfterSlashC) {
   platform::CommandResult r = platform::run_interpreter("A:\\COMMAND.COM", {"/c", "COPY", "A:\\ONE.TXT", "B:\\"});
   EXPECT_EQ(r.status, 0);

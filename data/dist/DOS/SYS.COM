@@ -1,3 +1,5 @@
-SYS: puts the start-up files of this diskette (IO.SYS and DOS.SYS) on the
-diskette in the drive it is given, which makes that diskette a boot disk.
-ZEPSETUP runs it as "SYS B:".
+#!/bin/sh
+# SYS d: puts the start-up files of the current drive's diskette (IO.SYS and
+# DOS.SYS) on the diskette in drive d:, which makes it a boot disk. It is a
+# command of the interpreter beside it.
+exec "$(dirname "$0")/COMMAND.COM" /C SYS "$@"
