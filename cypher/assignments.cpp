@@ -216,7 +216,10 @@ void print_char_assignments() {
       return;
     }
   }
-  devices::end_printing();
+  if (!devices::end_printing()) {
+    ui::restore_region(saved);
+    return;
+  }
   write_reverse_at(11, 1, "       Finished!       ");
   write_reverse_at(12, 1, "Press Any Key to Exit...");
   ui::click();

@@ -37,6 +37,12 @@ bool send_byte(uint8_t byte) {
   return (status & (platform::kPrinterTimeOut | platform::kPrinterIoError)) == 0;
 }
 
+void io_error_box() {
+  ui::message_box({"PRINTER PROBLEM", "Printer Indicates that it", "Has an Undetermined",
+                   "I/O Error", " ", "Please Correct"},
+                  1, 1);
+}
+
 void write_at(int row, int column, const char* text) {
   ui::put_text(text, ui::screen_offset(row, column), static_cast<int>(std::string(text).size()));
 }
@@ -80,9 +86,7 @@ int printer_ready() {
   }
   if (status & platform::kPrinterIoError) {
     problem_text() = "Printer has an I/O Error";
-    ui::message_box({"PRINTER PROBLEM", "Printer Indicates that it", "Has an Undetermined",
-                     "I/O Error", " ", "Please Correct"},
-                    1, 1);
+    io_error_box();
     return 0;
   }
   return 1;
@@ -112,7 +116,14 @@ int print_text(const char* text) {
   return 1;
 }
 
-void end_printing() { platform::printer_flush(active_port()); }
+int end_printing() {
+  if (platform::printer_finish(active_port())) return 1;
+  // The last bytes went nowhere: say so rather than let the report pass as
+  // printed.
+  problem_text() = "Printer has an I/O Error";
+  io_error_box();
+  return 0;
+}
 
 namespace {
 
@@ -167,8 +178,11 @@ void print_test() {
   std::snprintf(first, sizeof first, "This is Line One      (LF is %s)\n",
                 startup::settings().line_feed ? "ON" : "OFF");
   bool done = print_text(first) && print_text("And this is Line Two\n");
-  end_printing();
-  if (!done) return;
+  if (!done) {
+    platform::printer_flush(active_port());
+    return;
+  }
+  if (!end_printing()) return;
   ui::message_box({"PRINT TEST COMPLETE", "The Resulting Print Test Should",
                    "Have Produced Two Lines of Text", "With NO Blank Line In Between.", " ",
                    "If Both Text Lines Have Printed", "On the Same Line You Must Set",

@@ -9,8 +9,9 @@ int print_char(char c);            // 1 printed, 0 aborted
 int printer_ready();               // status check with its boxes; 1 ready
 int printer_retry();               // 1 Retry, 0 Abort or Esc
 int send_char(char c);             // 1 sent, 0 timed out or failed
-// Hands what a report printed to the port's target (end of a report).
-void end_printing();
+// Ends a report: hands what it printed to the port's target. 1 delivered;
+// 0 when the target failed to take the last of it (after the I/O error box).
+int end_printing();
 void printer_setup();              // Setup item 2
 
 }  // namespace devices

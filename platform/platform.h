@@ -299,6 +299,9 @@ uint8_t printer_status(int port);
 uint8_t printer_send(int port, uint8_t byte);
 // Flushes and closes the port's target (end of a report).
 void printer_flush(int port);
+// The same; false when the last bytes could not be delivered (a full disk, a
+// print command that failed), which no send could have noticed.
+bool printer_finish(int port);
 
 // Points a port at a host file (appended to) or "|command" (a pipe to a print
 // command), as ZEPHRAN_LPTn does at start-up. After this call the port prints

@@ -154,12 +154,15 @@ void set_printer_target(int port, const std::string& setting) {
   t.explicit_target = true;
 }
 
-void printer_flush(int port) {
-  if (!valid_port(port)) return;
+bool printer_finish(int port) {
+  if (!valid_port(port)) return false;
   PrinterTarget& t = state().targets[port];
-  close_target(port);
+  bool delivered = close_target(port);
   // The next report tries the target afresh (the user may have fixed it).
   t.failed = false;
+  return delivered;
 }
+
+void printer_flush(int port) { printer_finish(port); }
 
 }  // namespace platform

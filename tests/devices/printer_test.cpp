@@ -77,6 +77,11 @@ class PrinterTest : public ::testing::Test {
 
 constexpr uint8_t READY = platform::kPrinterSelected | platform::kPrinterNotBusy;
 
+void run_setup(const K& keys) {
+  platform::headless_push_keys(keys);
+  devices::printer_setup();
+}
+
 TEST_F(PrinterTest, NewlineFollowsTheLineFeedOption) {
   struct Case {
     int16_t line_feed;
@@ -206,12 +211,49 @@ TEST_F(PrinterTest, FailingTargetIsReportedNotLost) {
   EXPECT_EQ(lpt(0).received, "ABCDEF") << "Retry resent the failed character";
 }
 
-// --------------------------------------------------------------- setup
-
-void run_setup(const K& keys) {
-  platform::headless_push_keys(keys);
-  devices::printer_setup();
+TEST_F(PrinterTest, EndOfReportTellsWhetherTheTargetTookEverything) {
+  struct Case {
+    const char* name;
+    std::string target;
+    int delivered;
+    size_t boxes;
+  };
+  const Case cases[] = {
+      {"file", session.host("OUT.PRN"), 1, 0},
+      {"command that takes it", "|cat >/dev/null", 1, 0},
+      // A print command that read everything and then failed: no send could
+      // have noticed, so the end of the report must.
+      {"command that fails", "|cat >/dev/null; exit 3", 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shots().clear();
+    platform::set_printer_target(0, c.target);
+    if (c.boxes) platform::headless_push_keys({SHOT, ui::key::ENTER});
+    EXPECT_EQ(devices::print_text("Report line\n"), 1);
+    EXPECT_EQ(devices::end_printing(), c.delivered);
+    ASSERT_EQ(shots().size(), c.boxes);
+    if (c.boxes) {
+      EXPECT_TRUE(shots()[0].has("PRINTER PROBLEM"));
+      EXPECT_TRUE(shots()[0].has("I/O Error")) << shots()[0].dump();
+    }
+    EXPECT_EQ(platform::headless_keys_left(), 0u);
+  }
+  EXPECT_EQ(session.read_file("OUT.PRN"), "Report line\n\r");
 }
+
+TEST_F(PrinterTest, FailedDeliveryOfThePrintTestShowsNoCompletionBox) {
+  platform::set_printer_target(0, "|cat >/dev/null; exit 1");
+  // Line-feed screen, test: the I/O error box instead of the completion box.
+  run_setup({ui::key::DOWN, ui::key::DOWN, ui::key::DOWN, ui::key::ENTER, ui::key::ENTER, SHOT, ui::key::ENTER,
+             ui::key::ESC, ui::key::ESC});
+  ASSERT_EQ(shots().size(), 1u);
+  EXPECT_TRUE(shots()[0].has("Has an Undetermined")) << shots()[0].dump();
+  EXPECT_FALSE(shots()[0].has("PRINT TEST COMPLETE"));
+  EXPECT_EQ(platform::headless_keys_left(), 0u);
+}
+
+// --------------------------------------------------------------- setup
 
 TEST_F(PrinterTest, RightMarginAcceptsTenAndMore) {
   const struct {
