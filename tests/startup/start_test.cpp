@@ -117,8 +117,11 @@ TEST(StartUp, OpensOnSelectWithTheFirstItemHighlighted) {
     Session s;
     s.write_file(CFG, configured_file());
     // Without the data files ZEPTALK shows their boxes; blanks close them
-    // and are ignored by the pull-down afterwards.
-    Outcome o = run({token, "1.11"}, std::vector<int>(4, ' '));
+    // and are ignored by the pull-down afterwards. ZEPINIT keeps them silent.
+    const bool init = std::string(token) == "ZEPINIT";
+    platform::headless_clear_tones();
+    Outcome o = run({token, "1.11"}, init ? std::vector<int>{} : std::vector<int>(4, ' '));
+    EXPECT_EQ(platform::headless_tones().empty(), init) << token;
     ASSERT_TRUE(o.waiting) << token;
     EXPECT_EQ(row_text(0).substr(0, 79), startup::MENU_BAR_TEXT) << token << "\n" << screen();
     EXPECT_EQ(reverse_map(0), span(12, 18)) << token;
