@@ -328,6 +328,15 @@ TEST_F(WindowsTest, ChoiceListWidthAndContextHelp) {
   EXPECT_EQ(screens.back()[6].substr(10, 8), "Two     ");
 }
 
+TEST_F(WindowsTest, HotKeyInAListLeavesItAsItWas) {
+  ui::MenuPosition position{1, 1};
+  platform::headless_push_keys({key::DOWN, SPY_KEY, key::F9, 'z', SPY_KEY, key::ENTER});
+  EXPECT_EQ(ui::choice_list(5, 10, 6, kList, position, 0, 0, 0, 0), 2);
+  ASSERT_EQ(screens.size(), 2u);
+  EXPECT_EQ(screens[1], screens[0]);
+  EXPECT_EQ(maps[1], maps[0]);
+}
+
 TEST_F(WindowsTest, SeparatorsWithoutACypherLoaded) {
   text::values() = text::ValueTables{};
   ui::MenuPosition position{1, 1};
