@@ -229,6 +229,8 @@ std::string zepword_program() {
   }
   std::string dir = own_directory();
   if (!dir.empty() && is_executable(dir + "/zepword")) return dir + "/zepword";
+  // An installed \ZEPHRAN tree holds the workbench under its DOS name.
+  if (!dir.empty() && is_executable(dir + "/ZEPWORD.EXE")) return dir + "/ZEPWORD.EXE";
   return on_host_path("zepword");
 }
 

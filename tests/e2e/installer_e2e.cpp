@@ -129,9 +129,11 @@ TEST(InstallerE2E, HardDiskInstallationThenTheInstalledSystemStarts) {
   EXPECT_NE(printed.find("THE ZEPHRAN TEXT EDITOR\r\n"), std::string::npos);
 
   // The installed menu manager starts the installed workbench.
-  ASSERT_TRUE(pane.start("export ZEPHRAN_DRIVES='C=" + pane.drive().string() + "'\nexport ZEPHRAN_ZEPWORD='" +
-                         (pane.home() / "ZEPWORD.EXE").string() + "'\n'" + (pane.home() / "ZEPHRAN.EXE").string() +
-                         "'"));
+  // ZEPHRAN.EXE finds ZEPWORD.EXE beside it; nothing else on the path may
+  // stand in for it.
+  ASSERT_TRUE(pane.start("export ZEPHRAN_DRIVES='C=" + pane.drive().string() +
+                         "'\nunset ZEPHRAN_ZEPWORD\nexport PATH=/usr/bin:/bin\n'" +
+                         (pane.home() / "ZEPHRAN.EXE").string() + "'"));
   ASSERT_TRUE(pane.wait_for("Display     Select    Search", 20)) << pane.screen();
   EXPECT_TRUE(pane.wait_for("Select a Text File")) << pane.screen();
   EXPECT_EQ(pane.screen().find("File is missing!"), std::string::npos) << pane.screen();
