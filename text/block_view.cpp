@@ -679,6 +679,13 @@ int block_view(int32_t find_value_number) {
     b.mark_on = false;
   }
   check_rows();
+  // Positions carried in from elsewhere (a view switch, the phrase search)
+  // always leave the cursor on the screen.
+  if (b.top_row < 1 || b.top_row >= row_count() || b.cursor_row < b.top_row ||
+      b.cursor_row > b.top_row + kLines - 1 || b.cursor_line != b.cursor_row - b.top_row + 1) {
+    follow_cursor();
+  }
+  b.mark_on = false;
   ui::put_text_reverse(kStatusText, ui::screen_offset(1, 0), 79);
   if (b.place_cursor) {
     int16_t s = 0, e = 1;

@@ -3,6 +3,7 @@
 // whole or at all.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,49 @@ TEST(TextLoader, DictionaryReaderOwnsItsTable) {
   EXPECT_FALSE(text::text_loaded());
   text::free_line_table(t);
   EXPECT_EQ(t.lines, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Any bytes at all: a binary file loads as text whose lines hold no control
+// codes, whose rows cover every line, and the views walk it to the end.
+TEST(TextLoader, BinaryFileLoadsAndTheViewsWalkIt) {
+  std::mt19937 random(99);
+  for (int trial = 0; trial < 4; ++trial) {
+    SCOPED_TRACE(trial);
+    TextSession s;
+    std::string bytes;
+    size_t size = 20000 + static_cast<size_t>(random() % 60000);
+    for (size_t i = 0; i < size; ++i) {
+      // Few Ctrl-Z bytes, or the file would end almost at once.
+      uint8_t b = static_cast<uint8_t>(random());
+      bytes += static_cast<char>(b == 26 ? 'z' : b);
+    }
+    s.load(bytes);
+    const text::TextBuffer& b = text::text_buffer();
+    for (int l = 1; l <= b.line_count; ++l) {
+      std::string line = text::text_line(l);
+      ASSERT_LE(line.size(), static_cast<size_t>(text::kMaxStoredLine));
+      for (char c : line) ASSERT_GE(static_cast<uint8_t>(c), 32);
+    }
+    EXPECT_STREQ(text::text_line(b.line_count), "");
+    std::vector<int> keys;
+    for (int i = 0; i < 60; ++i) {
+      keys.push_back(i % 3 == 0 ? ui::key::PGDN : ui::key::RIGHT);
+      if (i == 5) keys.push_back('+');
+    }
+    keys.push_back(ui::key::END);
+    keys.push_back(ui::key::END);
+    keys.push_back(ui::key::LEFT);
+    keys.push_back('L');
+    platform::headless_push_keys(keys);
+    EXPECT_EQ(text::block_view(0), 2);
+    platform::headless_push_keys({ui::key::END, ui::key::END, ui::key::RIGHT, ui::key::PGUP, 'B'});
+    EXPECT_EQ(text::line_view(), 1);
+    EXPECT_EQ(platform::headless_keys_left(), 0u);
+  }
 }
 
 }  // namespace
