@@ -194,6 +194,19 @@ TEST(EditText, CreatingANewNameHandsItOffWithoutMakingTheFile) {
   EXPECT_FALSE(s.exists("TEXTS/LETTER.TXT"));
 }
 
+TEST(EditText, NewNameThatWouldNotFitIsRefused) {
+  HandoffSession s;
+  std::string dir = "C:\\" + std::string(50, 'T') + "\\";  // 54 characters
+  std::strcpy(startup::settings().text_dir, dir.c_str());
+  platform::headless_push_keys({ui::key::DOWN, ui::key::ENTER});
+  platform::headless_type("LETTERS");  // 54 + 7 + 4 = 65
+  // The refusal box, then the options again, left with Esc.
+  platform::headless_push_keys({ui::key::ENTER, ui::key::ESC, ui::key::ESC});
+  EXPECT_EQ(run_edit(), -1);
+  EXPECT_EQ(platform::headless_keys_left(), 0u);
+  EXPECT_FALSE(s.has_handoff());
+}
+
 TEST(EditText, ExistingNameOverwrittenOrKept) {
   struct Case {
     const char* what;
