@@ -2,6 +2,7 @@
 // and two-floppy installations, the work data disk, the manual printout and
 // the failed steps, each checked on the screen and in the files it leaves.
 #include "installer_fixture.h"
+#include "ui/console.h"
 #include "ui/keys.h"
 
 namespace installer_tests {
@@ -605,6 +606,43 @@ TEST_F(InstallerTest, DisketteSetIsFoundBesideDriveA) {
   EXPECT_EQ(folders[installer::SECOND_FLOPPY], floppy1().string() + "-2");
   EXPECT_TRUE(fs::is_directory(floppy1().string() + "-2"));
   fs::remove_all(floppy1().string() + "-2");
+}
+
+}  // namespace
+}  // namespace installer_tests
+
+namespace installer_tests {
+namespace {
+
+using namespace ui::key;
+
+TEST_F(InstallerTest, KeysTypedAheadAreThrownAway) {
+  platform::headless_set_type_ahead(true);
+  // Enter leaves the requirements screen; the Downs typed with it are gone,
+  // so the bar is still on the first entry.
+  ASSERT_TRUE(run_until_waiting({ENTER, DOWN, DOWN}));
+  EXPECT_EQ(platform::headless_keys_left(), 0u);
+  EXPECT_EQ(testing_support::attribute_at(13, 18), 0x70) << screen();
+  EXPECT_EQ(testing_support::attribute_at(15, 18), 0x07);
+}
+
+TEST_F(InstallerTest, ConsoleTextWrapsScrollsAndRings) {
+  ui::clear_screen();
+  installer::console_text(std::string(85, 'w') + "\n");
+  EXPECT_EQ(testing_support::row_text(0), std::string(80, 'w'));
+  EXPECT_EQ(testing_support::cells_text(1, 0, 6), "wwwww ");
+  for (int i = 2; i <= 30; ++i) installer::console_text("line " + std::to_string(i) + "\n");
+  // Rows 0 to 30 were written and the cursor stands on row 31: seven rows
+  // scrolled away.
+  EXPECT_EQ(testing_support::cells_text(0, 0, 7), "line 7 ");
+  EXPECT_EQ(testing_support::cells_text(23, 0, 8), "line 30 ");
+  int row, column;
+  platform::get_cursor_position(row, column);
+  EXPECT_EQ(row, 24);
+  EXPECT_EQ(column, 0);
+  installer::console_text("ab\a\bc");
+  EXPECT_EQ(testing_support::cells_text(24, 0, 3), "ac ");
+  EXPECT_EQ(platform::headless_tones().size(), 1u);
 }
 
 }  // namespace
