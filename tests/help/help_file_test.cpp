@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,36 @@ TEST(HelpIndex, DamagedOrForeignFilesLeaveHelpUnavailable) {
     s.install(c.bytes);
     EXPECT_EQ(help::help_state().count, 0) << c.what;
     EXPECT_EQ(platform::headless_keys_left(), 0u) << c.what << ": expected one box";
+  }
+}
+
+// Damage anywhere in a good file (bytes changed, the file cut short) ends
+// in a box or a shown topic, never in a read outside the file's buffers;
+// the sanitizer build turns such a read into a failure.
+TEST(HelpIndex, RandomDamageIsAlwaysHandled) {
+  std::vector<help::HelpTopic> topics = numbered_topics(6);
+  topics.push_back({"Long", std::vector<std::string>(40, "a line of text")});
+  const std::string good = built_help_file(topics);
+  std::mt19937 random(1234);
+  for (int round = 0; round < 150; ++round) {
+    std::string file = good;
+    if (round % 3 == 2) {
+      file.resize(random() % file.size());
+    } else {
+      int changes = 1 + random() % 4;
+      for (int i = 0; i < changes; ++i) {
+        // Mostly the header and index, where the damage steers the reader.
+        size_t limit = round % 2 ? file.size() : std::min<size_t>(file.size(), 14 + 8 * 42);
+        file[random() % limit] = static_cast<char>(random());
+      }
+    }
+    HelpSession s;
+    std::vector<int> answers(200, ui::key::ESC);
+    platform::headless_push_keys(answers);
+    s.install(file);
+    ASSERT_TRUE(help::help_state().count == 0 || help::help_state().count == 8) << round;
+    for (const help::HelpTopic& t : topics) help::show_help(t.name.c_str());
+    help::help_table_of_contents("TABLE OF CONTENTS");
   }
 }
 
