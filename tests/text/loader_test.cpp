@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "startup/handoff.h"
 #include "text_fixture.h"
 #include "ui/keys.h"
 
@@ -236,6 +237,54 @@ TEST(TextLoader, BinaryFileLoadsAndTheViewsWalkIt) {
     EXPECT_EQ(text::line_view(), 1);
     EXPECT_EQ(platform::headless_keys_left(), 0u);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SelectTextFile, ChoosingCancellingAndNothingToChoose) {
+  struct SelectCase {
+    const char* name;
+    bool with_file;
+    const char* pattern;
+    std::vector<int> keys;
+    int result;
+    const char* working_text;
+  };
+  const SelectCase cases[] = {
+      {"a file is chosen and loaded", true, "C:\\TEXTS\\*.TXT", {ui::key::END, ui::key::ENTER}, 1,
+       "C:\\TEXTS\\A.TXT"},
+      {"escape cancels", true, "C:\\TEXTS\\*.TXT", {ui::key::ESC}, -2, "C:\\OLD.TXT"},
+      // An empty root lists nothing at all.
+      {"no file matches", false, "D:\\*.TXT", {ui::key::ESC}, -1, "C:\\OLD.TXT"},
+  };
+  for (const SelectCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextSession s;
+    s.load("old text\n", "OLD.TXT");
+    s.add_drive('D');
+    if (c.with_file) s.write_file("TEXTS/A.TXT", "chosen text\n");
+    startup::set_text_file_pattern_from("C:\\TEXTS\\A.TXT");
+    std::snprintf(startup::text_file_pattern(), 64, "%s", c.pattern);
+    platform::headless_push_keys(c.keys);
+    EXPECT_EQ(text::select_text_file(), c.result);
+    EXPECT_EQ(platform::headless_keys_left(), 0u);
+    EXPECT_STREQ(startup::run_state().working_text_file, c.working_text);
+    ASSERT_TRUE(text::text_loaded());
+    EXPECT_EQ(s.lines()[0], c.result == 1 ? "chosen text " : "old text ");
+  }
+}
+
+TEST(SelectTextFile, NextSelectionStartsWhereTheLastEnded) {
+  TextSession s;
+  startup::discard_text_file_pattern();
+  s.write_file("TEXTS/A.TXT", "chosen text\n");
+  std::snprintf(startup::settings().text_dir, 64, "C:\\TEXTS\\");
+  platform::headless_push_keys({ui::key::END, ui::key::ENTER});
+  ASSERT_EQ(text::select_text_file(), 1);
+  ASSERT_NE(startup::text_file_pattern(), nullptr);
+  EXPECT_STREQ(startup::text_file_pattern(), "C:\\TEXTS\\*.*");
 }
 
 }  // namespace
