@@ -147,7 +147,6 @@ void init_real(int argc, char** argv) {
 
 void map_drives_from_environment() {
   const char* table = std::getenv("ZEPHRAN_DRIVES");
-  bool any = false;
   if (table) {
     std::string t = table;
     size_t pos = 0;
@@ -159,15 +158,12 @@ void map_drives_from_environment() {
       size_t eq = item.find('=');
       if (eq == 1 && item.size() > 2 && std::isalpha(static_cast<unsigned char>(item[0]))) {
         map_drive(item[0], item.substr(2));
-        any = true;
       }
     }
   }
-  if (!any || !state().drives[2].mapped) {
-    if (!state().drives[2].mapped) {
-      const char* home = std::getenv("HOME");
-      map_drive('C', home ? home : "/");
-    }
+  if (!state().drives[2].mapped) {
+    const char* home = std::getenv("HOME");
+    map_drive('C', home && *home ? home : "/");
   }
   // The current drive and directory follow the host's working directory when
   // it lies inside a mapped drive.

@@ -148,15 +148,28 @@ bool prepare_home(bool& first_time, FirstSettingsWriter write_first_settings) {
   return true;
 }
 
+// Shows a problem between two runs of the workbench, where it would otherwise
+// vanish under the next screen at once, and lets the user read it.
+void tell_and_wait(const std::string& text) {
+  std::fprintf(stderr, "zephran: %s\n", text.c_str());
+  if (isatty(0) && isatty(2)) {
+    std::fputs("Press Enter to go back to Zephran. ", stderr);
+    std::fflush(stderr);
+    int c;
+    while ((c = std::getchar()) != EOF && c != '\n') {
+    }
+  }
+}
+
 int run_editor(const std::string& host_file) {
   std::vector<std::string> command = editor_command();
   if (command.empty()) {
-    std::fprintf(stderr, "zephran: no editor found; set VISUAL or EDITOR\n");
+    tell_and_wait("no editor found; set VISUAL or EDITOR");
     return 127;
   }
   command.push_back(host_file);
   int rc = run_program(command[0], command);
-  if (rc == 127) std::fprintf(stderr, "zephran: could not start the editor %s\n", command[0].c_str());
+  if (rc == 127) tell_and_wait("could not start the editor " + command[0]);
   return rc;
 }
 
@@ -234,6 +247,18 @@ std::string zepword_program() {
   return on_host_path("zepword");
 }
 
+namespace {
+
+volatile pid_t running_child = 0;
+
+// The manager passes an end request on to the program it runs, so the
+// workbench can give the terminal back before the manager goes.
+void forward_signal(int sig) {
+  if (running_child > 0) kill(running_child, sig);
+}
+
+}  // namespace
+
 int run_program(const std::string& program, const std::vector<std::string>& argv) {
   if (program.empty() || argv.empty()) return 127;
   std::string found = on_host_path(program);
@@ -243,21 +268,28 @@ int run_program(const std::string& program, const std::vector<std::string>& argv
   args.push_back(nullptr);
 
   // While the child owns the terminal, a Ctrl-C or a hang-up is its business.
-  struct sigaction ignore, old_int, old_quit;
+  struct sigaction ignore, forward, old_int, old_quit, old_term, old_hup;
   std::memset(&ignore, 0, sizeof ignore);
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
+  forward = ignore;
+  forward.sa_handler = forward_signal;
   sigaction(SIGINT, &ignore, &old_int);
   sigaction(SIGQUIT, &ignore, &old_quit);
+  sigaction(SIGTERM, &forward, &old_term);
+  sigaction(SIGHUP, &forward, &old_hup);
   pid_t child = fork();
   if (child == 0) {
     signal(SIGINT, SIG_DFL);
     signal(SIGQUIT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+    signal(SIGHUP, SIG_DFL);
     signal(SIGPIPE, SIG_DFL);
     execv(found.c_str(), args.data());
     _exit(127);
   }
   int result = 127;
+  running_child = child;
   if (child > 0) {
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
@@ -269,8 +301,11 @@ int run_program(const std::string& program, const std::vector<std::string>& argv
     if (WIFEXITED(status)) result = WEXITSTATUS(status);
     else if (WIFSIGNALED(status)) result = 128 + WTERMSIG(status);
   }
+  running_child = 0;
   sigaction(SIGINT, &old_int, nullptr);
   sigaction(SIGQUIT, &old_quit, nullptr);
+  sigaction(SIGTERM, &old_term, nullptr);
+  sigaction(SIGHUP, &old_hup, nullptr);
   return result;
 }
 
@@ -318,7 +353,11 @@ int run_menu_manager(int argc, char** argv, FirstSettingsWriter write_first_sett
       std::fprintf(stderr, "zephran: could not start %s\n", program.c_str());
       return 1;
     }
-    if (rc != 0) return rc == 1 ? 1 : rc;
+    if (rc == 1) return 1;  // the forced exit
+    if (rc != 0) {
+      std::fprintf(stderr, "zephran: %s ended unexpectedly (code %d)\n", program.c_str(), rc);
+      return rc;
+    }
 
     std::string bytes;
     std::string file = host_of(std::string(kHome) + "ZEPTALK.$$$");
@@ -326,7 +365,7 @@ int run_menu_manager(int argc, char** argv, FirstSettingsWriter write_first_sett
     const std::string dos_text = handoff_text(bytes);
     std::string host_text;
     if (dos_text.empty() || !host_path(dos_text, host_text)) {
-      std::fprintf(stderr, "zephran: the text %s is on no drive this system knows\n", dos_text.c_str());
+      tell_and_wait("the text \"" + dos_text + "\" handed over for editing is on no drive this system knows");
       std::remove(file.c_str());
       editing = false;
       continue;

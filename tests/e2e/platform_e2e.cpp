@@ -89,7 +89,7 @@ class ManagerPane {
 
   // Sends a signal to the workbench the manager started, by its process id:
   // the pane's shell runs zephran, zephran runs zepword.
-  bool signal_workbench(const char* sig) const {
+  bool signal_workbench(const char* sig, bool to_manager = false) const {
     auto child_of = [](const std::string& pid) {
       std::string out = capture("pgrep -P " + pid + " | head -1");
       while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
@@ -100,6 +100,7 @@ class ManagerPane {
     if (shell.empty()) return false;
     std::string manager = child_of(shell);
     if (manager.empty()) return false;
+    if (to_manager) return std::system(("kill -" + std::string(sig) + " " + manager).c_str()) == 0;
     std::string workbench = child_of(manager);
     if (workbench.empty()) return false;
     return std::system(("kill -" + std::string(sig) + " " + workbench).c_str()) == 0;
@@ -136,16 +137,20 @@ TEST(PlatformE2E, SignalsGiveTheTerminalBack) {
   struct Case {
     const char* sig;
     const char* exit;  // the manager passes the workbench's end on
+    bool to_manager;
   };
   // SIGINT while the workbench waits for a key is Ctrl-Break: the forced exit.
-  const Case cases[] = {{"TERM", "EXIT=143"}, {"HUP", "EXIT=129"}, {"INT", "EXIT=1"}};
+  const Case cases[] = {{"TERM", "EXIT=143", false},
+                        {"HUP", "EXIT=129", false},
+                        {"INT", "EXIT=1", false},
+                        {"TERM", "EXIT=143", true}};  // passed on to the workbench
   for (const Case& c : cases) {
     const char* sig = c.sig;
     SCOPED_TRACE(sig);
-    ManagerPane pane(std::string("signal-") + sig);
+    ManagerPane pane(std::string("signal-") + sig + (c.to_manager ? "-manager" : ""));
     if (!pane.start()) GTEST_SKIP() << "ZEPHRAN_BINARY_DIR not set or zephran not built";
     ASSERT_TRUE(pane.wait_for("Select a Text File")) << pane.screen();
-    ASSERT_TRUE(pane.signal_workbench(sig));
+    ASSERT_TRUE(pane.signal_workbench(sig, c.to_manager));
     ASSERT_TRUE(pane.wait_for("EXIT=")) << pane.screen();
     EXPECT_NE(pane.screen().find("STTY=icanon echo"), std::string::npos) << pane.screen();
     EXPECT_NE(pane.screen().find(c.exit), std::string::npos) << pane.screen();
