@@ -89,6 +89,13 @@ TEST_F(CypherTest, LoadingClearsSingleCharacterValues) {
   }
 }
 
+TEST_F(CypherTest, TrailingBytesAfterTheRecordsDoNotMatter) {
+  install_database(small_database() + std::string(1 << 20, '\xA5'));
+  EXPECT_EQ(cypher::load_cypher(4), 0);
+  EXPECT_EQ(cypher::cypher_state().cycle_text, "3 5 ");
+  EXPECT_TRUE(shots().empty());
+}
+
 TEST_F(CypherTest, DatabaseIsFoundInCurrentDirectoryAlongPathThenHome) {
   struct Case {
     const char* name;
@@ -239,6 +246,11 @@ TEST_F(CypherTest, CorruptDatabasesGiveTheBuiltInCypherAndTheRevisionBox) {
          put32(b, GROUP2, 6);
          put32(b, GROUP2 + 4, 6);
          put32(b, 4, 7);
+       }},
+      {"huge count, number in no group", 4, [](std::string& b) {
+         put32(b, 4, 2147483647);
+         put32(b, GROUP2, 5);
+         put32(b, GROUP2 + 4, 2147483646);
        }},
       {"step value above 25", 3, [](std::string& b) { b[534] = '\xF8'; }},
       {"cycle shorter than its group", 4, [](std::string& b) { b[535] = '\x18'; b[536] = 0; }},
