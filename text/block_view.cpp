@@ -434,7 +434,6 @@ void controls_box() {
 }
 
 void process_menu() {
-  BlockViewState& b = block_state();
   startup::Settings& s = startup::settings();
   if (s.block_view_choice < 1 || s.block_view_choice > 3) {
     s.block_view_choice = 1;
@@ -465,7 +464,6 @@ void process_menu() {
     s.block_view_choice = before;
   }
   if (s.block_view_choice != before) startup::settings_change();
-  (void)b;
 }
 
 void hyphen_box() {

@@ -175,7 +175,14 @@ LineTable read_lines(platform::Stream* stream, const char* name, int show_progre
     // The last line had no line feed.
     if (!flush()) finished = true;
   }
-  if (table.stopped != 0) too_large_box();
+  if (table.stopped != 0) {
+    too_large_box();
+  } else if (platform::stream_error(stream)) {
+    // A read that failed part-way is not the end of the file: say so; the
+    // lines read until then stay.
+    uint16_t error = platform::dos_error();
+    devices::report_dos_error(error == 0 ? 30 : error);
+  }
 
   // An empty line always ends the text, so the views and the find have a
   // last line they never show and never run past. Its room was kept free

@@ -332,3 +332,21 @@ TEST(BlockView, HyphenChangeKeepsTheCursorOnAWholeWord) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BlockView, HyphenKeyTogglesAndCutsRowsAgain) {
+  TextSession s;
+  text::set_hyphen_mode(0);
+  // With the hyphen a separator the first row ends after "well-"; once H
+  // joins hyphenated words, "well-known" must start the second row whole.
+  s.load(std::string(60, 'a') + " well-known " + std::string(20, 'z') + " end\n");
+  platform::headless_push_keys({'H', key::ESC, key::RIGHT, key::ESC});
+  text::block_view(0);
+  EXPECT_EQ(text::values().hyphen_mode, 1);
+  EXPECT_EQ(status(), status_of(2, letters("wellknown")));
+  EXPECT_EQ(reversed_text(4), "well-known");
+  EXPECT_EQ(testing_support::cells_text(3, 1, 62), std::string(60, 'a') + "  ");
+}
+
+}  // namespace
