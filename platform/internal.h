@@ -105,6 +105,10 @@ extern volatile int g_break_requested;
 
 bool drive_ready(int drive, bool writing);
 
+// The settings the real back end takes from the environment: ZEPHRAN_MEMORY,
+// ZEPHRAN_DISPLAY, ZEPHRAN_LPT1-3 and the drive table.
+void configure_from_environment();
+
 // Maps the drives of ZEPHRAN_DRIVES (C: defaults to $HOME) and sets the
 // current drive and directory from the host's working directory.
 void map_drives_from_environment();

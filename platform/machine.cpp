@@ -116,10 +116,24 @@ void init_real(int argc, char** argv) {
   PlatformState& s = state();
   s.headless = false;
 
+  configure_from_environment();
+  set_program_path_from_argv(argc > 0 ? argv[0] : nullptr);
+
+  install_signals();
+  if (!atexit_done) {
+    std::atexit(restore_at_exit);
+    atexit_done = true;
+  }
+  terminal_start();
+  terminal_open = true;
+}
+
+void configure_from_environment() {
+  PlatformState& s = state();
   if (const char* m = std::getenv("ZEPHRAN_MEMORY")) {
     char* end = nullptr;
     unsigned long long v = std::strtoull(m, &end, 10);
-    if (end != m && *end == '\0' && v > 0) s.budget = static_cast<size_t>(v);
+    if (std::isdigit(static_cast<unsigned char>(m[0])) && *end == '\0' && v > 0) s.budget = static_cast<size_t>(v);
   }
   if (const char* d = std::getenv("ZEPHRAN_DISPLAY")) {
     if (std::strcmp(d, "mono") == 0) s.mode = 7;
@@ -134,15 +148,6 @@ void init_real(int argc, char** argv) {
     }
   }
   map_drives_from_environment();
-  set_program_path_from_argv(argc > 0 ? argv[0] : nullptr);
-
-  install_signals();
-  if (!atexit_done) {
-    std::atexit(restore_at_exit);
-    atexit_done = true;
-  }
-  terminal_start();
-  terminal_open = true;
 }
 
 void map_drives_from_environment() {
