@@ -56,7 +56,7 @@ class Pane {
 
   fs::path home() const { return dir_ / "drive" / "ZEPHRAN"; }
 
-  bool start(const std::string& arguments) {
+  bool start(const std::string& arguments, const std::string& printer = "") {
     const char* bin = std::getenv("ZEPHRAN_BINARY_DIR");
     if (!bin) return false;
     const fs::path program = fs::path(bin) / "bin" / "zepword";
@@ -65,6 +65,7 @@ class Pane {
     std::ofstream(script) << "#!/bin/bash\n"
                           << "export ZEPHRAN_DRIVES='C=" << (dir_ / "drive").string() << "'\n"
                           << "export ZEPHRAN_PATH=''\n"
+                          << "export ZEPHRAN_LPT1='" << printer << "'\n"
                           << "( exec -a 'C:\\ZEPHRAN\\ZEPWORD.EXE' '" << program.string() << "' " << arguments << " )\n"
                           << "echo $? > '" << (dir_ / "exit-code").string() << "'\n"
                           << "sleep 120\n";
@@ -75,6 +76,14 @@ class Pane {
 
   std::string screen() const { return capture("tmux -L " + socket_ + " capture-pane -p 2>/dev/null"); }
   void keys(const std::string& k) const { std::system(("tmux -L " + socket_ + " send-keys " + k).c_str()); }
+
+  // Sends a key and waits until the screen shows that it was taken, since
+  // keys typed ahead of the screen are dropped.
+  void press(const std::string& k) const {
+    const std::string before = screen();
+    keys(k);
+    for (int i = 0; i < 100 && screen() == before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 
   bool wait_for(const std::string& text, int seconds = 10) const {
     for (int i = 0; i < seconds * 20; ++i) {
@@ -183,6 +192,47 @@ TEST(CypherE2E, SelectACypherByNumberAndShowIt) {
   pane.keys("Enter");
   EXPECT_EQ(pane.exit_code(), 0) << pane.screen();
   EXPECT_EQ(stored_cypher_number(read_all(pane.home() / "ZEPHRAN.CFG")), 14);
+}
+
+TEST(CypherE2E, PrintCharAssignmentsThroughAPrintCommand) {
+  Pane pane("print");
+  std::ofstream(pane.home() / "ZEPHRAN.CFG", std::ios::binary) << configured_settings();
+  std::ofstream(pane.home() / "ZEPHRAN.DAT", std::ios::binary) << cypher::build_database(1);
+  if (const char* bin = std::getenv("ZEPHRAN_BINARY_DIR")) {
+    std::error_code ec;
+    fs::copy_file(fs::path(bin) / "demo" / "ZEPHRAN" / "ZEPHRAN.HLP", pane.home() / "ZEPHRAN.HLP", ec);
+  }
+  const fs::path paper = pane.home().parent_path().parent_path() / "paper.txt";
+  ASSERT_TRUE(pane.start("ZEPTALK 1.11", "|cat > " + paper.string())) << "zepword not built or tmux missing";
+  ASSERT_TRUE(pane.wait_for("Display     Select    Search") || pane.wait_for("Any Key-Continue")) << pane.screen();
+  if (pane.screen().find("ZEPHRAN.HLP") != std::string::npos) pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("Select a Text File")) << pane.screen();
+
+  // The Cypher pull-down, then its last item (Up from the first wraps).
+  for (int i = 0; i < 3; ++i) pane.press("Right");  // Search, Zephran, Cypher
+  ASSERT_TRUE(pane.wait_for("Toggle Hyphen (Now ON )")) << pane.screen();
+  pane.keys("Up");
+  ASSERT_TRUE(pane.wait_for("►Print Char Assignments")) << pane.screen();
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("When Printing the Listing to a Printer")) << pane.screen();
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("CHARACTER ASSIGNMEMT PRINT OPTIONS")) << pane.screen();
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("Finished!")) << pane.screen();
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_gone("Finished!")) << pane.screen();
+
+  // The print command got the whole listing once the report ended.
+  std::string printed;
+  for (int i = 0; i < 100; ++i) {
+    printed = read_all(paper);
+    if (printed.size() >= 56 * 78) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 56);
+  EXPECT_EQ(printed.substr(0, 78),
+            "[  - 032 = 000]    [! - 033 = 000]    [\" - 034 = 000]    [# - 035 = 000]    \x0A\x0D");
+  EXPECT_NE(printed.find("[B - 066 = 020]    [C - 067 = 013]"), std::string::npos) << "values of cypher 6";
 }
 
 }  // namespace
