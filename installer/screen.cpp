@@ -3,6 +3,8 @@
 // the choice dialog of the configuration and snow menus.
 #include <algorithm>
 #include <cctype>
+#include <exception>
+#include <vector>
 
 #include "installer/installer.h"
 #include "platform/platform.h"
@@ -48,6 +50,26 @@ void append_utf8(std::string& out, char32_t u) {
     out += static_cast<char>(0x80 | (u & 0x3F));
   }
 }
+
+// The screen under a menu, given back when the menu closes. When the program
+// ends inside the menu (Ctrl-Break), the region is freed and the screen left
+// as it stands.
+struct MenuRegion {
+  ui::SavedRegion* region;
+  explicit MenuRegion(ui::SavedRegion* r) : region(r) {}
+  MenuRegion(const MenuRegion&) = delete;
+  MenuRegion& operator=(const MenuRegion&) = delete;
+  ~MenuRegion() {
+    if (std::uncaught_exceptions() == 0) {
+      ui::restore_region(region);
+      return;
+    }
+    std::vector<uint16_t> now(platform::kCells);
+    ui::read_cells(now.data(), 0, platform::kCells);
+    ui::restore_region(region);
+    ui::write_cells(now.data(), 0, platform::kCells);
+  }
+};
 
 }  // namespace
 
@@ -137,7 +159,7 @@ int installer_menu(const std::vector<std::string>& headers, const std::vector<st
   const int bottom = top + s + 3;
   const int right = left + w + 1;
 
-  ui::SavedRegion* saved = ui::save_region(top, left, bottom + 2, right + 3);
+  MenuRegion saved(ui::save_region(top, left, bottom + 2, right + 3));
   ui::draw_box(top, left, bottom + 1, right + 3, ui::DIALOG);
   ui::put_text(ui::centre_text(upper(headers[0]), w).c_str(), ui::screen_offset(top + 1, left + 2), w);
   ui::put_text(std::string(w + 2, static_cast<char>(205)).c_str(), ui::screen_offset(top + 2, left + 1), w + 2);
@@ -152,10 +174,7 @@ int installer_menu(const std::vector<std::string>& headers, const std::vector<st
   std::vector<int> lines;
   for (int i = 0; i < n; ++i)
     if (selectable(entries[i])) lines.push_back(i);
-  if (lines.empty()) {
-    ui::restore_region(saved);
-    return -1;
-  }
+  if (lines.empty()) return -1;
   const int count = static_cast<int>(lines.size());
   int ordinal = start >= 1 && start <= count ? start : 1;
   int shown = -1;
@@ -190,7 +209,6 @@ int installer_menu(const std::vector<std::string>& headers, const std::vector<st
         break;
     }
   }
-  ui::restore_region(saved);
   return result;
 }
 
