@@ -11,7 +11,9 @@
 #include "support/session.h"
 #include "ui/keys.h"
 
+using help_testing::body_of;
 using help_testing::built_help_file;
+using help_testing::raw_help_file;
 using help_testing::HelpSession;
 using help_testing::stops_waiting;
 using testing_support::attribute_at;
@@ -103,6 +105,23 @@ TEST(HelpContents, EscClosesAndGivesTheScreenBack) {
   platform::headless_push_keys({ui::key::ESC});
   help::help_viewer("TABLE OF CONTENTS");
   EXPECT_EQ(platform::headless_keys_left(), 0u);
+}
+
+// A file from elsewhere may list more chapters than the window holds: the
+// menu keeps to the screen and offers the first 17.
+TEST(HelpContents, MoreChaptersThanTheScreenHoldsAreCut) {
+  HelpSession s;
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 20; ++i) lines.push_back("++Chapter " + std::to_string(100 + i));
+  s.install(raw_help_file({{"TABLE OF CONTENTS", body_of(lines)}}));
+  ASSERT_EQ(help::help_state().count, 1);
+  ASSERT_TRUE(stops_waiting([] { help::help_table_of_contents("TABLE OF CONTENTS"); }));
+  // h = 22, top = 2: entries on rows 5 to 21, the footer on row 23.
+  EXPECT_EQ(cells_text(5, 22, 11), "Chapter 101") << screen_dump();
+  EXPECT_EQ(cells_text(21, 22, 11), "Chapter 117");
+  EXPECT_FALSE(screen_has("Chapter 118"));
+  EXPECT_NE(row_text(23).find(kChapterFooter), std::string::npos);
+  EXPECT_EQ(cells_text(24, 16, 1), "\xC0");
 }
 
 TEST(HelpContents, RefusesWhenOpenShowingATopicOrUntitled) {
