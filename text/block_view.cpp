@@ -666,7 +666,8 @@ int block_view(int32_t find_value_number) {
     return 0;
   }
   b.scan_mode = find_value_number > 0;
-  b.scan_pending = b.scan_mode ? static_cast<int16_t>(find_value_number) : 0;
+  // The search number is four digits at most; a larger one cannot be meant.
+  b.scan_pending = b.scan_mode ? static_cast<int16_t>(find_value_number > 9999 ? 9999 : find_value_number) : 0;
   if (b.cursor_row == 0 || b.cursor_row >= row_count()) {
     b.cursor_word = WordPos{0, 0};
     b.cursor_end = 0;

@@ -187,7 +187,7 @@ void find_value(bool next) {
       b.search_number = b.scan_pending;
       b.scan_pending = 0;
     } else {
-      ui::SavedRegion* row = ui::save_region(1, 0, 1, 76);
+      ui::SavedRegion* row = ui::save_region(1, 0, 0, 76);
       ui::put_text_reverse("Enter Search Number > ", ui::screen_offset(1, 0), 79);
       int32_t current = values().segment_total;
       bool offer = current > 0 && current <= 9999;
