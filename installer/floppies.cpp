@@ -180,7 +180,7 @@ void install_to_floppies() {
   show_left("If you Need More than one Data Disk", 8);
   show_left("They may be Created from the Main Menu of", 9);
   show_left("ZEPSETUP", 10);
-  show_centred("Do you what to Print the Zephran Editor Manual? (Y / N): ", 14);
+  show_centred("Do you what to Print the Zephran Editor Manual? (Y / N): ", 14, 1);
   if (ask_yes_no(false) == 'Y') print_editor_manual(1);
 
   ui::clear_screen();

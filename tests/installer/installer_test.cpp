@@ -387,7 +387,7 @@ TEST_F(InstallerTest, TwoFloppyScreens) {
       {8, 8, "And Label it \"ZEPHRAN BOOT DISK - DRIVE A:\""},
       {9, 6, "Insert the Other Newly Formatted Disk in Drive B:"},
       {10, 10, ui_centred_at1("Install Codexa Text File? (Y/N)")},
-      {11, 14, ui_centred("Do you what to Print the Zephran Editor Manual? (Y / N): ")},
+      {11, 14, ui_centred_at1("Do you what to Print the Zephran Editor Manual? (Y / N): ")},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.text);
