@@ -4,6 +4,8 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
+#include <langinfo.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +71,9 @@ void show_too_small() {
 
 void terminal_start() {
   std::setlocale(LC_ALL, "");
+  // With no locale set at all (plain ASCII), the box-drawing characters
+  // would come out as escapes; the terminals in use today speak UTF-8.
+  if (std::strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") == 0) std::setlocale(LC_CTYPE, "C.UTF-8");
   set_escdelay(25);
   screen = newterm(nullptr, stdout, stdin);
   if (!screen) {
