@@ -24,14 +24,16 @@ deb=$(ls "$build"/zephran_*.deb)
 echo "package: $deb"
 dpkg-deb --info "$deb" | sed -n '/Package:/,/Description:/p'
 
-$sudo dpkg -i "$deb" >/dev/null
-
+socket=zepdeb$$
 fail() {
   echo "check_deb: $*" >&2
   [ -n "${pane:-}" ] && tmux -L "$socket" capture-pane -p -t zep >&2 || true
   tmux -L "$socket" kill-server >/dev/null 2>&1 || true
+  $sudo dpkg -r zephran >/dev/null 2>&1 || true
   exit 1
 }
+
+$sudo dpkg -i "$deb" >/dev/null || fail "dpkg -i failed"
 
 for f in /usr/bin/zephran /usr/bin/zepword /usr/bin/zepsetup /usr/share/zephran/ZEPHRAN.DAT \
          /usr/share/zephran/ZEPHRAN.HLP /usr/share/zephran/CODEXA.TXT \
@@ -40,7 +42,6 @@ for f in /usr/bin/zephran /usr/bin/zepword /usr/bin/zepsetup /usr/share/zephran/
 done
 
 home=$(mktemp -d)
-socket=zepdeb$$
 pane=yes
 tmux -L "$socket" -f /dev/null new-session -d -s zep -x 80 -y 25 \
   "env -i HOME=$home TERM=xterm-256color PATH=/usr/bin:/bin LANG=C.UTF-8 zephran; echo ZEPHRAN ENDED \$?; sleep 60"
@@ -74,6 +75,18 @@ if tmux -L "$socket" capture-pane -p -t zep | grep -q "YES - Proceed"; then
 fi
 wait_for "ZEPHRAN ENDED 0" || fail "zephran did not end with exit code 0"
 [ "$(stat -c %s "$home/ZEPHRAN/ZEPHRAN.CFG")" -eq 418 ] || fail "no 418-byte ZEPHRAN.CFG after the exit"
+tmux -L "$socket" kill-server >/dev/null 2>&1 || true
+
+# The installer of the package starts from the installed set as drive A:.
+tmux -L "$socket" -f /dev/null new-session -d -s zep -x 80 -y 25 \
+  "env -i HOME=$home TERM=xterm-256color PATH=/usr/bin:/bin LANG=C.UTF-8 \
+   ZEPHRAN_DRIVES='A=/usr/share/zephran/dist/SYSTEM;C=$home' zepsetup; echo ZEPSETUP ENDED \$?; sleep 60"
+wait_for "This Program Requires the Following:" || fail "zepsetup did not start from the installed set"
+tmux -L "$socket" send-keys -t zep Enter
+wait_for "SELECT SYSTEM CONFIGURATION:" || fail "the installer's menu did not appear"
+tmux -L "$socket" send-keys -t zep Escape
+wait_for "ZEPSETUP ENDED 0" || fail "zepsetup did not end with exit code 0"
+echo "installer menu shown"
 tmux -L "$socket" kill-server >/dev/null 2>&1 || true
 rm -rf "$home"
 
