@@ -15,7 +15,9 @@ namespace platform {
 namespace {
 
 constexpr uint8_t kReady = kPrinterSelected | kPrinterNotBusy;
-constexpr uint8_t kFailed = kPrinterTimeOut | kPrinterIoError;
+// A target that fails looks like a printer that is on line but stops
+// answering: selected, timed out, I/O error.
+constexpr uint8_t kFailed = kPrinterSelected | kPrinterTimeOut | kPrinterIoError;
 
 pid_t pipe_children[3] = {0, 0, 0};
 
@@ -107,13 +109,19 @@ uint8_t printer_status(int port) {
     return s.headless_printers[port].status;
   }
   PrinterTarget& t = s.targets[port];
-  if (t.failed || t.setting.empty()) return kFailed;
+  if (t.setting.empty()) return kFailed;
+  if (t.setting[0] == '|') {
+    // A command only starts with the first byte; once its pipe broke, the
+    // port stays failed until the report ends (printer_flush).
+    return t.failed ? kFailed : kReady;
+  }
   // A file target is opened at once so a folder that is not there shows up
-  // before printing starts; a command only starts with the first byte.
-  if (!t.file && t.setting[0] != '|' && !open_target(port)) {
+  // before printing starts, and a retry after the user fixed it succeeds.
+  if (!t.file && !open_target(port)) {
     t.failed = true;
     return kFailed;
   }
+  t.failed = false;
   return kReady;
 }
 

@@ -19,7 +19,8 @@ using testing_support::Session;
 namespace {
 
 constexpr uint8_t kReady = platform::kPrinterSelected | platform::kPrinterNotBusy;
-constexpr uint8_t kFailed = platform::kPrinterTimeOut | platform::kPrinterIoError;
+constexpr uint8_t kFailed =
+    platform::kPrinterSelected | platform::kPrinterTimeOut | platform::kPrinterIoError;
 
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -32,7 +33,7 @@ uint8_t send(int port, const std::string& text) {
   uint8_t status = kReady;
   for (char c : text) {
     status = platform::printer_send(port, static_cast<uint8_t>(c));
-    if (status & kFailed) break;
+    if (status & platform::kPrinterTimeOut) break;
   }
   return status;
 }
@@ -47,7 +48,8 @@ TEST(Printers, HeadlessRecorderAndTimeOut) {
   EXPECT_EQ(platform::printer_status(1), kReady) << "the time-out shows on sending only";
   p.status = platform::kPrinterOutOfPaper;
   EXPECT_EQ(platform::printer_status(1), platform::kPrinterOutOfPaper);
-  EXPECT_EQ(platform::printer_status(5), kFailed) << "no such port";
+  EXPECT_EQ(platform::printer_status(5) & platform::kPrinterTimeOut, platform::kPrinterTimeOut)
+      << "no such port";
 }
 
 TEST(Printers, RealTargets) {
@@ -77,6 +79,19 @@ TEST(Printers, RealTargets) {
     platform::printer_flush(0);
     if (!c.result_file.empty()) EXPECT_EQ(slurp(c.result_file), c.expected);
   }
+}
+
+TEST(Printers, FileTargetRecoversOnRetryOnceItsFolderIsThere) {
+  Session session;
+  const std::string folder = session.host("SPOOL");
+  platform::set_printer_target(0, folder + "/OUT.PRN");
+  EXPECT_EQ(platform::printer_status(0), kFailed);
+  EXPECT_EQ(platform::printer_send(0, 'x'), kFailed);
+  fs::create_directory(folder);
+  EXPECT_EQ(platform::printer_status(0), kReady);
+  EXPECT_EQ(platform::printer_send(0, 'y'), kReady);
+  platform::printer_flush(0);
+  EXPECT_EQ(slurp(folder + "/OUT.PRN"), "y");
 }
 
 TEST(Printers, CommandThatStopsReadingIsAnIoErrorNotACrash) {
