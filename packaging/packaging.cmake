@@ -13,6 +13,9 @@ set(ZEPHRAN_INSTALLED_DATA_DIR ${CMAKE_INSTALL_FULL_DATADIR}/zephran)
 
 function(zephran_add_install_rules)
   set(dist ${ZEPHRAN_DIST_DIR})
+  if(NOT dist)
+    message(FATAL_ERROR "packaging.cmake needs installer/dist.cmake included first")
+  endif()
   # The menu manager (in the platform library) copies the data files from
   # here into a new user's home.
   target_compile_definitions(zep_platform PRIVATE ZEPHRAN_DATA_DIR="${ZEPHRAN_INSTALLED_DATA_DIR}")
