@@ -1,0 +1,269 @@
+// Building the spreadsheet of a marked passage: counting its valued words,
+// the cell width, the word line, the triangle of sums row by row with the
+// progress lines and the abort question, and the texts of the display lines.
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+#include "cypher/cypher.h"
+#include "platform/platform.h"
+#include "spreadsheet/spreadsheet.h"
+#include "startup/state.h"
+#include "text/values.h"
+#include "ui/console.h"
+#include "ui/keys.h"
+#include "ui/windows.h"
+
+namespace spreadsheet {
+
+namespace {
+
+void memory_box() {
+  ui::message_box({"P R O B L E M", "Can Not Process Request!", "Available Memory Exceeded"}, 1, 1);
+}
+
+void too_few_words_box() {
+  ui::message_box({"SPREADSHEET PROBLEM", " ", "A Request to Transfer Marked Text",
+                   "Has Been Determined to Have Fewer", "Than Two Words in the Text Segment", " ",
+                   "Please Select a Text Segment which", "Contains Two or More Words", " "},
+                  1, 1);
+}
+
+// Progress text on a work-area row, from column 1 over 77 cells.
+void status_line(int row, const char* format, unsigned long n) {
+  char text[80];
+  std::snprintf(text, sizeof text, format, n);
+  ui::put_line(text, row, 1);
+}
+
+// "YES - Abort   " gives true.
+bool abort_wanted() {
+  ui::MenuPosition position{1, 2};
+  int choice = ui::choice_dialog({"SPREADSHEET Creation Manager", "Abort Spreadsheet Request?"},
+                                 {"", "YES - Abort   ", "NO  - Continue"}, position, 1, 1, 1, 0);
+  return choice == 1;
+}
+
+int fail_memory() {
+  memory_box();
+  release_spreadsheet();
+  return -1;
+}
+
+// Digits of an unsigned number, written at out; returns how many.
+int format_unsigned(uint16_t value, char* out) {
+  auto r = std::to_chars(out, out + 8, static_cast<unsigned>(value));
+  return static_cast<int>(r.ptr - out);
+}
+
+}  // namespace
+
+Spreadsheet& sheet() {
+  static Spreadsheet s;
+  return s;
+}
+
+bool spreadsheet_exists() {
+  const Spreadsheet& s = sheet();
+  return s.lines.size() > 1 && s.lines[1].has_text;
+}
+
+void release_spreadsheet() {
+  Spreadsheet& s = sheet();
+  if (s.sums != nullptr) platform::pool_free(s.sums);
+  if (s.counted > 0) platform::pool_release(s.counted);
+  s = Spreadsheet{};
+}
+
+int build_only(const char* segment) {
+  release_spreadsheet();
+  if (segment == nullptr) segment = "";
+  ui::put_line("Building Spreadsheet...", 3, 1);
+  const text::ValueTables& values = text::values();
+  const size_t length = std::strlen(segment);
+
+  // Counting pass: the valued words, the longest run of word characters and
+  // the total of the word values. The NUL at `length` ends the last word.
+  uint32_t n = 0;
+  size_t longest = 0, run = 0;
+  uint16_t value = 0;
+  bool in_word = false;
+  uint32_t total = 0;
+  for (size_t i = 0; i <= length; ++i) {
+    const uint8_t c = static_cast<uint8_t>(segment[i]);
+    if (i < length && text::is_word_char(c)) {
+      value = static_cast<uint16_t>(value + values.char_value[c]);
+      in_word = true;
+      ++run;
+      continue;
+    }
+    if (in_word) {
+      in_word = false;
+      if (value != 0) {
+        ++n;
+        total += value;
+        status_line(5, "%u Words in Block", n);
+      }
+    }
+    value = 0;
+    longest = std::max(longest, run);
+    run = 0;
+  }
+  if (n < 2) {
+    too_few_words_box();
+    return -2;
+  }
+  // The word count is a 16-bit field; such a passage could never be held.
+  if (n > 0xFFFFu) return fail_memory();
+
+  // Widths. The digits come from the total of the words themselves, so a
+  // cell always has room for its number and a blank.
+  Spreadsheet& s = sheet();
+  s.segment_total = static_cast<int32_t>(total);
+  char digits[24];
+  const int d = std::snprintf(digits, sizeof digits, "%ld", static_cast<long>(s.segment_total));
+  uint64_t w0 = std::max<uint64_t>(longest, 3);
+  if (static_cast<uint64_t>(d) >= w0) w0 += static_cast<uint64_t>(d) + 2;
+  const uint64_t w = (w0 % 2 == 0) ? w0 + 2 : w0 + 1;
+  const uint64_t width = static_cast<uint64_t>(n) * w;
+  if (width > 0x3FFFFFFFu) return fail_memory();
+  s.word_count = static_cast<uint16_t>(n);
+  s.cell_width = static_cast<int32_t>(w);
+  s.number_width = d;
+  const int32_t W = s.cell_width, half = W / 2;
+
+  // Memory: the word line and the line table, then the triangle of sums.
+  const size_t other = static_cast<size_t>(width) + 16 +
+                       (static_cast<size_t>(n) + 3) * sizeof(SpreadsheetLine) +
+                       (static_cast<size_t>(n) + 2) * sizeof(size_t);
+  if (!platform::pool_reserve(other)) return fail_memory();
+  s.counted = other;
+  if (startup::memory_low()) return fail_memory();
+  const uint64_t cells = static_cast<uint64_t>(n) * (n + 1) / 2;
+  s.sums = static_cast<uint16_t*>(platform::pool_calloc(static_cast<size_t>(cells), sizeof(uint16_t)));
+  if (s.sums == nullptr) return fail_memory();
+  s.sums_bytes = static_cast<size_t>(cells) * sizeof(uint16_t);
+  if (startup::memory_low()) return fail_memory();
+  s.row_start.assign(static_cast<size_t>(n) + 2, 0);
+  for (uint32_t words = 1, at = 0; words <= n; ++words) {
+    s.row_start[words] = at;
+    at += n - words + 1;
+  }
+
+  // Word-line pass: every valued run of word characters in a slot of W.
+  s.word_line.reserve(static_cast<size_t>(width));
+  uint32_t j = 0;
+  size_t piece = 0;
+  for (size_t i = 0; i <= length; ++i) {
+    const uint8_t c = static_cast<uint8_t>(segment[i]);
+    if (i < length && text::is_word_char(c)) continue;
+    uint16_t v = 0;
+    for (size_t k = piece; k < i; ++k)
+      v = static_cast<uint16_t>(v + values.char_value[static_cast<uint8_t>(segment[k])]);
+    if (v != 0 && j < n) {
+      s.word_line.append(segment + piece, i - piece);
+      s.word_line.append(static_cast<size_t>(W) - (i - piece), ' ');
+      s.sums[s.row_start[1] + j] = v;
+      ++j;
+    }
+    piece = i + 1;
+  }
+  while (!s.word_line.empty() && s.word_line.back() == ' ') s.word_line.pop_back();
+
+  // The word values and their total.
+  int32_t sum = 0;
+  for (uint32_t k = 0; k < n; ++k) {
+    sum += cell(1, static_cast<int>(k));
+    status_line(6, "%u Words Processed", k + 1);
+  }
+  s.segment_total = sum;
+
+  // Line table.
+  s.lines.assign(static_cast<size_t>(n) + 3, SpreadsheetLine{});
+  s.lines[0].indent = static_cast<uint16_t>(static_cast<uint32_t>(sum) & 0xFFFFu);
+  s.lines[0].length = W;
+  s.lines[1] = SpreadsheetLine{true, 0, static_cast<int32_t>(width)};
+  for (uint32_t r = 0; r <= n; ++r) {
+    const int32_t indent = half * static_cast<int32_t>(r);
+    s.lines[r + 2] = SpreadsheetLine{true, indent, static_cast<int32_t>(width) + 2 - indent};
+  }
+  const cypher::CypherState& cy = cypher::cypher_state();
+  s.build_cypher = cy.number;
+  s.build_cycle = cy.cycle_text;
+
+  // The triangle row by row: row r holds the sums of r + 1 words. Each row
+  // needs the two above it; the keyboard is looked at once per row.
+  for (uint32_t r = 0; r < n; ++r) {
+    const uint32_t words = r + 1, k = n - r;
+    if (words >= 2) {
+      uint16_t* out = s.sums + s.row_start[words];
+      const uint16_t* one = s.sums + s.row_start[words - 1];
+      if (words == 2) {
+        for (uint32_t c = 0; c < k; ++c) out[c] = static_cast<uint16_t>(one[c] + one[c + 1]);
+      } else {
+        const uint16_t* two = s.sums + s.row_start[words - 2];
+        for (uint32_t c = 0; c < k; ++c)
+          out[c] = static_cast<uint16_t>(one[c] + one[c + 1] - two[c + 1]);
+      }
+    }
+    if (platform::char_waiting()) {
+      ui::read_key();
+      if (abort_wanted()) {
+        release_spreadsheet();
+        return -2;
+      }
+    }
+    status_line(7, "%u Lines to Complete", k);
+  }
+
+  if (startup::memory_low()) return fail_memory();
+  s.total_width = static_cast<int32_t>(width);
+  s.line_limit = static_cast<int32_t>(n % 2 == 0 ? n + 3 : n + 2);
+  return 0;
+}
+
+int build_spreadsheet(const char* segment) {
+  int result = build_only(segment);
+  if (result != 0) return result;
+  view_spreadsheet(sheet().line_limit, sheet().total_width);
+  return 0;
+}
+
+size_t line_text_length(int line) {
+  const Spreadsheet& s = sheet();
+  if (!spreadsheet_exists()) return 0;
+  if (line == 1) return s.word_line.size();
+  const int r = line - 2;
+  if (r < 0 || r >= s.word_count) return 0;
+  return static_cast<size_t>(s.cell_width / 2) * r +
+         static_cast<size_t>(s.cell_width) * (s.word_count - r);
+}
+
+std::string line_text(int line, size_t from, size_t count) {
+  const Spreadsheet& s = sheet();
+  const size_t end = line_text_length(line);
+  if (from >= end) return std::string();
+  const size_t m = std::min(count, end - from);
+  if (line == 1) return s.word_line.substr(from, m);
+  const int r = line - 2;
+  const size_t W = static_cast<size_t>(s.cell_width);
+  const size_t indent = (W / 2) * static_cast<size_t>(r);
+  std::string out(m, ' ');
+  const size_t stop = from + m;
+  size_t first = from > indent ? (from - indent) / W : 0;
+  const size_t cells = static_cast<size_t>(s.word_count - r);
+  char digits[8];
+  for (size_t j = first; j < cells; ++j) {
+    const size_t start = indent + W * j;
+    if (start >= stop) break;
+    const int nd = format_unsigned(cell(r + 1, static_cast<int>(j)), digits);
+    for (int k = 0; k < nd; ++k) {
+      const size_t at = start + static_cast<size_t>(k);
+      if (at >= from && at < stop) out[at - from] = digits[k];
+    }
+  }
+  return out;
+}
+
+}  // namespace spreadsheet
