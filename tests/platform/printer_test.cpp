@@ -94,6 +94,25 @@ TEST(Printers, FileTargetRecoversOnRetryOnceItsFolderIsThere) {
   EXPECT_EQ(slurp(folder + "/OUT.PRN"), "y");
 }
 
+TEST(Printers, FinishTellsWhetherTheLastBytesArrived) {
+  Session session;
+  struct Case {
+    const char* name;
+    std::string setting;
+    bool delivered;
+  };
+  const Case cases[] = {
+      {"file", session.host("F.PRN"), true},
+      {"command that succeeds", "|cat >/dev/null", true},
+      {"command that fails", "|cat >/dev/null; exit 3", false},
+  };
+  for (const Case& c : cases) {
+    platform::set_printer_target(0, c.setting);
+    EXPECT_EQ(send(0, "text"), kReady) << c.name;
+    EXPECT_EQ(platform::printer_finish(0), c.delivered) << c.name;
+  }
+}
+
 TEST(Printers, CommandThatStopsReadingIsAnIoErrorNotACrash) {
   Session session;
   // The command exits at once: the pipe breaks and writes fail (SIGPIPE must
