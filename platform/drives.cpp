@@ -49,8 +49,10 @@ std::string truncate_83(const std::string& name) {
   return ext.empty() ? base : base + "." + ext;
 }
 
+// Host names are UTF-8, DOS names code page 437 bytes: only the ASCII part of
+// the DOS name characters means the same on both sides, so only it is used.
 bool valid_char(unsigned char c) {
-  if (c >= 128) return true;
+  if (c >= 128) return false;
   if (std::isalnum(c)) return true;
   return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr && c != 0;
 }

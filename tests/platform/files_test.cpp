@@ -257,6 +257,7 @@ TEST(Find, NameValidity) {
       {"12345678.123", true}, {"123456789", false},  {"A.1234", false},     {".HIDDEN", false},
       {"A.B.C", false},      {"WITH SPACE", false}, {"", false},          {"..", false},
       {"A+B.TXT", false},    {"A*.TXT", false},     {"NAME.", true},      {"~$TMP.DOC", true},
+      {"caf\xc3\xa9.txt", false},  // a UTF-8 host name has no DOS spelling
   };
   for (const Case& c : cases) EXPECT_EQ(platform::valid_dos_name(c.name), c.valid) << c.name;
 }
