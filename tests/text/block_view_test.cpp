@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "spreadsheet/spreadsheet.h"
 #include "support/session.h"
 #include "text_fixture.h"
 #include "ui/keys.h"
@@ -347,6 +348,40 @@ TEST(BlockView, HyphenKeyTogglesAndCutsRowsAgain) {
   EXPECT_EQ(status(), status_of(2, letters("wellknown")));
   EXPECT_EQ(reversed_text(4), "well-known");
   EXPECT_EQ(testing_support::cells_text(3, 1, 62), std::string(60, 'a') + "  ");
+}
+
+}  // namespace
+
+namespace {
+
+// Enter hands the marked block to the spreadsheet; after its viewer the
+// block, its total and the cursor are as they were.
+TEST(BlockView, SpreadsheetGetsTheMarkedBlock) {
+  TextSession s;
+  s.load(story_text());
+  platform::headless_push_keys({'+', key::RIGHT, key::RIGHT, key::ENTER, key::ENTER, key::ESC, key::ESC});
+  text::block_view(0);
+  EXPECT_EQ(platform::headless_keys_left(), 0u);
+  ASSERT_TRUE(spreadsheet::spreadsheet_exists());
+  const std::string& words = spreadsheet::sheet().word_line;
+  EXPECT_NE(words.find("In"), std::string::npos);
+  EXPECT_NE(words.find("beginning"), std::string::npos);
+  EXPECT_EQ(words.find("was"), std::string::npos);
+  EXPECT_EQ(status(), status_of(1, sum({"In", "the", "beginning"})));
+  EXPECT_EQ(reversed_text(3), "In the beginning");
+  EXPECT_EQ(startup::settings().block_view_choice, 1);
+  spreadsheet::release_spreadsheet();
+}
+
+// A new working text releases the spreadsheet of the old one.
+TEST(BlockView, LoadingATextReleasesTheSpreadsheet) {
+  TextSession s;
+  s.load(story_text());
+  platform::headless_push_keys({'+', key::RIGHT, key::ENTER, key::ENTER, key::ESC, key::ESC});
+  text::block_view(0);
+  ASSERT_TRUE(spreadsheet::spreadsheet_exists());
+  s.load("another text\n", "B.TXT");
+  EXPECT_FALSE(spreadsheet::spreadsheet_exists());
 }
 
 }  // namespace
