@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "spreadsheet/spreadsheet.h"
 #include "support/session.h"
 #include "text_fixture.h"
 #include "ui/keys.h"
@@ -196,6 +197,26 @@ TEST(LineView, ProcessMenuAbortKeepsItsOwnChoice) {
   text::line_view();
   EXPECT_EQ(startup::settings().line_view_choice, 2);
   EXPECT_EQ(startup::settings().block_view_choice, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LineView, EnterHandsTheCurrentLineOver) {
+  TextSession s;
+  s.load(line_text());
+  platform::headless_push_keys({key::DOWN, key::ENTER, key::ENTER, key::ESC, key::ESC});
+  text::line_view();
+  EXPECT_EQ(platform::headless_keys_left(), 0u);
+  ASSERT_TRUE(spreadsheet::spreadsheet_exists());
+  const std::string& words = spreadsheet::sheet().word_line;
+  EXPECT_NE(words.find("line"), std::string::npos);
+  EXPECT_NE(words.find("ccc"), std::string::npos);
+  // The stored line is still the text's own.
+  EXPECT_STREQ(text::text_line(2), "line ccc ");
+  EXPECT_EQ(status(), status_of(2, line_value(2)));
+  spreadsheet::release_spreadsheet();
 }
 
 }  // namespace
