@@ -116,8 +116,11 @@ LineTable read_lines(platform::Stream* stream, const char* name, int show_progre
   // Stores the pending characters as line `counter`; false when the text must
   // stop (the box has been shown, table.stopped says why).
   auto flush = [&]() -> bool {
-    // Line numbers stay signed 16-bit, the ending empty line included.
-    if (counter + 1 >= static_cast<uint32_t>(kMaxRowLimit)) {
+    // Line numbers stay within 16 bits, the ending empty line included:
+    // signed for the working text (its rows carry them), unsigned for a
+    // table its caller keeps to itself.
+    const uint32_t line_limit = limit_rows ? kMaxRowLimit - 1 : 65535;
+    if (counter + 1 > line_limit) {
       table.stopped = 2;
       return false;
     }

@@ -288,3 +288,37 @@ TEST(SelectTextFile, NextSelectionStartsWhereTheLastEnded) {
 }
 
 }  // namespace
+
+namespace {
+
+// A table read for its caller (a dictionary) only has to keep its line
+// count within 16 bits; the working text also keeps its rows' signed line
+// numbers, so it stops much sooner.
+TEST(TextLoader, LineCountLimitsOfATableOfItsOwn) {
+  struct LimitCase {
+    int lines;
+    uint16_t line_count;
+    bool box;
+  };
+  const LimitCase cases[] = {{40000, 40001, false}, {70000, 65535, true}};
+  for (const LimitCase& c : cases) {
+    SCOPED_TRACE(c.lines);
+    TextSession s;
+    std::string text;
+    for (int i = 0; i < c.lines; ++i) text += "w\n";
+    s.write_file("WORDS.DIC", text);
+    platform::headless_clear_tones();
+    if (c.box) platform::headless_push_keys({ui::key::ESC});
+    text::LineTable t = text::load_text_file("C:\\WORDS.DIC", 0);
+    ASSERT_NE(t.lines, nullptr);
+    EXPECT_EQ(t.line_count, c.line_count);
+    EXPECT_STREQ(t.lines[t.line_count], "");
+    EXPECT_STREQ(t.lines[t.line_count - 1], "w ");
+    EXPECT_EQ(t.stopped != 0, c.box);
+    EXPECT_EQ(platform::headless_tones().empty(), !c.box);
+    EXPECT_EQ(platform::headless_keys_left(), 0u);
+    text::free_line_table(t);
+  }
+}
+
+}  // namespace
