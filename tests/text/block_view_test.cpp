@@ -385,3 +385,45 @@ TEST(BlockView, LoadingATextReleasesTheSpreadsheet) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a box shows is read by a hot key pressed while it waits (F5's
+// action takes a copy of the screen).
+std::string g_seen;
+void take_screen() { g_seen = testing_support::screen_dump(); }
+
+TEST(BlockView, BoxesShowTheirTexts) {
+  struct BoxCase {
+    const char* name;
+    std::vector<int> keys;  // up to the box; F5, the key that closes it and ESC follow
+    std::vector<std::string> lines;
+  };
+  const std::vector<BoxCase> cases = {
+      {"controls", {key::F1},
+       {"Block View Controls", "*** Block View  Navigation ***", "(Text Total Shown at Top Left)",
+        "F3    -  More Help"}},
+      {"already in Block View", {'B'}, {"P R O B L E M", "You are Already in Block View Mode!"}},
+      {"no number yet", {'N'}, {"A Number Value has Not Yet been", "Before Performing a Search", "'F'"}},
+      {"hyphen off", {'H'}, {"Hyphen Status", "Hyphen Mode is Now OFF", "Treated as several Words"}},
+      {"not found", {'F', '2', key::ENTER},
+       {"NO MATCHING TEXT VALUE FOUND", "Which Adds to the Requested Value"}},
+      {"last segment", {'F', '8', '1', key::ENTER, 'N'},
+       {"LAST TEXT SEGMENT", "There are No More Text Segments"}},
+  };
+  for (const BoxCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextSession s;
+    s.load(story_text());
+    ui::key_state().actions.list_assignments = take_screen;
+    g_seen.clear();
+    std::vector<int> keys = c.keys;
+    keys.insert(keys.end(), {key::F5, key::ESC, key::ESC});
+    platform::headless_push_keys(keys);
+    text::block_view(0);
+    EXPECT_EQ(platform::headless_keys_left(), 0u);
+    for (const std::string& line : c.lines) EXPECT_NE(g_seen.find(line), std::string::npos) << line << "\n" << g_seen;
+  }
+}
+
+}  // namespace

@@ -220,3 +220,37 @@ TEST(LineView, EnterHandsTheCurrentLineOver) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string g_seen;
+void take_screen() { g_seen = testing_support::screen_dump(); }
+
+TEST(LineView, BoxesShowTheirTexts) {
+  struct BoxCase {
+    const char* name;
+    int key;
+    std::vector<std::string> lines;
+  };
+  const BoxCase cases[] = {
+      {"controls", key::F1,
+       {"Line View Controls", "*** Line View  Navigation ***", "(Cursor Left & Right Scroll the Text in the",
+        "B    - Go to Block View"}},
+      {"already in Line View", 'L', {"P R O B L E M", "You are Already in Line View Mode!"}},
+      {"no find here", 'F', {"You are in Line View Mode!", "Block View or the Spreadsheet", "Line View"}},
+      {"hyphen off", 'H', {"Hyphen Status", "Hyphen Mode is Now OFF"}},
+  };
+  for (const BoxCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextSession s;
+    s.load(line_text());
+    ui::key_state().actions.list_assignments = take_screen;
+    g_seen.clear();
+    platform::headless_push_keys({c.key, key::F5, key::ESC, key::ESC});
+    text::line_view();
+    EXPECT_EQ(platform::headless_keys_left(), 0u);
+    for (const std::string& line : c.lines) EXPECT_NE(g_seen.find(line), std::string::npos) << line << "\n" << g_seen;
+  }
+}
+
+}  // namespace
