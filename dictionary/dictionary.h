@@ -1,11 +1,101 @@
-// Dictionary files: select, build, merge, print.
+// Dictionary files: choosing and creating them, collecting the words of
+// stored lines, the alphabetical and numerical sorts, merging the words of
+// the working text into a dictionary, and the printed word lists.
 #pragma once
+
+#include <cstdint>
+
+#include "text/text_buffer.h"
 
 namespace dictionary {
 
-// The Zephran menu, ordinals 1-5.
+// ---------------------------------------------------------------- menu
+
+// The Zephran pull-down, ordinals 1-5.
 void dictionary_menu(int ordinal);
-// Select item 3 and Zephran item 1.
+// Select item 3: select_dictionary into working_dictionary_file.
 int select_dictionary_file();
+
+// target holds 64 bytes. 1 chosen (target set), -1 no dictionary file exists,
+// -2 cancelled.
+int select_dictionary(char* target);
+// target holds 64 bytes. 0 created (target set), -1 not created.
+int build_new_dictionary(char* target);
+
+// ---------------------------------------------------------------- words
+
+// The longest word the dictionary keeps; longer runs of word characters are
+// cut to their first kWordLimit characters.
+constexpr int kWordLimit = 30;
+// The word list counts its entries in 16 bits.
+constexpr uint32_t kMaxWords = 65535;
+// The most lines a merge writes: a dictionary must load whole again (the
+// loader keeps line numbers, the ending empty line included, below 32767).
+constexpr uint32_t kMaxDictionaryLines = text::kMaxRowLimit - 2;
+
+// One word of a text: where it starts in its stored line, its length (at most
+// kWordLimit) and its value under the current cypher.
+struct WordEntry {
+  const char* word = nullptr;
+  int16_t value = 0;
+  uint8_t length = 0;
+};
+
+// Entries of the words found; the room grows in steps of 128 entries, each
+// step counted against the memory pool.
+struct WordList {
+  WordEntry* entries = nullptr;
+  uint16_t count = 0;
+  uint32_t capacity = 0;  // entries counted against the pool
+  uint32_t room = 0;      // entries the storage holds
+};
+void release_word_list(WordList& list);
+
+// Every valued word (value above 0) of lines 1 .. line_count-1. An empty list
+// after the memory message on the status panel's message lines (and a key)
+// when memory or the 16-bit count runs out.
+WordList collect_words(char* const* lines, uint16_t line_count);
+
+// Case-insensitive order of the leading runs of word characters (at most
+// kWordLimit of each): <0, 0, >0.
+int compare_words(const char* a, const char* b);
+// The same over whole strings, without a length limit.
+int compare_lines(const char* a, const char* b);
+
+// The Shell sorts of the word lists and dictionary lines, with their
+// percentages on the dictionary panel. 1 done, 0 abandoned at the pause
+// prompt.
+int sort_words_alphabetically(WordList& list);
+int sort_words_numerically(WordList& list);
+// Lines 1 .. line_count-1 in place; cannot be abandoned.
+void sort_lines_alphabetically(char** lines, uint16_t line_count);
+
+// ---------------------------------------------------------------- files
+
+// The one loaded dictionary: its lines and how many of them carry a value.
+struct DictionaryState {
+  text::LineTable table;
+  uint16_t valued_lines = 0;
+};
+DictionaryState& dictionary_state();
+// Releases the previous dictionary and the spreadsheet, then reads the file
+// through the text loader. 1 loaded whole; 0 nothing loaded (short name, the
+// file could not be opened); -1 the file was too large and only a part was
+// loaded (its box has been shown).
+int load_dictionary(const char* name);
+void release_dictionary();
+
+// Merges the words of lines 1 .. line_count-1 into the dictionary file.
+// 0 merged, -1 not (the dictionary file is then as it was).
+int merge_text_into_dictionary(const char* dictionary_name, char* const* lines,
+                               uint16_t line_count);
+
+// ---------------------------------------------------------------- listings
+
+void print_dictionary(const char* name);
+void word_list_options(char* const* lines, uint16_t line_count);
+// 0 when done, abandoned or stopped by the printer.
+int alphabetical_listing(WordList& list);
+int numerical_listing(WordList& list);
 
 }  // namespace dictionary

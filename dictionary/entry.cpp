@@ -1,9 +1,166 @@
-// Entries of the dictionary subsystem used by the menus.
+// The Zephran pull-down: choosing a working dictionary, creating a new one,
+// and the checks in front of printing and merging.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "devices/errors.h"
 #include "dictionary/dictionary.h"
+#include "platform/platform.h"
+#include "startup/state.h"
+#include "text/text_buffer.h"
+#include "ui/console.h"
+#include "ui/fields.h"
+#include "ui/file_select.h"
+#include "ui/keys.h"
+#include "ui/windows.h"
 
 namespace dictionary {
 
-void dictionary_menu(int) {}
-int select_dictionary_file() { return 0; }
+namespace {
+
+constexpr const char* kExtension = ".DIC";
+
+// A working file name shorter than four characters counts as none.
+bool named(const char* name) { return name != nullptr && std::strlen(name) >= 4; }
+
+// The dictionary directory with a backslash after it unless it has one.
+std::string directory_prefix() {
+  const startup::Settings& s = startup::settings();
+  std::string dir(s.dictionary_dir, strnlen(s.dictionary_dir, sizeof s.dictionary_dir));
+  if (dir.empty() || dir.back() != '\\') dir += '\\';
+  return dir;
+}
+
+void path_too_long_box() {
+  ui::message_box({"P R O B L E M", "Can Not Process Request!", "Path Too Long!"}, 1, 1);
+}
+
+void put_at(int row, int column, const char* text) {
+  ui::put_text(text, ui::screen_offset(row, column), static_cast<int>(std::strlen(text)));
+}
+
+bool working_text_present() {
+  const startup::RunState& rs = startup::run_state();
+  if (rs.working_text_file[0] == '\0' || !text::text_loaded() || text::text_buffer().line_count <= 1) {
+    ui::message_box({"P R O B L E M", "A Working Text File has not been", "selected at this time.", " ",
+                     "You must first select a working", "Text File"},
+                    1, 1);
+    return false;
+  }
+  return true;
+}
+
+void copy_path(char* target, const std::string& path) {
+  std::snprintf(target, 64, "%s", path.c_str());
+}
+
+}  // namespace
+
+int select_dictionary(char* target) {
+  const std::string pattern = directory_prefix() + "*" + kExtension;
+  if (pattern.size() > static_cast<size_t>(ui::kPatternLength)) {
+    path_too_long_box();
+    return -2;
+  }
+  char buffer[64] = {};
+  copy_path(buffer, pattern);
+  const int result = ui::select_file(buffer);
+  if (result == -2) {
+    ui::release_file_list();
+    return -2;
+  }
+  if (result != 0) {
+    ui::release_file_list();
+    ui::message_box({"P R O B L E M", "Can Not Process Request!", "No Dictionary File was Found!"}, 1, 1);
+    return -1;
+  }
+  char chosen[64] = {};
+  ui::selected_file_path(chosen);
+  ui::release_file_list();
+  if (chosen[0] == '\0') return -2;
+  copy_path(target, chosen);
+  return 1;
+}
+
+int select_dictionary_file() { return select_dictionary(startup::run_state().working_dictionary_file); }
+
+int build_new_dictionary(char* target) {
+  ui::clear_work_area();
+  put_at(4, 1, "Enter a New Dictionary File Name");
+  put_at(5, 1, "(without file extension): ");
+  char name[9] = {};
+  ui::set_cursor_position(5, 27);
+  if (ui::enter_file_name(name, sizeof name) <= 0 || name[0] == '\0') return -1;
+
+  const std::string path = directory_prefix() + name + kExtension;
+  if (path.size() > static_cast<size_t>(ui::kPatternLength)) {
+    path_too_long_box();
+    return -1;
+  }
+  const int exists = devices::file_openable(path.c_str(), "r");
+  if (exists < 0) return -1;
+  if (exists == 1) {
+    ui::beep();
+    char question[40];
+    std::snprintf(question, sizeof question, "File %s%s exists!  Overwrite?", name, kExtension);
+    if (ui::yes_no_dialog(question) != 1) return -1;
+  }
+  platform::Stream* stream = devices::open_or_report(path.c_str(), "w");
+  bool made = stream != nullptr;
+  if (made) {
+    devices::install_critical_handler();
+    made = platform::write_text(stream, "\n") >= 0;
+    devices::remove_critical_handler();
+    made = devices::close_or_report(stream) == 0 && made;
+  }
+  if (!made) {
+    ui::message_box({"P R O B L E M", "Can Not Process Request!", "File Error!"}, 1, 1);
+    return -1;
+  }
+  copy_path(target, path);
+  return 0;
+}
+
+void dictionary_menu(int ordinal) {
+  startup::RunState& rs = startup::run_state();
+  ui::SavedRegion* saved = ui::save_region(3, 0, 22, 79);
+  ui::clear_work_area();
+  switch (ordinal) {
+    case 1:
+      select_dictionary(rs.working_dictionary_file);
+      break;
+    case 2:
+      if (!named(rs.working_dictionary_file) && select_dictionary(rs.working_dictionary_file) != 1) {
+        ui::message_box({"P R O B L E M", "No Working Dictionary has been", "selected at this time.", " ",
+                         "You must first select a working", "Dictionary File"},
+                        1, 1);
+        break;
+      }
+      print_dictionary(rs.working_dictionary_file);
+      break;
+    case 3:
+      if (!working_text_present()) break;
+      word_list_options(text::text_buffer().text_lines, text::text_buffer().line_count);
+      break;
+    case 4:
+      if (!working_text_present()) break;
+      if (!named(rs.working_dictionary_file) && select_dictionary(rs.working_dictionary_file) == -1) {
+        // Any answer but NO (Esc too) goes on to the name prompt.
+        if (ui::yes_no_dialog("Create a New Dictionary File?") != 0)
+          build_new_dictionary(rs.working_dictionary_file);
+      }
+      ui::clear_work_area();
+      merge_text_into_dictionary(rs.working_dictionary_file, text::text_buffer().text_lines,
+                                 text::text_buffer().line_count);
+      break;
+    case 5:
+      build_new_dictionary(rs.working_dictionary_file);
+      break;
+    default:
+      break;
+  }
+  ui::restore_region(saved);
+}
 
 }  // namespace dictionary

@@ -1,0 +1,289 @@
+// The word list of stored lines, the case-insensitive word order, and the
+// Shell sorts (lexical, numerical with its alphabetical sub-sort, and the
+// dictionary's lines) with their percentages on the dictionary panel.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "dictionary/dictionary.h"
+#include "platform/platform.h"
+#include "startup/state.h"
+#include "text/values.h"
+#include "ui/keys.h"
+#include "ui/panels.h"
+
+namespace dictionary {
+
+namespace {
+
+constexpr uint32_t kGrowStep = 128;
+
+// Where each sort shows its percentage on the dictionary panel.
+struct PanelSpot {
+  int row, column;
+};
+constexpr PanelSpot kLexical{10, 37}, kSubLexical{11, 44}, kNumerical{12, 38},
+    kSubNumerical{13, 46};
+
+inline uint8_t upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
+
+// Length of the run of word characters at text, at most kWordLimit.
+int word_length(const char* text) {
+  int n = 0;
+  while (n < kWordLimit && text::is_word_char(static_cast<uint8_t>(text[n]))) ++n;
+  return n;
+}
+
+int compare_runs(const char* a, int na, const char* b, int nb) {
+  const int n = std::min(na, nb);
+  for (int i = 0; i < n; ++i) {
+    uint8_t ca = upper(static_cast<uint8_t>(a[i]));
+    uint8_t cb = upper(static_cast<uint8_t>(b[i]));
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  if (na == nb) return 0;
+  return na < nb ? -1 : 1;
+}
+
+inline int compare_entries(const WordEntry& a, const WordEntry& b) {
+  return compare_runs(a.word, a.length, b.word, b.length);
+}
+
+// Counts the steps of a sort, shows its percentage when it changes and looks
+// for a waiting key between chains. The key is looked for on the first chain
+// and then every few milliseconds: asking the keyboard after each of the
+// thousands of chains would cost more than the sort itself, and a user does
+// not notice the difference.
+struct Progress {
+  PanelSpot spot;
+  bool pausable;
+  uint32_t estimate = 0;
+  uint32_t steps = 0;
+  int shown = -1;
+  bool checked = false;
+  uint32_t last_check = 0;
+
+  Progress(PanelSpot at, bool can_pause, uint32_t n) : spot(at), pausable(can_pause) {
+    if (n > 1) estimate = static_cast<uint32_t>(n * std::log10(static_cast<double>(n)) * 3.3);
+    show(0);
+  }
+
+  void show(int percent) {
+    if (percent == shown) return;
+    shown = percent;
+    ui::status_percent(spot.row, spot.column, percent);
+  }
+
+  // True when the user abandoned the sort at the pause prompt.
+  bool after_chain() {
+    if (estimate > 0) show(static_cast<int>(static_cast<uint64_t>(std::min(steps, estimate)) * 100 / estimate));
+    if (!pausable) return false;
+    const uint32_t now = platform::milliseconds();
+    if (checked && now - last_check < 15) return false;
+    checked = true;
+    last_check = now;
+    if (ui::pause_check() == 1) return true;
+    last_check = platform::milliseconds();
+    return false;
+  }
+};
+
+// The Shell sort every list of the dictionary goes through: gaps halving from
+// (n-1)/2, each chain an insertion sort, the progress looked at after each
+// chain. less(t, e) is true when t must come before e. False when abandoned.
+template <class T, class Less>
+bool shell_sort(T* e, int32_t n, Progress& progress, Less less) {
+  int32_t g = n == 2 ? 1 : (n - 1) / 2;
+  while (g > 0) {
+    for (int32_t s = 0; s <= g; ++s) {
+      for (int32_t j = s; j <= n - 1 - g; j += g) {
+        ++progress.steps;
+        T t = e[j + g];
+        int32_t k = j;
+        while (k >= s && less(t, e[k])) {
+          e[k + g] = e[k];
+          k -= g;
+        }
+        e[k + g] = t;
+      }
+      if (progress.after_chain()) return false;
+    }
+    g /= 2;
+  }
+  progress.show(100);
+  return true;
+}
+
+// Orders the entries [first, last] of a run of equal values alphabetically:
+// each position in turn is compared with every later one and the two are
+// swapped when the later word is smaller. The words are first given ranks
+// (equal words the same rank), so the comparisons are of numbers; a position
+// that already holds the smallest rank left swaps nothing and is passed at
+// once. The order that comes out is the one the comparisons of the words
+// give, equal words included.
+void sort_run(WordEntry* e, int32_t first, int32_t last) {
+  const int32_t n = last - first + 1;
+  if (n < 2) return;
+  std::vector<int32_t> order(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](int32_t a, int32_t b) { return compare_entries(e[first + a], e[first + b]) < 0; });
+  std::vector<int32_t> rank(static_cast<size_t>(n));
+  int32_t ranks = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    if (i > 0 && compare_entries(e[first + order[i - 1]], e[first + order[i]]) != 0) ++ranks;
+    rank[order[i]] = ranks;
+  }
+  std::vector<int32_t> left(static_cast<size_t>(ranks) + 1, 0);
+  for (int32_t r : rank) ++left[r];
+  int32_t smallest = 0;
+  for (int32_t x = 0; x < n; ++x) {
+    if (rank[x] != smallest) {
+      for (int32_t y = x + 1; y < n; ++y) {
+        if (rank[x] > rank[y]) {
+          std::swap(rank[x], rank[y]);
+          std::swap(e[first + x], e[first + y]);
+        }
+      }
+    }
+    --left[rank[x]];
+    while (smallest <= ranks && left[smallest] == 0) ++smallest;
+  }
+}
+
+bool grow(WordList& list) {
+  const size_t step = kGrowStep * sizeof(WordEntry);
+  if (!platform::pool_reserve(step)) return false;
+  const uint32_t wanted = list.capacity + kGrowStep;
+  if (wanted > list.room) {
+    // The storage itself grows geometrically, so a long text does not copy
+    // the list at every step; the pool counts the steps the list has taken.
+    const uint32_t room = std::max(wanted, list.room * 2);
+    void* bigger = std::realloc(list.entries, static_cast<size_t>(room) * sizeof(WordEntry));
+    if (bigger == nullptr) {
+      platform::pool_release(step);
+      return false;
+    }
+    list.entries = static_cast<WordEntry*>(bigger);
+    list.room = room;
+  }
+  std::memset(static_cast<void*>(list.entries + list.capacity), 0, step);
+  list.capacity = wanted;
+  return true;
+}
+
+}  // namespace
+
+void release_word_list(WordList& list) {
+  if (list.capacity > 0) platform::pool_release(static_cast<size_t>(list.capacity) * sizeof(WordEntry));
+  std::free(list.entries);
+  list = WordList{};
+}
+
+int compare_words(const char* a, const char* b) {
+  return compare_runs(a, word_length(a), b, word_length(b));
+}
+
+int compare_lines(const char* a, const char* b) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(a);
+  const uint8_t* q = reinterpret_cast<const uint8_t*>(b);
+  for (;; ++p, ++q) {
+    uint8_t ca = upper(*p), cb = upper(*q);
+    if (ca != cb) return ca < cb ? -1 : 1;
+    if (ca == 0) return 0;
+  }
+}
+
+WordList collect_words(char* const* lines, uint16_t line_count) {
+  WordList list;
+  bool failed = !grow(list);
+  for (uint32_t line = 1; !failed && line + 1 <= line_count; ++line) {
+    const char* p = lines[line];
+    if (p == nullptr) continue;
+    bool in_word = false;
+    for (; *p && !failed; ++p) {
+      const uint8_t c = static_cast<uint8_t>(*p);
+      if (!text::is_word_char(c)) {
+        in_word = false;
+        continue;
+      }
+      if (in_word) continue;
+      const int length = word_length(p);
+      const int16_t value = text::word_value(p, length);
+      // A word worth nothing is not collected; the walk tries again at the
+      // next character of the run.
+      if (value <= 0) continue;
+      if (list.count == list.capacity && (!grow(list) || startup::memory_low())) {
+        failed = true;
+        break;
+      }
+      if (list.count == kMaxWords) {
+        failed = true;
+        break;
+      }
+      list.entries[list.count++] = WordEntry{p, value, static_cast<uint8_t>(length)};
+      in_word = true;
+    }
+  }
+  if (failed) {
+    ui::status_message1("Process Exceeds Availiable Memory!", 1);
+    ui::status_message2("Press any Key to Return to Menu", 1);
+    ui::beep();
+    release_word_list(list);
+    ui::read_key();
+  }
+  return list;
+}
+
+int sort_words_alphabetically(WordList& list) {
+  Progress progress(kLexical, true, list.count);
+  return shell_sort(list.entries, list.count, progress,
+                    [](const WordEntry& t, const WordEntry& e) { return compare_entries(t, e) < 0; })
+             ? 1
+             : 0;
+}
+
+int sort_words_numerically(WordList& list) {
+  const int32_t n = list.count;
+  {
+    Progress progress(kNumerical, true, list.count);
+    if (!shell_sort(list.entries, n, progress,
+                    [](const WordEntry& t, const WordEntry& e) { return t.value < e.value; }))
+      return 0;
+  }
+  ui::status_percent(kSubNumerical.row, kSubNumerical.column, 0);
+  int shown = 0;
+  int32_t run_start = 0;
+  WordEntry* e = list.entries;
+  for (int32_t i = 0; i + 1 < n; ++i) {
+    if (e[i].value != e[i + 1].value) {
+      sort_run(e, run_start, i);
+      run_start = i + 1;
+    }
+    const int percent = static_cast<int>(static_cast<int64_t>(i) * 100 / (n - 1));
+    if (percent != shown) {
+      shown = percent;
+      ui::status_percent(kSubNumerical.row, kSubNumerical.column, percent);
+    }
+  }
+  // The run that reaches the end of the list.
+  if (n > 1) sort_run(e, run_start, n - 1);
+  ui::status_percent(kSubNumerical.row, kSubNumerical.column, 100);
+  return 1;
+}
+
+void sort_lines_alphabetically(char** lines, uint16_t line_count) {
+  if (lines == nullptr || line_count < 2) {
+    Progress done(kSubLexical, false, 0);
+    done.show(100);
+    return;
+  }
+  const int32_t n = line_count - 1;
+  Progress progress(kSubLexical, false, static_cast<uint32_t>(n));
+  shell_sort(lines + 1, n, progress,
+             [](const char* t, const char* e) { return compare_lines(t, e) < 0; });
+}
+
+}  // namespace dictionary
