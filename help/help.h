@@ -32,11 +32,6 @@ platform::Stream* open_help_file();
 // Index entry number of a topic name (exact, case-sensitive), or -1.
 int find_help_topic(const char* topic);
 
-struct HelpEntry {
-  std::string name;
-  int32_t offset = 0;
-  int16_t length = 0;
-};
 // Module state of the help subsystem.
 struct HelpState {
   uint8_t* index = nullptr;  // unscrambled index, counted against the pool
