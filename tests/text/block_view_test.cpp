@@ -427,3 +427,23 @@ TEST(BlockView, BoxesShowTheirTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+// Texts with nothing to step to: every key keeps the cursor on row 1's start.
+TEST(BlockView, TextsWithoutValuedWords) {
+  const char* texts[] = {"", "1988 -- 42 !!\n", "\n\n\n"};
+  for (const char* t : texts) {
+    SCOPED_TRACE(t);
+    TextSession s;
+    s.load(t);
+    platform::headless_push_keys({key::RIGHT, key::LEFT, key::UP, key::HOME, key::PGUP, '+', key::RIGHT,
+                                  '-', 'F', '5', key::ENTER, key::ESC, key::ESC});
+    EXPECT_EQ(text::block_view(0), 0);
+    EXPECT_EQ(platform::headless_keys_left(), 0u);
+    EXPECT_EQ(status(), status_of(1, 0));
+    EXPECT_EQ(reversed_text(3).size(), 1u);
+  }
+}
+
+}  // namespace
