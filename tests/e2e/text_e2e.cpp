@@ -163,6 +163,22 @@ TEST(TextE2E, MarkedBlockTotalOnRowOne) {
   ASSERT_TRUE(pane.wait_for("[Line View Mode]")) << pane.screen();
   EXPECT_EQ(pane.status().substr(0, 7), "[00001]") << pane.screen();
   EXPECT_GE(total_of(pane.status()), a + b + c) << pane.screen();
+  const std::string line_status = pane.status();
+  pane.keys("Down");
+  ASSERT_TRUE(pane.wait_for("[00002]")) << pane.screen();
+  pane.keys("Escape");
+  ASSERT_TRUE(pane.wait_for("Display Current Text")) << pane.screen();
+
+  // The Display menu remembers Line View; it opens where it was left, and B
+  // goes over to Block View on the same line.
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("[Line View Mode]")) << pane.screen();
+  EXPECT_TRUE(pane.wait_for("[00002]")) << pane.screen();
+  pane.keys("Up");
+  EXPECT_TRUE(pane.wait_status(line_status)) << pane.screen();
+  pane.keys("b");
+  ASSERT_TRUE(pane.wait_for("[Block View Mode]")) << pane.screen();
+  EXPECT_TRUE(pane.wait_status(first)) << pane.screen();
   pane.keys("Escape");
   ASSERT_TRUE(pane.wait_for("Display Current Text")) << pane.screen();
 }
