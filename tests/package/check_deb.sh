@@ -78,6 +78,7 @@ wait_for "ZEPHRAN ENDED 0" || fail "zephran did not end with exit code 0"
 tmux -L "$socket" kill-server >/dev/null 2>&1 || true
 
 # The installer of the package starts from the installed set as drive A:.
+socket=zepdeb$$s
 tmux -L "$socket" -f /dev/null new-session -d -s zep -x 80 -y 25 \
   "env -i HOME=$home TERM=xterm-256color PATH=/usr/bin:/bin LANG=C.UTF-8 \
    ZEPHRAN_DRIVES='A=/usr/share/zephran/dist/SYSTEM;C=$home' zepsetup; echo ZEPSETUP ENDED \$?; sleep 60"
