@@ -55,7 +55,9 @@ inline std::string& snapped() {
   return text;
 }
 constexpr int SNAP = ui::key::F7;
-inline void snap_screen() { snapped() += testing_support::screen_dump(); }
+inline void snap_screen() {
+  for (int r = 0; r < 25; ++r) snapped() += testing_support::row_text(r) + "\n";
+}
 inline void arm_snap() {
   snapped().clear();
   ui::key_state().actions.show_cypher = snap_screen;
