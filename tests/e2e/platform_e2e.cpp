@@ -67,6 +67,8 @@ class ManagerPane {
   }
 
   std::string screen() const { return capture("tmux -L " + socket_ + " capture-pane -p 2>/dev/null"); }
+  // The pane with its attributes as escape sequences.
+  std::string styled() const { return capture("tmux -L " + socket_ + " capture-pane -p -e 2>/dev/null"); }
 
   bool wait_for(const std::string& text, int ms = 5000) const {
     for (int waited = 0; waited < ms; waited += 50) {
@@ -115,6 +117,10 @@ TEST(PlatformE2E, ShiftF10ReachesTheWorkbenchAndCtrlCEndsIt) {
   ManagerPane pane("keys");
   if (!pane.start()) GTEST_SKIP() << "ZEPHRAN_BINARY_DIR not set or zephran not built";
   ASSERT_TRUE(pane.wait_for("Select a Text File")) << pane.screen();
+  // The highlighted menu item is drawn in reverse video, the frame in the
+  // terminal's box-drawing characters.
+  EXPECT_NE(pane.styled().find("\033[7mSelect"), std::string::npos) << pane.styled();
+  EXPECT_NE(pane.screen().find("\u2514\u2500\u2500"), std::string::npos) << pane.screen();
   pane.keys("S-F10");
   EXPECT_TRUE(pane.wait_for("Memory Pool Report")) << pane.screen();
   pane.keys("Escape");
