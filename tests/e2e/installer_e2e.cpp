@@ -139,4 +139,54 @@ TEST(InstallerE2E, HardDiskInstallationThenTheInstalledSystemStarts) {
   EXPECT_EQ(pane.screen().find("File is missing!"), std::string::npos) << pane.screen();
 }
 
+TEST(InstallerE2E, TwoFloppyInstallationFillsBothDisks) {
+  const char* bin = std::getenv("ZEPHRAN_BINARY_DIR");
+  ASSERT_NE(bin, nullptr);
+  const fs::path set = fs::path(bin) / "dist";
+  ASSERT_TRUE(fs::exists(set / "DOS" / "COMMAND.COM")) << "distribution set not built";
+
+  Pane pane;
+  const fs::path work = pane.drive() / "FLOPPY";  // the first new floppy
+  const fs::path boot = pane.drive() / "FLOPPY-2";
+  fs::create_directories(work);
+  ASSERT_TRUE(pane.start("export ZEPHRAN_DRIVES='A=" + (set / "SYSTEM").string() + ";B=" + work.string() +
+                         "'\n'" + (set / "SYSTEM" / "ZEPSETUP.EXE").string() + "'"));
+  ASSERT_TRUE(pane.wait_for("This Program Requires the Following:")) << pane.screen();
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("SELECT SYSTEM CONFIGURATION:")) << pane.screen();
+  pane.keys("Down");
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("SCREEN UPDATE MANAGEMENT")) << pane.screen();
+  pane.keys("Down");
+  pane.keys("Enter");  // snow: slow screen
+  ASSERT_TRUE(pane.wait_for("Newly Formatted Floppies Now?")) << pane.screen();
+  pane.keys("y");
+  for (const char* prompt : {"Next Insert Your DOS 3.0 (or Higher) Diskette in Drive A:",
+                             "And Insert the Second Formatted Disk in Drive B:",
+                             "And Insert the ZEPHRAN \"SYSTEM\" Disk Back in Drive A:",
+                             "This is Now Your ZEPHRAN Boot Disk",
+                             "Insert the Other Newly Formatted Disk in Drive B:"}) {
+    ASSERT_TRUE(pane.wait_for(prompt)) << pane.screen();
+    pane.keys("Enter");
+  }
+  ASSERT_TRUE(pane.wait_for("Install Codexa Text File? (Y/N)")) << pane.screen();
+  pane.keys("y");
+  ASSERT_TRUE(pane.wait_for("Do you what to Print the Zephran Editor Manual?")) << pane.screen();
+  pane.keys("n");
+  ASSERT_TRUE(pane.wait_for("EXIT CODE 0", 20)) << pane.screen();
+  EXPECT_NE(pane.screen().find("and Your Zephran \"WORK DATA\" Disk in Drive B:"), std::string::npos);
+
+  for (const char* f : {"IO.SYS", "DOS.SYS", "COMMAND.COM", "AUTOEXEC.BAT", "CONFIG.SYS", "ZEPHRAN.EXE",
+                        "ZEPWORD.EXE", "ZEPORDER.DOC", "SETCLK.COM", "ZEPHRAN.CFG"})
+    EXPECT_TRUE(fs::exists(boot / f)) << f;
+  const std::string cfg = read_all(boot / "ZEPHRAN.CFG");
+  ASSERT_EQ(cfg.size(), 418u);
+  EXPECT_EQ(std::string(cfg.c_str() + 276), "B:\\TEXT\\");
+  EXPECT_EQ(cfg[416], 1);  // the snow answer
+  for (const char* f : {"ZEPEDIT.EXE", "ZEPEDIT.DOC", "ZEPEDIT.HLP", "ZEPHRAN.DAT", "ZEPHRAN.HLP", "TEXT/CODEXA.TXT"})
+    EXPECT_EQ(read_all(work / f), read_all(set / "DATA" / fs::path(f).filename())) << f;
+  EXPECT_FALSE(fs::exists(work / "COMMAND.COM"));
+  EXPECT_FALSE(fs::exists(work / "ZEPHRAN.CFG"));
+}
+
 }  // namespace
