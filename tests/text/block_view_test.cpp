@@ -294,8 +294,8 @@ TEST(BlockView, SetCharValueRecomputesTheTotal) {
   // F6's action gives the digit 9 the value 100: "1988" now holds the word
   // "9", which is inside the marked block.
   ui::key_state().actions.set_char_value = [] {
-    text::values().char_value['9'] = 100;
-    text::values().word_char['9'] = 100;
+    text::values().char_value[static_cast<uint8_t>('9')] = 100;
+    text::values().word_char[static_cast<uint8_t>('9')] = 100;
   };
   const int row2 = sum({"and", "the", "word", "was", "with", "the", "number"});
   platform::headless_push_keys({key::DOWN, '+', key::DOWN, key::DOWN, key::F6, key::ESC});

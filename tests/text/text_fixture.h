@@ -31,7 +31,7 @@ inline void plain_letter_values() {
     t.char_value['A' + i] = t.char_value['a' + i] = static_cast<uint16_t>(i + 1);
     t.word_char['A' + i] = t.word_char['a' + i] = static_cast<uint16_t>(i + 1);
   }
-  t.word_char['\''] = 1;
+  t.word_char[static_cast<uint8_t>('\'')] = 1;
   text::set_hyphen_mode(1);
 }
 
