@@ -243,7 +243,9 @@ TEST(Find, PatternsAttributesAndErrors) {
       EXPECT_EQ(e.size, 5u);
       EXPECT_EQ(e.attribute, platform::kArchive);
     }
-    if (e.name == "SUB") EXPECT_EQ(e.attribute, platform::kDirectory);
+    if (e.name == "SUB") {
+      EXPECT_EQ(e.attribute, platform::kDirectory);
+    }
   }
 }
 

@@ -77,7 +77,9 @@ TEST(Printers, RealTargets) {
     platform::set_printer_target(0, c.setting);
     EXPECT_EQ(send(0, c.text), c.status);
     platform::printer_flush(0);
-    if (!c.result_file.empty()) EXPECT_EQ(slurp(c.result_file), c.expected);
+    if (!c.result_file.empty()) {
+      EXPECT_EQ(slurp(c.result_file), c.expected);
+    }
   }
 }
 
