@@ -1,8 +1,42 @@
-// The numerical phrase search of the Search menu.
+// The numerical phrase search of the Search menu: every phrase of the working
+// text whose total is a number, or each number of a range, reported to the
+// printer or to a ".PHR" file.
 #pragma once
+
+#include <cstdint>
+#include <string>
 
 namespace search {
 
+// Search menu entries 1-3: "Find First Occurrence of a Value" (Block View in
+// Scan Mode), "Locate Phrase by Exact Number", "Locate Phrases by Number
+// Range". Returns to the main menu.
+void phrase_search_menu(int ordinal);
+// The same; the main menu's name for it.
 void search_menu(int ordinal);
+
+// Results of phrase_search below 0.
+constexpr int64_t SEARCH_FAILED = -1;     // the report could not be written
+constexpr int64_t SEARCH_CANCELLED = -2;  // the device or file choice was cancelled
+// Asks for the device, searches for every value from range_start to
+// range_end (1..9999) and writes the report. The Grand Total Found (also
+// after ESC in the pause box), or one of the results above.
+int64_t phrase_search(int range_start, int range_end);
+
+// The report's pieces, exactly as printer and file receive them ("\n" ends a
+// line; a file gets CR LF).
+// The value header, written before the first phrase of a value.
+std::string value_header(uint16_t value, int32_t cypher_number, const char* text_file);
+// The heading line of a phrase entry, without its line ends.
+std::string entry_heading(uint16_t found, uint16_t line);
+
+// Tuning of the walk's look at the keyboard, kept for the whole run.
+struct SearchState {
+  uint32_t poll_every = 64;     // walk steps between two looks
+  bool poll_by_steps = false;   // true: look for a key at every look (not by the clock)
+  int64_t last_result = 0;      // what the last phrase_search returned
+  uint32_t last_written = 0;    // phrases the last search's report took
+};
+SearchState& search_state();
 
 }  // namespace search

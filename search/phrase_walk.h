@@ -1,0 +1,82 @@
+// The walk of the phrase search: two word positions, START and END, step
+// through the working text with Block View's word steps until every run of
+// consecutive valued words whose total is one of the values of a range has
+// been handed, value by value and in text order, to the report writer.
+#pragma once
+
+#include <cstdint>
+
+namespace search {
+
+// A place of the walk on the rows of the text buffer: a valued word (its
+// first column and the column just after it), or the "no word" place
+// (start 0, end 1) of a row without a valued word, where a word step that
+// found nothing leaves a position.
+struct Place {
+  int16_t row = 0;
+  int16_t start = 0;
+  int16_t end = 1;
+};
+
+inline bool operator==(const Place& a, const Place& b) {
+  return a.row == b.row && a.start == b.start && a.end == b.end;
+}
+
+// What the walk shows while it runs: the value searched for, the window and
+// the counts.
+struct WalkView {
+  uint16_t value = 0;
+  Place start;
+  Place end;
+  uint16_t current_found = 0;
+  uint32_t grand_total = 0;
+};
+
+// The writer of the report and the status panel.
+class WalkOutput {
+ public:
+  virtual ~WalkOutput() = default;
+  // A phrase of value `value`, the found-th of that value, from the word at
+  // `first` to the one at `last`. `header` asks for the value header before
+  // it. False when the report could not take it; the walk ends then and the
+  // phrase is not counted.
+  virtual bool write_phrase(uint16_t value, uint16_t found, bool header, const Place& first,
+                            const Place& last) = 0;
+  // The walk looks at the user every poll_every steps: 0 goes on, 1 abandons
+  // the walk, 2 ends it because the report could not take what it was given.
+  // values_changed is set when the character values changed meanwhile (a hot
+  // key during a pause).
+  virtual int poll(const WalkView& view, bool& values_changed) = 0;
+  // A value is finished: the next one (still within the range) starts.
+  virtual void next_value(const WalkView& view) = 0;
+};
+
+struct WalkOptions {
+  uint32_t poll_every = 64;   // steps between two calls of poll
+  bool keep_totals = true;    // false: every window summed afresh (no word table kept)
+};
+
+enum class WalkEnd { finished, abandoned, write_failed };
+
+struct WalkResult {
+  WalkEnd end = WalkEnd::finished;
+  uint32_t grand_total = 0;   // phrases the report took
+  uint64_t steps = 0;         // comparisons of a window total with the value
+};
+
+// Walks the working text for every value from first_value to last_value
+// (1 <= first_value <= last_value). The text must be loaded.
+WalkResult walk_phrases(uint16_t first_value, uint16_t last_value, WalkOutput& output,
+                        const WalkOptions& options = WalkOptions{});
+
+// The first valued word of the text; false when the text has none.
+bool first_valued_place(Place& place);
+// One word step of START or END (Block View's next_valued_word with wrap):
+// 2 moved to a valued word, 1 moved to the no-word place of the next row,
+// 0 could not move (nothing follows in the text; the place is unchanged).
+int step_place(Place& place);
+// The window total as Block View's segment total gives it: the 32-bit sum of
+// the words that start at or after START and before END's end.
+uint32_t window_total(const Place& start, const Place& end);
+
+}  // namespace search

@@ -1,0 +1,74 @@
+// The phrase report's text, and the writer that hands it to the printer or
+// to a ".PHR" file while keeping the status panel and the pause prompt.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "search/phrase_walk.h"
+
+namespace search {
+
+// The report's pieces with the given line end ("\n" for the printer, CR LF
+// for a file, which is what a text-mode stream makes of "\n").
+void append_value_header(std::string& out, uint16_t value, int32_t cypher_number,
+                         const char* text_file, const char* eol);
+void append_phrase_entry(std::string& out, uint16_t found, const Place& first, const Place& last,
+                         const char* eol);
+// The name of a path: the part after the last "\" or ":".
+const char* file_part(const char* path);
+
+// Where a report goes: the printer, or appended to a file.
+struct ReportTarget {
+  bool printer = false;
+  std::string path;  // the file's DOS path
+};
+
+// The writer of one search run. File output is collected in a buffer and
+// appended to the file in large pieces: the first phrase at once (so that a
+// file that cannot be written is found at the first phrase), then whenever
+// the buffer is full, before every wait and at the end. The file's contents
+// are what appending each piece on its own would give.
+class ReportWriter : public WalkOutput {
+ public:
+  explicit ReportWriter(const ReportTarget& target, bool show_panel = true);
+  ~ReportWriter() override;
+  ReportWriter(const ReportWriter&) = delete;
+  ReportWriter& operator=(const ReportWriter&) = delete;
+
+  bool write_phrase(uint16_t value, uint16_t found, bool header, const Place& first,
+                    const Place& last) override;
+  int poll(const WalkView& view, bool& values_changed) override;
+  void next_value(const WalkView& view) override;
+
+  // Hands over whatever is still buffered; false (after the error box) when
+  // the file did not take it.
+  bool flush();
+  // The end of the run: flush, and for the printer the end of printing.
+  bool finish();
+  // Shows the panel's fields for the view now.
+  void show(const WalkView& view);
+  // Phrases handed over without failure.
+  uint32_t written() const { return written_; }
+
+ private:
+  bool append_to_file(const char* bytes, size_t n);
+  bool tables_changed();
+
+  ReportTarget target_;
+  bool show_panel_;
+  std::string buffer_;
+  size_t buffer_limit_ = 0;
+  size_t counted_ = 0;       // bytes of the buffer counted against the pool
+  uint32_t pending_ = 0;     // phrases in the buffer
+  uint32_t written_ = 0;
+  bool first_flushed_ = false;
+  WalkView view_;
+  uint32_t shown_at_ = 0;
+  uint32_t looked_at_ = 0;
+  bool looked_ = false;
+  uint16_t value_table_[256];
+  uint16_t word_table_[256];
+};
+
+}  // namespace search
