@@ -29,9 +29,9 @@ int build_new_dictionary(char* target);
 constexpr int kWordLimit = 30;
 // The word list counts its entries in 16 bits.
 constexpr uint32_t kMaxWords = 65535;
-// The most lines a merge writes: a dictionary must load whole again (the
-// loader keeps line numbers, the ending empty line included, below 32767).
-constexpr uint32_t kMaxDictionaryLines = text::kMaxRowLimit - 2;
+// The most lines a merge writes: a dictionary must load whole again, and the
+// loader numbers a table's lines, the ending empty line included, in 16 bits.
+constexpr uint32_t kMaxDictionaryLines = 65534;
 
 // One word of a text: where it starts in its stored line, its length (at most
 // kWordLimit) and its value under the current cypher.

@@ -1,0 +1,235 @@
+// Merging the working text into a dictionary file: the bytes written, the
+// work file, and that every failure leaves the old dictionary whole.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dictionary/dictionary.h"
+#include "dictionary_fixture.h"
+#include "platform/platform.h"
+#include "support/session.h"
+#include "ui/keys.h"
+
+namespace {
+
+using dictionary_testing::dos_lines;
+using dictionary_testing::DictSession;
+using testing_support::row_text;
+
+using dictionary_testing::snapshot_shows;
+constexpr int F7 = ui::key::F7;
+
+TEST(Merge, WritesTheSortedUnionOfTextAndDictionary) {
+  struct Case {
+    const char* name;
+    std::string dictionary;  // bytes of C:\DIC\WORDS.DIC
+    std::string text;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"new dictionary, equal words in two cases", "\r\n", "b A a\r\n", dos_lines({"A", "b"})},
+      {"the text's spelling wins", dos_lines({"Apple", "zebra"}), "apple\r\n", dos_lines({"apple", "zebra"})},
+      {"words interleave", dos_lines({"b", "d"}), "e c a\r\n", dos_lines({"a", "b", "c", "d", "e"})},
+      {"a line starting with a blank is dropped", dos_lines({" lost", "kept"}), "new\r\n",
+       dos_lines({"kept", "new"})},
+      {"only a line's leading word counts", dos_lines({"word, and more", "x-ray's end"}), "also\r\n",
+       dos_lines({"also", "word", "x-ray's"})},
+      {"words worth nothing never enter", "\r\n", "' -- ok ''\r\n", dos_lines({"ok"})},
+      {"a hand-edited dictionary out of order", dos_lines({"zeta", "ALPHA", "alpha"}), "beta\r\n",
+       dos_lines({"ALPHA", "beta", "zeta"})},
+      {"lines ended by a line feed alone", "b\nc\n", "a\r\n", dos_lines({"a", "b", "c"})},
+      {"a last line without its line end", "alpha\r\nbet", "cat\r\n", dos_lines({"alpha", "bet", "cat"})},
+      {"binary bytes in the dictionary", std::string("\x01\x02zz\x00\xff\r\nok\r\n", 12), "me\r\n",
+       dos_lines({"me", "ok"})},
+      {"words repeated in the text", "\r\n", "the The THE the\r\nthe end\r\n", dos_lines({"end", "the"})},
+  };
+  for (const Case& c : cases) {
+    DictSession session;
+    session.write_file("DIC/WORDS.DIC", c.dictionary);
+    session.load_text(c.text);
+    platform::headless_push_keys({F7, ' '});
+    EXPECT_EQ(session.merge("WORDS.DIC"), 0) << c.name;
+    EXPECT_EQ(session.read_file("DIC/WORDS.DIC"), c.expected) << c.name;
+    EXPECT_FALSE(session.exists("DIC/DICTWRK.$$$")) << c.name;
+    EXPECT_FALSE(session.exists("DIC/WORDS.$$$")) << c.name;
+    EXPECT_TRUE(snapshot_shows(18, "Merge Completed")) << c.name;
+    EXPECT_TRUE(snapshot_shows(19, "Press any Key to Return to Menu")) << c.name;
+    EXPECT_EQ(platform::headless_keys_left(), 0u) << c.name;
+  }
+}
+
+TEST(Merge, SameTextTwiceChangesNoByte) {
+  DictSession session;
+  session.write_file("DIC/WORDS.DIC", "\r\n");
+  session.load_text("In the beginning God created the heaven and the earth.\r\n"
+                    "And the earth was without form, and void; and darkness was\r\n"
+                    "upon the face of the deep. And God's Spirit moved.\r\n");
+  platform::headless_push_keys({' '});
+  ASSERT_EQ(session.merge("WORDS.DIC"), 0);
+  const std::string once = session.read_file("DIC/WORDS.DIC");
+  EXPECT_NE(once.find("\r\ndarkness\r\ndeep\r\n"), std::string::npos);
+  EXPECT_NE(once.find("\r\nGod's\r\n"), std::string::npos);
+  platform::headless_push_keys({' '});
+  ASSERT_EQ(session.merge("WORDS.DIC"), 0);
+  EXPECT_EQ(session.read_file("DIC/WORDS.DIC"), once);
+}
+
+TEST(Merge, PanelShowsCountsAndTheLastWord) {
+  DictSession session;
+  session.write_file("DIC/WORDS.DIC", dos_lines({"alpha", "beta", "'", " x"}));
+  session.load_text("gamma delta delta\r\n");
+  platform::headless_push_keys({F7, ' '});
+  ASSERT_EQ(session.merge("WORDS.DIC"), 0);
+  // The line " x" has no leading word; the apostrophe line is kept as it
+  // stands: five words were written, gamma last.
+  const std::vector<std::string>& shot = dictionary_testing::snapshot();
+  ASSERT_EQ(shot.size(), 25u);
+  EXPECT_EQ(shot[15].substr(35, 5), "gamma");
+  EXPECT_EQ(shot[16].substr(36, 5), "5    ");
+  EXPECT_EQ(session.read_file("DIC/WORDS.DIC"), dos_lines({"'", "alpha", "beta", "delta", "gamma"}));
+}
+
+TEST(Merge, HyphenJoinsDuringTheMergeAndIsRestored) {
+  DictSession session;
+  text::set_hyphen_mode(0);
+  session.write_file("DIC/WORDS.DIC", "\r\n");
+  session.load_text("well-known\r\n");
+  platform::headless_push_keys({' '});
+  ASSERT_EQ(session.merge("WORDS.DIC"), 0);
+  EXPECT_EQ(session.read_file("DIC/WORDS.DIC"), dos_lines({"well-known"}));
+  EXPECT_EQ(text::values().hyphen_mode, 0);
+  EXPECT_EQ(text::values().word_char['-'], 0);
+}
+
+TEST(Merge, EscapeDuringTheSortLeavesTheFile) {
+  DictSession session;
+  const std::string old = dos_lines({"alpha", "omega"});
+  session.write_file("DIC/WORDS.DIC", old);
+  session.load_text("d c b a\r\n");
+  platform::headless_key_pending(true);
+  platform::headless_push_keys({'x', ui::key::ESC});
+  EXPECT_EQ(session.merge("WORDS.DIC"), -1);
+  EXPECT_EQ(session.read_file("DIC/WORDS.DIC"), old);
+  EXPECT_FALSE(session.exists("DIC/DICTWRK.$$$"));
+  EXPECT_EQ(platform::headless_keys_left(), 0u);
+}
+
+TEST(Merge, ReturnAtThePauseGoesOn) {
+  DictSession session;
+  session.write_file("DIC/WORDS.DIC", "\r\n");
+  session.load_text("d c b a\r\n");
+  platform::headless_key_pending(true);
+  platform::headless_push_keys({'x', ui::key::ENTER, ' '});
+  EXPECT_EQ(session.merge("WORDS.DIC"), 0);
+  EXPECT_EQ(session.read_file("DIC/WORDS.DIC"), dos_lines({"a", "b", "c", "d"}));
+}
+
+// Each failure shows its boxes (one key each) and the panel's last message
+// (one key); the dictionary keeps every byte and no work file stays behind.
+TEST(Merge, FailuresLeaveTheOldDictionaryWhole) {
+  struct Case {
+    const char* name;
+    void (*arrange)(DictSession&);
+    int keys;
+    const char* panel;  // message line 1 at the end, or null
+  };
+  const std::vector<Case> cases = {
+      {"the old file cannot step aside (rename fails)",
+       [](DictSession&) { ASSERT_EQ(platform::make_directory("C:\\DIC\\WORDS.$$$"), 0); }, 2, "File Error!"},
+      {"the disk is full",
+       [](DictSession&) { platform::headless_fail_writes_after('C', 4); }, 2, "File Error!"},
+      {"the work file cannot be created",
+       [](DictSession&) { std::strcpy(startup::settings().dictionary_dir, "C:\\NODIR\\"); }, 2,
+       "File Creation Error!"},
+      {"the dictionary is too large to read whole",
+       [](DictSession& s) {
+         std::string big;
+         for (int i = 0; i < 65540; ++i) big += "w\r\n";
+         s.write_file("DIC/WORDS.DIC", big);
+       },
+       1, nullptr},
+      {"the text has more words than the list counts",
+       [](DictSession& s) {
+         std::string many;
+         for (int i = 0; i < 65536; ++i) many += (i % 16 == 15) ? "a\r\n" : "a ";
+         s.load_text(many);
+       },
+       1, "Process Exceeds Availiable Memory!"},
+      {"the merged list would not load again",
+       [](DictSession& s) {
+         std::string full;
+         for (int i = 0; i < 65534; ++i) {
+           std::string w = "w";
+           for (int n = i; n > 0; n /= 26) w += static_cast<char>('a' + n % 26);
+           full += w + "\r\n";
+         }
+         s.write_file("DIC/WORDS.DIC", full);
+       },
+       1, "Process Exceeds Availiable Memory!"},
+  };
+  for (const Case& c : cases) {
+    DictSession session;
+    session.write_file("DIC/WORDS.DIC", dos_lines({"alpha", "omega"}));
+    session.load_text("new words here\r\n");
+    c.arrange(session);
+    const std::string old = session.read_file("DIC/WORDS.DIC");
+    std::vector<int> keys(static_cast<size_t>(c.keys), ' ');
+    keys.insert(keys.end() - 1, F7);
+    platform::headless_push_keys(keys);
+    EXPECT_EQ(session.merge("WORDS.DIC"), -1) << c.name;
+    platform::headless_fail_writes_after('C', -1);
+    EXPECT_TRUE(session.read_file("DIC/WORDS.DIC") == old) << c.name;
+    EXPECT_FALSE(session.exists("DIC/DICTWRK.$$$")) << c.name;
+    EXPECT_EQ(platform::headless_keys_left(), 0u) << c.name;
+    if (c.panel) {
+      EXPECT_TRUE(snapshot_shows(18, c.panel)) << c.name;
+    }
+    EXPECT_FALSE(snapshot_shows(18, "Merge Completed")) << c.name;
+  }
+}
+
+TEST(Merge, AMissingDictionaryIsNotCreatedFromTheText) {
+  DictSession session;
+  session.load_text("words\r\n");
+  platform::headless_push_keys({' '});  // the file error box
+  EXPECT_EQ(session.merge("GONE.DIC"), -1);
+  EXPECT_FALSE(session.exists("DIC/GONE.DIC"));
+  EXPECT_FALSE(session.exists("DIC/DICTWRK.$$$"));
+  EXPECT_EQ(platform::headless_keys_left(), 0u);
+}
+
+TEST(Merge, ADictionaryOnAnotherDrive) {
+  DictSession session;
+  const std::string other = session.add_drive('D');
+  platform::Stream* s = platform::open_stream("D:\\WORDS.DIC", "w");
+  ASSERT_NE(s, nullptr);
+  platform::write_text(s, "beta\n");
+  platform::close_stream(s);
+  session.load_text("alpha\r\n");
+  platform::headless_push_keys({' '});
+  EXPECT_EQ(dictionary::merge_text_into_dictionary("D:\\WORDS.DIC", text::text_buffer().text_lines,
+                                                   text::text_buffer().line_count),
+            0);
+  platform::Stream* r = platform::open_stream("D:\\WORDS.DIC", "rb");
+  ASSERT_NE(r, nullptr);
+  char bytes[64] = {};
+  const size_t n = platform::read_stream(r, bytes, sizeof bytes);
+  platform::close_stream(r);
+  EXPECT_EQ(std::string(bytes, n), dos_lines({"alpha", "beta"}));
+  EXPECT_EQ(platform::file_attributes("D:\\DICTWRK.$$$"), -1);
+  EXPECT_FALSE(session.exists("DIC/DICTWRK.$$$"));
+}
+
+TEST(Merge, NoDictionaryNameDoesNothing) {
+  DictSession session;
+  session.load_text("words\r\n");
+  for (const char* name : {"", "C:\\"}) {
+    EXPECT_EQ(dictionary::merge_text_into_dictionary(name, text::text_buffer().text_lines,
+                                                     text::text_buffer().line_count),
+              -1);
+  }
+  EXPECT_FALSE(session.exists("DIC/DICTWRK.$$$"));
+}
+
+}  // namespace
