@@ -103,7 +103,7 @@ struct ReportFile {
   bool failed = false;
   void write(const std::string& text) {
     if (failed || text.empty()) return;
-    if (platform::write_text(stream, text.c_str()) != 0 || platform::stream_error(stream)) failed = true;
+    if (platform::write_text(stream, text.c_str()) < 0 || platform::stream_error(stream)) failed = true;
   }
   // 0 when everything is on the disk; otherwise the error box has been shown.
   int close() {
