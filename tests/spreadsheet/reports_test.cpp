@@ -100,6 +100,7 @@ TEST(SpreadsheetFileSave, WriteFailureIsReported) {
   EXPECT_EQ(spreadsheet::file_spreadsheet(), -1);
   EXPECT_EQ(snapped().find("Press any Key to Continue"), std::string::npos) << snapped();
   EXPECT_NE(snapped().find("Any Key-Continue"), std::string::npos) << snapped();
+  EXPECT_NE(snapped().find("Error on Drive C:"), std::string::npos) << snapped();
   platform::headless_fail_writes_after('C', -1);
 }
 
