@@ -1,0 +1,145 @@
+// Speed and memory of the spreadsheet on a passage of 3,000 valued words (the
+// first words of Genesis joined into one long line, as Line View hands over
+// a stored line): the build alone, the build with the viewer's first screen,
+// viewer moves, and a number find over the whole triangle. The text is
+// genesis.txt from ZEPHRAN_BENCH_TEXTS (bench/run.sh writes it).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "spreadsheet/spreadsheet.h"
+#include "startup/state.h"
+#include "text/text_buffer.h"
+#include "text/values.h"
+#include "ui/keys.h"
+
+namespace {
+
+constexpr int kWords = 3000;
+
+void alphabet() {
+  text::ValueTables& t = text::values();
+  t = text::ValueTables{};
+  for (int i = 0; i < 26; ++i) {
+    t.char_value['A' + i] = t.word_char['A' + i] = static_cast<uint16_t>(i + 1);
+    t.char_value['a' + i] = t.word_char['a' + i] = static_cast<uint16_t>(i + 1);
+  }
+  t.word_char[static_cast<uint8_t>('\'')] = 1;
+  text::set_hyphen_mode(1);
+}
+
+// A fresh headless machine with C: on the texts directory and Genesis as the
+// working text; the passage is its first kWords words on one line.
+bool machine(benchmark::State& state, std::string& passage) {
+  const char* dir = std::getenv("ZEPHRAN_BENCH_TEXTS");
+  if (dir == nullptr) {
+    state.SkipWithError("ZEPHRAN_BENCH_TEXTS is not set (run bench/run.sh)");
+    return false;
+  }
+  spreadsheet::release_spreadsheet();
+  text::release_text();
+  platform::init_headless();
+  platform::map_drive('C', dir);
+  startup::run_state() = startup::RunState{};
+  startup::run_state().memory_baseline =
+      static_cast<uint32_t>(std::min<size_t>(platform::pool_available(), 0xFFFFFFFFu));
+  alphabet();
+  if (text::load_text("C:\\GENESIS.TXT") != 1) {
+    state.SkipWithError("genesis.txt is missing");
+    return false;
+  }
+  platform::Stream* in = platform::open_stream("C:\\GENESIS.TXT", "r");
+  std::string word;
+  int words = 0;
+  passage.clear();
+  for (int c = platform::stream_getc(in); c != -1 && words < kWords; c = platform::stream_getc(in)) {
+    if (text::is_word_char(static_cast<uint8_t>(c))) {
+      word += static_cast<char>(c);
+    } else if (!word.empty()) {
+      passage += word + ' ';
+      word.clear();
+      ++words;
+    }
+  }
+  platform::close_stream(in);
+  text::values().segment_total = text::range_value(passage.c_str(), static_cast<int>(passage.size()));
+  return words == kWords;
+}
+
+void BM_SpreadsheetBuild(benchmark::State& state) {
+  std::string passage;
+  if (!machine(state, passage)) return;
+  const size_t before = platform::pool_used();
+  size_t peak = 0;
+  for (auto _ : state) {
+    if (spreadsheet::build_only(passage.c_str()) != 0) {
+      state.SkipWithError("build refused");
+      return;
+    }
+    peak = std::max(peak, platform::pool_used() - before);
+  }
+  state.counters["words"] = spreadsheet::sheet().word_count;
+  state.counters["cell_width"] = spreadsheet::sheet().cell_width;
+  state.counters["peak_MB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
+  spreadsheet::release_spreadsheet();
+}
+BENCHMARK(BM_SpreadsheetBuild)->Unit(benchmark::kMillisecond);
+
+// The build and the viewer's first screen, as the user waits for them.
+void BM_SpreadsheetBuildAndFirstScreen(benchmark::State& state) {
+  std::string passage;
+  if (!machine(state, passage)) return;
+  for (auto _ : state) {
+    try {
+      spreadsheet::build_spreadsheet(passage.c_str());
+    } catch (const platform::ScriptExhausted&) {
+    }
+  }
+  spreadsheet::release_spreadsheet();
+}
+BENCHMARK(BM_SpreadsheetBuildAndFirstScreen)->Unit(benchmark::kMillisecond);
+
+// Moves through the middle of the sheet: every key redraws the window.
+void BM_SpreadsheetMoves(benchmark::State& state) {
+  std::string passage;
+  if (!machine(state, passage)) return;
+  if (spreadsheet::build_only(passage.c_str()) != 0) return;
+  const spreadsheet::Spreadsheet& s = spreadsheet::sheet();
+  std::vector<int> keys = {'+'};
+  for (int i = 0; i < 200; ++i) keys.insert(keys.end(), {ui::key::PGDN, ui::key::DOWN, ui::key::RIGHT, ui::key::END});
+  for (int i = 0; i < 200; ++i) keys.insert(keys.end(), {ui::key::UP, ui::key::HOME, ui::key::LEFT, ui::key::PGUP});
+  keys.push_back('-');
+  for (auto _ : state) {
+    platform::headless_push_keys(keys);
+    try {
+      spreadsheet::view_spreadsheet(s.line_limit, s.total_width);
+    } catch (const platform::ScriptExhausted&) {
+    }
+  }
+  state.counters["moves"] = benchmark::Counter(static_cast<double>(keys.size()),
+                                               benchmark::Counter::kIsIterationInvariantRate);
+  spreadsheet::release_spreadsheet();
+}
+BENCHMARK(BM_SpreadsheetMoves)->Unit(benchmark::kMillisecond);
+
+// F over the whole triangle of 4.5 million cells, for the total of the first
+// ten words (a number that occurs all over the sheet).
+void BM_SpreadsheetFind(benchmark::State& state) {
+  std::string passage;
+  if (!machine(state, passage)) return;
+  if (spreadsheet::build_only(passage.c_str()) != 0) return;
+  const uint16_t number = spreadsheet::cell(10, 0);
+  for (auto _ : state) {
+    spreadsheet::collect_hits(number);
+    benchmark::DoNotOptimize(spreadsheet::viewer_state().hits.size());
+  }
+  state.counters["hits"] = static_cast<double>(spreadsheet::viewer_state().hits.size());
+  spreadsheet::clear_hits();
+  spreadsheet::release_spreadsheet();
+}
+BENCHMARK(BM_SpreadsheetFind)->Unit(benchmark::kMillisecond);
+
+}  // namespace
