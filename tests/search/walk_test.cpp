@@ -1,0 +1,216 @@
+// The phrase search's walk against the straightforward one of literal_walk.h:
+// the same report, byte for byte, on many generated texts, ranges, hyphen
+// modes and value tables (words worth more than 32767 among them), with the
+// word chain and with windows summed afresh, and when the values change in
+// the middle of a search.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cypher/cypher.h"
+#include "literal_walk.h"
+#include "search/phrase_walk.h"
+#include "search/report.h"
+#include "search/search.h"
+#include "search_fixture.h"
+#include "startup/state.h"
+#include "text/text_buffer.h"
+#include "text/values.h"
+
+namespace {
+
+using search_testing::SearchSession;
+
+// Collects the report as the walk hands it over; the hook runs at every look
+// the walk takes and may change the values, as a hot key in a pause can.
+struct Collector : search::WalkOutput {
+  std::string report;
+  uint64_t looks = 0;
+  std::function<bool(uint64_t)> on_look;  // true: the values changed
+
+  bool write_phrase(uint16_t value, uint16_t found, bool header, const search::Place& first,
+                    const search::Place& last) override {
+    if (header)
+      search::append_value_header(report, value, cypher::cypher_state().number,
+                                  startup::run_state().working_text_file, "\n");
+    search::append_phrase_entry(report, found, first, last, "\n");
+    return true;
+  }
+  int poll(const search::WalkView&, bool& changed) override {
+    ++looks;
+    changed = on_look ? on_look(looks) : false;
+    return 0;
+  }
+  void next_value(const search::WalkView&) override {}
+};
+
+std::string fast_report(int first, int last, bool keep_totals, uint32_t* grand_total = nullptr,
+                        std::function<bool(uint64_t)> on_look = {}) {
+  Collector c;
+  c.on_look = std::move(on_look);
+  search::WalkOptions options;
+  options.poll_every = 1;
+  options.keep_totals = keep_totals;
+  search::WalkResult r = search::walk_phrases(static_cast<uint16_t>(first), static_cast<uint16_t>(last), c, options);
+  EXPECT_EQ(r.end, search::WalkEnd::finished);
+  if (grand_total) *grand_total = r.grand_total;
+  return c.report;
+}
+
+literal_walk::Outcome literal_report(int first, int last, std::function<void(uint64_t)> after = {}) {
+  return literal_walk::run(
+      first, last, [] { return static_cast<long>(cypher::cypher_state().number); },
+      search::file_part(startup::run_state().working_text_file), after);
+}
+
+// A text of words, blank lines, punctuation-only lines, lone apostrophes and
+// hyphens, hyphenated words, long lines that are cut into several rows, and
+// runs of more than ten empty lines.
+std::string generated_text(std::mt19937& rng, int lines, bool with_marks) {
+  const std::vector<std::string> words = {"a",  "in",   "the",  "word", "was",  "begin", "zeal",
+                                          "b",  "god's", "well-known", "light", "and", "x", "qz",
+                                          "'",  "--",   "i",    "so"};
+  std::uniform_int_distribution<int> kind(0, 19), count(0, 30), pick(0, static_cast<int>(words.size()) - 1);
+  std::string t;
+  for (int l = 0; l < lines; ++l) {
+    int k = kind(rng);
+    if (k == 0) {
+      t += "\n";
+    } else if (k == 1) {
+      t += "1988, --- ?!\n";
+    } else if (k == 2) {
+      t += std::string(11 + count(rng) % 4, '\n');
+    } else {
+      int n = k == 3 ? 40 : count(rng);
+      std::string line;
+      for (int i = 0; i < n; ++i) {
+        if (i) line += (i % 7 == 3) ? ",  " : " ";
+        line += words[pick(rng)];
+        if (with_marks && i % 5 == 2) line += "*";
+      }
+      t += line + "\n";
+    }
+  }
+  return t;
+}
+
+struct Variant {
+  const char* name;
+  int hyphen;
+  // Hand values of characters other than the letters.
+  std::vector<std::pair<char, uint16_t>> hand;
+};
+
+TEST(PhraseWalk, SameReportAsTheLiteralWalk) {
+  const std::vector<Variant> variants = {
+      {"plain letters, hyphen on", 1, {}},
+      {"plain letters, hyphen off", 0, {}},
+      {"a marked character worth 999", 1, {{'*', 999}}},
+      // q and z make words worth more than 32767, which count as negative.
+      {"words worth more than 32767", 1, {{'q', 30000}, {'z', 20000}}},
+      {"words worth more than 32767, hyphen off", 0, {{'q', 40000}, {'*', 999}}},
+  };
+  struct Range {
+    int first, last;
+  };
+  const std::vector<Range> ranges = {{1, 3}, {1, 60}, {17, 17}, {40, 140}, {300, 302}, {9990, 9999}};
+  std::mt19937 rng(20261220);
+  int compared = 0;
+  for (const Variant& v : variants) {
+    for (int round = 0; round < 8; ++round) {
+      SearchSession session;
+      text::set_hyphen_mode(v.hyphen);
+      for (auto [c, value] : v.hand) {
+        text::values().char_value[static_cast<uint8_t>(c)] = value;
+        text::values().word_char[static_cast<uint8_t>(c)] = value;
+      }
+      const int lines = round < 5 ? 6 + round * 3 : round < 7 ? 40 : 120;
+      session.load(generated_text(rng, lines, !v.hand.empty()));
+      for (const Range& r : ranges) {
+        SCOPED_TRACE(std::string(v.name) + ", round " + std::to_string(round) + ", range " +
+                     std::to_string(r.first) + "-" + std::to_string(r.last));
+        literal_walk::Outcome expected = literal_report(r.first, r.last);
+        uint32_t total = 0;
+        EXPECT_EQ(fast_report(r.first, r.last, true, &total), expected.report);
+        EXPECT_EQ(total, expected.grand_total);
+        EXPECT_EQ(fast_report(r.first, r.last, false), expected.report);
+        ++compared;
+      }
+    }
+  }
+  EXPECT_GT(compared, 0);
+}
+
+TEST(PhraseWalk, ValuesChangedDuringAPause) {
+  // At a look in the middle of the walk the values change (a hot key in the
+  // pause box): the walk goes on from where it stands with the new values
+  // and the following values are walked with them.
+  struct Change {
+    const char* name;
+    uint64_t at_look;
+    std::function<void()> apply;
+  };
+  const std::vector<Change> changes = {
+      {"a letter worth more", 40, [] { text::values().char_value['e'] = text::values().word_char['e'] = 60; }},
+      {"a letter worth nothing but still a word character", 200,
+       [] {
+         text::values().char_value['a'] = 0;
+         text::values().char_value['A'] = 0;
+       }},
+      {"a punctuation mark becomes a word character", 333,
+       [] { text::values().char_value[','] = text::values().word_char[','] = 3; }},
+      {"the hyphen stops joining", 90, [] { text::set_hyphen_mode(0); }},
+  };
+  std::mt19937 rng(77);
+  for (const Change& change : changes) {
+    for (int round = 0; round < 4; ++round) {
+      SCOPED_TRACE(std::string(change.name) + ", round " + std::to_string(round));
+      SearchSession session;
+      const std::string t = generated_text(rng, 30, false);
+      session.load(t);
+      literal_walk::Outcome expected =
+          literal_report(1, 80, [&](uint64_t n) {
+            if (n == change.at_look) change.apply();
+          });
+      search_testing::plain_letter_values();
+      session.load(t);
+      EXPECT_EQ(fast_report(1, 80, true, nullptr,
+                            [&](uint64_t n) {
+                              if (n != change.at_look) return false;
+                              change.apply();
+                              return true;
+                            }),
+                expected.report);
+    }
+  }
+}
+
+TEST(PhraseWalk, WordStepsAgreeWithBlockView) {
+  // The walk's own step is Block View's next_valued_word with wrap.
+  SearchSession session;
+  session.load("In the\n\n  --  ' \nbeginning, a b c\nx\n\n\n" + std::string(120, 'y') + " end\nlast\n");
+  search::Place p;
+  ASSERT_TRUE(search::first_valued_place(p));
+  int steps = 0;
+  for (;;) {
+    search::Place q = p;
+    int kind = search::step_place(q);
+    int16_t s = p.start, e = p.end;
+    int16_t r = text::next_valued_word(p.row, s, e, true);
+    if (kind == 0) {
+      EXPECT_EQ(r, p.row);
+      EXPECT_EQ(s, 0);
+      EXPECT_EQ(q, p);
+      break;
+    }
+    EXPECT_EQ(q, (search::Place{r, s, e})) << "step " << steps;
+    p = q;
+    ++steps;
+  }
+  EXPECT_GT(steps, 8);
+}
+
+}  // namespace
