@@ -247,3 +247,38 @@ TEST(Build, AbortQuestionWording) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sizes past 16 bits: a sheet wider than 65535 columns is built and viewed
+// whole; a passage of more words than the 16-bit count holds is refused.
+TEST(BuildSizes, WiderThanSixteenBits) {
+  SheetSession session;
+  std::string passage;
+  for (int i = 0; i < 7000; ++i) passage += "ab ";
+  ASSERT_EQ(build(passage), 0);
+  const spreadsheet::Spreadsheet& s = sheet();
+  EXPECT_EQ(s.cell_width, 12);
+  EXPECT_EQ(s.total_width, 84000);
+  EXPECT_EQ(s.lines[1].length, 84000);
+  EXPECT_EQ(spreadsheet::line_text(2, 83988, 20), "3           ");
+  EXPECT_EQ(spreadsheet::line_text(7001, 0, 1 << 20), std::string(6 * 6999, ' ') + "21000       ");
+  EXPECT_EQ(spreadsheet::cell(7000, 0), 21000);
+
+  platform::headless_push_keys({ui::key::DEL});
+  EXPECT_TRUE(runs_out([] { spreadsheet::view_spreadsheet(sheet().line_limit, sheet().total_width); }));
+  EXPECT_EQ(testing_support::cells_text(1, 0, 14), "[0001] [83988]");
+  EXPECT_EQ(spreadsheet::viewer_state().window_left, 84000 - 77);
+}
+
+TEST(BuildSizes, MoreWordsThanTheCountHolds) {
+  SheetSession session;
+  std::string passage;
+  for (int i = 0; i < 65536; ++i) passage += "a ";
+  platform::headless_push_keys({SNAP, ' '});
+  EXPECT_EQ(build(passage), -1);
+  EXPECT_NE(snapped().find("Available Memory Exceeded"), std::string::npos) << snapped();
+  EXPECT_FALSE(spreadsheet::spreadsheet_exists());
+}
+
+}  // namespace
