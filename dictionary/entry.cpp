@@ -65,7 +65,18 @@ int select_dictionary(char* target) {
   }
   char buffer[64] = {};
   copy_path(buffer, pattern);
-  const int result = ui::select_file(buffer);
+  // The list of a directory always holds its parent entry, so a directory
+  // without any dictionary would still show a page to choose from: look for
+  // a dictionary first, so that "none exists" is said (and creating one can
+  // be offered). Anything else the look finds (a drive that is not ready, a
+  // missing directory) the selection itself reports.
+  platform::FindData probe;
+  const int found = platform::find_first(buffer, 0, probe);
+  int result;
+  if (found == 2 || found == 18)
+    result = -1;
+  else
+    result = ui::select_file(buffer);
   if (result == -2) {
     ui::release_file_list();
     return -2;
