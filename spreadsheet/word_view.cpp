@@ -233,7 +233,7 @@ int word_view_direct(const char* segment) {
     return 0;
   }
 
-  // The words line, and each word's signed value in the slot S wide.
+  // The words line, and each word's signed value under it.
   std::string words;
   std::vector<int16_t> word_values;
   words.reserve(width);
@@ -252,7 +252,9 @@ int word_view_direct(const char* segment) {
     piece = i + 1;
   }
   while (!words.empty() && words.back() == ' ') words.pop_back();
-  const size_t slot = n >= 2 ? W : words.size() + 2;
+  // Each value has a slot of W, which is wider than the total's digits: a
+  // single word's value is shown in full however few letters the word has.
+  const size_t slot = W;
   std::string values_line(words.size() + slot, ' ');
   for (size_t k = 0; k < word_values.size(); ++k) {
     status_line(6, "%u Numbers in Block", static_cast<unsigned long>(k));

@@ -113,6 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
     Passages, DirectWordView,
     ::testing::Values(DirectCase{"single_word", "lamp", 42, "lamp", "42", "42"},
                       DirectCase{"value_longer_than_word", "w", 23, "w", "23", "23"},
+                      // Five digits under one letter: W = 3 + 5 + 2 + 2 holds them all.
+                      DirectCase{"five_digits_under_one_letter", "q", 40000, "q", "-25536", "40000"},
                       DirectCase{"two_words", "ab, cd", 10, "ab  cd", "3   7", "10"},
                       // Values of 32768 and more print with a sign here.
                       DirectCase{"signed_values", "q ab", -25533, "q           ab", "-25536      3", "-25533"}),
