@@ -240,6 +240,7 @@ int ReportWriter::poll(const WalkView& view, bool& values_changed) {
   const uint32_t now = platform::milliseconds();
   if (now - shown_at_ >= kShowEveryMs) show(view);
   const SearchState& state = search_state();
+  if (state.before_look != nullptr) state.before_look(++looks_);
   if (!state.poll_by_steps && looked_ && now - looked_at_ < kLookEveryMs) return 0;
   looked_ = true;
   looked_at_ = now;

@@ -67,6 +67,7 @@ class ReportWriter : public WalkOutput {
   uint32_t shown_at_ = 0;
   uint32_t looked_at_ = 0;
   bool looked_ = false;
+  uint64_t looks_ = 0;
   uint16_t value_table_[256];
   uint16_t word_table_[256];
 };

@@ -34,6 +34,8 @@ std::string entry_heading(uint16_t found, uint16_t line);
 struct SearchState {
   uint32_t poll_every = 64;     // walk steps between two looks
   bool poll_by_steps = false;   // true: look for a key at every look (not by the clock)
+  // Called before each look with its number from 1 (tests press a key there).
+  void (*before_look)(uint64_t look) = nullptr;
   int64_t last_result = 0;      // what the last phrase_search returned
   uint32_t last_written = 0;    // phrases the last search's report took
 };

@@ -1,0 +1,483 @@
+// The phrase search as the user runs it: the report's exact bytes in the file
+// and on the printer, the device and file choices, the pause box, failed
+// writes, the closing lines, and the Search menu's prompts and boxes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "search/search.h"
+#include "search_fixture.h"
+#include "support/session.h"
+#include "ui/console.h"
+#include "ui/keys.h"
+
+namespace {
+
+using search_testing::crlf;
+using search_testing::SearchSession;
+using testing_support::row_text;
+namespace key = ui::key;
+
+const std::string kDashes(80, '-');
+
+// A value header for the text T.TXT under cypher 6, given its centred line.
+std::string header(const std::string& centred) {
+  return "\n\n" + kDashes + "\n" + centred + "\n" + kDashes + "\n\n";
+}
+std::string header_for(int value, int cypher = 6) {
+  const std::string line = "Phrase Value = " + std::to_string(value) + "     Cypher Number = " +
+                           std::to_string(cypher) + "    Text = T.TXT";
+  return header(std::string(38 - line.size() / 2, ' ') + line);
+}
+// An entry heading with its dot leader, spelled out.
+std::string heading(const std::string& start) {
+  std::string h = start;
+  while (h.size() + 2 <= 77) h += " .";
+  return h;
+}
+std::string entry(const std::string& start, const std::string& rows) {
+  return "\n" + heading(start) + "\n" + rows;
+}
+
+std::vector<int> typed(const std::string& s) {
+  std::vector<int> keys;
+  for (char c : s) keys.push_back(static_cast<unsigned char>(c));
+  return keys;
+}
+std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Device "ASCII File" (one down from the Printer) and the file name.
+std::vector<int> to_file(const std::string& name) {
+  return std::vector<int>{key::DOWN, key::ENTER} + typed(name) + std::vector<int>{key::ENTER};
+}
+
+int64_t run_search(int first, int last, const std::vector<int>& keys) {
+  platform::headless_push_keys(keys);
+  int64_t r = search::phrase_search(first, last);
+  EXPECT_EQ(platform::headless_keys_left(), 0u) << testing_support::screen_dump();
+  return r;
+}
+
+std::string long_line() {
+  std::string s;
+  for (int i = 0; i < 39; ++i) s += i ? " a" : "a";
+  return s + " zz yy";
+}
+
+TEST(PhraseReport, FileBytes) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int first, last;
+    std::string report;  // "\n" line ends
+    int64_t found;
+  };
+  const std::vector<Case> cases = {
+      {"words worth 1, 2 and 3 over the range 1 to 3", "a b c\n", 1, 3,
+       header_for(1) + entry("(1) - [1]", "a\n") + header_for(2) + entry("(1) - [1]", "b\n") +
+           header_for(3) + entry("(1) - [1]", "a b\n") + entry("(2) - [1]", "c\n"),
+       4},
+      {"a phrase over two rows of one line", long_line() + "\n", 54, 54,
+       header_for(54) + entry("(1) - [1]", "a \na zz\n"), 1},
+      {"a phrase over an empty line, heading on its first line", "end\n\nof it\n", 44, 44,
+       header_for(44) + entry("(1) - [1]", "end \nof\n"), 1},
+      {"the stretch before the first word of a later row is kept", "ab\n  , cd\n", 10, 10,
+       header_for(10) + entry("(1) - [1]", "ab \n  , cd\n"), 1},
+      {"a word after more than ten empty lines is reported once", "a\n" + std::string(12, '\n') + "b\n", 2, 3,
+       header_for(2) + entry("(1) - [14]", "b\n") + header_for(3) + entry("(1) - [1]", "a \nb\n"), 2},
+      {"a line of hyphens starts no phrase", "a\n-----\nb\n", 2, 2, header_for(2) + entry("(1) - [3]", "b\n"), 1},
+      {"a value no phrase reaches writes nothing for it", "a b c\n", 5, 7,
+       header_for(5) + entry("(1) - [1]", "b c\n") + header_for(6) + entry("(1) - [1]", "a b c\n"), 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SearchSession s;
+    s.load(c.text);
+    EXPECT_EQ(run_search(c.first, c.last, to_file("OUT") + std::vector<int>{key::ENTER}), c.found);
+    EXPECT_EQ(s.read_file("PHR/OUT.PHR"), crlf(c.report));
+  }
+}
+
+TEST(PhraseReport, RowsOfTheLongLine) {
+  // The two-row case above rests on this cut of the line.
+  SearchSession s;
+  s.load(long_line() + "\n");
+  EXPECT_EQ(std::string(text::text_row(1).text, text::text_row(1).length), long_line().substr(0, 76));
+  EXPECT_EQ(std::string(text::text_row(2).text, text::text_row(2).length), "a zz yy ");
+}
+
+TEST(PhraseReport, NoPhraseMakesNoFile) {
+  SearchSession s;
+  s.load("a b c\n");
+  EXPECT_EQ(run_search(7, 9, to_file("NONE") + std::vector<int>{key::ENTER}), 0);
+  EXPECT_FALSE(s.exists("PHR/NONE.PHR"));
+  EXPECT_NE(row_text(18).find("Grand Total Found is 0"), std::string::npos);
+}
+
+TEST(PhraseReport, ExistingFile) {
+  struct Case {
+    const char* name;
+    std::vector<int> alert_keys;  // the highlight starts on "Append to File"
+    std::string file;
+    int64_t result;
+  };
+  const std::string old = "OLD REPORT\r\n";
+  const std::string report = crlf(header_for(2) + entry("(1) - [1]", "b\n"));
+  const std::vector<Case> cases = {
+      {"overwrite keeps only this run", {key::UP, key::ENTER, key::ENTER}, report, 1},
+      {"append keeps the earlier contents in front", {key::ENTER, key::ENTER}, old + report, 1},
+      {"abort leaves the file", {key::DOWN, key::ENTER}, old, search::SEARCH_CANCELLED},
+      {"escape leaves the file", {key::ESC}, old, search::SEARCH_CANCELLED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SearchSession s;
+    s.load("a b c\n");
+    s.write_file("PHR/OLD.PHR", old);
+    EXPECT_EQ(run_search(2, 2, to_file("OLD") + c.alert_keys), c.result);
+    EXPECT_EQ(s.read_file("PHR/OLD.PHR"), c.file);
+  }
+}
+
+TEST(PhraseReport, AlertNamesTheFile) {
+  SearchSession s;
+  s.load("a b c\n");
+  s.write_file("PHR/OLD.PHR", "x");
+  bool seen = false;
+  platform::headless_push_keys(to_file("OLD"));
+  // The alert waits for a key: look at it from inside a hot key.
+  static bool* flag = nullptr;
+  flag = &seen;
+  ui::key_state().actions.system_setup = [] {
+    for (int r = 0; r < 25; ++r)
+      *flag = *flag || row_text(r).find("File C:\\PHR\\OLD.PHR exists!") != std::string::npos;
+  };
+  platform::headless_push_keys({key::F10, key::ESC});
+  EXPECT_EQ(search::phrase_search(2, 2), search::SEARCH_CANCELLED);
+  EXPECT_TRUE(seen);
+}
+
+TEST(PhraseReport, Cancelling) {
+  struct Case {
+    const char* name;
+    std::vector<int> keys;
+  };
+  const std::vector<Case> cases = {
+      {"escape at the device choice", {key::ESC}},
+      {"abort request at the device choice", {key::DOWN, key::DOWN, key::ENTER}},
+      {"escape at the file name", {key::DOWN, key::ENTER, 'A', key::ESC}},
+      {"an empty file name", {key::DOWN, key::ENTER, key::ENTER}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SearchSession s;
+    s.load("a b c\n");
+    EXPECT_EQ(run_search(1, 3, c.keys), search::SEARCH_CANCELLED);
+    EXPECT_TRUE(platform::headless_printer(0).received.empty());
+  }
+}
+
+TEST(PhraseReport, DeviceChoiceIsRemembered) {
+  SearchSession s;
+  s.load("a b c\n");
+  const uint32_t before = startup::run_state().settings_changed;
+  EXPECT_EQ(run_search(1, 1, to_file("ONE") + std::vector<int>{key::ENTER}), 1);
+  EXPECT_EQ(startup::settings().phrase_device_choice, 2);
+  EXPECT_GT(startup::run_state().settings_changed, before);
+  // The next search starts on "ASCII File   ": Enter alone takes it.
+  const uint32_t again = startup::run_state().settings_changed;
+  EXPECT_EQ(run_search(2, 2, std::vector<int>{key::ENTER} + typed("TWO") + std::vector<int>{key::ENTER, key::ENTER}), 1);
+  EXPECT_EQ(startup::run_state().settings_changed, again);
+  EXPECT_TRUE(s.exists("PHR/TWO.PHR"));
+}
+
+TEST(PhraseReport, PrinterGetsTheSameText) {
+  struct Case {
+    const char* name;
+    int line_feed;
+    const char* newline;  // what the printer receives for a line end
+  };
+  for (const Case& c : std::vector<Case>{{"line feed on", 1, "\n\r"}, {"line feed off", 0, "\r"}}) {
+    SCOPED_TRACE(c.name);
+    SearchSession s;
+    s.load("a b c\n");
+    startup::settings().line_feed = static_cast<int16_t>(c.line_feed);
+    EXPECT_EQ(run_search(1, 3, {key::ENTER, key::ENTER}), 4);
+    std::string expected;
+    for (char ch : header_for(1) + entry("(1) - [1]", "a\n") + header_for(2) + entry("(1) - [1]", "b\n") +
+                       header_for(3) + entry("(1) - [1]", "a b\n") + entry("(2) - [1]", "c\n"))
+      expected += ch == '\n' ? std::string(c.newline) : std::string(1, ch);
+    EXPECT_EQ(platform::headless_printer(0).received, expected);
+  }
+}
+
+TEST(PhraseReport, PrinterAbortEndsTheSearch) {
+  SearchSession s;
+  s.load("a b c\n");
+  platform::headless_printer(0).status = platform::kPrinterNotBusy;  // not selected
+  // The printer box, then Abort in the retry dialog.
+  EXPECT_EQ(run_search(1, 3, {key::ENTER, key::ENTER, key::ESC}), search::SEARCH_FAILED);
+  EXPECT_EQ(search::search_state().last_written, 0u);
+  EXPECT_TRUE(platform::headless_printer(0).received.empty());
+  EXPECT_EQ(row_text(18).find("Grand Total"), std::string::npos);
+}
+
+uint64_t g_pause_at = 0;
+void press_key_at(uint64_t look) {
+  if (look == g_pause_at) platform::headless_key_pending(true);
+}
+
+struct PausedSession : SearchSession {
+  explicit PausedSession(uint64_t at) {
+    g_pause_at = at;
+    search::search_state().poll_every = 1;
+    search::search_state().poll_by_steps = true;
+    search::search_state().before_look = press_key_at;
+  }
+};
+
+TEST(PhraseReport, PauseBox) {
+  struct Case {
+    const char* name;
+    uint64_t at;
+    std::vector<int> pause_keys;  // the key pressed, then the answer
+    int64_t result;
+    std::string file;
+    bool closing;
+  };
+  const std::string full = header_for(1) + entry("(1) - [1]", "a\n") + header_for(2) + entry("(1) - [1]", "b\n") +
+                           header_for(3) + entry("(1) - [1]", "a b\n") + entry("(2) - [1]", "c\n");
+  const std::vector<Case> cases = {
+      {"escape after the first phrase keeps it in the file", 1, {'X', key::ESC}, 1,
+       header_for(1) + entry("(1) - [1]", "a\n"), false},
+      {"return goes on to the end", 1, {'X', key::ENTER, key::ENTER}, 4, full, true},
+      {"keys other than return and escape are passed over", 3, {'X', 'Y', ' ', key::ENTER, key::ENTER}, 4, full, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PausedSession s(c.at);
+    s.load("a b c\n");
+    platform::headless_clear_tones();
+    EXPECT_EQ(run_search(1, 3, to_file("P") + c.pause_keys), c.result);
+    EXPECT_EQ(s.read_file("PHR/P.PHR"), crlf(c.file));
+    EXPECT_EQ(row_text(18).find("Grand Total Found is") != std::string::npos, c.closing);
+    // The pause box beeped.
+    const std::vector<uint16_t>& tones = platform::headless_tones();
+    ASSERT_GE(tones.size(), 2u);
+    EXPECT_EQ(tones[0], 700);
+    EXPECT_EQ(tones[1], 850);
+  }
+}
+
+TEST(PhraseReport, PauseRestoresTheBar) {
+  PausedSession s(2);
+  s.load("a b c\n");
+  std::string bar_before, bar_during;
+  static std::string* during = nullptr;
+  during = &bar_during;
+  // F10 pressed in the pause box looks at row 5 (a hot key reads the next
+  // key, which is the one discarded).
+  ui::key_state().actions.system_setup = [] { *during = row_text(5); };
+  EXPECT_EQ(run_search(1, 3, to_file("P") + std::vector<int>{key::F10, 'X', key::ENTER, key::ENTER}), 4);
+  EXPECT_NE(bar_during.find("Press RETURN to Continue   ESC to ABORT"), std::string::npos);
+  // At the end the label is blanked; the bar stays.
+  EXPECT_EQ(testing_support::cells_text(5, 27, 26), std::string(26, ' '));
+  EXPECT_EQ(testing_support::reverse_map(5).substr(14, 52), std::string(52, '#'));
+}
+
+TEST(PhraseReport, CypherChangedDuringAPauseStartsANewHeader) {
+  // After the pair "a b" (look 2) F8 chooses cypher 7; the value's next
+  // phrase comes under a new header with the new number.
+  PausedSession s(2);
+  s.load("a b c\n");
+  ui::key_state().actions.select_cypher = [] { cypher::cypher_state().number = 7; };
+  EXPECT_EQ(run_search(3, 3, to_file("C") + std::vector<int>{key::F8, key::ENTER, key::ENTER}), 2);
+  EXPECT_EQ(s.read_file("PHR/C.PHR"),
+            crlf(header_for(3) + entry("(1) - [1]", "a b\n") + header_for(3, 7) + entry("(2) - [1]", "c\n")));
+}
+
+TEST(PhraseReport, FailedWrites) {
+  struct Case {
+    const char* name;
+    long bytes_taken;  // by the disk before it is full
+    uint32_t written;
+  };
+  const std::vector<Case> cases = {
+      {"the first phrase cannot be written", 0, 0},
+      {"the disk fills after the first phrase", 400, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SearchSession s;
+    s.load("a b c\n");
+    platform::headless_fail_writes_after('C', c.bytes_taken);
+    // The error box waits for a key.
+    EXPECT_EQ(run_search(1, 3, to_file("FULL") + std::vector<int>{key::ENTER}), search::SEARCH_FAILED);
+    platform::headless_fail_writes_after('C', -1);
+    EXPECT_EQ(search::search_state().last_written, c.written);
+    EXPECT_EQ(row_text(18).find("Grand Total"), std::string::npos);
+  }
+}
+
+TEST(PhraseReport, ReportDirectoryMissing) {
+  SearchSession s;
+  s.load("a b c\n");
+  std::snprintf(startup::settings().phrase_dir, sizeof startup::settings().phrase_dir, "C:\\NOWHERE\\");
+  EXPECT_EQ(run_search(1, 3, to_file("X") + std::vector<int>{key::ENTER}), search::SEARCH_FAILED);
+  EXPECT_EQ(search::search_state().last_written, 0u);
+}
+
+TEST(PhraseReport, PanelMessages) {
+  struct Case {
+    const char* name;
+    int first, last;
+    std::vector<int> keys;
+    std::string row18, row19;
+  };
+  const std::vector<Case> cases = {
+      {"a range to a file", 1, 3, to_file("MSG"), "Search Range is From: 1  To: 3", "Saving to: MSG.PHR"},
+      {"one value to the printer", 3, 3, {key::ENTER}, "Searching For: 3", "Saving to: Printer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PausedSession s(1);
+    s.load("a b c\n");
+    static std::string* seen18 = nullptr;
+    static std::string* seen19 = nullptr;
+    std::string r18, r19;
+    seen18 = &r18;
+    seen19 = &r19;
+    ui::key_state().actions.system_setup = [] {
+      *seen18 = row_text(18);
+      *seen19 = row_text(19);
+    };
+    run_search(c.first, c.last, c.keys + std::vector<int>{key::F10, 'X', key::ENTER, key::ENTER});
+    EXPECT_NE(r18.find(c.row18), std::string::npos) << r18;
+    EXPECT_NE(r19.find(c.row19), std::string::npos) << r19;
+    // Messages are in reverse video, centred in the panel.
+    const size_t at = r18.find(c.row18);
+    EXPECT_EQ(testing_support::attribute_at(18, static_cast<int>(at)), 0x70);
+    EXPECT_EQ(at, 14 + 26 - c.row18.size() / 2);
+  }
+}
+
+TEST(PhraseReport, ClosingLines) {
+  SearchSession s;
+  s.load("a b c\n");
+  platform::headless_clear_tones();
+  EXPECT_EQ(run_search(1, 3, to_file("END") + std::vector<int>{'Q'}), 4);
+  EXPECT_NE(row_text(18).find("Grand Total Found is 4"), std::string::npos);
+  EXPECT_NE(row_text(19).find("Press any Key to Exit"), std::string::npos);
+  EXPECT_EQ(testing_support::cells_text(10, 37, 5), "3    ");    // the last value searched
+  EXPECT_EQ(testing_support::cells_text(16, 32, 5), "0    ");    // Current Found of that value
+  EXPECT_EQ(testing_support::cells_text(16, 57, 7), "4      ");  // Grand Total Found
+  ASSERT_FALSE(platform::headless_tones().empty());
+  EXPECT_EQ(platform::headless_tones().back(), 4600);
+}
+
+// ---------------------------------------------------------------- the menu
+
+TEST(SearchMenu, NeedsAWorkingText) {
+  SearchSession s;
+  platform::headless_clear_tones();
+  for (int entry : {1, 2, 3}) {
+    platform::headless_push_keys({key::ENTER});
+    search::phrase_search_menu(entry);
+    EXPECT_EQ(platform::headless_keys_left(), 0u);
+  }
+  EXPECT_EQ(platform::headless_tones(), (std::vector<uint16_t>{700, 850, 700, 850, 700, 850}));
+}
+
+TEST(SearchMenu, Prompts) {
+  struct Case {
+    const char* name;
+    int entry;
+    std::vector<int> keys;
+    std::string file;  // the report file made, "" for none
+    std::string contents;
+  };
+  const std::vector<Case> cases = {
+      {"exact value", 2, typed("3") + std::vector<int>{key::ENTER} + to_file("E") + std::vector<int>{key::ENTER},
+       "PHR/E.PHR", header_for(3) + entry("(1) - [1]", "a b\n") + entry("(2) - [1]", "c\n")},
+      {"escape at the exact value", 2, {key::ESC}, "", ""},
+      {"an empty exact value", 2, {key::ENTER}, "", ""},
+      {"a range", 3,
+       typed("5") + std::vector<int>{key::ENTER} + typed("6") + std::vector<int>{key::ENTER} + to_file("R") +
+           std::vector<int>{key::ENTER},
+       "PHR/R.PHR", header_for(5) + entry("(1) - [1]", "b c\n") + header_for(6) + entry("(1) - [1]", "a b c\n")},
+      {"escape at the range's end", 3, typed("5") + std::vector<int>{key::ENTER, key::ESC}, "", ""},
+      {"a range that ends before it starts", 3,
+       typed("5") + std::vector<int>{key::ENTER} + typed("3") + std::vector<int>{key::ENTER, key::ENTER}, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SearchSession s;
+    s.load("a b c\n");
+    ui::put_text("MENU", ui::screen_offset(0, 0), 4);
+    const std::string before = testing_support::screen_dump();
+    platform::headless_push_keys(c.keys);
+    search::phrase_search_menu(c.entry);
+    EXPECT_EQ(platform::headless_keys_left(), 0u);
+    if (!c.file.empty()) {
+      EXPECT_EQ(s.read_file(c.file), crlf(c.contents));
+    }
+    // Rows 0-23 come back as they were.
+    EXPECT_EQ(testing_support::screen_dump(), before);
+  }
+}
+
+TEST(SearchMenu, RangeErrorBox) {
+  SearchSession s;
+  s.load("a b c\n");
+  static std::string* box = nullptr;
+  std::string seen;
+  box = &seen;
+  ui::key_state().actions.system_setup = [] { *box = testing_support::screen_dump(); };
+  platform::headless_clear_tones();
+  platform::headless_push_keys(typed("5") + std::vector<int>{key::ENTER} + typed("3") +
+                               std::vector<int>{key::ENTER, key::F10, key::ENTER});
+  search::phrase_search_menu(3);
+  EXPECT_NE(seen.find("NUMERICAL RANGE ERROR"), std::string::npos);
+  EXPECT_NE(seen.find("Is Not Logical."), std::string::npos);
+  EXPECT_EQ(platform::headless_tones(), (std::vector<uint16_t>{700, 850}));
+}
+
+TEST(SearchMenu, FifthDigitLimit) {
+  PausedSession s(1);
+  s.load("a b c\n");
+  static std::string* row = nullptr;
+  std::string seen;
+  row = &seen;
+  ui::key_state().actions.system_setup = [] { *row = row_text(18); };
+  platform::headless_push_keys(typed("10000") + std::vector<int>{key::ENTER} + to_file("BIG") +
+                               std::vector<int>{key::F10, 'X', key::ESC});
+  search::phrase_search_menu(2);
+  EXPECT_NE(seen.find("Searching For: 1000"), std::string::npos) << seen;
+}
+
+TEST(SearchMenu, FirstOccurrenceOpensBlockViewInScanMode) {
+  SearchSession s;
+  s.load("a b c\nthe end\n");
+  // Block View opens on the first phrase worth 5 ("b c"), marked, with its
+  // total on the status line; ESC leaves it.
+  static std::string* seen = nullptr;
+  std::string status, marked;
+  seen = &status;
+  static std::string* reversed = nullptr;
+  reversed = &marked;
+  ui::key_state().actions.system_setup = [] {
+    *seen = testing_support::cells_text(1, 0, 17);
+    *reversed = testing_support::reverse_map(3).substr(0, 8);
+  };
+  platform::headless_push_keys(typed("5") + std::vector<int>{key::ENTER, key::F10, key::ESC});
+  search::phrase_search_menu(1);
+  EXPECT_EQ(platform::headless_keys_left(), 0u);
+  EXPECT_EQ(status, "[00001][00000005]");
+  EXPECT_EQ(marked, "...###..");
+}
+
+}  // namespace
