@@ -1,0 +1,230 @@
+// Speed of the dictionary: adding the words of a large text to a new
+// dictionary and to one of 20,000 words (collecting, the lexical sort, the
+// line sort, the merge and writing the file), the numerical sort with its
+// alphabetical sub-sort, and the lexical listing printed to the headless
+// printer. The text is as much of kjv2mb.txt from ZEPHRAN_BENCH_TEXTS as the
+// 16-bit word list holds (bench/run.sh writes the file with the bible
+// command).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dictionary/dictionary.h"
+#include "platform/platform.h"
+#include "startup/state.h"
+#include "text/text_buffer.h"
+#include "text/values.h"
+#include "ui/keys.h"
+#include "ui/panels.h"
+
+namespace {
+
+void alphabet() {
+  text::ValueTables& t = text::values();
+  t = text::ValueTables{};
+  for (int i = 0; i < 26; ++i) {
+    t.char_value['A' + i] = t.word_char['A' + i] = static_cast<uint16_t>(i + 1);
+    t.char_value['a' + i] = t.word_char['a' + i] = static_cast<uint16_t>(i + 1);
+  }
+  t.word_char[static_cast<uint8_t>('\'')] = 1;
+  text::set_hyphen_mode(1);
+}
+
+// The lines of the working text that hold at most 65535 words, as a table
+// ended by an empty line.
+struct TextPrefix {
+  std::vector<char*> lines;
+  uint32_t words = 0;
+  uint16_t count() const { return static_cast<uint16_t>(lines.size() - 1); }
+};
+
+uint32_t words_in(const char* line) {
+  uint32_t n = 0;
+  bool in = false;
+  for (const char* p = line; *p; ++p) {
+    const bool w = text::is_word_char(static_cast<uint8_t>(*p));
+    if (w && !in) ++n;
+    in = w;
+  }
+  return n;
+}
+
+TextPrefix& prefix() {
+  static TextPrefix p;
+  return p;
+}
+
+// A fresh headless machine with C: on the texts directory and the first
+// part of the text loaded; false (and the benchmark skipped) when the text
+// is not there.
+bool machine(benchmark::State& state) {
+  const char* dir = std::getenv("ZEPHRAN_BENCH_TEXTS");
+  if (dir == nullptr) {
+    state.SkipWithError("ZEPHRAN_BENCH_TEXTS is not set (run bench/run.sh)");
+    return false;
+  }
+  text::release_text();
+  dictionary::release_dictionary();
+  platform::init_headless();
+  platform::map_drive('C', dir);
+  startup::run_state() = startup::RunState{};
+  startup::run_state().memory_baseline =
+      static_cast<uint32_t>(std::min<size_t>(platform::pool_available(), 0xFFFFFFFFu));
+  alphabet();
+  if (platform::file_attributes("C:\\KJV2MB.TXT") < 0) {
+    state.SkipWithError("kjv2mb.txt is missing");
+    return false;
+  }
+  platform::make_directory("C:\\ZEPDICT");
+  std::strcpy(startup::settings().dictionary_dir, "C:\\ZEPDICT\\");
+  // The whole text passes the row numbers; its box takes a key.
+  platform::headless_push_keys({ui::key::ESC, ui::key::ESC});
+  text::load_text("C:\\KJV2MB.TXT");
+  TextPrefix& p = prefix();
+  p = TextPrefix{};
+  p.lines.push_back(nullptr);
+  const text::TextBuffer& b = text::text_buffer();
+  for (uint32_t i = 1; i + 1 <= b.line_count; ++i) {
+    const uint32_t n = words_in(b.text_lines[i]);
+    if (p.words + n > dictionary::kMaxWords) break;
+    p.words += n;
+    p.lines.push_back(b.text_lines[i]);
+  }
+  static char empty[] = "";
+  p.lines.push_back(empty);
+  return true;
+}
+
+void write_file(const char* path, const std::string& bytes) {
+  platform::Stream* s = platform::open_stream(path, "wb");
+  platform::write_stream(s, bytes.data(), bytes.size());
+  platform::close_stream(s);
+}
+
+// 20,000 distinct words: those of the whole text, then made-up ones.
+std::string twenty_thousand_words() {
+  std::set<std::string> seen;
+  std::string out;
+  const text::TextBuffer& b = text::text_buffer();
+  auto add = [&](const std::string& w) {
+    std::string upper = w;
+    for (char& c : upper)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (seen.size() < 20000 && seen.insert(upper).second) out += w + "\r\n";
+  };
+  for (uint32_t i = 1; i + 1 <= b.line_count && seen.size() < 20000; ++i) {
+    const char* p = b.text_lines[i];
+    while (*p) {
+      if (!text::is_word_char(static_cast<uint8_t>(*p))) {
+        ++p;
+        continue;
+      }
+      const char* start = p;
+      while (*p && text::is_word_char(static_cast<uint8_t>(*p))) ++p;
+      if (p - start <= dictionary::kWordLimit) add(std::string(start, p));
+    }
+  }
+  for (int i = 0; seen.size() < 20000; ++i) {
+    std::string w = "zq";
+    for (int n = i; n > 0; n /= 26) w += static_cast<char>('a' + n % 26);
+    add(w);
+  }
+  return out;
+}
+
+int merge_prefix(const char* dictionary) {
+  platform::headless_push_keys({' '});  // "Merge Completed"
+  TextPrefix& p = prefix();
+  return dictionary::merge_text_into_dictionary(dictionary, p.lines.data(), p.count());
+}
+
+void BM_AddTextToNewDictionary(benchmark::State& state) {
+  if (!machine(state)) return;
+  int result = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    write_file("C:\\ZEPDICT\\NEW.DIC", "\r\n");
+    state.ResumeTiming();
+    result = merge_prefix("C:\\ZEPDICT\\NEW.DIC");
+  }
+  if (result != 0) state.SkipWithError("the merge failed");
+  state.counters["text_words"] = prefix().words;
+  state.counters["text_lines"] = prefix().count() - 1;
+  text::release_text();
+}
+BENCHMARK(BM_AddTextToNewDictionary)->Unit(benchmark::kMillisecond);
+
+void BM_AddTextTo20000WordDictionary(benchmark::State& state) {
+  if (!machine(state)) return;
+  const std::string words = twenty_thousand_words();
+  int result = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    write_file("C:\\ZEPDICT\\BIG.DIC", words);
+    state.ResumeTiming();
+    result = merge_prefix("C:\\ZEPDICT\\BIG.DIC");
+  }
+  if (result != 0) state.SkipWithError("the merge failed");
+  state.counters["text_words"] = prefix().words;
+  text::release_text();
+}
+BENCHMARK(BM_AddTextTo20000WordDictionary)->Unit(benchmark::kMillisecond);
+
+void BM_SortWordsAlphabetically(benchmark::State& state) {
+  if (!machine(state)) return;
+  ui::status_panel();
+  TextPrefix& p = prefix();
+  dictionary::WordList list = dictionary::collect_words(p.lines.data(), p.count());
+  std::vector<dictionary::WordEntry> original(list.entries, list.entries + list.count);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::copy(original.begin(), original.end(), list.entries);
+    state.ResumeTiming();
+    dictionary::sort_words_alphabetically(list);
+  }
+  state.counters["words"] = list.count;
+  dictionary::release_word_list(list);
+  text::release_text();
+}
+BENCHMARK(BM_SortWordsAlphabetically)->Unit(benchmark::kMillisecond);
+
+void BM_SortWordsNumerically(benchmark::State& state) {
+  if (!machine(state)) return;
+  ui::status_panel();
+  TextPrefix& p = prefix();
+  dictionary::WordList list = dictionary::collect_words(p.lines.data(), p.count());
+  std::vector<dictionary::WordEntry> original(list.entries, list.entries + list.count);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::copy(original.begin(), original.end(), list.entries);
+    state.ResumeTiming();
+    dictionary::sort_words_numerically(list);
+  }
+  state.counters["words"] = list.count;
+  dictionary::release_word_list(list);
+  text::release_text();
+}
+BENCHMARK(BM_SortWordsNumerically)->Unit(benchmark::kMillisecond);
+
+void BM_LexicalListingPrinted(benchmark::State& state) {
+  if (!machine(state)) return;
+  ui::status_panel();
+  TextPrefix& p = prefix();
+  dictionary::WordList list = dictionary::collect_words(p.lines.data(), p.count());
+  size_t bytes = 0;
+  for (auto _ : state) {
+    platform::headless_printer(0).received.clear();
+    dictionary::alphabetical_listing(list);
+    bytes = platform::headless_printer(0).received.size();
+  }
+  state.counters["printed_bytes"] = static_cast<double>(bytes);
+  dictionary::release_word_list(list);
+  text::release_text();
+}
+BENCHMARK(BM_LexicalListingPrinted)->Unit(benchmark::kMillisecond);
+
+}  // namespace
