@@ -6,113 +6,26 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
-#include <unistd.h>
-
 #include "cypher/cypher.h"
 #include "startup/settings.h"
+#include "support/tmux_pane.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_all(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+using testing_support::read_host_file;
+using testing_support::TmuxPane;
+
+// zepword with no search path for its data and LPT1 going to `printer`.
+bool start(TmuxPane& pane, const std::string& arguments, const std::string& printer = "") {
+  return pane.start_zepword(arguments, {{"ZEPHRAN_PATH", ""}, {"ZEPHRAN_LPT1", printer}});
 }
-
-std::string capture(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
-
-// One zepword in its own tmux server, on a drive C: of its own.
-class Pane {
- public:
-  explicit Pane(const std::string& name) : socket_("zep-cypher-" + name + "-" + std::to_string(::getpid())) {
-    dir_ = fs::temp_directory_path() / socket_;
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "drive" / "ZEPHRAN");
-  }
-  ~Pane() {
-    std::system(("tmux -L " + socket_ + " kill-server >/dev/null 2>&1").c_str());
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
-  fs::path home() const { return dir_ / "drive" / "ZEPHRAN"; }
-
-  bool start(const std::string& arguments, const std::string& printer = "") {
-    const char* bin = std::getenv("ZEPHRAN_BINARY_DIR");
-    if (!bin) return false;
-    const fs::path program = fs::path(bin) / "bin" / "zepword";
-    if (!fs::exists(program)) return false;
-    const fs::path script = dir_ / "run.sh";
-    std::ofstream(script) << "#!/bin/bash\n"
-                          << "export ZEPHRAN_DRIVES='C=" << (dir_ / "drive").string() << "'\n"
-                          << "export ZEPHRAN_PATH=''\n"
-                          << "export ZEPHRAN_LPT1='" << printer << "'\n"
-                          << "( exec -a 'C:\\ZEPHRAN\\ZEPWORD.EXE' '" << program.string() << "' " << arguments << " )\n"
-                          << "echo $? > '" << (dir_ / "exit-code").string() << "'\n"
-                          << "sleep 120\n";
-    fs::permissions(script, fs::perms::owner_all);
-    const std::string cmd = "tmux -L " + socket_ + " -f /dev/null new-session -d -x 80 -y 25 '" + script.string() + "'";
-    return std::system(cmd.c_str()) == 0;
-  }
-
-  std::string screen() const { return capture("tmux -L " + socket_ + " capture-pane -p 2>/dev/null"); }
-  void keys(const std::string& k) const { std::system(("tmux -L " + socket_ + " send-keys " + k).c_str()); }
-
-  // Sends a key and waits until the screen shows that it was taken, since
-  // keys typed ahead of the screen are dropped.
-  void press(const std::string& k) const {
-    const std::string before = screen();
-    keys(k);
-    for (int i = 0; i < 100 && screen() == before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-
-  bool wait_for(const std::string& text, int seconds = 10) const {
-    for (int i = 0; i < seconds * 20; ++i) {
-      if (screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-  bool wait_gone(const std::string& text, int seconds = 10) const {
-    for (int i = 0; i < seconds * 20; ++i) {
-      if (screen().find(text) == std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-
-  int exit_code(int seconds = 10) const {
-    const fs::path p = dir_ / "exit-code";
-    for (int i = 0; i < seconds * 20; ++i) {
-      if (fs::exists(p) && fs::file_size(p) > 0) return std::atoi(read_all(p).c_str());
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return -1;
-  }
-
- private:
-  std::string socket_;
-  fs::path dir_;
-};
 
 std::string configured_settings() {
   startup::Settings s;
@@ -130,7 +43,7 @@ int32_t stored_cypher_number(const std::string& cfg) {
 }
 
 TEST(CypherE2E, SelectACypherByNumberAndShowIt) {
-  Pane pane("select");
+  TmuxPane pane("cypher-select");
   std::ofstream(pane.home() / "ZEPHRAN.CFG", std::ios::binary) << configured_settings();
   std::ofstream(pane.home() / "ZEPHRAN.DAT", std::ios::binary) << cypher::build_database(2);
   // Cypher 14 is the second cycle of two steps.
@@ -146,7 +59,7 @@ TEST(CypherE2E, SelectACypherByNumberAndShowIt) {
     std::error_code ec;
     fs::copy_file(fs::path(bin) / "demo" / "ZEPHRAN" / "ZEPHRAN.HLP", pane.home() / "ZEPHRAN.HLP", ec);
   }
-  ASSERT_TRUE(pane.start("ZEPTALK 1.11")) << "zepword not built or tmux missing";
+  ASSERT_TRUE(start(pane, "ZEPTALK 1.11")) << "zepword not built or tmux missing";
   ASSERT_TRUE(pane.wait_for("Display     Select    Search") || pane.wait_for("Any Key-Continue")) << pane.screen();
   if (pane.screen().find("ZEPHRAN.HLP") != std::string::npos) pane.keys("Enter");
   ASSERT_TRUE(pane.wait_for("Display     Select    Search")) << pane.screen();
@@ -191,11 +104,11 @@ TEST(CypherE2E, SelectACypherByNumberAndShowIt) {
   ASSERT_TRUE(pane.wait_for("Exit Text Analysis?")) << pane.screen();
   pane.keys("Enter");
   EXPECT_EQ(pane.exit_code(), 0) << pane.screen();
-  EXPECT_EQ(stored_cypher_number(read_all(pane.home() / "ZEPHRAN.CFG")), 14);
+  EXPECT_EQ(stored_cypher_number(read_host_file(pane.home() / "ZEPHRAN.CFG")), 14);
 }
 
 TEST(CypherE2E, PrintCharAssignmentsThroughAPrintCommand) {
-  Pane pane("print");
+  TmuxPane pane("cypher-print");
   std::ofstream(pane.home() / "ZEPHRAN.CFG", std::ios::binary) << configured_settings();
   std::ofstream(pane.home() / "ZEPHRAN.DAT", std::ios::binary) << cypher::build_database(1);
   if (const char* bin = std::getenv("ZEPHRAN_BINARY_DIR")) {
@@ -203,7 +116,7 @@ TEST(CypherE2E, PrintCharAssignmentsThroughAPrintCommand) {
     fs::copy_file(fs::path(bin) / "demo" / "ZEPHRAN" / "ZEPHRAN.HLP", pane.home() / "ZEPHRAN.HLP", ec);
   }
   const fs::path paper = pane.home().parent_path().parent_path() / "paper.txt";
-  ASSERT_TRUE(pane.start("ZEPTALK 1.11", "|cat > " + paper.string())) << "zepword not built or tmux missing";
+  ASSERT_TRUE(start(pane, "ZEPTALK 1.11", "|cat > " + paper.string())) << "zepword not built or tmux missing";
   ASSERT_TRUE(pane.wait_for("Display     Select    Search") || pane.wait_for("Any Key-Continue")) << pane.screen();
   if (pane.screen().find("ZEPHRAN.HLP") != std::string::npos) pane.keys("Enter");
   ASSERT_TRUE(pane.wait_for("Select a Text File")) << pane.screen();
@@ -225,7 +138,7 @@ TEST(CypherE2E, PrintCharAssignmentsThroughAPrintCommand) {
   // The print command got the whole listing once the report ended.
   std::string printed;
   for (int i = 0; i < 100; ++i) {
-    printed = read_all(paper);
+    printed = read_host_file(paper);
     if (printed.size() >= 56 * 78) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }

@@ -3,82 +3,33 @@
 // manager starting the installed workbench from the new \ZEPHRAN tree.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 
-#include <unistd.h>
+#include "support/tmux_pane.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string capture(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
+using testing_support::read_host_file;
 
-std::string read_all(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-class Pane {
+class Pane : public testing_support::TmuxPane {
  public:
-  Pane() : socket_("zep-setup-" + std::to_string(::getpid())) {
-    dir_ = fs::temp_directory_path() / socket_;
-    fs::remove_all(dir_);
-    fs::create_directories(drive());
-  }
-  ~Pane() {
-    kill();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  fs::path drive() const { return dir_ / "drive"; }
-  fs::path home() const { return drive() / "ZEPHRAN"; }
-  fs::path printer() const { return dir_ / "lpt1.txt"; }
+  Pane() : TmuxPane("setup", Drive::empty) {}
+  fs::path printer() const { return dir() / "lpt1.txt"; }
 
-  // Runs a shell script of exports and one program in a fresh pane.
-  bool start(const std::string& body) {
-    kill();
-    const fs::path script = dir_ / "run.sh";
-    std::ofstream(script) << "#!/bin/bash\ncd '" << dir_.string() << "'\nunset ZEPHRAN_COMSPEC ZEPHRAN_FLOPPIES\n"
-                          << body << "\necho \"EXIT CODE $?\"\nsleep 120\n";
-    fs::permissions(script, fs::perms::owner_all);
-    return std::system(("tmux -L " + socket_ + " -f /dev/null new-session -d -x 80 -y 25 '" + script.string() + "'")
-                           .c_str()) == 0;
+  // Runs one program with these exports in a fresh pane; no floppies or
+  // command shell of the caller's leak in.
+  bool run(const fs::path& program, Environment env, std::vector<std::string> unset = {}) {
+    Run r;
+    r.program = program;
+    r.env = std::move(env);
+    r.unset = {"ZEPHRAN_COMSPEC", "ZEPHRAN_FLOPPIES"};
+    r.unset.insert(r.unset.end(), unset.begin(), unset.end());
+    return start(r);
   }
-  void kill() const { std::system(("tmux -L " + socket_ + " kill-server >/dev/null 2>&1").c_str()); }
-  std::string screen() const { return capture("tmux -L " + socket_ + " capture-pane -p 2>/dev/null"); }
-  void keys(const std::string& k) const {
-    std::system(("tmux -L " + socket_ + " send-keys " + k).c_str());
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  bool wait_for(const std::string& text, int seconds = 10) const {
-    for (int i = 0; i < seconds * 20; ++i) {
-      if (screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-
- private:
-  std::string socket_;
-  fs::path dir_;
 };
 
 TEST(InstallerE2E, HardDiskInstallationThenTheInstalledSystemStarts) {
@@ -89,9 +40,9 @@ TEST(InstallerE2E, HardDiskInstallationThenTheInstalledSystemStarts) {
   ASSERT_TRUE(fs::exists(set / "DATA" / "ZEPEDIT.DOC"));
 
   Pane pane;
-  ASSERT_TRUE(pane.start("export ZEPHRAN_DRIVES='A=" + (set / "SYSTEM").string() + ";C=" + pane.drive().string() +
-                         "'\nexport ZEPHRAN_LPT1='" + pane.printer().string() + "'\n'" +
-                         (set / "SYSTEM" / "ZEPSETUP.EXE").string() + "'"));
+  ASSERT_TRUE(pane.run(set / "SYSTEM" / "ZEPSETUP.EXE",
+                       {{"ZEPHRAN_DRIVES", "A=" + (set / "SYSTEM").string() + ";C=" + pane.drive().string()},
+                        {"ZEPHRAN_LPT1", pane.printer().string()}}));
   ASSERT_TRUE(pane.wait_for("This Program Requires the Following:")) << pane.screen();
   pane.keys("Enter");
   ASSERT_TRUE(pane.wait_for("SELECT SYSTEM CONFIGURATION:")) << pane.screen();
@@ -110,30 +61,30 @@ TEST(InstallerE2E, HardDiskInstallationThenTheInstalledSystemStarts) {
   pane.keys("y");
   ASSERT_TRUE(pane.wait_for("Get the Printer Ready!")) << pane.screen();
   pane.keys("Enter");
-  ASSERT_TRUE(pane.wait_for("EXIT CODE 0", 20)) << pane.screen();
+  ASSERT_TRUE(pane.wait_for("EXIT=0", 20)) << pane.screen();
   EXPECT_NE(pane.screen().find("Installation Complete!"), std::string::npos) << pane.screen();
 
   // The tree, the programs (still runnable), the data and the settings.
   for (const char* d : {"TEXT", "DIC", "PHR", "SPD", "WV"}) EXPECT_TRUE(fs::is_directory(pane.home() / d)) << d;
   for (const char* f : {"ZEPHRAN.EXE", "ZEPWORD.EXE", "ZEPORDER.DOC", "SETCLK.COM", "ZEPEDIT.EXE", "ZEPEDIT.DOC",
                         "ZEPEDIT.HLP", "ZEPHRAN.DAT", "ZEPHRAN.HLP"})
-    EXPECT_EQ(read_all(pane.home() / f), read_all(set / (fs::exists(set / "SYSTEM" / f) ? "SYSTEM" : "DATA") / f)) << f;
+    EXPECT_EQ(read_host_file(pane.home() / f), read_host_file(set / (fs::exists(set / "SYSTEM" / f) ? "SYSTEM" : "DATA") / f)) << f;
   EXPECT_TRUE((fs::status(pane.home() / "ZEPWORD.EXE").permissions() & fs::perms::owner_exec) != fs::perms::none);
-  EXPECT_EQ(read_all(pane.home() / "TEXT" / "CODEXA.TXT"), read_all(set / "DATA" / "CODEXA.TXT"));
-  const std::string cfg = read_all(pane.home() / "ZEPHRAN.CFG");
+  EXPECT_EQ(read_host_file(pane.home() / "TEXT" / "CODEXA.TXT"), read_host_file(set / "DATA" / "CODEXA.TXT"));
+  const std::string cfg = read_host_file(pane.home() / "ZEPHRAN.CFG");
   ASSERT_EQ(cfg.size(), 418u);
   EXPECT_EQ(cfg.substr(0, 4), "1.11");
   EXPECT_EQ(std::string(cfg.c_str() + 276), "C:\\ZEPHRAN\\TEXT\\");
   // The manual went to LPT1, with DOS line ends.
-  const std::string printed = read_all(pane.printer());
+  const std::string printed = read_host_file(pane.printer());
   EXPECT_NE(printed.find("THE ZEPHRAN TEXT EDITOR\r\n"), std::string::npos);
 
   // The installed menu manager starts the installed workbench.
   // ZEPHRAN.EXE finds ZEPWORD.EXE beside it; nothing else on the path may
   // stand in for it.
-  ASSERT_TRUE(pane.start("export ZEPHRAN_DRIVES='C=" + pane.drive().string() +
-                         "'\nunset ZEPHRAN_ZEPWORD\nexport PATH=/usr/bin:/bin\n'" +
-                         (pane.home() / "ZEPHRAN.EXE").string() + "'"));
+  ASSERT_TRUE(pane.run(pane.home() / "ZEPHRAN.EXE",
+                       {{"ZEPHRAN_DRIVES", "C=" + pane.drive().string()}, {"PATH", "/usr/bin:/bin"}},
+                       {"ZEPHRAN_ZEPWORD"}));
   ASSERT_TRUE(pane.wait_for("Display     Select    Search", 20)) << pane.screen();
   EXPECT_TRUE(pane.wait_for("Select a Text File")) << pane.screen();
   EXPECT_EQ(pane.screen().find("File is missing!"), std::string::npos) << pane.screen();
@@ -149,8 +100,8 @@ TEST(InstallerE2E, TwoFloppyInstallationFillsBothDisks) {
   const fs::path work = pane.drive() / "FLOPPY";  // the first new floppy
   const fs::path boot = pane.drive() / "FLOPPY-2";
   fs::create_directories(work);
-  ASSERT_TRUE(pane.start("export ZEPHRAN_DRIVES='A=" + (set / "SYSTEM").string() + ";B=" + work.string() +
-                         "'\n'" + (set / "SYSTEM" / "ZEPSETUP.EXE").string() + "'"));
+  ASSERT_TRUE(pane.run(set / "SYSTEM" / "ZEPSETUP.EXE",
+                       {{"ZEPHRAN_DRIVES", "A=" + (set / "SYSTEM").string() + ";B=" + work.string()}}));
   ASSERT_TRUE(pane.wait_for("This Program Requires the Following:")) << pane.screen();
   pane.keys("Enter");
   ASSERT_TRUE(pane.wait_for("SELECT SYSTEM CONFIGURATION:")) << pane.screen();
@@ -173,18 +124,18 @@ TEST(InstallerE2E, TwoFloppyInstallationFillsBothDisks) {
   pane.keys("y");
   ASSERT_TRUE(pane.wait_for("Do you what to Print the Zephran Editor Manual?")) << pane.screen();
   pane.keys("n");
-  ASSERT_TRUE(pane.wait_for("EXIT CODE 0", 20)) << pane.screen();
+  ASSERT_TRUE(pane.wait_for("EXIT=0", 20)) << pane.screen();
   EXPECT_NE(pane.screen().find("and Your Zephran \"WORK DATA\" Disk in Drive B:"), std::string::npos);
 
   for (const char* f : {"IO.SYS", "DOS.SYS", "COMMAND.COM", "AUTOEXEC.BAT", "CONFIG.SYS", "ZEPHRAN.EXE",
                         "ZEPWORD.EXE", "ZEPORDER.DOC", "SETCLK.COM", "ZEPHRAN.CFG"})
     EXPECT_TRUE(fs::exists(boot / f)) << f;
-  const std::string cfg = read_all(boot / "ZEPHRAN.CFG");
+  const std::string cfg = read_host_file(boot / "ZEPHRAN.CFG");
   ASSERT_EQ(cfg.size(), 418u);
   EXPECT_EQ(std::string(cfg.c_str() + 276), "B:\\TEXT\\");
   EXPECT_EQ(cfg[416], 1);  // the snow answer
   for (const char* f : {"ZEPEDIT.EXE", "ZEPEDIT.DOC", "ZEPEDIT.HLP", "ZEPHRAN.DAT", "ZEPHRAN.HLP", "TEXT/CODEXA.TXT"})
-    EXPECT_EQ(read_all(work / f), read_all(set / "DATA" / fs::path(f).filename())) << f;
+    EXPECT_EQ(read_host_file(work / f), read_host_file(set / "DATA" / fs::path(f).filename())) << f;
   EXPECT_FALSE(fs::exists(work / "COMMAND.COM"));
   EXPECT_FALSE(fs::exists(work / "ZEPHRAN.CFG"));
 }

@@ -2,115 +2,41 @@
 // workbench, keys tmux sends (Shift-F10), a window that is too small and then
 // grows, and signals that must always give the terminal back.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 
-namespace fs = std::filesystem;
+#include "support/tmux_pane.h"
 
 namespace {
 
-std::string capture(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
+using testing_support::child_process;
 
 // zephran in its own tmux server with a drive C: of its own. After it ends,
-// the pane shows the terminal's line settings and the exit code.
-class ManagerPane {
+// the pane is cleared and shows the terminal's line settings and the exit code.
+class ManagerPane : public testing_support::TmuxPane {
  public:
-  explicit ManagerPane(const std::string& name)
-      : socket_("zep-platform-" + name + "-" + std::to_string(::getpid())) {
-    dir_ = fs::temp_directory_path() / socket_;
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "drive");
-  }
-  ~ManagerPane() {
-    std::system(("tmux -L " + socket_ + " kill-server >/dev/null 2>&1").c_str());
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+  explicit ManagerPane(const std::string& name) : TmuxPane("platform-" + name, Drive::empty) {
+    set_key_pause_ms(150);
   }
 
   bool start(int columns = 80, int rows = 25) {
-    const char* bin = std::getenv("ZEPHRAN_BINARY_DIR");
-    if (!bin) return false;
-    const fs::path program = fs::path(bin) / "bin" / "zephran";
-    if (!fs::exists(program)) return false;
-    const fs::path script = dir_ / "run.sh";
-    std::ofstream(script) << "#!/bin/bash\n"
-                          << "export ZEPHRAN_DRIVES='C=" << (dir_ / "drive").string() << "'\n"
-                          << "export ZEPHRAN_DATA='" << (dir_ / "no-data").string() << "'\n"
-                          << "'" << program.string() << "' 2>/dev/null\n"
-                          << "code=$?\n"
-                          << "clear\n"
-                          << "echo \"STTY=$(stty -a | tr ' ;' '\\n\\n' | grep -xE -- '-?(icanon|echo)' | tr '\\n' ' ')\"\n"
-                          << "echo \"EXIT=$code\"\n"
-                          << "sleep 120\n";
-    fs::permissions(script, fs::perms::owner_all);
-    const std::string cmd = "tmux -L " + socket_ + " -f /dev/null new-session -d -x " +
-                            std::to_string(columns) + " -y " + std::to_string(rows) + " '" +
-                            script.string() + "'";
-    return std::system(cmd.c_str()) == 0;
-  }
-
-  std::string screen() const { return capture("tmux -L " + socket_ + " capture-pane -p 2>/dev/null"); }
-  // The pane with its attributes as escape sequences.
-  std::string styled() const { return capture("tmux -L " + socket_ + " capture-pane -p -e 2>/dev/null"); }
-
-  bool wait_for(const std::string& text, int ms = 5000) const {
-    for (int waited = 0; waited < ms; waited += 50) {
-      if (screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-
-  void keys(const std::string& k) const {
-    std::system(("tmux -L " + socket_ + " send-keys " + k).c_str());
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  }
-
-  void resize(int columns, int rows) const {
-    std::system(("tmux -L " + socket_ + " resize-window -x " + std::to_string(columns) + " -y " +
-                 std::to_string(rows) + " >/dev/null 2>&1")
-                    .c_str());
+    return start_manager({{"ZEPHRAN_DATA", (dir() / "no-data").string()}}, {}, /*discard_stderr=*/true,
+                         /*clear_after=*/true, columns, rows);
   }
 
   // Sends a signal to the workbench the manager started, by its process id:
   // the pane's shell runs zephran, zephran runs zepword.
   bool signal_workbench(const char* sig, bool to_manager = false) const {
-    auto child_of = [](const std::string& pid) {
-      std::string out = capture("pgrep -P " + pid + " | head -1");
-      while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-      return out;
-    };
-    std::string shell = capture("tmux -L " + socket_ + " list-panes -F '#{pane_pid}' | head -1");
-    while (!shell.empty() && shell.back() == '\n') shell.pop_back();
+    const std::string shell = pane_pid();
     if (shell.empty()) return false;
-    std::string manager = child_of(shell);
+    const std::string manager = child_process(shell);
     if (manager.empty()) return false;
     if (to_manager) return std::system(("kill -" + std::string(sig) + " " + manager).c_str()) == 0;
-    std::string workbench = child_of(manager);
+    const std::string workbench = child_process(manager);
     if (workbench.empty()) return false;
     return std::system(("kill -" + std::string(sig) + " " + workbench).c_str()) == 0;
   }
-
- private:
-  std::string socket_;
-  fs::path dir_;
 };
 
 TEST(PlatformE2E, ShiftF10ReachesTheWorkbenchAndCtrlCEndsIt) {

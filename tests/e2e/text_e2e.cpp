@@ -7,84 +7,21 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <thread>
 
-#include <unistd.h>
-
-namespace fs = std::filesystem;
+#include "support/tmux_pane.h"
 
 namespace {
 
-std::string capture(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
-
-class TextPane {
+class TextPane : public testing_support::TmuxPane {
  public:
-  TextPane() : socket_("zep-text-" + std::to_string(::getpid())) {
-    dir_ = fs::temp_directory_path() / socket_;
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  ~TextPane() {
-    std::system(("tmux -L " + socket_ + " kill-server >/dev/null 2>&1").c_str());
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  TextPane() : TmuxPane("text") {}
 
   // Copies the demo drive and starts zepword on it as the menu manager
   // would; false when the build has no demo drive or no program.
-  bool start() {
-    const char* bin = std::getenv("ZEPHRAN_BINARY_DIR");
-    if (!bin) return false;
-    const fs::path demo = fs::path(bin) / "demo";
-    const fs::path program = fs::path(bin) / "bin" / "zepword";
-    if (!fs::exists(demo / "ZEPHRAN" / "TEXT" / "CODEXA.TXT") || !fs::exists(program)) return false;
-    fs::copy(demo, dir_ / "drive", fs::copy_options::recursive);
-    const fs::path script = dir_ / "run.sh";
-    FILE* f = std::fopen(script.c_str(), "w");
-    if (!f) return false;
-    std::fprintf(f,
-                 "#!/bin/bash\nexport ZEPHRAN_DRIVES='C=%s'\n"
-                 "( exec -a 'C:\\ZEPHRAN\\ZEPWORD.EXE' '%s' ZEPTALK 1.11 )\nsleep 120\n",
-                 (dir_ / "drive").c_str(), program.c_str());
-    std::fclose(f);
-    fs::permissions(script, fs::perms::owner_all);
-    return std::system(("tmux -L " + socket_ + " -f /dev/null new-session -d -x 80 -y 25 '" +
-                        script.string() + "'")
-                           .c_str()) == 0;
-  }
+  bool start() { return copy_demo_drive() && start_zepword("ZEPTALK 1.11"); }
 
-  std::string screen() const { return capture("tmux -L " + socket_ + " capture-pane -p 2>/dev/null"); }
-  std::string line(int r) const {
-    std::string s = screen();
-    size_t at = 0;
-    for (int i = 0; i < r && at != std::string::npos; ++i) {
-      at = s.find('\n', at);
-      if (at != std::string::npos) ++at;
-    }
-    if (at == std::string::npos) return "";
-    return s.substr(at, s.find('\n', at) - at);
-  }
-  void keys(const std::string& k) const {
-    std::system(("tmux -L " + socket_ + " send-keys " + k).c_str());
-  }
-  bool wait_for(const std::string& text, int seconds = 10) const {
-    for (int i = 0; i < seconds * 20; ++i) {
-      if (screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
   // The "[row][total]" status at the start of row 1.
   std::string status() const { return line(1).substr(0, 17); }
   // Waits until the status differs from `before`, and returns it.
@@ -103,10 +40,6 @@ class TextPane {
     }
     return false;
   }
-
- private:
-  std::string socket_;
-  fs::path dir_;
 };
 
 long total_of(const std::string& status) { return std::atol(status.substr(8, 8).c_str()); }
