@@ -21,25 +21,6 @@ class TextPane : public testing_support::TmuxPane {
   // Copies the demo drive and starts zepword on it as the menu manager
   // would; false when the build has no demo drive or no program.
   bool start() { return copy_demo_drive() && start_zepword("ZEPTALK 1.11"); }
-
-  // The "[row][total]" status at the start of row 1.
-  std::string status() const { return line(1).substr(0, 17); }
-  // Waits until the status differs from `before`, and returns it.
-  std::string status_after(const std::string& before, int seconds = 10) const {
-    for (int i = 0; i < seconds * 20; ++i) {
-      std::string now = status();
-      if (now != before && now.size() == 17 && now[0] == '[') return now;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return status();
-  }
-  bool wait_status(const std::string& want, int seconds = 10) const {
-    for (int i = 0; i < seconds * 20; ++i) {
-      if (status() == want) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
 };
 
 long total_of(const std::string& status) { return std::atol(status.substr(8, 8).c_str()); }

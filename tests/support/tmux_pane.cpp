@@ -208,6 +208,27 @@ bool TmuxPane::wait_gone(const std::string& text, int seconds) const {
   }
 }
 
+std::string TmuxPane::status() const { return line(1).substr(0, 17); }
+
+std::string TmuxPane::status_after(const std::string& before, int seconds) const {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    const std::string now = status();
+    if (now != before && now.size() == 17 && now[0] == '[') return now;
+    if (std::chrono::steady_clock::now() >= end) return status();
+    std::this_thread::sleep_for(kPoll);
+  }
+}
+
+bool TmuxPane::wait_status(const std::string& want, int seconds) const {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    if (status() == want) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(kPoll);
+  }
+}
+
 int TmuxPane::exit_code(int seconds) const {
   const fs::path p = dir_ / "exit-code";
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);

@@ -2,20 +2,25 @@
 // pane of its own, on a drive C: of its own, driven by keys and read back as
 // screen text.
 //
-// Usage:
-//   testing_support::TmuxPane pane("startup-walk");      // tmux socket + temp dir
-//   pane.copy_demo_drive();                               // optional: the demo drive as C:
+// Usage (see tests/e2e/startup_e2e.cpp, installer_e2e.cpp, platform_e2e.cpp):
+//   testing_support::TmuxPane pane("area-what");  // own tmux socket + temp dir,
+//                                                  // drive() holds an empty ZEPHRAN/
+//   pane.copy_demo_drive();                        // or: the build's demo drive as C:
+//   std::ofstream(pane.home() / "ZEPHRAN.CFG", std::ios::binary) << bytes;
 //   ASSERT_TRUE(pane.start_zepword("ZEPTALK 1.11")) << "zepword not built or tmux missing";
 //   ASSERT_TRUE(pane.wait_for("Select a Text File")) << pane.screen();
-//   pane.keys("Enter");                                   // one key, then a short pause
+//   pane.keys("Enter");                            // one key, then a short pause
 //   EXPECT_NE(pane.line(1).find("..."), std::string::npos);
 //   EXPECT_EQ(pane.exit_code(), 0);
-// start_manager() runs the menu manager zephran instead; start(Run) runs any
-// program with extra environment, another pane size or a DOS argv[0]. When
-// the program ends the pane shows one line "STTY=<icanon|echo flags> EXIT=<code>"
-// and exit_code() reads the code. Keys typed ahead of the screen are thrown
-// away by the workbench, so send one key per keys() call and wait for the
-// screen before the next when the key opens something new.
+// start_zepword(args, {{"ZEPHRAN_LPT1", "|cat > f"}}) adds environment;
+// start_manager(...) runs the menu manager zephran; start(Run) runs any
+// program with its own environment, unset variables, pane size or argv[0].
+// TmuxPane(name, Drive::empty) starts with a bare drive (no ZEPHRAN/).
+// When the program ends the pane shows one line
+// "STTY=<icanon/echo flags> EXIT=<code>" and exit_code() returns the code.
+// The workbench throws away keys typed ahead of the screen: send one key per
+// keys() call and wait_for the screen when a key opens something new.
+// status()/status_after()/wait_status() read the "[row][total]" of row 1.
 #pragma once
 
 #include <filesystem>
@@ -104,6 +109,13 @@ class TmuxPane {
 
   bool wait_for(const std::string& text, int seconds = 10) const;
   bool wait_gone(const std::string& text, int seconds = 10) const;
+
+  // The "[row][total]" status at the start of row 1 of the text views.
+  std::string status() const;
+  // Waits until the status differs from `before` and is a whole status, and
+  // returns it (the current one after `seconds`).
+  std::string status_after(const std::string& before, int seconds = 10) const;
+  bool wait_status(const std::string& want, int seconds = 10) const;
 
   // The exit code of the program once it ended, or -1 after `seconds`.
   int exit_code(int seconds = 10) const;
