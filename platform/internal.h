@@ -50,6 +50,7 @@ struct PlatformState {
   int pending_scan = -1;
   bool type_ahead = false;
   bool key_pending = false;
+  bool (*script_refill)() = nullptr;
   void (*break_handler)() = nullptr;
 
   std::vector<uint16_t> tones;

@@ -10,6 +10,8 @@ namespace {
 // Pops the next key of the script; an empty script ends the test run.
 int next_script_key() {
   PlatformState& s = state();
+  // A refill may look at the screen the program now waits on and add keys.
+  if (s.keys.empty() && s.script_refill && !s.script_refill()) throw ScriptExhausted{};
   if (s.keys.empty()) throw ScriptExhausted{};
   int code = s.keys.front();
   s.keys.pop_front();
@@ -72,6 +74,8 @@ void headless_type(const std::string& text) {
 }
 
 size_t headless_keys_left() { return state().keys.size(); }
+
+void headless_set_script_refill(bool (*refill)()) { state().script_refill = refill; }
 
 void headless_set_type_ahead(bool on) { state().type_ahead = on; }
 

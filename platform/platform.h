@@ -121,6 +121,10 @@ void headless_key_pending(bool pending);
 // When the script runs out the headless back end calls this (default: throws
 // ScriptExhausted, which a test reports as a failure).
 struct ScriptExhausted {};
+// Called when the script runs out, while the program waits for a key: it may
+// push more keys and return true, or return false to end the run as above.
+// Reset by init_headless.
+void headless_set_script_refill(bool (*refill)());
 
 // ---------------------------------------------------------------- sound
 
