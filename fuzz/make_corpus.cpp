@@ -1,0 +1,135 @@
+// Writes the seed corpora of the fuzz targets into fuzz/corpus/<target>/:
+// small well-formed files of every kind plus a few damaged ones, so each
+// run starts from inputs that reach deep into its parser.
+// Usage: make_corpus <corpus directory>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cypher/cypher.h"
+#include "help/help.h"
+#include "startup/settings.h"
+#include "startup/state.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path g_root;
+
+void seed(const std::string& target, const std::string& name, const std::string& bytes) {
+  fs::path dir = g_root / target;
+  fs::create_directories(dir);
+  std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string key(bool is_key_code, int32_t code) {
+  std::string k(1, static_cast<char>(is_key_code ? 1 : 0));
+  for (int i = 0; i < 4; ++i) k += static_cast<char>((static_cast<uint32_t>(code) >> (8 * i)) & 0xFF);
+  return k;
+}
+
+void settings_seeds() {
+  startup::Settings s;
+  std::strcpy(s.spreadsheet_dir, "C:\\ZEPHRAN\\SPD\\");
+  std::strcpy(s.dictionary_dir, "C:\\ZEPHRAN\\DIC\\");
+  std::strcpy(s.phrase_dir, "C:\\ZEPHRAN\\PHR\\");
+  std::strcpy(s.word_view_dir, "C:\\ZEPHRAN\\WV\\");
+  std::strcpy(s.text_dir, "C:\\TEXTS\\");
+  std::strcpy(s.editor_dir, "C:\\ZEPHRAN\\");
+  const std::string good = startup::settings_bytes(s);
+  seed("fuzz_settings", "good.cfg", good);
+  seed("fuzz_settings", "older.cfg", startup::settings_bytes(s, "1.10"));
+  seed("fuzz_settings", "short.cfg", good.substr(0, 30));
+  seed("fuzz_settings", "one.cfg", good.substr(0, 1));
+  std::string unterminated = good;
+  std::memset(&unterminated[18], 'X', 64);
+  seed("fuzz_settings", "unterminated.cfg", unterminated);
+  std::string ranges = good;
+  for (size_t i = 4; i < 16; ++i) ranges[i] = static_cast<char>(0xFF);
+  for (size_t i = 402; i < ranges.size(); ++i) ranges[i] = static_cast<char>(0x7F);
+  seed("fuzz_settings", "ranges.cfg", ranges);
+}
+
+void cypher_seeds() {
+  seed("fuzz_cypher_database", "three.dat", cypher::build_database(3));
+  seed("fuzz_cypher_database", "one.dat", cypher::build_database_from({{{11}, {3}, {5}}}));
+  std::string two = cypher::build_database(2);
+  seed("fuzz_cypher_database", "truncated.dat", two.substr(0, two.size() / 2));
+  seed("fuzz_cypher_database", "header.dat", two.substr(0, cypher::HEADER_SIZE));
+}
+
+void help_seeds() {
+  std::vector<help::HelpTopic> topics = {
+      {"TABLE OF CONTENTS", {"Choose a chapter.", "++Getting Started", "General Help", "Block View",
+                             "++Numbers", "Entering a Number"}},
+      {"General Help", {"The workbench totals the words of a text.", "", "Press ESC to leave."}},
+      {"Block View", {"Move with the arrow keys.", "+ marks a block.", "Enter builds a spreadsheet."}},
+      {"Entering a Number", {"Type the digits, then Enter."}},
+  };
+  for (int i = 0; i < 30; ++i) topics[1].lines.push_back("Line " + std::to_string(i) + " of the general help.");
+  std::string file, error;
+  if (!help::build_help_file(topics, file, error)) {
+    std::fprintf(stderr, "help seed: %s\n", error.c_str());
+    std::exit(1);
+  }
+  seed("fuzz_help_file", "small.hlp", file);
+  seed("fuzz_help_file", "truncated.hlp", file.substr(0, file.size() * 2 / 3));
+  seed("fuzz_help_file", "index.hlp", file.substr(0, 60));
+}
+
+void handoff_seeds() {
+  seed("fuzz_handoff", "text.hof", "C:\\TEXTS\\A.TXT");
+  seed("fuzz_handoff", "crlf.hof", "C:\\TEXTS\\A.TXT\r\nC:\\OTHER.TXT\r\n");
+  seed("fuzz_handoff", "long.hof", "C:\\" + std::string(70, 'D') + "\\A.TXT");
+  seed("fuzz_handoff", "relative.hof", "..\\..\\TEXTS\\A.TXT");
+  seed("fuzz_handoff", "empty.hof", "");
+}
+
+void key_seeds() {
+  seed("fuzz_keys", "letters.keys", key(false, 'a') + key(false, 'Z') + key(false, 13) + key(false, 127));
+  // Function keys, arrows and keypad codes as curses numbers them.
+  std::string special;
+  for (int32_t code : {0410, 0411, 0412, 0413, 0414, 0402, 0403, 0404, 0405, 0406, 0550, 0513, 0523, 0522})
+    special += key(true, code);
+  seed("fuzz_keys", "special.keys", special);
+  seed("fuzz_keys", "wide.keys", key(false, 0x2500) + key(false, 0xE9) + key(false, 0x263A) + key(false, -1));
+}
+
+void text_seeds() {
+  seed("fuzz_text_loader", "plain.txt", "In the beginning was the word,\nand the word was with the text.\n");
+  seed("fuzz_text_loader", "dos.txt", "First line\r\nsecond-line with hyphen\r\n\r\nlast\x1a after end\r\n");
+  seed("fuzz_text_loader", "long.txt", std::string(200, 'a') + " " + std::string(100, 'b') + "\nshort\n");
+  static const char binary[] = "\0\x01\xff\xfe word \x80\x81\n\xc3\xa9t\xc3\xa9\n";
+  seed("fuzz_text_loader", "binary.txt", std::string(binary, sizeof binary - 1));
+  seed("fuzz_text_loader", "nolf.txt", "no line feed at the end");
+}
+
+void dictionary_seeds() {
+  seed("fuzz_dictionary", "sorted.dic", "ALPHA\nBETA\nBROWN\nDOG\nGAMMA\n");
+  seed("fuzz_dictionary", "mixed.dic", "zeta\r\nAlpha\r\n\r\nit's\r\nwell-known\r\n");
+  seed("fuzz_dictionary", "long.dic", std::string(40, 'W') + "\n" + std::string(300, 'x') + "\nEND\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <corpus directory>\n", argv[0]);
+    return 2;
+  }
+  g_root = argv[1];
+  settings_seeds();
+  cypher_seeds();
+  help_seeds();
+  handoff_seeds();
+  key_seeds();
+  text_seeds();
+  dictionary_seeds();
+  return 0;
+}
