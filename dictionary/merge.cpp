@@ -56,6 +56,7 @@ int load_dictionary(const char* name) {
 namespace {
 
 constexpr const char* kWorkName = "DICTWRK.$$$";
+constexpr const char* kStandbyName = "DICTOLD.$$$";
 constexpr size_t kWriteChunk = 32768;
 
 // A word of the merge: where it starts and how many characters it has.
@@ -109,14 +110,22 @@ std::string work_file_for(const std::string& dictionary) {
 }
 
 // The name the old dictionary carries while the new one takes its place:
-// its own name with the extension $$$, in its own directory.
-std::string standby_name(const std::string& dictionary) {
+// DICTOLD.$$$ beside it, or, when that path would be too long, its own name
+// with the extension $$$; never the work file's name. Empty when neither
+// will do.
+std::string standby_name(const std::string& dictionary, const std::string& work) {
   const size_t slash = dictionary.find_last_of("\\:");
   const size_t dot = dictionary.rfind('.');
   const size_t base_end = (dot != std::string::npos && (slash == std::string::npos || dot > slash))
                               ? dot
                               : dictionary.size();
-  return dictionary.substr(0, base_end) + ".$$$";
+  const std::string work_full = ui::full_path(work);
+  for (const std::string& name : {directory_of(dictionary) + kStandbyName, dictionary.substr(0, base_end) + ".$$$"}) {
+    if (name.size() <= static_cast<size_t>(ui::kPatternLength) && ui::full_path(name) != work_full &&
+        ui::full_path(name) != ui::full_path(dictionary))
+      return name;
+  }
+  return std::string();
 }
 
 // The box of a failed write, flush or close: the drive's problem when the
@@ -211,8 +220,8 @@ int merge_text_into_dictionary(const char* dictionary_name, char* const* lines, 
 
   ui::status_message1("Processing Text File", 1);
   const std::string candidate = work_file_for(dictionary);
-  if (candidate.size() > static_cast<size_t>(ui::kPatternLength) ||
-      standby_name(dictionary).size() > static_cast<size_t>(ui::kPatternLength)) {
+  const std::string standby = standby_name(dictionary, candidate);
+  if (candidate.size() > static_cast<size_t>(ui::kPatternLength) || standby.empty()) {
     ui::message_box({"P R O B L E M", "Can Not Process Request!", "Path Too Long!"}, 1, 1);
     return give_up("File Creation Error!");
   }
@@ -287,7 +296,6 @@ int merge_text_into_dictionary(const char* dictionary_name, char* const* lines, 
   // Only now does the new list take the old one's place: the old file steps
   // aside under a standby name, the work file takes its name, and the old
   // file goes. A failed rename puts the old file back.
-  const std::string standby = standby_name(dictionary);
   platform::remove_file(standby);
   if (devices::rename_or_report(dictionary.c_str(), standby.c_str()) != 0) return give_up("File Error!");
   if (devices::rename_or_report(work_name.c_str(), dictionary.c_str()) != 0) {

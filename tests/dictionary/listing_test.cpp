@@ -360,6 +360,36 @@ TEST(Listing, NothingToListShowsNoOptions) {
   EXPECT_TRUE(platform::headless_printer(0).received.empty());
 }
 
+TEST(Listing, DictionariesThatAreNoPlainWordLists) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int boxes;                // keys for the loader's boxes
+    std::string first_entry;  // printed line 10
+  };
+  std::string oversized;
+  for (int i = 0; i < 65540; ++i) oversized += "w\r\n";
+  const std::vector<Case> cases = {
+      {"binary bytes", std::string("\x00\xff\x01zeta\x02\x1b[0m\x7f\x80 eta\r\n", 18), 0, lexical_entry("eta", 26)},
+      {"words anywhere on a line", "  one two, three\r\n", 0, lexical_entry("one", 34)},
+      {"no line end at the end", "last", 0, lexical_entry("last", 52)},
+      {"too many lines: what was read is listed", oversized, 1, lexical_entry("w", 23)},
+  };
+  for (const Case& c : cases) {
+    DictSession session;
+    session.write_file("DIC/ODD.DIC", c.bytes);
+    std::strcpy(startup::run_state().working_dictionary_file, "C:\\DIC\\ODD.DIC");
+    std::vector<int> keys(static_cast<size_t>(c.boxes), ' ');
+    for (int k : std::vector<int>{' ', ENTER, ESC}) keys.push_back(k);
+    platform::headless_push_keys(keys);
+    dictionary::dictionary_menu(2);
+    EXPECT_EQ(platform::headless_keys_left(), 0u) << c.name;
+    const std::vector<std::string> lines = printed_lines();
+    ASSERT_EQ(lines.size(), 66u) << c.name;
+    EXPECT_EQ(lines[9], c.first_entry) << c.name;
+  }
+}
+
 TEST(Listing, LongWordsAreCutInPrint) {
   DictSession session;
   const std::string twenty_five = "abcdefghijklmnopqrstuvwxy";

@@ -52,7 +52,7 @@ TEST(Merge, WritesTheSortedUnionOfTextAndDictionary) {
     EXPECT_EQ(session.merge("WORDS.DIC"), 0) << c.name;
     EXPECT_EQ(session.read_file("DIC/WORDS.DIC"), c.expected) << c.name;
     EXPECT_FALSE(session.exists("DIC/DICTWRK.$$$")) << c.name;
-    EXPECT_FALSE(session.exists("DIC/WORDS.$$$")) << c.name;
+    EXPECT_FALSE(session.exists("DIC/DICTOLD.$$$")) << c.name;
     EXPECT_TRUE(snapshot_shows(18, "Merge Completed")) << c.name;
     EXPECT_TRUE(snapshot_shows(19, "Press any Key to Return to Menu")) << c.name;
     EXPECT_EQ(platform::headless_keys_left(), 0u) << c.name;
@@ -136,7 +136,7 @@ TEST(Merge, FailuresLeaveTheOldDictionaryWhole) {
   };
   const std::vector<Case> cases = {
       {"the old file cannot step aside (rename fails)",
-       [](DictSession&) { ASSERT_EQ(platform::make_directory("C:\\DIC\\WORDS.$$$"), 0); }, 2, "File Error!"},
+       [](DictSession&) { ASSERT_EQ(platform::make_directory("C:\\DIC\\DICTOLD.$$$"), 0); }, 2, "File Error!"},
       {"the disk is full",
        [](DictSession&) { platform::headless_fail_writes_after('C', 4); }, 2, "File Error!"},
       {"the work file cannot be created",
@@ -186,6 +186,32 @@ TEST(Merge, FailuresLeaveTheOldDictionaryWhole) {
       EXPECT_TRUE(snapshot_shows(18, c.panel)) << c.name;
     }
     EXPECT_FALSE(snapshot_shows(18, "Merge Completed")) << c.name;
+  }
+}
+
+TEST(Merge, NamesNearTheWorkFilesOwn) {
+  struct Case {
+    const char* name;
+    const char* dictionary;
+    const char* stale;  // a file left behind by an earlier run, or null
+  };
+  const std::vector<Case> cases = {
+      {"a dictionary called DICTWRK", "DICTWRK.DIC", nullptr},
+      {"a dictionary called DICTOLD", "DICTOLD.DIC", nullptr},
+      {"an old standby file left behind", "WORDS.DIC", "DICTOLD.$$$"},
+      {"an old work file left behind", "WORDS.DIC", "DICTWRK.$$$"},
+  };
+  for (const Case& c : cases) {
+    DictSession session;
+    session.write_file(std::string("DIC/") + c.dictionary, dos_lines({"beta"}));
+    if (c.stale) session.write_file(std::string("DIC/") + c.stale, "stale\r\n");
+    session.load_text("alpha\r\n");
+    platform::headless_push_keys({' '});
+    EXPECT_EQ(session.merge(c.dictionary), 0) << c.name;
+    EXPECT_EQ(session.read_file(std::string("DIC/") + c.dictionary), dos_lines({"alpha", "beta"})) << c.name;
+    EXPECT_FALSE(session.exists("DIC/DICTWRK.$$$")) << c.name;
+    EXPECT_FALSE(session.exists("DIC/DICTOLD.$$$")) << c.name;
+    EXPECT_EQ(platform::headless_keys_left(), 0u) << c.name;
   }
 }
 
