@@ -94,6 +94,10 @@ struct Chain {
   PoolVector<uint32_t> end_sum;
   PoolVector<uint32_t> next_valued;  // the first valued place after each one (or size)
   PoolVector<uint8_t> valued;
+  // No place takes anything off the total and no total reaches 2^31: every
+  // window total is then its true sum, growing with END and shrinking with
+  // START, and the phrases of all values can be found in one pass.
+  bool growing = true;
 };
 
 // False when memory for the chain is short (nothing is kept then).
@@ -117,8 +121,11 @@ bool build_chain(Chain& c) {
   uint16_t v = static_cast<uint16_t>(text::word_value(b.rows[p.row].text + p.start, p.end - p.start));
   bool is_valued = true;
   uint32_t sum = 0;
+  int64_t true_sum = 0;
   for (;;) {
     const uint32_t own = clean && is_valued ? widen(v) : window_total(p, p);
+    if (static_cast<int32_t>(own) < 0) c.growing = false;
+    true_sum += static_cast<int32_t>(own);
     c.places.push_back(p);
     c.begin_sum.push_back(sum);
     c.end_sum.push_back(sum + own);
@@ -126,13 +133,16 @@ bool build_chain(Chain& c) {
     Place next = p;
     const int kind = step_with_value(next, v);
     if (kind == 0) break;
-    if (clean) {
-      // Only the place's own word lies between its start and the next start
-      // (words of value 0 aside).
-      sum += is_valued ? own : 0;
-    } else {
-      sum += window_total(p, Place{next.row, next.start, next.start});
-    }
+    // The segment total from this place's start to the next one's: only the
+    // place's own word lies between them (words of value 0 aside) unless a
+    // row ends inside a word.
+    const uint32_t step =
+        clean ? (is_valued ? own : 0) : window_total(p, Place{next.row, next.start, next.start});
+    const int32_t rest = static_cast<int32_t>(step - own);
+    if (rest < 0) c.growing = false;
+    true_sum += rest;
+    sum += step;
+    if (true_sum >= (int64_t{1} << 31)) c.growing = false;
     is_valued = kind == 2;
     p = next;
   }
@@ -192,133 +202,287 @@ uint32_t window_total(const Place& start, const Place& end) {
       text::words_total(text::WordPos{start.row, start.start}, text::WordPos{end.row, end.end}));
 }
 
-WalkResult walk_phrases(uint16_t first_value, uint16_t last_value, WalkOutput& output,
-                        const WalkOptions& options) {
+namespace {
+
+// Where the window stands: chain indices, or places when the windows are
+// summed afresh.
+struct Window {
+  uint32_t si = 0, ei = 0;
+  Place s, e;
+};
+
+struct Run {
+  WalkOutput& output;
+  WalkOptions options;
   WalkResult result;
-  const uint32_t poll_every = options.poll_every == 0 ? 1 : options.poll_every;
-  uint32_t since_poll = 0;
-
   Chain chain;
-  bool chain_ready = false;  // the chain matches the current values
+  bool chain_ready = false;  // the chain was built with the current values
+  bool chain_tried = false;  // building it was refused for memory
   FreshSum fresh;
-
-  WalkView view;
+  const int32_t& cypher_number = cypher::cypher_state().number;
   int32_t recorded_cypher = cypher::cypher_state().number;
   bool header_written = false;
   uint16_t current_found = 0;
+  uint32_t since_look = 0;
+  WalkView view;
 
-  for (uint32_t value = first_value; value <= last_value;) {
-    const uint16_t t = static_cast<uint16_t>(value);
-    // The window goes back to the first word of the text.
-    if (options.keep_totals && !chain_ready) chain_ready = build_chain(chain);
-    bool use_chain = chain_ready;
-    bool have_first;
-    uint32_t si = 0, ei = 0;  // chain indices of START and END
-    Place s, e;
-    if (use_chain) {
-      have_first = !chain.places.empty();
-    } else {
-      have_first = first_valued_place(s);
-      e = s;
-    }
+  explicit Run(WalkOutput& out, const WalkOptions& o) : output(out), options(o) {
+    if (options.poll_every == 0) options.poll_every = 1;
+  }
 
-    bool finished = !have_first;
-    for (;;) {
-      if (!finished) {
-        ++result.steps;
-        uint32_t total;
-        if (use_chain) {
-          total = si <= ei ? chain.end_sum[ei] - chain.begin_sum[si] : 0;
-        } else {
-          total = fresh.total(s, e);
-        }
-        const int32_t cypher_now = cypher::cypher_state().number;
-        if (cypher_now != recorded_cypher) {
-          recorded_cypher = cypher_now;
-          header_written = false;
-        }
-        bool move_start = false;
-        if (total > t) {
-          move_start = true;
-        } else if (total < t) {
-          if (use_chain) {
-            if (ei + 1 < chain.places.size()) ++ei;
-            else finished = true;
-          } else if (step_place(e) == 0) {
-            finished = true;
-          }
-        } else {
-          const Place first = use_chain ? chain.places[si] : s;
-          const Place last = use_chain ? chain.places[ei] : e;
-          const uint16_t found = static_cast<uint16_t>(current_found + 1);
-          if (!output.write_phrase(t, found, !header_written, first, last)) {
-            result.end = WalkEnd::write_failed;
-            return result;
-          }
-          header_written = true;
-          current_found = found;
-          ++result.grand_total;
-          move_start = true;
-        }
-        if (move_start) {
-          // START rests on valued words only: a phrase begins with a word,
-          // and the no-word places of rows without one are passed over, so
-          // that no phrase is reported again from an empty row before it.
-          if (use_chain) {
-            si = chain.next_valued[si];
-            if (si >= chain.places.size()) finished = true;
-          } else {
-            int kind;
-            do kind = step_place(s);
-            while (kind == 1);
-            if (kind == 0) finished = true;
-          }
-        }
-      }
-
-      bool value_done = false;
-      if (finished) {
-        current_found = 0;
-        header_written = false;
-        ++value;
-        value_done = true;
-      }
-
-      if (++since_poll >= poll_every || value_done) {
-        view.value = static_cast<uint16_t>(value <= last_value ? value : last_value);
-        view.start = use_chain && have_first ? chain.places[si < chain.places.size() ? si : chain.places.size() - 1] : s;
-        view.end = use_chain && have_first ? chain.places[ei] : e;
-        view.current_found = current_found;
-        view.grand_total = result.grand_total;
-        if (value_done) output.next_value(view);
-      }
-      if (since_poll >= poll_every) {
-        since_poll = 0;
-        bool changed = false;
-        const int answer = output.poll(view, changed);
-        if (answer == 1) {
-          result.end = WalkEnd::abandoned;
-          return result;
-        }
-        if (answer == 2) {
-          result.end = WalkEnd::write_failed;
-          return result;
-        }
-        if (changed) {
-          // The rest of this value sums its windows afresh from where the
-          // window stands; the next value walks a new chain.
-          chain_ready = false;
-          if (use_chain && !value_done) {
-            s = chain.places[si];
-            e = chain.places[ei];
-            use_chain = false;
-          }
-        }
-      }
-      if (value_done) break;
+  // The cypher number the value header was written with: a change (a hot
+  // key during a pause) starts a new header at the next phrase.
+  void check_cypher() {
+    if (cypher_number != recorded_cypher) {
+      recorded_cypher = cypher_number;
+      header_written = false;
     }
   }
-  return result;
+
+  // A phrase: false when the report could not take it.
+  bool phrase(uint16_t value, const Place& first, const Place& last) {
+    const uint16_t found = static_cast<uint16_t>(current_found + 1);
+    if (!output.write_phrase(value, found, !header_written, first, last)) {
+      result.end = WalkEnd::write_failed;
+      return false;
+    }
+    header_written = true;
+    current_found = found;
+    ++result.grand_total;
+    return true;
+  }
+
+  // A look at the user when one is due: false ends the walk (result.end
+  // says why); changed tells that the values changed meanwhile.
+  bool look(uint16_t value, const Place& s, const Place& e, bool& changed, bool force = false) {
+    changed = false;
+    if (++since_look < options.poll_every && !force) return true;
+    since_look = 0;
+    view.value = value;
+    view.start = s;
+    view.end = e;
+    view.current_found = current_found;
+    view.grand_total = result.grand_total;
+    const int answer = output.poll(view, changed);
+    if (answer == 1) result.end = WalkEnd::abandoned;
+    if (answer == 2) result.end = WalkEnd::write_failed;
+    if (changed) chain_ready = false;
+    return answer == 0;
+  }
+
+  void ensure_chain() {
+    if (!options.keep_totals || chain_ready) return;
+    chain_ready = build_chain(chain);
+    if (!chain_ready) chain = Chain{};
+  }
+
+  Place place(uint32_t i) const {
+    return i < chain.places.size() ? chain.places[i] : chain.places.back();
+  }
+
+  // One value with the two-pointer walk from the window given; with the
+  // chain while it holds. False when the walk must end.
+  bool walk_value(uint16_t t, Window w, bool use_chain) {
+    for (;;) {
+      ++result.steps;
+      const uint32_t total = use_chain ? (w.si <= w.ei ? chain.end_sum[w.ei] - chain.begin_sum[w.si] : 0)
+                                       : fresh.total(w.s, w.e);
+      check_cypher();
+      bool finished = false;
+      bool move_start = false;
+      if (total > t) {
+        move_start = true;
+      } else if (total < t) {
+        if (use_chain) {
+          if (w.ei + 1 < chain.places.size()) ++w.ei;
+          else finished = true;
+        } else if (step_place(w.e) == 0) {
+          finished = true;
+        }
+      } else {
+        if (!phrase(t, use_chain ? chain.places[w.si] : w.s, use_chain ? chain.places[w.ei] : w.e))
+          return false;
+        move_start = true;
+      }
+      if (move_start) {
+        // START rests on valued words only: a phrase begins with a word,
+        // and the no-word places of rows without one are passed over, so
+        // that no phrase is reported again from an empty row before it.
+        if (use_chain) {
+          w.si = chain.next_valued[w.si];
+          if (w.si >= chain.places.size()) finished = true;
+        } else {
+          int kind;
+          do kind = step_place(w.s);
+          while (kind == 1);
+          if (kind == 0) finished = true;
+        }
+      }
+      if (finished) return true;
+      bool changed = false;
+      if (!look(t, use_chain ? place(w.si) : w.s, use_chain ? place(w.ei) : w.e, changed)) return false;
+      if (changed && use_chain) {
+        // The rest of this value sums its windows afresh from where the
+        // window stands; the next value walks a new chain.
+        w.s = chain.places[w.si];
+        w.e = chain.places[w.ei];
+        use_chain = false;
+      }
+    }
+  }
+
+  // The end of a value: the counts of the next one start afresh.
+  bool value_done(uint32_t& value, uint16_t last_value, const Place& s, const Place& e, bool& changed) {
+    current_found = 0;
+    header_written = false;
+    ++value;
+    view.value = static_cast<uint16_t>(value <= last_value ? value : last_value);
+    view.start = s;
+    view.end = e;
+    view.current_found = 0;
+    view.grand_total = result.grand_total;
+    output.next_value(view);
+    return look(view.value, s, e, changed);
+  }
+
+  // Every phrase of the values from first to last in one pass over the
+  // chain, when every window total is its true sum: for each valued START
+  // the totals grow with END, and the first END at which the total reaches
+  // a value of the range is the phrase the two-pointer walk of that value
+  // finds. The phrases are collected by value (as many values as the
+  // memory allows at a time) and handed over value by value.
+  // Returns false when the walk must end; value is where to go on.
+  bool collect_and_emit(uint32_t& value, uint16_t last_value) {
+    const Chain& c = chain;
+    const uint32_t n = static_cast<uint32_t>(c.places.size());
+    const uint32_t first = value;
+    const uint32_t span = last_value - first + 1;
+    // Phrases per value, over the rest of the range.
+    std::vector<uint32_t> count(span + 1, 0);
+    uint64_t all = 0;
+    uint32_t lo_end = 0;
+    for (uint32_t i = 0; i < n; i = c.next_valued[i]) {
+      if (!c.valued[i]) continue;
+      if (lo_end < i) lo_end = i;
+      const uint32_t base = c.begin_sum[i];
+      while (lo_end < n && c.end_sum[lo_end] - base < first) ++lo_end;
+      uint32_t before = 0;
+      for (uint32_t j = lo_end; j < n; ++j) {
+        const uint32_t total = c.end_sum[j] - base;
+        if (total > last_value) break;
+        if (total != before) {
+          ++count[total - first];
+          ++all;
+        }
+        before = total;
+      }
+    }
+    // As many values as fit in the memory at hand.
+    const size_t entry = 2 * sizeof(uint32_t);
+    size_t room = platform::pool_available() / 2 / entry;
+    if (room > (size_t{1} << 23)) room = size_t{1} << 23;
+    uint32_t last = first;
+    uint64_t taken = count[0];
+    while (last < last_value && taken + count[last + 1 - first] <= room) {
+      ++last;
+      taken += count[last - first];
+    }
+    if (taken > room) return walk_one_value(value, last_value);
+    PoolVector<uint32_t> hits;
+    if (platform::pool_available() < taken * entry + 65536) return walk_one_value(value, last_value);
+    hits.resize(static_cast<size_t>(taken) * 2);
+    std::vector<uint32_t> at(last - first + 2, 0);
+    for (uint32_t v = first; v <= last; ++v) at[v - first + 1] = at[v - first] + count[v - first];
+    lo_end = 0;
+    for (uint32_t i = 0; i < n; i = c.next_valued[i]) {
+      if (!c.valued[i]) continue;
+      if (lo_end < i) lo_end = i;
+      const uint32_t base = c.begin_sum[i];
+      while (lo_end < n && c.end_sum[lo_end] - base < first) ++lo_end;
+      uint32_t before = 0;
+      for (uint32_t j = lo_end; j < n; ++j) {
+        const uint32_t total = c.end_sum[j] - base;
+        if (total > last) break;
+        if (total != before) {
+          uint32_t& slot = at[total - first];
+          hits[2 * slot] = i;
+          hits[2 * slot + 1] = j;
+          ++slot;
+        }
+        before = total;
+      }
+    }
+    // at[k] now ends value first + k; the phrases of a value lie in text
+    // order of their first word.
+    uint32_t from = 0;
+    for (uint32_t v = first; v <= last; ++v) {
+      const uint32_t to = at[v - first];
+      const uint16_t t = static_cast<uint16_t>(v);
+      for (uint32_t h = from; h < to; ++h) {
+        check_cypher();
+        const uint32_t si = hits[2 * h], ei = hits[2 * h + 1];
+        result.steps += 1;
+        if (!phrase(t, c.places[si], c.places[ei])) return false;
+        bool changed = false;
+        const uint32_t next = c.next_valued[si];
+        if (!look(t, place(next), c.places[ei], changed)) return false;
+        if (changed) {
+          // The values changed after this phrase: the rest of the value
+          // goes on from the window the walk would have now.
+          if (next < n) {
+            Window w;
+            w.s = c.places[next];
+            w.e = c.places[ei];
+            if (!walk_value(t, w, false)) return false;
+          }
+          value = v;
+          Place s = place(next), e = c.places[ei];
+          if (!value_done(value, last_value, s, e, changed)) return false;
+          return true;
+        }
+      }
+      from = to;
+      value = v;
+      bool changed = false;
+      if (!value_done(value, last_value, c.places[0], c.places[0], changed)) return false;
+      if (changed) return true;
+    }
+    return true;
+  }
+
+  // Too many phrases of one value for the memory at hand: that value is
+  // walked on its own.
+  bool walk_one_value(uint32_t& value, uint16_t last_value) {
+    Window w;
+    if (!walk_value(static_cast<uint16_t>(value), w, true)) return false;
+    bool changed = false;
+    return value_done(value, last_value, place(0), place(0), changed);
+  }
+};
+
+}  // namespace
+
+WalkResult walk_phrases(uint16_t first_value, uint16_t last_value, WalkOutput& output,
+                        const WalkOptions& options) {
+  Run run(output, options);
+  for (uint32_t value = first_value; value <= last_value;) {
+    const uint16_t t = static_cast<uint16_t>(value);
+    run.ensure_chain();
+    // The window goes back to the first word of the text.
+    Window w;
+    bool use_chain = run.chain_ready;
+    bool have_first = use_chain ? !run.chain.places.empty() : first_valued_place(w.s);
+    w.e = w.s;
+    if (have_first && use_chain && run.chain.growing && options.one_pass) {
+      if (!run.collect_and_emit(value, last_value)) return run.result;
+      continue;
+    }
+    if (have_first && !run.walk_value(t, w, use_chain)) return run.result;
+    const Place s = use_chain && have_first ? run.chain.places[0] : w.s;
+    bool changed = false;
+    if (!run.value_done(value, last_value, s, s, changed)) return run.result;
+  }
+  return run.result;
 }
 
 }  // namespace search

@@ -53,7 +53,8 @@ class WalkOutput {
 
 struct WalkOptions {
   uint32_t poll_every = 64;   // steps between two calls of poll
-  bool keep_totals = true;    // false: every window summed afresh (no word table kept)
+  bool keep_totals = true;    // false: every window summed afresh (no word chain kept)
+  bool one_pass = true;       // false: every value walked on its own
 };
 
 enum class WalkEnd { finished, abandoned, write_failed };

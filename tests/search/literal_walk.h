@@ -87,10 +87,12 @@ struct Outcome {
   uint64_t steps = 0;
 };
 
-// after_step(n) runs after the n-th pass of the loop (n from 1), where the
-// search looks for a key; it may change the values, as a hot key can.
+// after_step(n, found) runs after the n-th pass of the loop (n from 1), where
+// the search looks for a key, with the phrases found so far; it may change
+// the values, as a hot key can.
 inline Outcome run(int first_value, int last_value, const std::function<long()>& cypher,
-                   const std::string& name, const std::function<void(uint64_t)>& after_step = {}) {
+                   const std::string& name,
+                   const std::function<void(uint64_t, unsigned)>& after_step = {}) {
   Outcome out;
   uint64_t passes = 0;
   long recorded = cypher();
@@ -135,7 +137,7 @@ inline Outcome run(int first_value, int last_value, const std::function<long()>&
         ++t;
       }
       ++passes;
-      if (after_step) after_step(passes);
+      if (after_step) after_step(passes, out.grand_total);
       if (done) break;
     }
   }

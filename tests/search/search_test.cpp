@@ -290,9 +290,9 @@ TEST(PhraseReport, PauseRestoresTheBar) {
 }
 
 TEST(PhraseReport, CypherChangedDuringAPauseStartsANewHeader) {
-  // After the pair "a b" (look 2) F8 chooses cypher 7; the value's next
-  // phrase comes under a new header with the new number.
-  PausedSession s(2);
+  // After the pair "a b" (the first look) F8 chooses cypher 7; the value's
+  // next phrase comes under a new header with the new number.
+  PausedSession s(1);
   s.load("a b c\n");
   ui::key_state().actions.select_cypher = [] { cypher::cypher_state().number = 7; };
   EXPECT_EQ(run_search(3, 3, to_file("C") + std::vector<int>{key::F8, key::ENTER, key::ENTER}), 2);

@@ -28,11 +28,12 @@ using search_testing::SearchSession;
 // the walk takes and may change the values, as a hot key in a pause can.
 struct Collector : search::WalkOutput {
   std::string report;
-  uint64_t looks = 0;
-  std::function<bool(uint64_t)> on_look;  // true: the values changed
+  unsigned phrases = 0;
+  std::function<bool(unsigned)> on_look;  // given the phrases so far; true: the values changed
 
   bool write_phrase(uint16_t value, uint16_t found, bool header, const search::Place& first,
                     const search::Place& last) override {
+    ++phrases;
     if (header)
       search::append_value_header(report, value, cypher::cypher_state().number,
                                   startup::run_state().working_text_file, "\n");
@@ -40,27 +41,28 @@ struct Collector : search::WalkOutput {
     return true;
   }
   int poll(const search::WalkView&, bool& changed) override {
-    ++looks;
-    changed = on_look ? on_look(looks) : false;
+    changed = on_look ? on_look(phrases) : false;
     return 0;
   }
   void next_value(const search::WalkView&) override {}
 };
 
 std::string fast_report(int first, int last, bool keep_totals, uint32_t* grand_total = nullptr,
-                        std::function<bool(uint64_t)> on_look = {}) {
+                        std::function<bool(unsigned)> on_look = {}, bool one_pass = true) {
   Collector c;
   c.on_look = std::move(on_look);
   search::WalkOptions options;
   options.poll_every = 1;
   options.keep_totals = keep_totals;
+  options.one_pass = one_pass;
   search::WalkResult r = search::walk_phrases(static_cast<uint16_t>(first), static_cast<uint16_t>(last), c, options);
   EXPECT_EQ(r.end, search::WalkEnd::finished);
   if (grand_total) *grand_total = r.grand_total;
   return c.report;
 }
 
-literal_walk::Outcome literal_report(int first, int last, std::function<void(uint64_t)> after = {}) {
+literal_walk::Outcome literal_report(int first, int last,
+                                     std::function<void(uint64_t, unsigned)> after = {}) {
   return literal_walk::run(
       first, last, [] { return static_cast<long>(cypher::cypher_state().number); },
       search::file_part(startup::run_state().working_text_file), after);
@@ -136,6 +138,7 @@ TEST(PhraseWalk, SameReportAsTheLiteralWalk) {
         uint32_t total = 0;
         EXPECT_EQ(fast_report(r.first, r.last, true, &total), expected.report);
         EXPECT_EQ(total, expected.grand_total);
+        EXPECT_EQ(fast_report(r.first, r.last, true, nullptr, {}, false), expected.report);
         EXPECT_EQ(fast_report(r.first, r.last, false), expected.report);
         ++compared;
       }
@@ -145,45 +148,55 @@ TEST(PhraseWalk, SameReportAsTheLiteralWalk) {
 }
 
 TEST(PhraseWalk, ValuesChangedDuringAPause) {
-  // At a look in the middle of the walk the values change (a hot key in the
-  // pause box): the walk goes on from where it stands with the new values
-  // and the following values are walked with them.
+  // Right after a phrase the values change (a hot key in the pause box):
+  // the walk goes on from where it stands with the new values and the
+  // following values are walked with them.
   struct Change {
     const char* name;
-    uint64_t at_look;
+    unsigned after_phrase;
     std::function<void()> apply;
   };
   const std::vector<Change> changes = {
-      {"a letter worth more", 40, [] { text::values().char_value['e'] = text::values().word_char['e'] = 60; }},
-      {"a letter worth nothing but still a word character", 200,
+      {"a letter worth more", 3, [] { text::values().char_value['e'] = text::values().word_char['e'] = 60; }},
+      {"a letter worth nothing but still a word character", 20,
        [] {
          text::values().char_value['a'] = 0;
          text::values().char_value['A'] = 0;
        }},
-      {"a punctuation mark becomes a word character", 333,
+      {"a punctuation mark becomes a word character", 33,
        [] { text::values().char_value[','] = text::values().word_char[','] = 3; }},
-      {"the hyphen stops joining", 90, [] { text::set_hyphen_mode(0); }},
+      {"the hyphen stops joining", 9, [] { text::set_hyphen_mode(0); }},
+      {"a letter worth more than 32767", 12, [] { text::values().char_value['w'] = text::values().word_char['w'] = 40000; }},
   };
   std::mt19937 rng(77);
   for (const Change& change : changes) {
     for (int round = 0; round < 4; ++round) {
-      SCOPED_TRACE(std::string(change.name) + ", round " + std::to_string(round));
-      SearchSession session;
       const std::string t = generated_text(rng, 30, false);
-      session.load(t);
-      literal_walk::Outcome expected =
-          literal_report(1, 80, [&](uint64_t n) {
-            if (n == change.at_look) change.apply();
-          });
-      search_testing::plain_letter_values();
-      session.load(t);
-      EXPECT_EQ(fast_report(1, 80, true, nullptr,
-                            [&](uint64_t n) {
-                              if (n != change.at_look) return false;
-                              change.apply();
-                              return true;
-                            }),
-                expected.report);
+      for (bool one_pass : {true, false}) {
+        SCOPED_TRACE(std::string(change.name) + ", round " + std::to_string(round) +
+                     (one_pass ? ", one pass" : ", value by value"));
+        SearchSession session;
+        session.load(t);
+        bool applied = false;
+        literal_walk::Outcome expected = literal_report(1, 80, [&](uint64_t, unsigned found) {
+          if (found == change.after_phrase && !applied) {
+            change.apply();
+            applied = true;
+          }
+        });
+        search_testing::plain_letter_values();
+        session.load(t);
+        applied = false;
+        EXPECT_EQ(fast_report(1, 80, true, nullptr,
+                              [&](unsigned found) {
+                                if (found != change.after_phrase || applied) return false;
+                                change.apply();
+                                applied = true;
+                                return true;
+                              },
+                              one_pass),
+                  expected.report);
+      }
     }
   }
 }

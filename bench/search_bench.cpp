@@ -1,0 +1,150 @@
+// Speed of the phrase search: a range search of 1 to 1000 over the Book of
+// Genesis and an exact search over the 2 MB text, each writing its report
+// file the way the search does, timed against the floor (writing the same
+// report bytes to a file and nothing else) and against the literal walk,
+// which sums every window afresh. The literal walk of the whole range takes
+// too long to run in full; it is timed on every 50th value of the range and
+// scaled up (its cost per value grows with the value, so the even sample
+// gives a fair figure). Texts come from ZEPHRAN_BENCH_TEXTS (bench/run.sh).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "../tests/search/literal_walk.h"
+#include "platform/platform.h"
+#include "search/phrase_walk.h"
+#include "search/report.h"
+#include "search/search.h"
+#include "startup/state.h"
+#include "text/text_buffer.h"
+#include "text/values.h"
+#include "ui/keys.h"
+
+namespace {
+
+constexpr const char* kReport = "C:\\PHROUT\\BENCH.PHR";
+
+void alphabet() {
+  text::ValueTables& t = text::values();
+  t = text::ValueTables{};
+  for (int i = 0; i < 26; ++i) {
+    t.char_value['A' + i] = t.word_char['A' + i] = static_cast<uint16_t>(i + 1);
+    t.char_value['a' + i] = t.word_char['a' + i] = static_cast<uint16_t>(i + 1);
+  }
+  t.word_char[static_cast<uint8_t>('\'')] = 1;
+  text::set_hyphen_mode(1);
+}
+
+// A headless machine with C: on the texts directory and the text loaded;
+// false (benchmark skipped) when it is not there.
+bool machine(benchmark::State& state, const char* name) {
+  const char* dir = std::getenv("ZEPHRAN_BENCH_TEXTS");
+  if (dir == nullptr) {
+    state.SkipWithError("ZEPHRAN_BENCH_TEXTS is not set (run bench/run.sh)");
+    return false;
+  }
+  text::release_text();
+  platform::init_headless();
+  platform::map_drive('C', dir);
+  startup::run_state() = startup::RunState{};
+  alphabet();
+  const std::string path = std::string("C:\\") + name;
+  if (platform::file_attributes(path) < 0) {
+    state.SkipWithError("the text is missing");
+    return false;
+  }
+  platform::make_directory("C:\\PHROUT");
+  // A text beyond the 16-bit row numbers stops loading with a box (one key).
+  platform::headless_push_keys({ui::key::ESC, ui::key::ESC});
+  text::load_text(path.c_str());
+  return text::text_loaded();
+}
+
+double seconds_since(std::chrono::steady_clock::time_point began) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+}
+
+// The search's own walk and writer, the report going to the file.
+double fast_search(int first, int last, uint32_t& found) {
+  platform::remove_file(kReport);
+  const auto began = std::chrono::steady_clock::now();
+  search::ReportTarget target;
+  target.path = kReport;
+  search::ReportWriter writer(target, false);
+  search::WalkResult r =
+      search::walk_phrases(static_cast<uint16_t>(first), static_cast<uint16_t>(last), writer);
+  writer.finish();
+  found = r.grand_total;
+  return seconds_since(began);
+}
+
+std::string read_report() {
+  std::string bytes;
+  platform::Stream* s = platform::open_stream(kReport, "rb");
+  if (s == nullptr) return bytes;
+  char buffer[1 << 16];
+  size_t got;
+  while ((got = platform::read_stream(s, buffer, sizeof buffer)) > 0) bytes.append(buffer, got);
+  platform::close_stream(s);
+  return bytes;
+}
+
+// The floor: the same bytes written to a file in large pieces.
+double write_only(const std::string& bytes) {
+  platform::remove_file(kReport);
+  const auto began = std::chrono::steady_clock::now();
+  platform::Stream* s = platform::open_stream(kReport, "wb");
+  for (size_t at = 0; at < bytes.size(); at += 1 << 20) {
+    const size_t n = std::min<size_t>(1 << 20, bytes.size() - at);
+    platform::write_stream(s, bytes.data() + at, n);
+  }
+  platform::close_stream(s);
+  return seconds_since(began);
+}
+
+double literal_search(int first, int last, int every, std::string* report) {
+  const auto began = std::chrono::steady_clock::now();
+  for (int v = first; v <= last; v += every) {
+    literal_walk::Outcome o = literal_walk::run(v, v, [] { return 6L; }, "T.TXT");
+    if (report != nullptr) *report += o.report;
+    benchmark::DoNotOptimize(o.grand_total);
+  }
+  return seconds_since(began) * every;
+}
+
+void run_case(benchmark::State& state, const char* text, int first, int last, int literal_every) {
+  if (!machine(state, text)) return;
+  double fast = 0, floor = 0, literal = 0;
+  uint32_t found = 0;
+  size_t bytes = 0;
+  for (auto _ : state) {
+    fast = fast_search(first, last, found);
+    state.SetIterationTime(fast);
+    const std::string report = read_report();
+    bytes = report.size();
+    floor = write_only(report);
+  }
+  literal = literal_search(first, last, literal_every, nullptr);
+  platform::remove_file(kReport);
+  state.counters["phrases"] = found;
+  state.counters["report_MB"] = static_cast<double>(bytes) / 1e6;
+  state.counters["floor_ms"] = floor * 1000;
+  state.counters["search_ms"] = fast * 1000;
+  state.counters["x_floor"] = floor > 0 ? fast / floor : 0;
+  state.counters["literal_s"] = literal;
+  state.counters["x_literal"] = fast > 0 ? literal / fast : 0;
+  text::release_text();
+}
+
+void BM_RangeSearchGenesis1To1000(benchmark::State& state) {
+  run_case(state, "GENESIS.TXT", 1, 1000, 50);
+}
+BENCHMARK(BM_RangeSearchGenesis1To1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 365 is a middling phrase value: short phrases of a few words reach it.
+void BM_ExactSearch2MB(benchmark::State& state) { run_case(state, "KJV2MB.TXT", 365, 365, 1); }
+BENCHMARK(BM_ExactSearch2MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
