@@ -61,14 +61,45 @@ std::string value_header(uint16_t value, int32_t cypher_number, const char* text
   return out;
 }
 
-std::string entry_heading(uint16_t found, uint16_t line) {
-  char heading[96];
-  int n = std::snprintf(heading, sizeof heading, "(%u) - [%u]", static_cast<unsigned>(found),
-                        static_cast<unsigned>(line));
-  std::string out(heading, static_cast<size_t>(n));
+namespace {
+
+// The dot leader of the headings: " ." as often as a heading can take it.
+constexpr char kLeader[] =
+    " . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . .";
+
+char* put_number(char* p, unsigned n) {
+  char digits[12];
+  int k = 0;
+  do {
+    digits[k++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  while (k > 0) *p++ = digits[--k];
+  return p;
+}
+
+// "(%u) - [%u]" and k = (77 - its length) / 2 repetitions of " .". The
+// heading never reaches 77 characters, so nothing is cut.
+void append_heading(std::string& out, uint16_t found, uint16_t line) {
+  char heading[40];
+  char* p = heading;
+  *p++ = '(';
+  p = put_number(p, found);
+  std::memcpy(p, ") - [", 5);
+  p += 5;
+  p = put_number(p, line);
+  *p++ = ']';
+  const int n = static_cast<int>(p - heading);
+  out.append(heading, static_cast<size_t>(n));
   const int k = (kReportWidth - n) / 2;
-  for (int i = 0; i < k; ++i) out += " .";
-  if (out.size() > static_cast<size_t>(kReportWidth)) out.resize(kReportWidth);
+  if (k > 0) out.append(kLeader, static_cast<size_t>(2 * k));
+}
+
+}  // namespace
+
+std::string entry_heading(uint16_t found, uint16_t line) {
+  std::string out;
+  append_heading(out, found, line);
   return out;
 }
 
@@ -96,10 +127,12 @@ void append_value_header(std::string& out, uint16_t value, int32_t cypher_number
 
 void append_phrase_entry(std::string& out, uint16_t found, const Place& first, const Place& last,
                          const char* eol) {
-  out += eol;
-  out += entry_heading(found, line_of(first.row));
-  out += eol;
+  const size_t eol_length = std::strlen(eol);
+  out.append(eol, eol_length);
+  append_heading(out, found, line_of(first.row));
+  out.append(eol, eol_length);
   const text::TextBuffer& b = text::text_buffer();
+  const uint16_t* word = text::values().word_char;
   for (int r = first.row; r <= last.row; ++r) {
     if (r < 1 || r >= b.row_limit) continue;
     const text::Row& w = b.rows[r];
@@ -110,11 +143,12 @@ void append_phrase_entry(std::string& out, uint16_t found, const Place& first, c
     if (from >= to) continue;
     // A stretch without a word character (the blank rest of a row, an empty
     // line, punctuation) is left out, line end and all.
-    bool has_word = false;
-    for (int i = from; i < to && !has_word; ++i) has_word = text::is_word_char(static_cast<uint8_t>(w.text[i]));
-    if (!has_word) continue;
+    const unsigned char* t = reinterpret_cast<const unsigned char*>(w.text);
+    int i = from;
+    while (i < to && word[t[i]] == 0) ++i;
+    if (i == to) continue;
     out.append(w.text + from, static_cast<size_t>(to - from));
-    out += eol;
+    out.append(eol, eol_length);
   }
 }
 
