@@ -243,7 +243,8 @@ int merge_text_into_dictionary(const char* dictionary_name, char* const* lines, 
   std::vector<Piece> merged;
   merged.reserve(static_cast<size_t>(list.count) + d.table.line_count);
   const size_t merged_bytes = merged.capacity() * sizeof(Piece);
-  if (!platform::pool_reserve(merged_bytes)) return give_up("Process Exceeds Availiable Memory!", "Press any Key to Return to Menu");
+  if (!platform::pool_reserve(merged_bytes))
+    return give_up("Process Exceeds Availiable Memory!", "Press any Key to Return to Menu");
   {
     uint32_t ti = 0, di = 1;
     const uint32_t tn = list.count, dn = d.table.line_count;  // dictionary lines 1 .. dn-1
