@@ -6,94 +6,31 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
+#include "support/tmux_pane.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string capture(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
-
-class DictionaryPane {
+class DictionaryPane : public testing_support::TmuxPane {
  public:
-  DictionaryPane() : socket_("zep-dict-" + std::to_string(::getpid())) {
-    dir_ = fs::temp_directory_path() / socket_;
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  ~DictionaryPane() {
-    std::system(("tmux -L " + socket_ + " kill-server >/dev/null 2>&1").c_str());
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  DictionaryPane() : TmuxPane("dictionary") { set_key_pause_ms(250); }
 
   // Copies the demo drive and starts zepword on it as the menu manager
   // would; false when the build has no demo drive or no program.
   bool start() {
-    const char* bin = std::getenv("ZEPHRAN_BINARY_DIR");
-    if (!bin) return false;
-    const fs::path demo = fs::path(bin) / "demo";
-    const fs::path program = fs::path(bin) / "bin" / "zepword";
-    if (!fs::exists(demo / "ZEPHRAN" / "TEXT" / "CODEXA.TXT") || !fs::exists(program)) return false;
-    fs::copy(demo, drive(), fs::copy_options::recursive);
-    fs::create_directories(drive() / "ZEPHRAN" / "DIC");
-    const fs::path script = dir_ / "run.sh";
-    FILE* f = std::fopen(script.c_str(), "w");
-    if (!f) return false;
-    std::fprintf(f,
-                 "#!/bin/bash\nexport ZEPHRAN_DRIVES='C=%s'\n"
-                 "( exec -a 'C:\\ZEPHRAN\\ZEPWORD.EXE' '%s' ZEPTALK 1.11 )\nsleep 120\n",
-                 drive().c_str(), program.c_str());
-    std::fclose(f);
-    fs::permissions(script, fs::perms::owner_all);
-    return std::system(("tmux -L " + socket_ + " -f /dev/null new-session -d -x 80 -y 25 '" +
-                        script.string() + "'")
-                           .c_str()) == 0;
+    if (!copy_demo_drive()) return false;
+    fs::create_directories(home() / "DIC");
+    return start_zepword("ZEPTALK 1.11");
   }
+  void key(const std::string& k) const { keys(k); }
 
-  fs::path drive() const { return dir_ / "drive"; }
-  std::string screen() const { return capture("tmux -L " + socket_ + " capture-pane -p 2>/dev/null"); }
-  std::string line(int r) const {
-    std::string s = screen();
-    size_t at = 0;
-    for (int i = 0; i < r && at != std::string::npos; ++i) {
-      at = s.find('\n', at);
-      if (at != std::string::npos) ++at;
-    }
-    if (at == std::string::npos) return "";
-    return s.substr(at, s.find('\n', at) - at);
-  }
-  // One key, then a pause: the program drops keys typed ahead of its reads.
-  void key(const std::string& k) const {
-    std::system(("tmux -L " + socket_ + " send-keys " + k).c_str());
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-  }
-  bool wait_for(const std::string& text, int seconds = 10) const {
-    for (int i = 0; i < seconds * 20; ++i) {
-      if (screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
   // Moves along the menu bar until row 1 shows the description.
   bool bar_to(const std::string& description) const {
     for (int i = 0; i < 8; ++i) {
@@ -102,10 +39,6 @@ class DictionaryPane {
     }
     return line(1).find(description) != std::string::npos;
   }
-
- private:
-  std::string socket_;
-  fs::path dir_;
 };
 
 std::string upper(std::string s) {
@@ -154,10 +87,7 @@ TEST(DictionaryE2E, AddTheDemoTextToANewDictionary) {
   const fs::path file = pane.drive() / "ZEPHRAN" / "DIC" / "DEMO.DIC";
   ASSERT_TRUE(fs::exists(file));
   EXPECT_FALSE(fs::exists(pane.drive() / "ZEPHRAN" / "DIC" / "DICTWRK.$$$"));
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  const std::string all = bytes.str();
+  const std::string all = testing_support::read_host_file(file);
   ASSERT_FALSE(all.empty());
   ASSERT_EQ(all.substr(all.size() - 2), "\r\n");
   std::vector<std::string> words;
