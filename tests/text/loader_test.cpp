@@ -3,6 +3,9 @@
 // whole or at all.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -322,3 +325,23 @@ TEST(TextLoader, LineCountLimitsOfATableOfItsOwn) {
 }
 
 }  // namespace
+
+// Block View shows the first 77 characters of a row, so a row of the shipped
+// sample text that carried a 78th character other than the line's ending
+// space would show a word cut short ("...and yo").
+TEST(TextLoader, SampleTextRowsFitTheBlockViewWidth) {
+  std::string source = __FILE__;
+  source.erase(source.rfind("/tests/"));
+  if (const char* dir = std::getenv("ZEPHRAN_SOURCE_DIR")) source = dir;
+  std::ifstream in(source + "/data/dist/CODEXA.TXT", std::ios::binary);
+  ASSERT_TRUE(in) << "sample text missing";
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  TextSession s;
+  s.load(bytes, "CODEXA.TXT");
+  const std::vector<std::string> rows = s.rows();
+  ASSERT_GT(rows.size(), 40u);
+  for (const std::string& row : rows) {
+    const std::string shown = row.substr(0, row.find_last_not_of(' ') + 1);
+    EXPECT_LE(shown.size(), 77u) << "row cut on screen: " << row;
+  }
+}
