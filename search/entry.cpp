@@ -179,8 +179,9 @@ int64_t phrase_search(int range_start, int range_end) {
     return result.grand_total;
   }
 
-  WalkView last;
+  WalkView last = writer.last_view();
   last.value = static_cast<uint16_t>(range_end);
+  last.current_found = 0;
   last.grand_total = result.grand_total;
   writer.show(last);
   std::snprintf(message, sizeof message, "Grand Total Found is %lu",

@@ -48,6 +48,8 @@ class ReportWriter : public WalkOutput {
   bool finish();
   // Shows the panel's fields for the view now.
   void show(const WalkView& view);
+  // What the panel showed last.
+  const WalkView& last_view() const { return view_; }
   // Phrases handed over without failure.
   uint32_t written() const { return written_; }
 
