@@ -330,7 +330,12 @@ int run_zepword(int argc, char** argv) {
   help::check_help_header();
   ui::draw_frame(2, 23);
   ui::clear_work_area();
+  // The built-in cypher is current until the stored one loads, so a stored
+  // number the database does not hold still leaves every letter valued, and
+  // the number kept in the settings is the one actually in force.
+  cypher::apply_letter_values(cypher::cypher_state().letter_values);
   cypher::load_cypher(rs.settings.cypher_number);
+  rs.settings.cypher_number = cypher::cypher_state().number;
   ui::clear_work_area();
   // The hot keys act on the cypher, the help file and the settings, so they
   // go live once all three are in place.
