@@ -80,27 +80,73 @@ char* put_number(char* p, unsigned n) {
 
 // "(%u) - [%u]" and k = (77 - its length) / 2 repetitions of " .". The
 // heading never reaches 77 characters, so nothing is cut.
-void append_heading(std::string& out, uint16_t found, uint16_t line) {
-  char heading[40];
-  char* p = heading;
+char* put_heading(char* p, uint16_t found, uint16_t line) {
+  char* begin = p;
   *p++ = '(';
   p = put_number(p, found);
   std::memcpy(p, ") - [", 5);
   p += 5;
   p = put_number(p, line);
   *p++ = ']';
-  const int n = static_cast<int>(p - heading);
-  out.append(heading, static_cast<size_t>(n));
-  const int k = (kReportWidth - n) / 2;
-  if (k > 0) out.append(kLeader, static_cast<size_t>(2 * k));
+  const int k = (kReportWidth - static_cast<int>(p - begin)) / 2;
+  if (k > 0) {
+    // The whole leader is copied (a copy of fixed size is a few moves);
+    // only k pairs of it count.
+    std::memcpy(p, kLeader, sizeof kLeader - 1);
+    p += 2 * k;
+  }
+  return p;
+}
+
+char* put_eol(char* p, const char* eol, size_t n) {
+  p[0] = eol[0];
+  if (n == 2) p[1] = eol[1];
+  return p + n;
+}
+
+// The most bytes a phrase entry can take.
+size_t entry_bound(const Place& first, const Place& last, size_t eol_length) {
+  const text::TextBuffer& b = text::text_buffer();
+  size_t n = 2 * eol_length + 24 + sizeof kLeader;
+  for (int r = first.row; r <= last.row; ++r)
+    if (r >= 1 && r < b.row_limit) n += static_cast<size_t>(b.rows[r].length) + eol_length;
+  return n;
+}
+
+// The entry into p, which has room for entry_bound bytes.
+char* put_entry(char* p, uint16_t found, const Place& first, const Place& last, const char* eol,
+                size_t eol_length) {
+  p = put_eol(p, eol, eol_length);
+  p = put_heading(p, found, line_of(first.row));
+  p = put_eol(p, eol, eol_length);
+  const text::TextBuffer& b = text::text_buffer();
+  const uint16_t* word = text::values().word_char;
+  for (int r = first.row; r <= last.row; ++r) {
+    if (r < 1 || r >= b.row_limit) continue;
+    const text::Row& w = b.rows[r];
+    int from = r == first.row ? first.start : 0;
+    int to = r == last.row ? last.end : w.length;
+    if (from < 0) from = 0;
+    if (to > w.length) to = w.length;
+    if (from >= to) continue;
+    // A stretch without a word character (the blank rest of a row, an empty
+    // line, punctuation) is left out, line end and all.
+    const unsigned char* t = reinterpret_cast<const unsigned char*>(w.text);
+    int i = from;
+    while (i < to && word[t[i]] == 0) ++i;
+    if (i == to) continue;
+    std::memcpy(p, w.text + from, static_cast<size_t>(to - from));
+    p += to - from;
+    p = put_eol(p, eol, eol_length);
+  }
+  return p;
 }
 
 }  // namespace
 
 std::string entry_heading(uint16_t found, uint16_t line) {
-  std::string out;
-  append_heading(out, found, line);
-  return out;
+  char heading[24 + sizeof kLeader];
+  return std::string(heading, put_heading(heading, found, line));
 }
 
 void append_value_header(std::string& out, uint16_t value, int32_t cypher_number,
@@ -128,28 +174,10 @@ void append_value_header(std::string& out, uint16_t value, int32_t cypher_number
 void append_phrase_entry(std::string& out, uint16_t found, const Place& first, const Place& last,
                          const char* eol) {
   const size_t eol_length = std::strlen(eol);
-  out.append(eol, eol_length);
-  append_heading(out, found, line_of(first.row));
-  out.append(eol, eol_length);
-  const text::TextBuffer& b = text::text_buffer();
-  const uint16_t* word = text::values().word_char;
-  for (int r = first.row; r <= last.row; ++r) {
-    if (r < 1 || r >= b.row_limit) continue;
-    const text::Row& w = b.rows[r];
-    int from = r == first.row ? first.start : 0;
-    int to = r == last.row ? last.end : w.length;
-    if (from < 0) from = 0;
-    if (to > w.length) to = w.length;
-    if (from >= to) continue;
-    // A stretch without a word character (the blank rest of a row, an empty
-    // line, punctuation) is left out, line end and all.
-    const unsigned char* t = reinterpret_cast<const unsigned char*>(w.text);
-    int i = from;
-    while (i < to && word[t[i]] == 0) ++i;
-    if (i == to) continue;
-    out.append(w.text + from, static_cast<size_t>(to - from));
-    out.append(eol, eol_length);
-  }
+  const size_t at = out.size();
+  out.resize(at + entry_bound(first, last, eol_length));
+  char* end = put_entry(&out[at], found, first, last, eol, eol_length);
+  out.resize(static_cast<size_t>(end - out.data()));
 }
 
 // ---------------------------------------------------------------- writer
@@ -165,13 +193,14 @@ ReportWriter::ReportWriter(const ReportTarget& target, bool show_panel)
       }
     }
     // Without room for a buffer every phrase goes to the file on its own.
-    buffer_.reserve(buffer_limit_ + 4096);
+    buffer_.resize(buffer_limit_);
   }
   std::memcpy(value_table_, text::values().char_value, sizeof value_table_);
   std::memcpy(word_table_, text::values().word_char, sizeof word_table_);
 }
 
 ReportWriter::~ReportWriter() {
+  if (stream_ != nullptr) platform::close_stream(stream_);
   if (counted_ != 0) platform::pool_release(counted_);
 }
 
@@ -206,32 +235,49 @@ void ReportWriter::show(const WalkView& view) {
 }
 
 bool ReportWriter::append_to_file(const char* bytes, size_t n) {
-  platform::Stream* s = devices::open_or_report(target_.path.c_str(), "ab");
-  if (s == nullptr) return false;
+  if (stream_ == nullptr) {
+    stream_ = devices::open_or_report(target_.path.c_str(), "ab");
+    if (stream_ == nullptr) return false;
+  }
   devices::install_critical_handler();
-  const size_t done = platform::write_stream(s, bytes, n);
-  bool ok = done == n && !platform::stream_error(s);
+  const size_t done = platform::write_stream(stream_, bytes, n);
+  const bool ok = done == n && !platform::stream_error(stream_);
   if (!ok) {
     report_failed_write();
-    platform::close_stream(s);
+    platform::close_stream(stream_);
+    stream_ = nullptr;
   }
   devices::remove_critical_handler();
-  if (ok && devices::close_or_report(s) != 0) ok = false;
   return ok;
 }
 
-bool ReportWriter::flush() {
-  if (target_.printer || buffer_.empty()) return true;
-  const bool ok = append_to_file(buffer_.data(), buffer_.size());
-  buffer_.clear();
-  if (ok) written_ += pending_;
-  pending_ = 0;
+bool ReportWriter::close_file() {
+  if (stream_ == nullptr) return true;
+  const bool ok = devices::close_or_report(stream_) == 0;
+  stream_ = nullptr;
+  if (ok) written_ += unconfirmed_;
+  unconfirmed_ = 0;
   return ok;
+}
+
+bool ReportWriter::flush(bool close) {
+  if (target_.printer) return true;
+  if (used_ != 0) {
+    const bool ok = append_to_file(buffer_.data(), used_);
+    used_ = 0;
+    if (ok) unconfirmed_ += pending_;
+    pending_ = 0;
+    if (!ok) {
+      unconfirmed_ = 0;
+      return false;
+    }
+  }
+  return close ? close_file() : true;
 }
 
 bool ReportWriter::finish() {
   if (target_.printer) return devices::end_printing() == 1;
-  return flush();
+  return flush(true);
 }
 
 bool ReportWriter::write_phrase(uint16_t value, uint16_t found, bool header, const Place& first,
@@ -259,12 +305,28 @@ bool ReportWriter::write_phrase(uint16_t value, uint16_t found, bool header, con
     ++written_;
     return true;
   }
-  if (header) append_value_header(buffer_, value, cypher_number, text_file, "\r\n");
-  append_phrase_entry(buffer_, found, first, last, "\r\n");
-  ++pending_;
-  if (!first_flushed_ || buffer_.size() >= buffer_limit_) {
+  // The file's line ends are CR LF, as a text-mode stream writes them.
+  std::string header_text;
+  if (header) append_value_header(header_text, value, cypher_number, text_file, "\r\n");
+  const size_t bound = header_text.size() + entry_bound(first, last, 2);
+  if (used_ + bound > buffer_limit_ && !flush(false)) return false;
+  if (bound > buffer_limit_) {
+    // A phrase larger than the buffer goes out on its own.
+    std::string piece = header_text;
+    append_phrase_entry(piece, found, first, last, "\r\n");
+    if (!append_to_file(piece.data(), piece.size())) return false;
+    ++unconfirmed_;
     first_flushed_ = true;
-    return flush();
+    return true;
+  }
+  char* p = buffer_.data() + used_;
+  std::memcpy(p, header_text.data(), header_text.size());
+  p = put_entry(p + header_text.size(), found, first, last, "\r\n", 2);
+  used_ = static_cast<size_t>(p - buffer_.data());
+  ++pending_;
+  if (!first_flushed_) {
+    first_flushed_ = true;
+    return flush(true);
   }
   return true;
 }
@@ -282,7 +344,7 @@ int ReportWriter::poll(const WalkView& view, bool& values_changed) {
   // Everything found so far is in the report and on the panel before the
   // user is asked.
   show(view);
-  if (!flush()) return 2;
+  if (!flush(true)) return 2;
   const int answer = ui::pause_check();
   looked_at_ = platform::milliseconds();
   if (answer == 1) return 1;

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "platform/platform.h"
 #include "search/phrase_walk.h"
 
 namespace search {
@@ -27,8 +29,10 @@ struct ReportTarget {
 // The writer of one search run. File output is collected in a buffer and
 // appended to the file in large pieces: the first phrase at once (so that a
 // file that cannot be written is found at the first phrase), then whenever
-// the buffer is full, before every wait and at the end. The file's contents
-// are what appending each piece on its own would give.
+// the buffer is full. The file stays open between pieces and is closed
+// before every wait (the pause box, a problem box) and at the end, so that
+// whatever was found is in it then. The file's contents are what appending
+// each piece on its own would give.
 class ReportWriter : public WalkOutput {
  public:
   explicit ReportWriter(const ReportTarget& target, bool show_panel = true);
@@ -41,9 +45,10 @@ class ReportWriter : public WalkOutput {
   int poll(const WalkView& view, bool& values_changed) override;
   void next_value(const WalkView& view) override;
 
-  // Hands over whatever is still buffered; false (after the error box) when
-  // the file did not take it.
-  bool flush();
+  // Hands over whatever is still buffered, and with close closes the file
+  // so that everything is in it; false (after the error box) when the file
+  // did not take it.
+  bool flush(bool close);
   // The end of the run: flush, and for the printer the end of printing.
   bool finish();
   // Shows the panel's fields for the view now.
@@ -55,14 +60,18 @@ class ReportWriter : public WalkOutput {
 
  private:
   bool append_to_file(const char* bytes, size_t n);
+  bool close_file();
   bool tables_changed();
 
   ReportTarget target_;
   bool show_panel_;
-  std::string buffer_;
+  std::vector<char> buffer_;
+  size_t used_ = 0;
   size_t buffer_limit_ = 0;
   size_t counted_ = 0;       // bytes of the buffer counted against the pool
-  uint32_t pending_ = 0;     // phrases in the buffer
+  platform::Stream* stream_ = nullptr;  // open from the first piece to the next wait
+  uint32_t pending_ = 0;      // phrases in the buffer
+  uint32_t unconfirmed_ = 0;  // phrases written since the file was last closed
   uint32_t written_ = 0;
   bool first_flushed_ = false;
   WalkView view_;
