@@ -74,7 +74,7 @@ struct Run {
   // The first screen that shows a problem or error box, "" when none did.
   std::string problem() const {
     for (const std::string& s : screens)
-      for (const char* title : {"P R O B L E M", "ZEPHRAN SYSTEM ERROR", "PRINTER PROBLEM"})
+      for (const char* title : {"P R O B L E M", "SYSTEM ERROR", "PRINTER PROBLEM", "Error on Drive"})
         if (s.find(title) != std::string::npos) return s;
     return std::string();
   }
@@ -117,6 +117,26 @@ inline Run run_program(bool with_handoff, const std::vector<int>& first_keys = {
   platform::headless_set_script_refill(leave_refill);
   try {
     r.code = startup::run_zepword(static_cast<int>(words.size()), argv.data());
+  } catch (const platform::ProgramExit& e) {
+    r.exited = true;
+    r.code = e.code;
+  } catch (const platform::ScriptExhausted&) {
+    r.ran_out = true;
+  }
+  platform::headless_set_script_refill(nullptr);
+  return r;
+}
+
+// Runs body with the plan's keys handed out one at a time (then Esc keys
+// up to a bound), keeping the screen at every key wait.
+template <class Body>
+Run run_keys(const std::vector<int>& plan, Body body) {
+  Run r;
+  leaving() = Leaving{&r, plan, 0};
+  leaving().plan.insert(leaving().plan.end(), 20, ui::key::ESC);
+  platform::headless_set_script_refill(leave_refill);
+  try {
+    body();
   } catch (const platform::ProgramExit& e) {
     r.exited = true;
     r.code = e.code;
