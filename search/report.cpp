@@ -98,32 +98,44 @@ char* put_heading(char* p, uint16_t found, uint16_t line) {
   return p;
 }
 
-char* put_eol(char* p, const char* eol, size_t n) {
-  p[0] = eol[0];
-  if (n == 2) p[1] = eol[1];
-  return p + n;
+// The rows and the word characters an entry is cut from.
+struct TextView {
+  const text::Row* rows;
+  int limit;
+  const uint16_t* word;
+};
+
+TextView current_text() {
+  const text::TextBuffer& b = text::text_buffer();
+  return TextView{b.rows, b.row_limit, text::values().word_char};
+}
+
+// A line end: LF, or CR LF as a text-mode file gets it.
+template <bool kCrLf>
+char* put_eol(char* p) {
+  if (kCrLf) *p++ = '\r';
+  *p++ = '\n';
+  return p;
 }
 
 // The most bytes a phrase entry can take.
-size_t entry_bound(const Place& first, const Place& last, size_t eol_length) {
-  const text::TextBuffer& b = text::text_buffer();
-  size_t n = 2 * eol_length + 24 + sizeof kLeader;
+size_t entry_bound(const TextView& v, const Place& first, const Place& last) {
+  size_t n = 4 + 24 + sizeof kLeader;
   for (int r = first.row; r <= last.row; ++r)
-    if (r >= 1 && r < b.row_limit) n += static_cast<size_t>(b.rows[r].length) + eol_length;
+    if (r >= 1 && r < v.limit) n += static_cast<size_t>(v.rows[r].length) + 2;
   return n;
 }
 
 // The entry into p, which has room for entry_bound bytes.
-char* put_entry(char* p, uint16_t found, const Place& first, const Place& last, const char* eol,
-                size_t eol_length) {
-  p = put_eol(p, eol, eol_length);
-  p = put_heading(p, found, line_of(first.row));
-  p = put_eol(p, eol, eol_length);
-  const text::TextBuffer& b = text::text_buffer();
-  const uint16_t* word = text::values().word_char;
+template <bool kCrLf>
+char* put_entry(char* p, const TextView& v, uint16_t found, const Place& first, const Place& last) {
+  p = put_eol<kCrLf>(p);
+  const uint16_t line = first.row >= 1 && first.row < v.limit ? static_cast<uint16_t>(v.rows[first.row].line) : 0;
+  p = put_heading(p, found, line);
+  p = put_eol<kCrLf>(p);
   for (int r = first.row; r <= last.row; ++r) {
-    if (r < 1 || r >= b.row_limit) continue;
-    const text::Row& w = b.rows[r];
+    if (r < 1 || r >= v.limit) continue;
+    const text::Row& w = v.rows[r];
     int from = r == first.row ? first.start : 0;
     int to = r == last.row ? last.end : w.length;
     if (from < 0) from = 0;
@@ -133,11 +145,11 @@ char* put_entry(char* p, uint16_t found, const Place& first, const Place& last, 
     // line, punctuation) is left out, line end and all.
     const unsigned char* t = reinterpret_cast<const unsigned char*>(w.text);
     int i = from;
-    while (i < to && word[t[i]] == 0) ++i;
+    while (i < to && v.word[t[i]] == 0) ++i;
     if (i == to) continue;
     std::memcpy(p, w.text + from, static_cast<size_t>(to - from));
     p += to - from;
-    p = put_eol(p, eol, eol_length);
+    p = put_eol<kCrLf>(p);
   }
   return p;
 }
@@ -173,10 +185,11 @@ void append_value_header(std::string& out, uint16_t value, int32_t cypher_number
 
 void append_phrase_entry(std::string& out, uint16_t found, const Place& first, const Place& last,
                          const char* eol) {
-  const size_t eol_length = std::strlen(eol);
+  const TextView v = current_text();
   const size_t at = out.size();
-  out.resize(at + entry_bound(first, last, eol_length));
-  char* end = put_entry(&out[at], found, first, last, eol, eol_length);
+  out.resize(at + entry_bound(v, first, last));
+  char* end = std::strcmp(eol, "\r\n") == 0 ? put_entry<true>(&out[at], v, found, first, last)
+                                             : put_entry<false>(&out[at], v, found, first, last);
   out.resize(static_cast<size_t>(end - out.data()));
 }
 
@@ -197,6 +210,9 @@ ReportWriter::ReportWriter(const ReportTarget& target, bool show_panel)
   }
   std::memcpy(value_table_, text::values().char_value, sizeof value_table_);
   std::memcpy(word_table_, text::values().word_char, sizeof word_table_);
+  const text::TextBuffer& b = text::text_buffer();
+  for (int r = 1; b.rows != nullptr && r < b.row_limit; ++r)
+    if (b.rows[r].length > longest_row_) longest_row_ = b.rows[r].length;
 }
 
 ReportWriter::~ReportWriter() {
@@ -306,9 +322,20 @@ bool ReportWriter::write_phrase(uint16_t value, uint16_t found, bool header, con
     return true;
   }
   // The file's line ends are CR LF, as a text-mode stream writes them.
+  const TextView v = current_text();
+  if (!header) {
+    // Most phrases: no header, and room in the buffer for the longest rows.
+    const size_t rough = static_cast<size_t>(last.row - first.row + 1) * (longest_row_ + 2) + 128;
+    if (first_flushed_ && used_ + rough <= buffer_limit_) {
+      char* p = put_entry<true>(buffer_.data() + used_, v, found, first, last);
+      used_ = static_cast<size_t>(p - buffer_.data());
+      ++pending_;
+      return true;
+    }
+  }
   std::string header_text;
   if (header) append_value_header(header_text, value, cypher_number, text_file, "\r\n");
-  const size_t bound = header_text.size() + entry_bound(first, last, 2);
+  const size_t bound = header_text.size() + entry_bound(v, first, last);
   if (used_ + bound > buffer_limit_ && !flush(false)) return false;
   if (bound > buffer_limit_) {
     // A phrase larger than the buffer goes out on its own.
@@ -321,7 +348,7 @@ bool ReportWriter::write_phrase(uint16_t value, uint16_t found, bool header, con
   }
   char* p = buffer_.data() + used_;
   std::memcpy(p, header_text.data(), header_text.size());
-  p = put_entry(p + header_text.size(), found, first, last, "\r\n", 2);
+  p = put_entry<true>(p + header_text.size(), v, found, first, last);
   used_ = static_cast<size_t>(p - buffer_.data());
   ++pending_;
   if (!first_flushed_) {

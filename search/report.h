@@ -68,6 +68,7 @@ class ReportWriter : public WalkOutput {
   std::vector<char> buffer_;
   size_t used_ = 0;
   size_t buffer_limit_ = 0;
+  size_t longest_row_ = 0;
   size_t counted_ = 0;       // bytes of the buffer counted against the pool
   platform::Stream* stream_ = nullptr;  // open from the first piece to the next wait
   uint32_t pending_ = 0;      // phrases in the buffer
