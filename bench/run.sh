@@ -1,10 +1,12 @@
 #!/bin/sh
 # Builds in Release and prints the figures: Google Benchmark runs of the
-# workbench's inner loops on real texts, and whole-program runs in tmux.
+# workbench's inner loops on real texts, and whole-program runs in tmux,
+# then one table of all of them (name, figure, unit).
 #   bench/run.sh [benchmark filter regex]
 # Texts come from Debian's bible-kjv package at run time:
 #   genesis.txt  the Book of Genesis
 #   kjv2mb.txt   the first 2 MB of the whole Bible
+# ZEPHRAN_BENCH_WHOLE=0 leaves out the whole-program runs.
 set -e
 cd "$(dirname "$0")/.."
 build=build-bench
@@ -16,10 +18,55 @@ command -v bible >/dev/null || { echo "bench: install Debian's bible-kjv package
 [ -s "$texts/genesis.txt" ] || bible gen1:1-gen50:26 > "$texts/genesis.txt"
 [ -s "$texts/kjv2mb.txt" ] || bible gen1:1-rev22:21 | head -c 2000000 > "$texts/kjv2mb.txt"
 export ZEPHRAN_BENCH_TEXTS="$texts"
+json="$PWD/$build/zep_bench.json"
+tsv="$PWD/$build/whole_program.tsv"
+rm -f "$json" "$tsv"
 echo "== Google Benchmark =="
-"$build/bin/zep_bench" --benchmark_filter="${1:-.}" --benchmark_counters_tabular=true
-if [ -x bench/whole_program.sh ]; then
+"$build/bin/zep_bench" --benchmark_filter="${1:-.}" --benchmark_counters_tabular=true \
+  --benchmark_out="$json" --benchmark_out_format=json || echo "bench: zep_bench failed" >&2
+if [ -x bench/whole_program.sh ] && [ "${ZEPHRAN_BENCH_WHOLE:-1}" != 0 ]; then
   echo
   echo "== Whole-program runs =="
-  bench/whole_program.sh "$build"
+  bench/whole_program.sh "$build" "$tsv" || echo "bench: whole-program runs failed" >&2
 fi
+echo
+echo "== Figures =="
+command -v python3 >/dev/null || { echo "bench: python3 is needed for the table" >&2; exit 1; }
+python3 - "$json" "$tsv" <<'PY'
+import json, os, sys
+rows = []
+json_path, tsv_path = sys.argv[1], sys.argv[2]
+if os.path.exists(json_path):
+    try:
+        with open(json_path) as f:
+            data = json.load(f)
+    except ValueError:
+        data = {"benchmarks": []}
+        rows.append(("zep_bench", "n/a", "", "its JSON output could not be read"))
+    for b in data.get("benchmarks", []):
+        if b.get("run_type") == "aggregate":
+            continue
+        name = b.get("name", "?")
+        if b.get("error_occurred"):
+            rows.append((name, "n/a", "", b.get("error_message", "")))
+            continue
+        note = ""
+        if "bytes_per_second" in b:
+            note = "%.0f MB/s" % (b["bytes_per_second"] / 1e6)
+        elif "items_per_second" in b:
+            note = "%.3g items/s" % b["items_per_second"]
+        rows.append((name, "%.4g" % b["real_time"], b.get("time_unit", "ns"), note))
+else:
+    rows.append(("zep_bench", "n/a", "", "no results"))
+if os.path.exists(tsv_path):
+    with open(tsv_path) as f:
+        for line in f:
+            parts = line.rstrip("\n").split("\t")
+            if len(parts) >= 3:
+                rows.append(("whole/" + parts[0], parts[1], parts[2], "wall clock, median"))
+width = max(len(r[0]) for r in rows)
+print("%-*s  %12s  %-4s  %s" % (width, "name", "figure", "unit", "note"))
+print("-" * (width + 32))
+for r in rows:
+    print("%-*s  %12s  %-4s  %s" % (width, r[0], r[1], r[2], r[3]))
+PY
