@@ -345,109 +345,109 @@ struct Run {
     return look(view.value, s, e, changed);
   }
 
-  // Every phrase of the values from first to last in one pass over the
-  // chain, when every window total is its true sum: for each valued START
-  // the totals grow with END, and the first END at which the total reaches
-  // a value of the range is the phrase the two-pointer walk of that value
-  // finds. The phrases are collected by value (as many values as the
-  // memory allows at a time) and handed over value by value.
+  // Every phrase of the values from first to last from the chain alone,
+  // when every window total is its true sum: for each valued START the
+  // totals grow with END, and the first END at which the total reaches a
+  // value of the range is the phrase the two-pointer walk of that value
+  // finds. The phrases are counted by value once, then collected for a
+  // block of values at a time (small enough to stay in the cache, and
+  // within the memory at hand) and handed over value by value.
   // Returns false when the walk must end; value is where to go on.
   bool collect_and_emit(uint32_t& value, uint16_t last_value) {
     const Chain& c = chain;
     const uint32_t n = static_cast<uint32_t>(c.places.size());
     const uint32_t first = value;
     const uint32_t span = last_value - first + 1;
-    // Phrases per value, over the rest of the range.
-    std::vector<uint32_t> count(span + 1, 0);
-    uint64_t all = 0;
-    uint32_t lo_end = 0;
-    for (uint32_t i = 0; i < n; i = c.next_valued[i]) {
-      if (!c.valued[i]) continue;
-      if (lo_end < i) lo_end = i;
-      const uint32_t base = c.begin_sum[i];
-      while (lo_end < n && c.end_sum[lo_end] - base < first) ++lo_end;
-      uint32_t before = 0;
-      for (uint32_t j = lo_end; j < n; ++j) {
-        const uint32_t total = c.end_sum[j] - base;
-        if (total > last_value) break;
-        if (total != before) {
-          ++count[total - first];
-          ++all;
-        }
-        before = total;
-      }
-    }
-    // As many values as fit in the memory at hand.
+    std::vector<uint32_t> count(span, 0);
+    for_each_reach(first, last_value, [&](uint32_t, uint32_t, uint32_t total) { ++count[total - first]; });
+
+    constexpr size_t kBlock = size_t{1} << 16;  // phrases collected at a time
     const size_t entry = 2 * sizeof(uint32_t);
-    size_t room = platform::pool_available() / 2 / entry;
-    if (room > (size_t{1} << 23)) room = size_t{1} << 23;
-    uint32_t last = first;
-    uint64_t taken = count[0];
-    while (last < last_value && taken + count[last + 1 - first] <= room) {
-      ++last;
-      taken += count[last - first];
-    }
-    if (taken > room) return walk_one_value(value, last_value);
     PoolVector<uint32_t> hits;
-    if (platform::pool_available() < taken * entry + 65536) return walk_one_value(value, last_value);
-    hits.resize(static_cast<size_t>(taken) * 2);
-    std::vector<uint32_t> at(last - first + 2, 0);
-    for (uint32_t v = first; v <= last; ++v) at[v - first + 1] = at[v - first] + count[v - first];
-    lo_end = 0;
-    for (uint32_t i = 0; i < n; i = c.next_valued[i]) {
-      if (!c.valued[i]) continue;
-      if (lo_end < i) lo_end = i;
-      const uint32_t base = c.begin_sum[i];
-      while (lo_end < n && c.end_sum[lo_end] - base < first) ++lo_end;
-      uint32_t before = 0;
-      for (uint32_t j = lo_end; j < n; ++j) {
-        const uint32_t total = c.end_sum[j] - base;
-        if (total > last) break;
-        if (total != before) {
-          uint32_t& slot = at[total - first];
-          hits[2 * slot] = i;
-          hits[2 * slot + 1] = j;
-          ++slot;
-        }
-        before = total;
+    std::vector<uint32_t> at;
+    for (uint32_t block_first = first; block_first <= last_value;) {
+      // As many values as fit in a block; one value at least.
+      uint32_t block_last = block_first;
+      uint64_t taken = count[block_first - first];
+      while (block_last < last_value && taken + count[block_last + 1 - first] <= kBlock) {
+        ++block_last;
+        taken += count[block_last - first];
       }
-    }
-    // at[k] now ends value first + k; the phrases of a value lie in text
-    // order of their first word.
-    uint32_t from = 0;
-    for (uint32_t v = first; v <= last; ++v) {
-      const uint32_t to = at[v - first];
-      const uint16_t t = static_cast<uint16_t>(v);
-      for (uint32_t h = from; h < to; ++h) {
-        check_cypher();
-        const uint32_t si = hits[2 * h], ei = hits[2 * h + 1];
-        result.steps += 1;
-        if (!phrase(t, c.places[si], c.places[ei])) return false;
-        bool changed = false;
-        const uint32_t next = c.next_valued[si];
-        if (!look(t, place(next), c.places[ei], changed)) return false;
-        if (changed) {
-          // The values changed after this phrase: the rest of the value
-          // goes on from the window the walk would have now.
-          if (next < n) {
-            Window w;
-            w.s = c.places[next];
-            w.e = c.places[ei];
-            if (!walk_value(t, w, false)) return false;
+      if (platform::pool_available() < taken * entry + hits.capacity() * sizeof(uint32_t) + 65536) {
+        // Too many phrases of one value for the memory at hand: that value
+        // is walked on its own, and the rest after it.
+        value = block_first;
+        return walk_one_value(value, last_value);
+      }
+      if (hits.size() < taken * 2) hits.resize(static_cast<size_t>(taken) * 2);
+      at.assign(block_last - block_first + 2, 0);
+      for (uint32_t v = block_first; v <= block_last; ++v)
+        at[v - block_first + 1] = at[v - block_first] + count[v - first];
+      for_each_reach(block_first, block_last, [&](uint32_t i, uint32_t j, uint32_t total) {
+        uint32_t& slot = at[total - block_first];
+        hits[2 * slot] = i;
+        hits[2 * slot + 1] = j;
+        ++slot;
+      });
+      // at[k] now ends value block_first + k; the phrases of a value lie in
+      // text order of their first word.
+      uint32_t from = 0;
+      for (uint32_t v = block_first; v <= block_last; ++v) {
+        const uint32_t to = at[v - block_first];
+        const uint16_t t = static_cast<uint16_t>(v);
+        for (uint32_t h = from; h < to; ++h) {
+          check_cypher();
+          const uint32_t si = hits[2 * h], ei = hits[2 * h + 1];
+          result.steps += 1;
+          if (!phrase(t, c.places[si], c.places[ei])) return false;
+          bool changed = false;
+          const uint32_t next = c.next_valued[si];
+          if (!look(t, place(next), c.places[ei], changed)) return false;
+          if (changed) {
+            // The values changed after this phrase: the rest of the value
+            // goes on from the window the walk would have now.
+            if (next < n) {
+              Window w;
+              w.s = c.places[next];
+              w.e = c.places[ei];
+              if (!walk_value(t, w, false)) return false;
+            }
+            value = v;
+            Place s = place(next), e = c.places[ei];
+            return value_done(value, last_value, s, e, changed);
           }
-          value = v;
-          Place s = place(next), e = c.places[ei];
-          if (!value_done(value, last_value, s, e, changed)) return false;
-          return true;
         }
+        from = to;
+        value = v;
+        bool changed = false;
+        if (!value_done(value, last_value, c.places[0], c.places[0], changed)) return false;
+        if (changed) return true;
       }
-      from = to;
-      value = v;
-      bool changed = false;
-      if (!value_done(value, last_value, c.places[0], c.places[0], changed)) return false;
-      if (changed) return true;
+      block_first = block_last + 1;
     }
     return true;
+  }
+
+  // For every valued START i, each END j at which the total first reaches a
+  // value from lo to hi: reach(i, j, total).
+  template <class Reach>
+  void for_each_reach(uint32_t lo, uint32_t hi, Reach reach) const {
+    const Chain& c = chain;
+    const uint32_t n = static_cast<uint32_t>(c.places.size());
+    uint32_t lo_end = 0;  // the first END whose total reaches lo (it only moves on)
+    for (uint32_t i = 0; i < n; i = c.next_valued[i]) {
+      if (!c.valued[i]) continue;
+      if (lo_end < i) lo_end = i;
+      const uint32_t base = c.begin_sum[i];
+      while (lo_end < n && c.end_sum[lo_end] - base < lo) ++lo_end;
+      uint32_t before = 0;
+      for (uint32_t j = lo_end; j < n; ++j) {
+        const uint32_t total = c.end_sum[j] - base;
+        if (total > hi) break;
+        if (total != before) reach(i, j, total);
+        before = total;
+      }
+    }
   }
 
   // Too many phrases of one value for the memory at hand: that value is
