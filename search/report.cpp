@@ -250,6 +250,16 @@ void ReportWriter::show(const WalkView& view) {
   shown_at_ = platform::milliseconds();
 }
 
+void ReportWriter::show_phrase(uint16_t value, uint16_t found, const Place& first, const Place& last) {
+  WalkView v = view_;
+  v.value = value;
+  v.start = first;
+  v.end = last;
+  v.current_found = found;
+  v.grand_total = written_ + unconfirmed_ + pending_ + 1;
+  show(v);
+}
+
 bool ReportWriter::append_to_file(const char* bytes, size_t n) {
   if (stream_ == nullptr) {
     stream_ = devices::open_or_report(target_.path.c_str(), "ab");
@@ -303,13 +313,7 @@ bool ReportWriter::write_phrase(uint16_t value, uint16_t found, bool header, con
   if (target_.printer) {
     // Printing may stop for a printer problem and wait for the user: the
     // panel shows this phrase first.
-    WalkView v = view_;
-    v.value = value;
-    v.start = first;
-    v.end = last;
-    v.current_found = found;
-    v.grand_total = written_ + 1;
-    show(v);
+    show_phrase(value, found, first, last);
     std::string piece;
     if (header) {
       append_value_header(piece, value, cypher_number, text_file, "\n");
@@ -336,7 +340,11 @@ bool ReportWriter::write_phrase(uint16_t value, uint16_t found, bool header, con
   std::string header_text;
   if (header) append_value_header(header_text, value, cypher_number, text_file, "\r\n");
   const size_t bound = header_text.size() + entry_bound(v, first, last);
-  if (used_ + bound > buffer_limit_ && !flush(false)) return false;
+  if (used_ + bound > buffer_limit_) {
+    // A failing write stops with a box: the panel is up to date before it.
+    show_phrase(value, found, first, last);
+    if (!flush(false)) return false;
+  }
   if (bound > buffer_limit_) {
     // A phrase larger than the buffer goes out on its own.
     std::string piece = header_text;

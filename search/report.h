@@ -59,6 +59,7 @@ class ReportWriter : public WalkOutput {
   uint32_t written() const { return written_; }
 
  private:
+  void show_phrase(uint16_t value, uint16_t found, const Place& first, const Place& last);
   bool append_to_file(const char* bytes, size_t n);
   bool close_file();
   bool tables_changed();

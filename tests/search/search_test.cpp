@@ -3,6 +3,7 @@
 // writes, the closing lines, and the Search menu's prompts and boxes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -320,6 +321,28 @@ TEST(PhraseReport, FailedWrites) {
     platform::headless_fail_writes_after('C', -1);
     EXPECT_EQ(search::search_state().last_written, c.written);
     EXPECT_EQ(row_text(18).find("Grand Total"), std::string::npos);
+  }
+}
+
+TEST(PhraseReport, ReadOnlyReportFile) {
+  // A report file that may not be written: the DOS error box, and the file
+  // as it was, whether it was to be emptied or appended to.
+  struct Case {
+    const char* name;
+    std::vector<int> alert_keys;
+  };
+  for (const Case& c : std::vector<Case>{{"overwrite", {key::UP, key::ENTER, key::ENTER}},
+                                         {"append", {key::ENTER, key::ENTER}}}) {
+    SCOPED_TRACE(c.name);
+    SearchSession s;
+    s.load("a b c\n");
+    s.write_file("PHR/RO.PHR", "KEEP\r\n");
+    std::filesystem::permissions(s.host("PHR/RO.PHR"), std::filesystem::perms::owner_read |
+                                                           std::filesystem::perms::group_read);
+    EXPECT_EQ(run_search(1, 3, to_file("RO") + c.alert_keys), search::SEARCH_FAILED);
+    EXPECT_EQ(s.read_file("PHR/RO.PHR"), "KEEP\r\n");
+    EXPECT_EQ(search::search_state().last_written, 0u);
+    std::filesystem::permissions(s.host("PHR/RO.PHR"), std::filesystem::perms::owner_all);
   }
 }
 

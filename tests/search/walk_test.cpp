@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cypher/cypher.h"
+#include "platform/platform.h"
 #include "literal_walk.h"
 #include "search/phrase_walk.h"
 #include "search/report.h"
@@ -197,6 +198,25 @@ TEST(PhraseWalk, ValuesChangedDuringAPause) {
                               one_pass),
                   expected.report);
       }
+    }
+  }
+}
+
+TEST(PhraseWalk, ShortOfMemory) {
+  // With no memory for the word chain, or for the phrases of a range, the
+  // walk sums its windows afresh or walks value by value: the same report
+  // (the budgets go from too little for the chain to enough for it all).
+  std::mt19937 rng(5);
+  for (int round = 0; round < 3; ++round) {
+    SearchSession session;
+    session.load(generated_text(rng, 40, false));
+    const literal_walk::Outcome expected = literal_report(1, 120);
+    for (size_t room : {4096, 40000, 70000, 100000, 140000, 300000}) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", room " + std::to_string(room));
+      const size_t budget = platform::pool_budget();
+      platform::set_pool_budget(platform::pool_used() + room);
+      EXPECT_EQ(fast_report(1, 120, true), expected.report);
+      platform::set_pool_budget(budget);
     }
   }
 }
