@@ -217,7 +217,7 @@ struct Run {
   WalkResult result;
   Chain chain;
   bool chain_ready = false;  // the chain was built with the current values
-  bool chain_tried = false;  // building it was refused for memory
+  bool chain_refused = false;  // no memory for it (tried again after a change)
   FreshSum fresh;
   const int32_t& cypher_number = cypher::cypher_state().number;
   int32_t recorded_cypher = cypher::cypher_state().number;
@@ -266,14 +266,20 @@ struct Run {
     const int answer = output.poll(view, changed);
     if (answer == 1) result.end = WalkEnd::abandoned;
     if (answer == 2) result.end = WalkEnd::write_failed;
-    if (changed) chain_ready = false;
+    if (changed) {
+      chain_ready = false;
+      chain_refused = false;
+    }
     return answer == 0;
   }
 
   void ensure_chain() {
-    if (!options.keep_totals || chain_ready) return;
+    if (!options.keep_totals || chain_ready || chain_refused) return;
     chain_ready = build_chain(chain);
-    if (!chain_ready) chain = Chain{};
+    if (!chain_ready) {
+      chain = Chain{};
+      chain_refused = true;
+    }
   }
 
   Place place(uint32_t i) const {
