@@ -365,7 +365,9 @@ struct Run {
     const uint32_t first = value;
     const uint32_t span = last_value - first + 1;
     std::vector<uint32_t> count(span, 0);
-    for_each_reach(first, last_value, [&](uint32_t, uint32_t, uint32_t total) { ++count[total - first]; });
+    int pass = for_each_reach(static_cast<uint16_t>(first), first, last_value,
+                              [&](uint32_t, uint32_t, uint32_t total) { ++count[total - first]; });
+    if (pass != 0) return pass == 2;
 
     constexpr size_t kBlock = size_t{1} << 16;  // phrases collected at a time
     const size_t entry = 2 * sizeof(uint32_t);
@@ -389,12 +391,17 @@ struct Run {
       at.assign(block_last - block_first + 2, 0);
       for (uint32_t v = block_first; v <= block_last; ++v)
         at[v - block_first + 1] = at[v - block_first] + count[v - first];
-      for_each_reach(block_first, block_last, [&](uint32_t i, uint32_t j, uint32_t total) {
-        uint32_t& slot = at[total - block_first];
-        hits[2 * slot] = i;
-        hits[2 * slot + 1] = j;
-        ++slot;
-      });
+      pass = for_each_reach(static_cast<uint16_t>(block_first), block_first, block_last,
+                            [&](uint32_t i, uint32_t j, uint32_t total) {
+                              uint32_t& slot = at[total - block_first];
+                              hits[2 * slot] = i;
+                              hits[2 * slot + 1] = j;
+                              ++slot;
+                            });
+      if (pass != 0) {
+        value = block_first;
+        return pass == 2;
+      }
       // at[k] now ends value block_first + k; the phrases of a value lie in
       // text order of their first word.
       uint32_t from = 0;
@@ -435,14 +442,23 @@ struct Run {
   }
 
   // For every valued START i, each END j at which the total first reaches a
-  // value from lo to hi: reach(i, j, total).
+  // value from lo to hi: reach(i, j, total). A pass over a long text looks
+  // at the user now and then, as the walk of value t at its first word:
+  // 0 the pass is done, 1 the walk ends (result.end says why), 2 the values
+  // changed and the pass was left (nothing of it counts).
   template <class Reach>
-  void for_each_reach(uint32_t lo, uint32_t hi, Reach reach) const {
+  int for_each_reach(uint16_t t, uint32_t lo, uint32_t hi, Reach reach) {
     const Chain& c = chain;
     const uint32_t n = static_cast<uint32_t>(c.places.size());
     uint32_t lo_end = 0;  // the first END whose total reaches lo (it only moves on)
+    uint32_t starts = 0;
     for (uint32_t i = 0; i < n; i = c.next_valued[i]) {
       if (!c.valued[i]) continue;
+      if ((++starts & 4095) == 0) {
+        bool changed = false;
+        if (!look(t, c.places[0], c.places[0], changed, true)) return 1;
+        if (changed) return 2;
+      }
       if (lo_end < i) lo_end = i;
       const uint32_t base = c.begin_sum[i];
       while (lo_end < n && c.end_sum[lo_end] - base < lo) ++lo_end;
@@ -454,6 +470,7 @@ struct Run {
         before = total;
       }
     }
+    return 0;
   }
 
   // Too many phrases of one value for the memory at hand: that value is

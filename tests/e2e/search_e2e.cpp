@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <filesystem>
 
 #include "support/tmux_pane.h"
 
@@ -87,6 +89,72 @@ TEST(SearchE2E, RangeSearchToAFile) {
   pane.keys("Enter");
   EXPECT_TRUE(pane.wait_for("Locate Text Phrases by Numerical Value")) << pane.screen();
   EXPECT_TRUE(pane.wait_gone("Press any Key to Exit")) << pane.screen();
+}
+
+// A long text of our own: a range search over it runs for a good while.
+void write_long_text(const std::filesystem::path& path) {
+  std::ofstream out(path, std::ios::binary);
+  const char* words[] = {"lamp", "river", "keeper", "gate", "seven", "light", "stone", "word", "count", "morning"};
+  unsigned seed = 7;
+  for (int line = 0; line < 6000; ++line) {
+    for (int w = 0; w < 12; ++w) {
+      seed = seed * 1103515245u + 12345u;
+      out << (w ? " " : "") << words[(seed >> 16) % 10];
+    }
+    out << "\r\n";
+  }
+}
+
+TEST(SearchE2E, PauseAndAbortALongSearch) {
+  SearchPane pane;
+  ASSERT_TRUE(pane.copy_demo_drive()) << "the demo drive is not built";
+  write_long_text(pane.home() / "TEXT" / "ZLONG.TXT");
+  ASSERT_TRUE(pane.start_zepword("ZEPTALK 1.11")) << "zepword not built or tmux missing";
+  ASSERT_TRUE(pane.wait_for("Select a Text File")) << pane.screen();
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("ZLONG.TXT")) << pane.screen();
+  pane.keys("End");
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("[Block View Mode]", 20)) << pane.screen();
+  pane.keys("Escape");
+  ASSERT_TRUE(pane.wait_for("Display Current Text")) << pane.screen();
+  pane.keys("Right");
+  pane.keys("Right");
+  ASSERT_TRUE(pane.wait_for("Locate Phrases by Number Range")) << pane.screen();
+  pane.keys("Down");
+  pane.keys("Down");
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("Enter Starting Value:")) << pane.screen();
+  pane.keys("1");
+  pane.keys("Enter");
+  for (const char* k : {"9", "9", "9", "9", "Enter"}) pane.keys(k);
+  ASSERT_TRUE(pane.wait_for("PHRASE REPORT DEVICE MANAGEMENT")) << pane.screen();
+  pane.keys("Down");
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("(without file extension):")) << pane.screen();
+  for (const char* k : {"L", "O", "N", "G", "Enter"}) pane.keys(k);
+  ASSERT_TRUE(pane.wait_for("Press Any Key to Pause")) << pane.screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+  // Any key brings up the pause prompt; ESC ends the search at once.
+  pane.keys("x");
+  ASSERT_TRUE(pane.wait_for("Press RETURN to Continue   ESC to ABORT")) << pane.screen();
+  const std::string during = testing_support::read_host_file(pane.home() / "PHR" / "LONG.PHR");
+  pane.keys("Escape");
+  ASSERT_TRUE(pane.wait_gone("Numerical Phrase Search  Status Report")) << pane.screen();
+  EXPECT_EQ(pane.screen().find("Grand Total Found is"), std::string::npos) << pane.screen();
+  EXPECT_TRUE(pane.wait_for("Locate Text Phrases by Numerical Value")) << pane.screen();
+
+  // The file holds what was found before the pause, whole entries only:
+  // it ends with a phrase line, and nothing was added after the pause box.
+  const std::string report = testing_support::read_host_file(pane.home() / "PHR" / "LONG.PHR");
+  ASSERT_FALSE(report.empty());
+  EXPECT_EQ(report, during);
+  ASSERT_GE(report.size(), 2u);
+  EXPECT_EQ(report.substr(report.size() - 2), "\r\n");
+  const size_t last_line = report.rfind("\r\n", report.size() - 3);
+  const std::string tail = report.substr(last_line + 2, report.size() - last_line - 4);
+  EXPECT_TRUE(std::regex_match(tail, std::regex("[a-z ]+"))) << tail;
 }
 
 }  // namespace
