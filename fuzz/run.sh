@@ -14,9 +14,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(dirname "$here")
 build="$source_dir/build-fuzz"
 
-CC=clang CXX=clang++ cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZEPHRAN_FUZZ=ON -DZEPHRAN_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target fuzz_all >/dev/null
+mkdir -p "$build"
+if ! { CC=clang CXX=clang++ cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+         -DZEPHRAN_FUZZ=ON -DZEPHRAN_TESTS=OFF &&
+       cmake --build "$build" -j"$(nproc)" --target fuzz_all; } >"$build/build.log" 2>&1; then
+  cat "$build/build.log"
+  echo "fuzz targets did not build"
+  exit 1
+fi
 
 failed=""
 for corpus in "$here"/corpus/*/; do
