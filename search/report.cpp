@@ -98,13 +98,6 @@ char* put_heading(char* p, uint16_t found, uint16_t line) {
   return p;
 }
 
-// The rows and the word characters an entry is cut from.
-struct TextView {
-  const text::Row* rows;
-  int limit;
-  const uint16_t* word;
-};
-
 TextView current_text() {
   const text::TextBuffer& b = text::text_buffer();
   return TextView{b.rows, b.row_limit, text::values().word_char};
@@ -213,6 +206,9 @@ ReportWriter::ReportWriter(const ReportTarget& target, bool show_panel)
   const text::TextBuffer& b = text::text_buffer();
   for (int r = 1; b.rows != nullptr && r < b.row_limit; ++r)
     if (b.rows[r].length > longest_row_) longest_row_ = b.rows[r].length;
+  // The rows stay as they are for the whole run (nothing cuts them again
+  // while a search runs), and the word table is always the same array.
+  text_ = current_text();
 }
 
 ReportWriter::~ReportWriter() {
@@ -308,6 +304,17 @@ bool ReportWriter::finish() {
 
 bool ReportWriter::write_phrase(uint16_t value, uint16_t found, bool header, const Place& first,
                                 const Place& last) {
+  if (!header && !target_.printer && first_flushed_) {
+    // Most phrases: no header, and room in the buffer for the longest rows.
+    // The file's line ends are CR LF, as a text-mode stream writes them.
+    const size_t rough = static_cast<size_t>(last.row - first.row + 1) * (longest_row_ + 2) + 128;
+    if (used_ + rough <= buffer_limit_) {
+      char* p = put_entry<true>(buffer_.data() + used_, text_, found, first, last);
+      used_ = static_cast<size_t>(p - buffer_.data());
+      ++pending_;
+      return true;
+    }
+  }
   const char* text_file = startup::run_state().working_text_file;
   const int32_t cypher_number = cypher::cypher_state().number;
   if (target_.printer) {
@@ -325,18 +332,7 @@ bool ReportWriter::write_phrase(uint16_t value, uint16_t found, bool header, con
     ++written_;
     return true;
   }
-  // The file's line ends are CR LF, as a text-mode stream writes them.
-  const TextView v = current_text();
-  if (!header) {
-    // Most phrases: no header, and room in the buffer for the longest rows.
-    const size_t rough = static_cast<size_t>(last.row - first.row + 1) * (longest_row_ + 2) + 128;
-    if (first_flushed_ && used_ + rough <= buffer_limit_) {
-      char* p = put_entry<true>(buffer_.data() + used_, v, found, first, last);
-      used_ = static_cast<size_t>(p - buffer_.data());
-      ++pending_;
-      return true;
-    }
-  }
+  const TextView& v = text_;
   std::string header_text;
   if (header) append_value_header(header_text, value, cypher_number, text_file, "\r\n");
   const size_t bound = header_text.size() + entry_bound(v, first, last);

@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "search/phrase_walk.h"
+#include "text/text_buffer.h"
 
 namespace search {
 
@@ -19,6 +20,13 @@ void append_phrase_entry(std::string& out, uint16_t found, const Place& first, c
                          const char* eol);
 // The name of a path: the part after the last "\" or ":".
 const char* file_part(const char* path);
+
+// The rows and the word characters a phrase entry is cut from.
+struct TextView {
+  const text::Row* rows = nullptr;
+  int limit = 0;
+  const uint16_t* word = nullptr;
+};
 
 // Where a report goes: the printer, or appended to a file.
 struct ReportTarget {
@@ -70,6 +78,7 @@ class ReportWriter : public WalkOutput {
   size_t used_ = 0;
   size_t buffer_limit_ = 0;
   size_t longest_row_ = 0;
+  TextView text_;
   size_t counted_ = 0;       // bytes of the buffer counted against the pool
   platform::Stream* stream_ = nullptr;  // open from the first piece to the next wait
   uint32_t pending_ = 0;      // phrases in the buffer
