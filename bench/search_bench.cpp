@@ -144,7 +144,7 @@ void run_case(benchmark::State& state, const char* text, int first, int last, in
 void BM_RangeSearchGenesis1To1000(benchmark::State& state) {
   run_case(state, "GENESIS.TXT", 1, 1000, 50);
 }
-BENCHMARK(BM_RangeSearchGenesis1To1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RangeSearchGenesis1To1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // 365 is a middling phrase value: short phrases of a few words reach it.
 void BM_ExactSearch2MB(benchmark::State& state) { run_case(state, "KJV2MB.TXT", 365, 365, 1); }

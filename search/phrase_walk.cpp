@@ -257,6 +257,10 @@ struct Run {
   bool look(uint16_t value, const Place& s, const Place& e, bool& changed, bool force = false) {
     changed = false;
     if (++since_look < options.poll_every && !force) return true;
+    return look_now(value, s, e, changed);
+  }
+  bool look_now(uint16_t value, const Place& s, const Place& e, bool& changed) {
+    changed = false;
     since_look = 0;
     view.value = value;
     view.start = s;
@@ -369,9 +373,14 @@ struct Run {
                               [&](uint32_t, uint32_t, uint32_t total) { ++count[total - first]; });
     if (pass != 0) return pass == 2;
 
-    constexpr size_t kBlock = size_t{1} << 16;  // phrases collected at a time
-    const size_t entry = 2 * sizeof(uint32_t);
-    PoolVector<uint32_t> hits;
+    constexpr size_t kBlock = size_t{1} << 16;  // phrases collected at a time (1 MB)
+    const size_t entry = 16;
+    // A phrase as collected: its words, and the chain index of the first.
+    struct Hit {
+      Place first, last;
+      uint32_t start;
+    };
+    PoolVector<Hit> hits;
     std::vector<uint32_t> at;
     for (uint32_t block_first = first; block_first <= last_value;) {
       // As many values as fit in a block; one value at least.
@@ -381,21 +390,20 @@ struct Run {
         ++block_last;
         taken += count[block_last - first];
       }
-      if (platform::pool_available() < taken * entry + hits.capacity() * sizeof(uint32_t) + 65536) {
+      if (platform::pool_available() < taken * entry + hits.capacity() * entry + 65536) {
         // Too many phrases of one value for the memory at hand: that value
         // is walked on its own, and the rest after it.
         value = block_first;
         return walk_one_value(value, last_value);
       }
-      if (hits.size() < taken * 2) hits.resize(static_cast<size_t>(taken) * 2);
+      if (hits.size() < taken) hits.resize(static_cast<size_t>(taken));
       at.assign(block_last - block_first + 2, 0);
       for (uint32_t v = block_first; v <= block_last; ++v)
         at[v - block_first + 1] = at[v - block_first] + count[v - first];
       pass = for_each_reach(static_cast<uint16_t>(block_first), block_first, block_last,
                             [&](uint32_t i, uint32_t j, uint32_t total) {
                               uint32_t& slot = at[total - block_first];
-                              hits[2 * slot] = i;
-                              hits[2 * slot + 1] = j;
+                              hits[slot] = Hit{c.places[i], c.places[j], i};
                               ++slot;
                             });
       if (pass != 0) {
@@ -410,23 +418,24 @@ struct Run {
         const uint16_t t = static_cast<uint16_t>(v);
         for (uint32_t h = from; h < to; ++h) {
           check_cypher();
-          const uint32_t si = hits[2 * h], ei = hits[2 * h + 1];
+          const Hit& hit = hits[h];
           result.steps += 1;
-          if (!phrase(t, c.places[si], c.places[ei])) return false;
+          if (!phrase(t, hit.first, hit.last)) return false;
+          if (++since_look < options.poll_every) continue;
           bool changed = false;
-          const uint32_t next = c.next_valued[si];
-          if (!look(t, place(next), c.places[ei], changed)) return false;
+          const uint32_t next = c.next_valued[hit.start];
+          if (!look_now(t, place(next), hit.last, changed)) return false;
           if (changed) {
             // The values changed after this phrase: the rest of the value
             // goes on from the window the walk would have now.
             if (next < n) {
               Window w;
               w.s = c.places[next];
-              w.e = c.places[ei];
+              w.e = hit.last;
               if (!walk_value(t, w, false)) return false;
             }
             value = v;
-            Place s = place(next), e = c.places[ei];
+            Place s = place(next), e = hit.last;
             return value_done(value, last_value, s, e, changed);
           }
         }
