@@ -42,5 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The selection dialog on the same file: its list and the number entry.
   fuzzing::run_with_keys({ui::key::DOWN, ui::key::ENTER, '3', ui::key::ENTER}, [] { cypher::select_cypher_dialog(); });
   check_current_cypher();
+
+  // The listings of the current cypher on the screen and the printer.
+  fuzzing::run_with_keys({ui::key::PGDN, ui::key::ESC}, [] { cypher::list_assignments(); });
+  fuzzing::run_with_keys({ui::key::ENTER}, [] { cypher::print_char_assignments(); });
   return 0;
 }

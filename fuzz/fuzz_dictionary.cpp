@@ -44,6 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     });
   }
 
+  // The dictionary printed, and its word lists.
+  fuzzing::run_with_keys({ui::key::ENTER}, [] { dictionary::print_dictionary(kDictionary); });
+  if (dictionary::dictionary_state().table.lines != nullptr) {
+    fuzzing::run_with_keys({ui::key::ENTER, ui::key::ENTER, ui::key::ESC, ui::key::DOWN, ui::key::ENTER}, [] {
+      const dictionary::DictionaryState& loaded = dictionary::dictionary_state();
+      dictionary::word_list_options(loaded.table.lines, loaded.table.line_count);
+    });
+  }
+
   // Merging a text into it.
   char line1[] = "The quick brown fox";
   char line2[] = "jumps over the lazy dog";

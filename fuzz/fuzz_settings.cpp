@@ -7,6 +7,7 @@
 
 #include "fuzz_support.h"
 #include "startup/settings.h"
+#include "startup/setup_screens.h"
 #include "startup/state.h"
 
 namespace {
@@ -57,6 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::require(after == bytes || after.size() == static_cast<size_t>(startup::SETTINGS_FILE_SIZE),
                    "settings file left neither as it was nor whole");
   fuzzing::require(!fuzzing::file_exists("ZEPHRAN/ZEPHRAN.NEW"), "work file of the save left behind");
+
+  // The setup screen shows every value of the record.
+  fuzzing::run_with_keys({}, [] { startup::show_system_setup(); });
 
   // A saved record reads back as the settings in force.
   startup::run_state().settings_changed = 1;

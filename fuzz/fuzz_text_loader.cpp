@@ -7,6 +7,7 @@
 
 #include "fuzz_support.h"
 #include "startup/state.h"
+#include "search/search.h"
 #include "text/text_buffer.h"
 #include "text/views.h"
 #include "ui/keys.h"
@@ -68,6 +69,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::run_with_keys({ui::key::DOWN, ui::key::PGDN, ui::key::RIGHT, ui::key::END, ui::key::UP,
                           ui::key::LEFT, ui::key::HOME, ui::key::ESC},
                          [] { text::line_view(); });
+  // A marked block handed to the spreadsheet (Enter, then its first item),
+  // walked in the viewer and shown in Word View.
+  fuzzing::run_with_keys({'+', ui::key::RIGHT, ui::key::RIGHT, ui::key::RIGHT, ui::key::ENTER, ui::key::ENTER,
+                          ui::key::RIGHT, ui::key::DOWN, ui::key::END, ui::key::ENTER, ui::key::ESC, ui::key::ESC,
+                          ui::key::ESC},
+                         [] { text::block_view(0); });
+  check_buffer();
+  // A phrase search over a small range, reported to the printer.
+  fuzzing::run_with_keys({ui::key::ENTER}, [] { search::phrase_search(1, 40); });
   // The word table changes under the loaded rows (hyphen mode, a cypher).
   text::set_hyphen_mode(text::values().hyphen_mode ? 0 : 1);
   text::rows_rebuilt();

@@ -34,6 +34,8 @@ std::string key(bool is_key_code, int32_t code) {
   return k;
 }
 
+std::string g_settings, g_help;
+
 void settings_seeds() {
   startup::Settings s;
   std::strcpy(s.spreadsheet_dir, "C:\\ZEPHRAN\\SPD\\");
@@ -43,6 +45,7 @@ void settings_seeds() {
   std::strcpy(s.text_dir, "C:\\TEXTS\\");
   std::strcpy(s.editor_dir, "C:\\ZEPHRAN\\");
   const std::string good = startup::settings_bytes(s);
+  g_settings = good;
   seed("fuzz_settings", "good.cfg", good);
   seed("fuzz_settings", "older.cfg", startup::settings_bytes(s, "1.10"));
   seed("fuzz_settings", "short.cfg", good.substr(0, 30));
@@ -78,9 +81,28 @@ void help_seeds() {
     std::fprintf(stderr, "help seed: %s\n", error.c_str());
     std::exit(1);
   }
+  g_help = file;
   seed("fuzz_help_file", "small.hlp", file);
   seed("fuzz_help_file", "truncated.hlp", file.substr(0, file.size() * 2 / 3));
   seed("fuzz_help_file", "index.hlp", file.substr(0, 60));
+}
+
+// The four files of a start, joined by the marker the start-up target
+// splits them at.
+std::string joined(const std::vector<std::string>& files) {
+  std::string out;
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (i) out += std::string("\xFF\x00\xFF\x00", 4);
+    out += files[i];
+  }
+  return out;
+}
+
+void startup_seeds(const std::string& settings, const std::string& help_file) {
+  const std::string database = cypher::build_database(2);
+  seed("fuzz_startup", "good.start", joined({settings, database, help_file, "C:\\TEXTS\\A.TXT"}));
+  seed("fuzz_startup", "no_handoff.start", joined({settings, database, help_file, ""}));
+  seed("fuzz_startup", "short.start", joined({settings.substr(0, 40), database.substr(0, 100), help_file.substr(0, 50), "C:\\NONE.TXT"}));
 }
 
 void handoff_seeds() {
@@ -131,5 +153,6 @@ int main(int argc, char** argv) {
   key_seeds();
   text_seeds();
   dictionary_seeds();
+  startup_seeds(g_settings, g_help);
   return 0;
 }

@@ -351,6 +351,8 @@ int run_zepword(int argc, char** argv) {
       &menu_lists().list[7],
       &menu_lists().list[8],
   };
+  // A start within the same process (tests) replaces the bar of the last one.
+  delete menu_state().bar;
   menu_state().bar = ui::build_menu_bar(MENU_BAR_TEXT, table, MENU_BAR_ITEMS);
   if (!menu_state().bar) {
     ui::message_box({"P R O B L E M", "Can Not Process Request!", "Available Memory Exceeded"}, 1, 1);
