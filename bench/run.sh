@@ -34,39 +34,58 @@ echo "== Figures =="
 command -v python3 >/dev/null || { echo "bench: python3 is needed for the table" >&2; exit 1; }
 python3 - "$json" "$tsv" <<'PY'
 import json, os, sys
-rows = []
+
+# Times in the largest unit that keeps the figure at 1 or more.
+SCALE = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+
+
+def readable(value, unit):
+    seconds = value * SCALE.get(unit, 1e-9)
+    for name in ("s", "ms", "us", "ns"):
+        if seconds >= SCALE[name] or name == "ns":
+            return "%.3f" % (seconds / SCALE[name]), name
+
+
+rows, notes = [], []
 json_path, tsv_path = sys.argv[1], sys.argv[2]
+data = {"benchmarks": []}
 if os.path.exists(json_path):
     try:
         with open(json_path) as f:
             data = json.load(f)
     except ValueError:
-        data = {"benchmarks": []}
         rows.append(("zep_bench", "n/a", "", "its JSON output could not be read"))
-    for b in data.get("benchmarks", []):
-        if b.get("run_type") == "aggregate":
-            continue
-        name = b.get("name", "?")
-        if b.get("error_occurred"):
-            rows.append((name, "n/a", "", b.get("error_message", "")))
-            continue
-        note = ""
-        if "bytes_per_second" in b:
-            note = "%.0f MB/s" % (b["bytes_per_second"] / 1e6)
-        elif "items_per_second" in b:
-            note = "%.3g items/s" % b["items_per_second"]
-        rows.append((name, "%.4g" % b["real_time"], b.get("time_unit", "ns"), note))
 else:
     rows.append(("zep_bench", "n/a", "", "no results"))
+for b in data.get("benchmarks", []):
+    if b.get("run_type") == "aggregate":
+        continue
+    name = b.get("name", "?")
+    if b.get("error_occurred"):
+        rows.append((name, "n/a", "", b.get("error_message", "")))
+        continue
+    figure, unit = readable(b["real_time"], b.get("time_unit", "ns"))
+    note = ""
+    if "bytes_per_second" in b:
+        note = "%.0f MB/s" % (b["bytes_per_second"] / 1e6)
+    elif "items_per_second" in b:
+        note = "%.3g items/s" % b["items_per_second"]
+    rows.append((name, figure, unit, note))
 if os.path.exists(tsv_path):
     with open(tsv_path) as f:
         for line in f:
             parts = line.rstrip("\n").split("\t")
-            if len(parts) >= 3:
+            if parts[0] == "#note" and len(parts) > 1:
+                notes.append(parts[1])
+            elif len(parts) >= 3:
                 rows.append(("whole/" + parts[0], parts[1], parts[2], "wall clock, median"))
+else:
+    rows.append(("whole/*", "n/a", "", "no whole-program results"))
 width = max(len(r[0]) for r in rows)
 print("%-*s  %12s  %-4s  %s" % (width, "name", "figure", "unit", "note"))
-print("-" * (width + 32))
+print("-" * (width + 40))
 for r in rows:
     print("%-*s  %12s  %-4s  %s" % (width, r[0], r[1], r[2], r[3]))
+for n in notes:
+    print("note: " + n)
 PY

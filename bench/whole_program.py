@@ -11,7 +11,7 @@ is printed. A flow that fails prints n/a with a note, and the others go on.
   whole_program.py <build dir> [tsv output]
 
 Environment: ZEPHRAN_BENCH_TEXTS (genesis.txt, kjv2mb.txt), ZEPHRAN_BENCH_RUNS
-(repetitions, default 3), ZEPHRAN_BENCH_FLOWS (a comma list of flow names
+(repetitions, default 5), ZEPHRAN_BENCH_FLOWS (a comma list of flow names
 to run, e.g. "startup,dictionary"; default all), ZEPHRAN_BENCH_NOWHERE (the number the value find
 looks for, default 2, which no run of words reaches with the demo cypher),
 ZEPHRAN_BENCH_SHEET_PAGES (screens the spreadsheet's block reaches down past
@@ -101,6 +101,12 @@ class Pane:
 
     def kill(self):
         self.tmux("kill-server")
+        # The server leaves its socket file behind.
+        sock = os.path.join(os.environ.get("TMUX_TMPDIR", "/tmp"), "tmux-%d" % os.getuid(), self.socket)
+        try:
+            os.remove(sock)
+        except OSError:
+            pass
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def screen(self):
@@ -201,10 +207,10 @@ class Pane:
             self.key("Up", SETTLE)
 
 
-# The flows. Each returns {figure name: seconds} or raises FlowError.
+# The flows. Each puts {figure name: seconds} into out as it measures them
+# (names with a leading _ are notes), or raises FlowError.
 
-def flow_startup(build, texts):
-    out = {}
+def flow_startup(build, texts, out):
     pane = Pane(build, texts, "start")
     try:
         t0 = pane.start("zephran")
@@ -222,9 +228,8 @@ def flow_startup(build, texts):
     return out
 
 
-def flow_big_text(build, texts, nowhere):
+def flow_big_text(build, texts, nowhere, out):
     """Loading the 2 MB text, End to its last page, a value find that fails."""
-    out = {}
     pane = Pane(build, texts, "big")
     try:
         pane.start("zephran")
@@ -265,19 +270,30 @@ def flow_big_text(build, texts, nowhere):
         pane.wait_text("Enter Search Number >")
         pane.type(str(nowhere))
         time.sleep(SETTLE)
-        seen_scan = [False]
+        seen_scan = [False]  # the panel was seen, so a screen without it is the end
+        looked_found = [None]
 
         def finished(s):
             if "NO MATCHING TEXT VALUE FOUND" in s:
                 return True
             if "Scanning Text..." in s:
                 seen_scan[0] = True
-            elif seen_scan[0] and "Enter Search Number" not in s:
-                raise FlowError("%d was found in the text (choose another with ZEPHRAN_BENCH_NOWHERE)"
-                                % nowhere)
+                return False
+            # A find marks the phrase, and row 1 shows its total.
+            m = re.match(r"\[\d{5}\]\[(\d{8})\]", s.split("\n")[1] if "\n" in s else "")
+            if (seen_scan[0] or (m and int(m.group(1)) == nowhere)) and "Enter Search Number" not in s:
+                # The box comes a moment after the panel goes; only a screen
+                # that stays without it for half a second is a find.
+                if looked_found[0] is None:
+                    looked_found[0] = time.perf_counter()
+                elif time.perf_counter() - looked_found[0] > 0.5:
+                    raise FlowError("%d was found in the text (choose another with ZEPHRAN_BENCH_NOWHERE)"
+                                    % nowhere)
+            else:
+                looked_found[0] = None
             return False
 
-        dt, _ = pane.timed("Enter", finished, 300, "the no-match box")
+        dt, _ = pane.timed("Enter", finished, 120, "the no-match box")
         out["value_find_nowhere_2mb"] = dt
     finally:
         pane.kill()
@@ -292,8 +308,7 @@ def open_genesis(build, texts, name):
     return pane
 
 
-def flow_phrase_search(build, texts, run):
-    out = {}
+def flow_phrase_search(build, texts, run, out):
     pane = open_genesis(build, texts, "phrase")
     try:
         pane.key("Escape", SETTLE)
@@ -332,8 +347,7 @@ def flow_phrase_search(build, texts, run):
     return out
 
 
-def flow_dictionary(build, texts, run):
-    out = {}
+def flow_dictionary(build, texts, run, out):
     pane = open_genesis(build, texts, "dict")
     try:
         pane.key("Escape", SETTLE)
@@ -372,9 +386,8 @@ def words_in_rows(texts, first, last):
     return sum(len(re.findall(r"[A-Za-z']+", r)) for r in rows[first - 1:last])
 
 
-def flow_spreadsheet(build, texts, pages):
+def flow_spreadsheet(build, texts, pages, out):
     """A block from the top of Genesis down `pages` screens, then Spreadsheet."""
-    out = {}
     pane = open_genesis(build, texts, "sheet")
     try:
         pane.key("Right", SETTLE)
@@ -399,20 +412,25 @@ def flow_spreadsheet(build, texts, pages):
 
 
 def median_runs(name, runs, fn, notes):
-    """Runs fn runs times; the median of each figure, or the failure note."""
+    """Runs fn runs times; the samples of each figure. A run that fails keeps
+    the figures it had measured before, notes why, and ends the repetitions."""
     samples = {}
     for i in range(runs):
+        out = {}
+        failed = None
         try:
-            got = fn(i + 1)
+            fn(i + 1, out)
         except FlowError as e:
-            notes.append("%s: %s" % (name, str(e).split("\n")[0]))
-            detail = str(e).split("\n", 1)
-            if len(detail) > 1:
-                sys.stderr.write("%s run %d failed: %s\n" % (name, i + 1, str(e)))
-            return samples, False
-        for k, v in got.items():
+            failed = e
+        except Exception as e:  # a fault of the driver must not end the table
+            failed = FlowError("driver error: %r" % e)
+        for k, v in out.items():
             samples.setdefault(k, []).append(v)
-    return samples, True
+        if failed is not None:
+            notes.append("%s (run %d): %s" % (name, i + 1, str(failed).split("\n")[0]))
+            sys.stderr.write("%s run %d failed: %s\n" % (name, i + 1, failed))
+            break
+    return samples
 
 
 def main():
@@ -422,17 +440,19 @@ def main():
     build = sys.argv[1]
     tsv = sys.argv[2] if len(sys.argv) > 2 else None
     texts = os.environ.get("ZEPHRAN_BENCH_TEXTS", os.path.join(build, "texts"))
-    runs = max(1, int(os.environ.get("ZEPHRAN_BENCH_RUNS", "3")))
+    runs = max(1, int(os.environ.get("ZEPHRAN_BENCH_RUNS", "5")))
     nowhere = int(os.environ.get("ZEPHRAN_BENCH_NOWHERE", "2"))
     sheet_pages = int(os.environ.get("ZEPHRAN_BENCH_SHEET_PAGES", "8"))
 
     flows = [
-        ("startup", ["startup_manager", "startup_zepword"], lambda i: flow_startup(build, texts)),
+        ("startup", ["startup_manager", "startup_zepword"], lambda i, out: flow_startup(build, texts, out)),
         ("2 MB text", ["load_2mb_to_block_view", "end_to_last_page", "value_find_nowhere_2mb"],
-         lambda i: flow_big_text(build, texts, nowhere)),
-        ("phrase search", ["phrase_range_1_1000_genesis"], lambda i: flow_phrase_search(build, texts, i)),
-        ("dictionary", ["dictionary_from_genesis"], lambda i: flow_dictionary(build, texts, i)),
-        ("spreadsheet", ["spreadsheet_from_block"], lambda i: flow_spreadsheet(build, texts, sheet_pages)),
+         lambda i, out: flow_big_text(build, texts, nowhere, out)),
+        ("phrase search", ["phrase_range_1_1000_genesis"],
+         lambda i, out: flow_phrase_search(build, texts, i, out)),
+        ("dictionary", ["dictionary_from_genesis"], lambda i, out: flow_dictionary(build, texts, i, out)),
+        ("spreadsheet", ["spreadsheet_from_block"],
+         lambda i, out: flow_spreadsheet(build, texts, sheet_pages, out)),
     ]
     only = os.environ.get("ZEPHRAN_BENCH_FLOWS")
     if only:
@@ -444,18 +464,17 @@ def main():
     notes = []
     for name, figures, fn in flows:
         if shutil.which("tmux") is None:
-            samples, ok = {}, False
+            samples = {}
         else:
-            samples, ok = median_runs(name, runs, fn, notes)
+            samples = median_runs(name, runs, fn, notes)
         for fig in figures:
-            if ok and fig in samples:
+            if fig in samples:
                 ms = statistics.median(samples[fig]) * 1000.0
                 rows.append((fig, "%.1f" % ms, "ms", "median of %d" % len(samples[fig])))
             else:
-                rows.append((fig, "n/a", "ms", "failed, see notes"))
-        if ok:
-            extra = {k: v for k, v in samples.items() if k.startswith("_")}
-            for k, v in extra.items():
+                rows.append((fig, "n/a", "ms", "not measured, see notes"))
+        for k, v in samples.items():
+            if k.startswith("_"):
                 notes.append("%s: %s = %s" % (name, k[1:], v[-1]))
 
     width = max(len(r[0]) for r in rows)
@@ -467,6 +486,8 @@ def main():
         with open(tsv, "w") as f:
             for r in rows:
                 f.write("%s\t%s\t%s\n" % (r[0], r[1], r[2]))
+            for n in notes:
+                f.write("#note\t%s\n" % n)
     return 0
 
 
