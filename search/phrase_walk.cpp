@@ -1,10 +1,15 @@
 // The two-pointer walk of the phrase search. START and END move with Block
 // View's word steps; the window total is the segment total from START to
-// END. Two ways of getting that total give the same numbers: the word chain
-// (every place the steps visit, built once, with running sums, so a window
-// total is one subtraction), and summing the window afresh at every step,
-// used when the values changed in the middle of a value (a hot key during a
-// pause) or when memory for the chain is short.
+// END. The walk is done in one of three ways that report the same phrases
+// in the same order:
+// - from the word chain (every place the steps visit, built once, with
+//   running sums) when every window total is its true sum: all phrases of
+//   a range are found in one pass and handed over value by value;
+// - value by value over the chain, each window total one subtraction (words
+//   whose 16-bit value counts as negative make the totals non-monotone);
+// - value by value summing each window afresh, when the values changed in
+//   the middle of a value (a hot key during a pause) or memory for the
+//   chain is short.
 #include "search/phrase_walk.h"
 
 #include <vector>

@@ -30,7 +30,9 @@ std::string value_header(uint16_t value, int32_t cypher_number, const char* text
 // The heading line of a phrase entry, without its line ends.
 std::string entry_heading(uint16_t found, uint16_t line);
 
-// Tuning of the walk's look at the keyboard, kept for the whole run.
+// The walk's look at the keyboard, and what the last search did. A look
+// comes every poll_every steps (or phrases); it brings the panel up to date
+// when 40 ms have passed and asks for a key when 25 ms have passed.
 struct SearchState {
   uint32_t poll_every = 64;     // walk steps between two looks
   bool poll_by_steps = false;   // true: look for a key at every look (not by the clock)
