@@ -1,7 +1,7 @@
 #!/bin/sh
 # The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer:
 # configures build-asan with -DZEPHRAN_SANITIZE=ON, builds everything and runs
-# ctest. The end-to-end tests (suites named *E2E, real binaries in tmux) are
+# ctest. The end-to-end tests (label e2e: real binaries in tmux) are
 # left out: they run unsanitized in the normal build. Any memory error or
 # undefined behaviour fails the test that caused it.
 #
@@ -18,4 +18,4 @@ cmake --build build-asan -j"$(nproc)"
 # halt_on_error/abort_on_error make a report a failed test, not a warning.
 ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:abort_on_error=1:detect_stack_use_after_return=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout 600 -E 'E2E\.' "$@"
+  ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout 600 -LE e2e "$@"
