@@ -142,6 +142,11 @@ int64_t choose_target(ReportTarget& target, std::string& shown_name) {
 int64_t phrase_search(int range_start, int range_end) {
   SearchState& state = search_state();
   state.last_written = 0;
+  // Values are 16-bit; the prompts give 1 to 9999 with the start first.
+  if (range_start < 1 || range_end < range_start || range_end > 65535) {
+    state.last_result = SEARCH_CANCELLED;
+    return SEARCH_CANCELLED;
+  }
   ReportTarget target;
   std::string shown_name;
   int64_t refused = choose_target(target, shown_name);

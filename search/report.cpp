@@ -205,7 +205,8 @@ ReportWriter::ReportWriter(const ReportTarget& target, bool show_panel)
   std::memcpy(word_table_, text::values().word_char, sizeof word_table_);
   const text::TextBuffer& b = text::text_buffer();
   for (int r = 1; b.rows != nullptr && r < b.row_limit; ++r)
-    if (b.rows[r].length > longest_row_) longest_row_ = b.rows[r].length;
+    if (b.rows[r].length > 0 && static_cast<size_t>(b.rows[r].length) > longest_row_)
+      longest_row_ = static_cast<size_t>(b.rows[r].length);
   // The rows stay as they are for the whole run (nothing cuts them again
   // while a search runs), and the word table is always the same array.
   text_ = current_text();
