@@ -189,12 +189,15 @@ class Pane:
         self.key("Enter", SETTLE)
         self.wait_text(dos_name)
         self.select_entry(dos_name)
-        self.key("Enter", SETTLE)
-        s = self.wait(lambda s: "[Block View Mode]" in s or "too large" in s, 60, "Block View")
+        time.sleep(SETTLE)
+        dt, s = self.timed("Enter", lambda s: ("[Block View Mode]" in s and expect in s) or "too large" in s, 60,
+                           "Block View")
         if "too large" in s:
-            self.key("Space", SETTLE)
-        self.wait_text(expect, 30)
-        self.wait_text("[Block View Mode]")
+            time.sleep(SETTLE)
+            dt2, s = self.timed("Space", lambda s: "[Block View Mode]" in s and expect in s, 60, "Block View")
+            dt += dt2
+        time.sleep(SETTLE)
+        return dt
 
     def select_entry(self, dos_name):
         """Moves the file list's highlight onto the name (End, then Up)."""
@@ -303,13 +306,18 @@ def flow_big_text(build, texts, nowhere, out):
 def open_genesis(build, texts, name):
     pane = Pane(build, texts, name)
     pane.start("zephran")
-    pane.wait_text("Select a Text File", 30)
-    pane.open_text("GENESIS.TXT", "Genesis 1")
+    try:
+        pane.wait_text("Select a Text File", 30)
+        pane.load_time = pane.open_text("GENESIS.TXT", "Genesis 1")
+    except BaseException:
+        pane.kill()
+        raise
     return pane
 
 
 def flow_phrase_search(build, texts, run, out):
     pane = open_genesis(build, texts, "phrase")
+    out["load_genesis_to_block_view"] = pane.load_time
     try:
         pane.key("Escape", SETTLE)
         pane.wait_text(MENU_BAR)
@@ -448,7 +456,7 @@ def main():
         ("startup", ["startup_manager", "startup_zepword"], lambda i, out: flow_startup(build, texts, out)),
         ("2 MB text", ["load_2mb_to_block_view", "end_to_last_page", "value_find_nowhere_2mb"],
          lambda i, out: flow_big_text(build, texts, nowhere, out)),
-        ("phrase search", ["phrase_range_1_1000_genesis"],
+        ("phrase search", ["load_genesis_to_block_view", "phrase_range_1_1000_genesis"],
          lambda i, out: flow_phrase_search(build, texts, i, out)),
         ("dictionary", ["dictionary_from_genesis"], lambda i, out: flow_dictionary(build, texts, i, out)),
         ("spreadsheet", ["spreadsheet_from_block"],
