@@ -86,16 +86,16 @@ void show_problem(const char* line) {
   message_box({"P R O B L E M", "Can Not Process Request!", line}, 1, 1);
 }
 
-void too_many_files(int total) {
+void too_many_files(int most, int total) {
   char counts[40];
-  std::snprintf(counts, sizeof counts, "MAX=%d   TOTAL=%d", kMaxEntries, total);
+  std::snprintf(counts, sizeof counts, "MAX=%d   TOTAL=%d", most, total);
   MenuPosition position{1, 1};
   choice_dialog({"File Manager ERROR!", "TOO MANY FILES!!", counts}, {"", "PRESS ENTER"}, position, 1, 1,
                 1, 0);
 }
 
 // Reads the directory of a complete pattern into the file list.
-// 0 read, -1 nothing to list (or no room), -2 unreadable (box shown).
+// 0 read, -1 nothing to list (or too many, box shown), -2 unreadable (box shown).
 int read_directory(const std::string& complete) {
   release_file_list();
   FileSelectState& s = file_select_state();
@@ -155,9 +155,11 @@ int read_directory(const std::string& complete) {
   }
   devices::remove_critical_handler();
 
-  if (no_room) return -1;
-  if (total > kMaxEntries) {
-    too_many_files(total);
+  // Names that overflow the pool are the same refusal as too many entries,
+  // with the count that did fit: the user is told the directory is too full
+  // to list, not (by the caller) that no file was found.
+  if (no_room || total > kMaxEntries) {
+    too_many_files(no_room ? s.count : kMaxEntries, total);
     return -1;
   }
   if (total == 0) return -1;

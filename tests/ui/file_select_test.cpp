@@ -362,15 +362,20 @@ TEST_F(FileSelect, ExactlyOneThousandEntriesAreListed) {
   EXPECT_EQ(cell_text(snapshots()[0], 64).substr(0, 6), " N0999");
 }
 
-TEST_F(FileSelect, NamesBeyondThePoolGiveMinusOneQuietly) {
-  // Each file is kept with its directory: 43 bytes a name here, so 400 of
-  // them do not fit the 16383 bytes of the pool.
+TEST_F(FileSelect, NamesBeyondThePoolAreRefusedAsTooManyFiles) {
+  // Each file is kept with its directory: 43 bytes a name here, so of 400
+  // of them only 380 (after "..") fit the 16383 bytes of the pool. The user
+  // is told so, not left to read "File Not Found!" from the caller.
   make_dir("C:\\AAAAAAAA");
   make_dir("C:\\AAAAAAAA\\BBBBBBBB");
   make_dir("C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC");
   make_files("AAAAAAAA/BBBBBBBB/CCCCCCCC", 400, "FILE%04d.TXT");
-  EXPECT_EQ(select("C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\*.TXT", {}), -1);
-  EXPECT_TRUE(platform::headless_tones().empty());
+  EXPECT_EQ(select("C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\*.TXT", {key::F2, key::ENTER}), -1);
+  ASSERT_EQ(snapshots().size(), 1u);
+  std::string screen;
+  for (int r = 0; r < 25; ++r) screen += snapshots()[0].row(r) + "\n";
+  EXPECT_NE(screen.find("TOO MANY FILES!!"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("MAX=381   TOTAL=401"), std::string::npos) << screen;
   ui::release_file_list();
   // 300 fit.
   for (int i = 301; i <= 400; ++i) {
