@@ -126,6 +126,14 @@ char* put_entry(char* p, const TextView& v, uint16_t found, const Place& first, 
   const uint16_t line = first.row >= 1 && first.row < v.limit ? static_cast<uint16_t>(v.rows[first.row].line) : 0;
   p = put_heading(p, found, line);
   p = put_eol<kCrLf>(p);
+  if (first.row == last.row && line != 0 && first.start >= 0 && first.start < last.end &&
+      last.end <= v.rows[first.row].length &&
+      v.word[static_cast<unsigned char>(v.rows[first.row].text[first.start])] != 0) {
+    // Most phrases: one stretch of one row, beginning with its first word.
+    const size_t n = static_cast<size_t>(last.end - first.start);
+    std::memcpy(p, v.rows[first.row].text + first.start, n);
+    return put_eol<kCrLf>(p + n);
+  }
   for (int r = first.row; r <= last.row; ++r) {
     if (r < 1 || r >= v.limit) continue;
     const text::Row& w = v.rows[r];
