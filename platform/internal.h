@@ -87,6 +87,9 @@ void terminal_stop();
 void terminal_present(bool force);
 int terminal_read_key();  // blocks; returns the system's key code
 bool terminal_key_waiting();
+// Binds the common cursor, editing and F1-F4 sequences that the terminfo
+// entry of the current curses screen leaves unbound.
+void define_common_terminal_keys();
 void terminal_bell();
 
 // Drive letter index 0-25 of a DOS path's drive ("" path: current drive), or -1.

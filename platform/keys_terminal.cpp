@@ -90,8 +90,42 @@ int key_code_of(const RawKey& k) {
 
 }  // namespace
 
+// Sequences that terminals and multiplexers send for the editing and cursor
+// keys whatever their terminfo entry says (a tmux or screen session started
+// with TERM=xterm sends ESC [1~ for Home, for instance). Unknown to curses,
+// they would arrive as Esc followed by letters, and Home or End would leave
+// the screen like Esc. Sequences the terminfo entry binds already are kept.
+void define_common_terminal_keys() {
+  static const struct {
+    const char* sequence;
+    int code;
+  } keys[] = {
+      {"\033[A", KEY_UP},    {"\033[B", KEY_DOWN},   {"\033[C", KEY_RIGHT},  {"\033[D", KEY_LEFT},
+      {"\033OA", KEY_UP},    {"\033OB", KEY_DOWN},   {"\033OC", KEY_RIGHT},  {"\033OD", KEY_LEFT},
+      {"\033[H", KEY_HOME},  {"\033OH", KEY_HOME},   {"\033[1~", KEY_HOME},  {"\033[7~", KEY_HOME},
+      {"\033[F", KEY_END},   {"\033OF", KEY_END},    {"\033[4~", KEY_END},   {"\033[8~", KEY_END},
+      {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE}, {"\033[2~", KEY_IC},    {"\033[3~", KEY_DC},
+      {"\033OP", KEY_F(1)},  {"\033OQ", KEY_F(2)},   {"\033OR", KEY_F(3)},   {"\033OS", KEY_F(4)},
+      {"\033[11~", KEY_F(1)}, {"\033[12~", KEY_F(2)}, {"\033[13~", KEY_F(3)}, {"\033[14~", KEY_F(4)},
+  };
+  for (const auto& k : keys)
+    if (key_defined(k.sequence) == 0) define_key(k.sequence, k.code);
+}
+
+
+namespace {
+// The sequences are bound once per curses screen, before its first key.
+void bind_common_keys_once() {
+  static WINDOW* bound_for = nullptr;
+  if (bound_for == stdscr) return;
+  bound_for = stdscr;
+  define_common_terminal_keys();
+}
+}  // namespace
+
 int terminal_read_key() {
   terminal_present(true);
+  bind_common_keys_once();
   g_in_key_wait = 1;
   for (;;) {
     if (g_break_requested) {
@@ -116,6 +150,7 @@ int terminal_read_key() {
 
 bool terminal_key_waiting() {
   terminal_present(false);
+  bind_common_keys_once();
   if (g_break_requested) return true;
   for (;;) {
     wtimeout(stdscr, 0);

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/internal.h"
 #include "platform/platform.h"
 
 namespace {
@@ -138,6 +139,29 @@ TEST(TerminalKeys, XtermSequences) {
   cases.push_back({"Home", "\033OH", 0, 71});
   cases.push_back({"End", "\033OF", 0, 79});
   check_keys("xterm-256color", cases);
+}
+
+// A multiplexer started under another TERM sends sequences its entry does
+// not list; once the common ones are bound they still arrive as keys, not as
+// Esc followed by letters (which would leave the screen like Esc).
+TEST(TerminalKeys, CommonSequencesOutsideTheTerminfoEntry) {
+  PtyCurses pty("xterm-256color");
+  ASSERT_TRUE(pty.ok());
+  platform::define_common_terminal_keys();
+  const std::vector<KeyCase> cases = {
+      {"Home", "\033[1~", 0, 71}, {"End", "\033[4~", 0, 79}, {"Home", "\033[7~", 0, 71},
+      {"End", "\033[8~", 0, 79},  {"Up", "\033[A", 0, 72},   {"F1", "\033[11~", 0, 59},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.bytes.substr(1));
+    int code = 0;
+    bool is_key_code = false;
+    ASSERT_TRUE(pty.read(c.bytes, code, is_key_code));
+    platform::RawKey k{0xEE, 0xEE};
+    ASSERT_TRUE(platform::decode_curses_key(code, is_key_code, k));
+    EXPECT_EQ(k.scan, c.scan);
+    EXPECT_TRUE(pty.nothing_left());
+  }
 }
 
 TEST(TerminalKeys, EscAloneIsEscWithoutWaitingForMore) {
