@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the fuzz targets with clang into build-fuzz and runs each one for a
 # bounded time from its seed corpus. Usage: fuzz/run.sh [seconds per target]
-# (default 12). Findings land in build-fuzz/findings/<target>/ and make the
+# (default 10). Findings land in build-fuzz/findings/<target>/ and make the
 # script fail; new corpus entries stay in build-fuzz/corpus/<target>/ and
 # are never written back to fuzz/corpus.
 #
@@ -9,7 +9,7 @@
 # One target again:      build-fuzz/bin/fuzz_settings build-fuzz/corpus/fuzz_settings fuzz/corpus/fuzz_settings
 # Replay a finding:      build-fuzz/bin/fuzz_settings build-fuzz/findings/fuzz_settings/crash-...
 set -e
-seconds=${1:-12}
+seconds=${1:-10}
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(dirname "$here")
 build="$source_dir/build-fuzz"

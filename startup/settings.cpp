@@ -151,6 +151,11 @@ void repair_out_of_range(Settings& s) {
     s.phrase_device_choice = 1;
     repaired = true;
   }
+  // The Display memory belongs to the Display bar item and one of its four
+  // choices. Another item would make the menu bar put that pull-down's
+  // highlight back after every Esc, so Esc could never leave it.
+  fix16(s.display_memory[0], 1, 1, 1);
+  fix16(s.display_memory[2], 1, 4, 1);
   if (repaired) settings_change();
 }
 
@@ -284,6 +289,7 @@ void load_settings() {
   }
 
   repair_out_of_range(s);
+  display_memory_from_record();
   if (s.sound_on == 0) {
     set_sound_item_text(0);
   } else {

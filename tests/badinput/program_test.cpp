@@ -119,6 +119,11 @@ TEST(DamagedSettingsFile, ProgramRunsAndEndsWithAWholeRecord) {
   wild.line_view_choice = -1;
   wild.slow_screen = 200;
   wild.phrase_device_choice = 0;
+  startup::Settings other_item = configured();
+  other_item.display_memory[0] = 2;  // the Select bar item
+  other_item.display_memory[2] = 0;
+  startup::Settings past_choices = configured();
+  past_choices.display_memory[2] = 856;
   std::string unterminated = good;
   for (int field = 0; field < 6; ++field) std::memset(&unterminated[20 + 64 * field], 'Z', 64);
   const std::vector<FileCase> cases = {
@@ -127,6 +132,9 @@ TEST(DamagedSettingsFile, ProgramRunsAndEndsWithAWholeRecord) {
       {"cut inside the directories", CFG, good.substr(0, 100), false, false},
       {"every field out of range", CFG, startup::settings_bytes(wild), false, false},
       {"directories without terminators", CFG, unterminated, false, false},
+      // Esc must still lead from the first pull-down to Exit.
+      {"Display memory on another bar item", CFG, startup::settings_bytes(other_item), false, false},
+      {"Display memory past the Display choices", CFG, startup::settings_bytes(past_choices), false, false},
       {"binary noise", CFG, badinput::binary_noise(418, 1)},
       {"oversized", CFG, good + badinput::binary_noise(100000, 2), false, false},
       {"UTF-8 text", CFG, std::string(50, ' ') + "\xc3\xa9\xe2\x94\x80 r\xc3\xa9glages\n", true},
