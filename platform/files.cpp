@@ -1,5 +1,6 @@
 // Files on the drives as the DOS C library gives them: streams in text or
 // binary mode, and the delete, rename, directory and attribute calls.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,6 +125,48 @@ bool put_bytes(Stream* stream, const char* bytes, size_t n) {
   return true;
 }
 
+// A report cut off by SIGTERM or SIGHUP (the terminal closing) must end
+// between two writes of the program, never inside one: while a write is
+// under way those signals wait, and the bytes reach the file before they
+// are let through.
+class FatalSignalsHeld {
+ public:
+  FatalSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGINT);
+    sigaddset(&held, SIGTERM);
+    sigaddset(&held, SIGHUP);
+    sigprocmask(SIG_BLOCK, &held, &before_);
+  }
+  ~FatalSignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  FatalSignalsHeld(const FatalSignalsHeld&) = delete;
+  FatalSignalsHeld& operator=(const FatalSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+// Writes the bytes of one write_stream call; false on failure.
+bool put_all(Stream* stream, const char* in, size_t bytes, size_t& done) {
+  done = 0;
+  if (!stream->text) {
+    if (!put_bytes(stream, in, bytes)) return false;
+    done = bytes;
+    return true;
+  }
+  size_t start = 0;
+  for (size_t i = 0; i < bytes; ++i) {
+    if (in[i] != '\n') continue;
+    if (!put_bytes(stream, in + start, i - start) || !put_bytes(stream, "\r\n", 2)) return false;
+    done = i + 1;
+    start = i + 1;
+  }
+  if (start < bytes && !put_bytes(stream, in + start, bytes - start)) return false;
+  done = bytes;
+  return true;
+}
+
 }  // namespace
 
 Stream* open_stream(const std::string& dos_path, const char* mode) {
@@ -140,6 +183,7 @@ Stream* create_new_stream(const std::string& dos_path, const char* mode) {
 }
 
 int close_stream(Stream* stream) {
+  FatalSignalsHeld hold;
   PlatformState& s = state();
   if (!stream || s.streams.count(stream) == 0) {
     s.dos_error = 6;
@@ -219,17 +263,15 @@ size_t write_stream(Stream* stream, const void* buffer, size_t bytes) {
     state().dos_error = stream ? 5 : 6;
     return 0;
   }
-  const char* in = static_cast<const char*>(buffer);
-  if (!stream->text) return put_bytes(stream, in, bytes) ? bytes : 0;
+  FatalSignalsHeld hold;
   size_t done = 0;
-  size_t start = 0;
-  for (size_t i = 0; i < bytes; ++i) {
-    if (in[i] != '\n') continue;
-    if (!put_bytes(stream, in + start, i - start) || !put_bytes(stream, "\r\n", 2)) return done;
-    done = i + 1;
-    start = i + 1;
+  if (!put_all(stream, static_cast<const char*>(buffer), bytes, done)) return done;
+  errno = 0;
+  if (std::fflush(stream->file) != 0) {
+    stream->error = true;
+    fail_with_errno(errno ? errno : EIO, stream->drive, true);
+    return 0;
   }
-  if (start < bytes && !put_bytes(stream, in + start, bytes - start)) return done;
   return bytes;
 }
 

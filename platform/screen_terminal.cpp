@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/internal.h"
 
@@ -59,9 +60,22 @@ void show_too_small() {
   erase();
   int rows, columns;
   getmaxyx(stdscr, rows, columns);
-  const char* text = "Zephran needs a window of 80 x 25 characters: please make it larger.";
-  mvaddnstr(0, 0, text, columns > 0 ? columns : 0);
-  (void)rows;
+  // Word by word over as many lines as it takes, so a narrow window still
+  // shows the whole request.
+  const std::string text = "Zephran needs a window of 80 x 25 characters: please make it larger.";
+  int row = 0;
+  size_t at = 0;
+  while (at < text.size() && row < rows && columns > 0) {
+    size_t take = text.size() - at;
+    if (take > static_cast<size_t>(columns)) {
+      take = static_cast<size_t>(columns);
+      const size_t blank = text.rfind(' ', at + take);
+      if (blank != std::string::npos && blank > at) take = blank - at;
+    }
+    mvaddnstr(row++, 0, text.c_str() + at, static_cast<int>(take));
+    at += take;
+    while (at < text.size() && text[at] == ' ') ++at;
+  }
   curs_set(0);
   refresh();
   too_small_shown = true;
