@@ -279,4 +279,68 @@ TEST(ValueFind, AgreesWithAPlainSearchOnRandomTexts) {
   }
 }
 
+
+// Long runs of empty lines and of rows of hyphens between the words: the
+// start of a found phrase is always a valued word, and every search ends.
+TEST(ValueFind, GapsOfEmptyAndHyphenRowsNeverStartAPhrase) {
+  std::mt19937 random(2026);
+  const char* gaps[] = {"", "----------", "-- -- --", "' '"};
+  const char* vocabulary[] = {"a", "be", "cat", "dog", "of", "zeal", "x"};
+  for (int trial = 0; trial < 30; ++trial) {
+    SCOPED_TRACE(trial);
+    TextSession s;
+    std::string t;
+    int blocks = 2 + static_cast<int>(random() % 8);
+    for (int k = 0; k < blocks; ++k) {
+      int words = 1 + static_cast<int>(random() % 4);
+      for (int w = 0; w < words; ++w) t += std::string(vocabulary[random() % 7]) + " ";
+      t += "\n";
+      int gap = static_cast<int>(random() % 40);
+      const char* filler = gaps[random() % 4];
+      for (int g = 0; g < gap; ++g) t += std::string(filler) + "\n";
+    }
+    s.load(t);
+    std::vector<Word> words = valued_words();
+    ASSERT_FALSE(words.empty());
+    for (size_t from = 0; from < words.size(); ++from) {
+      for (int n = 1; n <= 90; n += 1 + static_cast<int>(random() % 5)) {
+        text::BlockViewState& b = text::block_state();
+        b.cursor_row = static_cast<int16_t>(words[from].row);
+        b.cursor_word = text::WordPos{b.cursor_row, static_cast<int16_t>(words[from].start)};
+        b.cursor_end = static_cast<int16_t>(words[from].end);
+        b.search_number = static_cast<int16_t>(n);
+        text::FindOutcome got = text::find_phrase_by_value();
+        bool found = false;
+        size_t first = 0, last = 0;
+        for (size_t i = from; i < words.size() && !found; ++i) {
+          int total = 0;
+          for (size_t j = i; j < words.size() && total < n; ++j) {
+            total += words[j].value;
+            if (total == n) {
+              found = true;
+              first = i;
+              last = j;
+            }
+          }
+        }
+        SCOPED_TRACE(testing::Message() << "from " << from << " n " << n);
+        if (!found) {
+          EXPECT_EQ(got, text::FindOutcome::not_found);
+          continue;
+        }
+        const text::FoundPhrase& p = text::found_phrase();
+        EXPECT_EQ(p.first_row, words[first].row);
+        EXPECT_EQ(p.first_start, words[first].start);
+        if (got == text::FindOutcome::found) {
+          EXPECT_EQ(p.last_row, words[last].row);
+          EXPECT_EQ(p.last_start, words[last].start);
+        } else {
+          EXPECT_EQ(got, text::FindOutcome::too_large);
+          EXPECT_GE(words[last].row - words[first].row, 19);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
