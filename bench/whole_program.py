@@ -21,6 +21,7 @@ the first, default 8).
 import os
 import re
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -49,8 +50,18 @@ class Pane:
         self.dir = tempfile.mkdtemp(prefix=self.socket + "-")
         self.drive = os.path.join(self.dir, "drive")
         demo = os.path.join(self.build, "demo")
+        try:
+            self.make_drive(demo, texts)
+        except BaseException:
+            shutil.rmtree(self.dir, ignore_errors=True)
+            raise
+
+    def make_drive(self, demo, texts):
         if not os.path.isdir(os.path.join(demo, "ZEPHRAN")):
             raise FlowError("no demo drive in " + demo)
+        for host in ("genesis.txt", "kjv2mb.txt"):
+            if not os.path.isfile(os.path.join(texts, host)):
+                raise FlowError("no %s in %s (bench/run.sh writes it)" % (host, texts))
         shutil.copytree(demo, self.drive)
         text_dir = os.path.join(self.drive, "ZEPHRAN", "TEXT")
         os.makedirs(text_dir, exist_ok=True)
@@ -442,6 +453,8 @@ def median_runs(name, runs, fn, notes):
 
 
 def main():
+    # A run ended from outside (timeout, kill) still ends its tmux servers.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     if len(sys.argv) < 2:
         sys.stderr.write("usage: whole_program.py <build dir> [tsv output]\n")
         return 2
