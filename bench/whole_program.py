@@ -498,7 +498,7 @@ def main():
             if k.startswith("_"):
                 notes.append("%s: %s = %s" % (name, k[1:], v[-1]))
 
-    width = max(len(r[0]) for r in rows)
+    width = max((len(r[0]) for r in rows), default=0)
     for r in rows:
         print("%-*s  %12s %s  (%s)" % (width, r[0], r[1], r[2], r[3]))
     for n in notes:

@@ -2,6 +2,7 @@
 // sequences) turned into the BIOS form, and the key waits that show the
 // screen, follow resizes and turn Ctrl-C into the break handler's call.
 #define NCURSES_WIDECHAR 1
+#include <chrono>
 #include <curses.h>
 
 #include "platform/internal.h"
@@ -149,14 +150,24 @@ int terminal_read_key() {
 }
 
 bool terminal_key_waiting() {
+  if (g_break_requested) return true;
+  // Long operations ask after every step; a terminal read costs a system
+  // call, so after an empty answer the terminal is asked again only once a
+  // millisecond has passed. A key still shows within that millisecond.
+  using Clock = std::chrono::steady_clock;
+  static Clock::time_point last_empty;
+  const Clock::time_point now = Clock::now();
+  if (now - last_empty < std::chrono::milliseconds(1)) return false;
   terminal_present(false);
   bind_common_keys_once();
-  if (g_break_requested) return true;
   for (;;) {
     wtimeout(stdscr, 0);
     wint_t ch;
     int r = wget_wch(stdscr, &ch);
-    if (r == ERR) return false;
+    if (r == ERR) {
+      last_empty = now;
+      return false;
+    }
     if (r == KEY_CODE_YES && ch == KEY_RESIZE) {
       terminal_resized();
       continue;
