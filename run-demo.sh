@@ -4,6 +4,6 @@
 # settings file and the sample text C:\ZEPHRAN\TEXT\CODEXA.TXT).
 set -e
 cd "$(dirname "$0")"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr
 cmake --build build -j"$(nproc)"
 ZEPHRAN_DRIVES="C=$PWD/build/demo" exec build/bin/zephran

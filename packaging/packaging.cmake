@@ -45,6 +45,8 @@ endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zephran_add_install_rules)
 
 set(CPACK_GENERATOR DEB)
+# Programs go into the package without their debugging information.
+set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_NAME zephran)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Zephran maintainers")

@@ -3,7 +3,9 @@
 # 80x25 tmux pane with a fresh HOME: the workbench's menu bar must appear, the
 # user's Zephran home must be made with the data files, and the workbench
 # must leave through its Exit menu. Needs root (dpkg -i) and tmux.
-#   tests/package/check_deb.sh [build folder]
+#   tests/package/check_deb.sh [build folder [--built]]
+# With --built the folder's finished build (configured for the prefix /usr)
+# is packaged as it is.
 set -eu
 
 src=$(cd "$(dirname "$0")/../.." && pwd)
@@ -15,8 +17,14 @@ log=$(mktemp)
 run_logged() {
   "$@" >"$log" 2>&1 || { tail -40 "$log" >&2; echo "check_deb: failed: $*" >&2; exit 1; }
 }
-run_logged cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DZEPHRAN_TESTS=OFF
-run_logged cmake --build "$build" -j"$(nproc)"
+if [ "${2:-}" = "--built" ]; then
+  # The folder holds a finished build configured for the prefix /usr.
+  grep -q '^CMAKE_INSTALL_PREFIX:PATH=/usr$' "$build/CMakeCache.txt" ||
+    { echo "check_deb: $build is not configured for the prefix /usr" >&2; exit 1; }
+else
+  run_logged cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DZEPHRAN_TESTS=OFF
+  run_logged cmake --build "$build" -j"$(nproc)"
+fi
 rm -f "$build"/zephran_*.deb
 (cd "$build" && run_logged cpack -G DEB)
 rm -f "$log"
