@@ -30,10 +30,11 @@ void too_few_words_box() {
                   1, 1);
 }
 
-// Progress text on a work-area row, from column 1 over 77 cells.
+// Progress text on a work-area row, from column 1 over 77 cells. The formats
+// take "%u", so the count is passed as an unsigned int.
 void status_line(int row, const char* format, unsigned long n) {
   char text[80];
-  std::snprintf(text, sizeof text, format, n);
+  std::snprintf(text, sizeof text, format, static_cast<unsigned>(n));
   ui::put_line(text, row, 1);
 }
 

@@ -56,9 +56,10 @@ void controls_box() {
                   0, 1);
 }
 
+// The formats take "%u": the count is passed as an unsigned int.
 void status_line(int row, const char* format, unsigned long n) {
   char text[80];
-  std::snprintf(text, sizeof text, format, n);
+  std::snprintf(text, sizeof text, format, static_cast<unsigned>(n));
   ui::put_line(text, row, 1);
 }
 
