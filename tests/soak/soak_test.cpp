@@ -275,6 +275,64 @@ void check_pool(Walk& w) {
   w.menu_pool.push_back({held, used, w.history.size()});
 }
 
+// Errands that random keys seldom finish: from the main menu to a deep
+// dialog, after which the walk goes on at random from there.
+struct Errand {
+  int item;    // bar item
+  int choice;  // ordinal in its pull-down
+  std::vector<int> keys;
+};
+
+void type_number(std::vector<int>& keys, uint32_t n) {
+  for (char c : std::to_string(n)) keys.push_back(c);
+}
+
+std::vector<Errand> errands(Walk& w) {
+  const uint32_t a = 1 + w.rng() % 400, b = a + w.rng() % 6;
+  std::vector<int> range, exact, first;
+  type_number(range, a);
+  range.push_back(k::ENTER);
+  type_number(range, b);
+  range.push_back(k::ENTER);
+  if (w.rng() % 2) range.push_back(k::DOWN);  // to a file rather than the printer
+  range.insert(range.end(), {k::ENTER, 'R', static_cast<int>('0' + w.rng() % 3), k::ENTER});
+  type_number(exact, a);
+  exact.push_back(k::ENTER);
+  type_number(first, a);
+  first.push_back(k::ENTER);
+  // A block of a few words from a random place of the text into the
+  // spreadsheet, then its print menu or a cell's Word View and its menu.
+  std::vector<int> sheet = {k::ENTER, k::END, k::ENTER};
+  for (uint32_t i = w.rng() % 6; i > 0; --i) sheet.push_back(k::DOWN);
+  sheet.push_back('+');
+  for (uint32_t i = 1 + w.rng() % 9; i > 0; --i) sheet.push_back(k::RIGHT);
+  sheet.insert(sheet.end(), {k::ENTER, k::ENTER});
+  if (w.rng() % 2) {
+    sheet.push_back('P');
+  } else {
+    sheet.insert(sheet.end(), {k::DOWN, k::DOWN, k::ENTER, 'P'});
+  }
+  return {
+      {3, 3, range}, {3, 2, exact}, {3, 1, first}, {2, 1, sheet}, {6, 2, {}}, {6, 4, {}},
+      {6, 5, {}},    {4, 2, {k::ENTER}}, {4, 3, {k::ENTER}}, {5, 8, {}}, {7, 1, {}},
+  };
+}
+
+// At the main menu now and then: the keys of an errand, starting with the
+// moves along the bar and down the pull-down.
+void maybe_run_errand(Walk& w) {
+  const int item = main_menu_item();
+  if (item == 0 || w.rng() % 5 != 0) return;
+  std::vector<Errand> all = errands(w);
+  const Errand& e = all[w.rng() % all.size()];
+  // A move along the bar opens the pull-down at its first entry.
+  if (item == e.item) w.script.insert(w.script.end(), {k::RIGHT, k::LEFT});
+  for (int i = (e.item - item + 8) % 8; i > 0; --i) w.script.push_back(k::RIGHT);
+  for (int i = 1; i < e.choice; ++i) w.script.push_back(k::DOWN);
+  w.script.push_back(k::ENTER);
+  w.script.insert(w.script.end(), e.keys.begin(), e.keys.end());
+}
+
 int random_key(Walk& w) {
   int pick = static_cast<int>(w.rng() % static_cast<uint32_t>(w.total_weight));
   for (const WeightedKey& key : w.keys) {
@@ -298,6 +356,7 @@ bool refill() {
     // Most exit questions are answered NO, so a run goes deep before it ends.
     w.script.push_back(k::ESC);
   }
+  if (w.script.empty()) maybe_run_errand(w);
   if (!w.script.empty()) {
     code = w.script.front();
     w.script.erase(w.script.begin());
