@@ -171,23 +171,42 @@ TEST(FullDisk, ReportAndSettingsFailWithTheirBoxAndKeepTheOldFiles) {
   EXPECT_NE(m.session.read_file("ZEPHRAN/REPORT.SPD").find("BEGINNING"), std::string::npos);
 }
 
+// Each report is sent to a printer that stops answering after 120 bytes:
+// the printer box comes up, Retry finds it still silent, Abort ends the
+// report, and with the printer back the same report prints whole.
+struct PrintCase {
+  const char* name;
+  std::vector<int> before;  // keys up to the first byte sent
+  void (*print)();
+  const char* expected;     // a text the whole report holds
+};
+
 TEST(PrinterStopsHalfWay, RetryAndAbortBoxThenTheProgramGoesOn) {
-  Machine m;
-  m.home();
-  build_sheet();
-  platform::headless_printer(0).time_out_after = 120;
-  int result = 0;
-  // The printer box: Retry once (it still does not answer), then Abort.
-  badinput::Run r = badinput::run_keys({ui::key::ENTER, ui::key::DOWN, ui::key::ENTER},
-                                       [&] { result = spreadsheet::print_spreadsheet(); });
-  EXPECT_NE(r.problem().find("PRINTER PROBLEM"), std::string::npos) << testing_support::screen_dump();
-  EXPECT_EQ(platform::headless_printer(0).received.size(), 120u);
-  EXPECT_NE(result, 0);
-  // The printer answers again: the next report prints whole.
-  platform::headless_printer(0) = platform::HeadlessPrinter{};
-  r = badinput::run_keys({}, [&] { result = spreadsheet::print_spreadsheet(); });
-  EXPECT_EQ(r.problem(), "");
-  EXPECT_NE(platform::headless_printer(0).received.find("BEGINNING"), std::string::npos);
+  const std::vector<PrintCase> cases = {
+      {"spreadsheet", {}, [] { spreadsheet::print_spreadsheet(); }, "BEGINNING"},
+      {"character assignments", {ui::key::ENTER, ui::key::ENTER}, [] { cypher::print_char_assignments(); }, "A"},
+  };
+  for (const PrintCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Machine m;
+    m.home();
+    build_sheet();
+    platform::headless_printer(0).time_out_after = 120;
+    std::vector<int> keys = c.before;
+    keys.insert(keys.end(), {ui::key::ENTER, ui::key::DOWN, ui::key::ENTER});
+    badinput::Run r = badinput::run_keys(keys, c.print);
+    EXPECT_NE(r.problem().find("PRINTER PROBLEM"), std::string::npos) << testing_support::screen_dump();
+    EXPECT_EQ(platform::headless_printer(0).received.size(), 120u);
+    EXPECT_FALSE(r.ran_out);
+
+    platform::headless_printer(0) = platform::HeadlessPrinter{};
+    keys = c.before;
+    keys.push_back(ui::key::ENTER);
+    r = badinput::run_keys(keys, c.print);
+    EXPECT_EQ(r.problem(), "");
+    EXPECT_GT(platform::headless_printer(0).received.size(), 120u);
+    EXPECT_NE(platform::headless_printer(0).received.find(c.expected), std::string::npos);
+  }
 }
 
 // ---------------------------------------------------------------- real file systems
