@@ -340,3 +340,34 @@ TEST(ReadOnlyDirectory, WritesAreRefusedWithTheirBoxAndNothingChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text directory as other programs leave it: names in UTF-8, with blanks,
+// longer than 8.3, hidden, with several dots, and hundreds of texts. The
+// picker lists what DOS could name, scrolls to the end and opens the last.
+TEST(OddDirectory, PickerListsDosNamesAndOpensTheLast) {
+  Machine m;
+  m.home();
+  std::strcpy(startup::settings().text_dir, "C:\\TEXTS\\");
+  for (const char* odd : {"\xc3\x89T\xc3\x89.TXT", "a b.txt", "verylongname.txt", ".hidden", "x.y.z", "NAME.TOOLONG",
+                          "\x01\x02.TXT"})
+    m.session.write_file(std::string("TEXTS/") + odd, "odd\n");
+  for (int i = 0; i < 300; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "TEXTS/F%03d.TXT", i);
+    m.session.write_file(name, "text number " + std::to_string(i) + "\n");
+  }
+  int result = 0;
+  const badinput::Run r = badinput::run_keys({ui::key::END, ui::key::ENTER}, [&] { result = text::select_text_file(); });
+  ASSERT_EQ(result, 1) << r.problem();
+  const std::string chosen = startup::run_state().working_text_file;
+  EXPECT_EQ(chosen.substr(0, 9), "C:\\TEXTS\\");
+  EXPECT_TRUE(platform::valid_dos_name(chosen.substr(9))) << chosen;
+  for (const std::string& screen : r.screens) {
+    EXPECT_EQ(screen.find("verylongname"), std::string::npos);
+    EXPECT_EQ(screen.find("a b.txt"), std::string::npos);
+  }
+}
+
+}  // namespace
