@@ -168,6 +168,32 @@ TEST(TerminalE2E, SignalAtAKeyWaitLeavesTheSettingsAsTheyWere) {
   }
 }
 
+// The terminal itself going away (its window closed): the workbench and
+// its manager must end, not spin on a terminal that is gone, and leave the
+// settings as they were.
+TEST(TerminalE2E, ClosingTheTerminalEndsTheWorkbench) {
+  if (!built()) GTEST_SKIP() << "run through ctest: ZEPHRAN_BINARY_DIR is not set";
+  TmuxPane pane("terminal-close");
+  ASSERT_TRUE(start(pane)) << "zephran or the demo drive not built, or tmux missing\n" << pane.screen();
+  const std::string settings = testing_support::read_host_file(pane.home() / "ZEPHRAN.CFG");
+  ASSERT_TRUE(open_last_text(pane));
+  const std::string manager = testing_support::child_process(pane.pane_pid());
+  const std::string workbench = workbench_pid(pane);
+  ASSERT_FALSE(workbench.empty());
+  pane.kill();
+  auto gone = [](const std::string& pid) {
+    for (int i = 0; i < 100; ++i) {
+      if (::kill(std::stoi(pid), 0) != 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  };
+  EXPECT_TRUE(gone(workbench)) << "the workbench still runs after its terminal closed";
+  EXPECT_TRUE(gone(manager)) << "the manager still runs after its terminal closed";
+  EXPECT_EQ(testing_support::read_host_file(pane.home() / "ZEPHRAN.CFG"), settings);
+  EXPECT_FALSE(fs::exists(pane.home() / "ZEPHRAN.NEW"));
+}
+
 // A text long enough for a range search of high numbers to write its
 // report in many pieces over a second or two: the sample text many times.
 void write_long_text(const TmuxPane& pane) {
