@@ -57,11 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       code = e.code;
     }
   });
-  if (exited) fuzzing::require(code == 0, "the Exit menu ended with another code than 0");
+  // Esc closes every box and leads along the menu bar to Exit, whatever the
+  // files held.
+  fuzzing::require(exited, "Esc and the Exit menu did not end the program");
+  fuzzing::require(code == 0, "the Exit menu ended with another code than 0");
   fuzzing::require(fuzzing::get_file("ZEPHRAN/ZEPHRAN.DAT") == files[1], "cypher database changed");
   fuzzing::require(fuzzing::get_file("ZEPHRAN/ZEPHRAN.HLP") == files[2], "help file changed");
   fuzzing::require(fuzzing::get_file("TEXTS/A.TXT") == "In the beginning was the word\n", "a text changed");
-  if (exited) {
+  {
     const std::string cfg = fuzzing::get_file("ZEPHRAN/ZEPHRAN.CFG");
     fuzzing::require(cfg.size() == static_cast<size_t>(startup::SETTINGS_FILE_SIZE) || cfg == files[0],
                      "settings file left neither whole nor as it was");
