@@ -85,6 +85,10 @@ struct Outcome {
   std::string report;
   unsigned grand_total = 0;
   uint64_t steps = 0;
+  // START and END at the last step of the last value, where the panel
+  // leaves them; shown is false when no step was taken.
+  Pos last_start, last_end;
+  bool shown = false;
 };
 
 // after_step(n, found) runs after the n-th pass of the loop (n from 1), where
@@ -105,6 +109,9 @@ inline Outcome run(int first_value, int last_value, const std::function<long()>&
     for (;;) {
       if (!finished) {
         ++out.steps;
+        out.last_start = s;
+        out.last_end = e;
+        out.shown = true;
         text::update_segment_total({s.row, s.start}, {e.row, e.end}, false);
         uint32_t total = static_cast<uint32_t>(text::values().segment_total);
         if (cypher() != recorded) {

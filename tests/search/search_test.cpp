@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "search/search.h"
+#include "literal_walk.h"
 #include "search_fixture.h"
 #include "support/session.h"
 #include "ui/console.h"
@@ -400,6 +402,62 @@ TEST(PhraseReport, ClosingLines) {
   EXPECT_EQ(testing_support::cells_text(16, 57, 7), "4      ");  // Grand Total Found
   ASSERT_FALSE(platform::headless_tones().empty());
   EXPECT_EQ(platform::headless_tones().back(), 4600);
+}
+
+// The finished search leaves on its panel the window of the last value's
+// last step, as the walk that sums every window afresh does: START's and
+// END's line numbers and the text from START.
+TEST(PhraseReport, ClosingPanelShowsTheLastWindow) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int first, last;
+  };
+  const std::vector<Case> cases = {
+      {"the last word alone is below the value", "a b c\nd e\n\nf g h\n", 1, 3},
+      {"the last word alone is above the value", "a b\n\nzz\n", 2, 5},
+      {"empty lines after the last word", "c b a\nb\n\n\n\n", 4, 4},
+      {"rows of hyphens and lone apostrophes", "abc\n-- --\n' '\nd a\nb\n", 5, 9},
+      {"a phrase ends at the last word", "a b c\nc\n", 6, 6},
+      {"no phrase at all", "zz yy\n\nxx\n", 1, 2},
+  };
+  // And texts of words, empty lines, hyphen rows and lines longer than a
+  // row, made up at random.
+  std::mt19937 rng(6110);
+  std::vector<Case> all = cases;
+  const char* words[] = {"a", "be", "zz", "of", "--", "'", "word", "q"};
+  for (int k = 0; k < 30; ++k) {
+    std::string t;
+    const int lines = 1 + static_cast<int>(rng() % 12);
+    for (int l = 0; l < lines; ++l) {
+      const int n = static_cast<int>(rng() % 30);
+      for (int w = 0; w < n; ++w) t += std::string(words[rng() % 8]) + " ";
+      t += "\n";
+    }
+    t += "a\n";
+    const int first = 1 + static_cast<int>(rng() % 60);
+    all.push_back({"made up", t, first, first + static_cast<int>(rng() % 20)});
+  }
+  for (const Case& c : all) {
+    SCOPED_TRACE(c.name + (": " + c.text));
+    SearchSession s;
+    s.load(c.text);
+    const literal_walk::Outcome expected =
+        literal_walk::run(c.first, c.last, [] { return 6L; }, "T.TXT");
+    ASSERT_TRUE(expected.shown);
+    EXPECT_EQ(run_search(c.first, c.last, to_file("LAST") + std::vector<int>{'Q'}),
+              static_cast<int64_t>(expected.grand_total));
+    const text::TextBuffer& b = text::text_buffer();
+    auto line_field = [&](const literal_walk::Pos& p) {
+      std::string n = std::to_string(b.rows[p.row].line);
+      return n + std::string(5 - n.size(), ' ');
+    };
+    EXPECT_EQ(testing_support::cells_text(12, 48, 5), line_field(expected.last_start));
+    EXPECT_EQ(testing_support::cells_text(13, 48, 5), line_field(expected.last_end));
+    const text::Row& r = b.rows[expected.last_start.row];
+    const std::string from_start(r.text + expected.last_start.start, r.length - expected.last_start.start);
+    EXPECT_EQ(row_text(15).find(from_start.substr(0, 10)) != std::string::npos, true) << row_text(15);
+  }
 }
 
 // ---------------------------------------------------------------- the menu
