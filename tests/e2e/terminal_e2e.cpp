@@ -227,11 +227,12 @@ constexpr const char* kTo = "9999";
   return step(pane, "Enter", "Numerical Phrase Search  Status Report");
 }
 
-// The entries of a phrase report: it begins with a header block and every
-// entry ends with an empty line, so a report cut between entries ends with
-// CR LF CR LF.
-bool ends_between_entries(const std::string& report) {
-  return report.size() >= 4 && report.compare(report.size() - 4, 4, "\r\n\r\n") == 0;
+// Every entry of a phrase report begins with an empty line and its rows are
+// never empty, so a report cut between two entries ends with a line end and
+// the whole report goes on with an empty line there.
+bool ends_between_entries(const std::string& report, const std::string& complete) {
+  return report.size() >= 2 && report.compare(report.size() - 2, 2, "\r\n") == 0 &&
+         complete.compare(report.size(), 2, "\r\n") == 0;
 }
 
 TEST(TerminalE2E, SignalDuringAPhraseSearchLeavesNoHalfWrittenReport) {
@@ -277,7 +278,7 @@ TEST(TerminalE2E, SignalDuringAPhraseSearchLeavesNoHalfWrittenReport) {
     const std::string partial = testing_support::read_host_file(report);
     EXPECT_EQ(complete.compare(0, partial.size(), partial), 0) << "the report is not a part of the whole one";
     if (!partial.empty() && partial.size() < complete.size())
-      EXPECT_TRUE(ends_between_entries(partial)) << "the report ends inside an entry";
+      EXPECT_TRUE(ends_between_entries(partial, complete)) << "the report ends inside an entry";
   }
 }
 
