@@ -72,8 +72,9 @@ std::string child_process(const std::string& pid) {
 TmuxPane::TmuxPane(const std::string& name, Drive start_drive) {
   // Several panes of one test (or one name) never share a server.
   static std::atomic<int> made{0};
-  socket_ = "zep-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(made++);
-  dir_ = fs::temp_directory_path() / socket_;
+  base_ = "zep-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(made++);
+  socket_ = base_;
+  dir_ = fs::temp_directory_path() / base_;
   std::error_code ec;
   fs::remove_all(dir_, ec);
   fs::create_directories(start_drive == Drive::with_home ? home() : drive(), ec);
@@ -101,6 +102,9 @@ std::string TmuxPane::tmux(const std::string& arguments) const {
 
 bool TmuxPane::start(const Run& run) {
   kill();
+  // A server that was just told to end may still be going away; a fresh
+  // socket keeps the new session from reaching it.
+  socket_ = base_ + "-" + std::to_string(++starts_);
   if (run.program.empty() || !fs::exists(run.program)) return false;
   const fs::path exit_file = dir_ / "exit-code";
   std::error_code ec;

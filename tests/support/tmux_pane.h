@@ -127,7 +127,9 @@ class TmuxPane {
  private:
   std::string tmux(const std::string& arguments) const;
 
+  std::string base_;
   std::string socket_;
+  int starts_ = 0;
   std::filesystem::path dir_;
   int key_pause_ms_ = 100;
 };
