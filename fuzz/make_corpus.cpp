@@ -116,10 +116,10 @@ void handoff_seeds() {
 void key_seeds() {
   seed("fuzz_keys", "letters.keys", key(false, 'a') + key(false, 'Z') + key(false, 13) + key(false, 127));
   // Function keys, arrows and keypad codes as curses numbers them.
-  std::string special;
+  std::string extended;
   for (int32_t code : {0410, 0411, 0412, 0413, 0414, 0402, 0403, 0404, 0405, 0406, 0550, 0513, 0523, 0522})
-    special += key(true, code);
-  seed("fuzz_keys", "special.keys", special);
+    extended += key(true, code);
+  seed("fuzz_keys", "extended.keys", extended);
   seed("fuzz_keys", "wide.keys", key(false, 0x2500) + key(false, 0xE9) + key(false, 0x263A) + key(false, -1));
 }
 

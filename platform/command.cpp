@@ -136,8 +136,8 @@ bool is_drive_spec(const std::string& s) {
   return s.size() == 2 && std::isalpha(static_cast<unsigned char>(s[0])) && s[1] == ':';
 }
 
-int drive_number(const std::string& spec) {
-  return std::toupper(static_cast<unsigned char>(spec[0])) - 'A';
+int drive_number(const std::string& name) {
+  return std::toupper(static_cast<unsigned char>(name[0])) - 'A';
 }
 
 std::string folder_part(const std::string& path) {

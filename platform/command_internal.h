@@ -21,7 +21,7 @@ CommandLine parse_command(const std::string& line);
 // Adds a message line and marks the command as failed.
 void say(CommandResult& result, const std::string& line);
 bool is_drive_spec(const std::string& s);  // "B:"
-int drive_number(const std::string& spec);
+int drive_number(const std::string& name);
 // "A:\DIR\" of "A:\DIR\NAME.EXT", and "NAME.EXT".
 std::string folder_part(const std::string& path);
 std::string name_part(const std::string& path);
