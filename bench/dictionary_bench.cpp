@@ -7,32 +7,20 @@
 // command).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "dictionary/dictionary.h"
 #include "platform/platform.h"
 #include "startup/state.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
-#include "ui/keys.h"
 #include "ui/panels.h"
 
 namespace {
-
-void alphabet() {
-  text::ValueTables& t = text::values();
-  t = text::ValueTables{};
-  for (int i = 0; i < 26; ++i) {
-    t.char_value['A' + i] = t.word_char['A' + i] = static_cast<uint16_t>(i + 1);
-    t.char_value['a' + i] = t.word_char['a' + i] = static_cast<uint16_t>(i + 1);
-  }
-  t.word_char[static_cast<uint8_t>('\'')] = 1;
-  text::set_hyphen_mode(1);
-}
 
 // The lines of the working text that hold at most 65535 words, as a table
 // ended by an empty line.
@@ -62,28 +50,17 @@ TextPrefix& prefix() {
 // part of the text loaded; false (and the benchmark skipped) when the text
 // is not there.
 bool machine(benchmark::State& state) {
-  const char* dir = std::getenv("ZEPHRAN_BENCH_TEXTS");
-  if (dir == nullptr) {
-    state.SkipWithError("ZEPHRAN_BENCH_TEXTS is not set (run bench/run.sh)");
-    return false;
-  }
+  const char* dir = bench::texts_directory(state);
+  if (dir == nullptr) return false;
   text::release_text();
   dictionary::release_dictionary();
-  platform::init_headless();
-  platform::map_drive('C', dir);
-  startup::run_state() = startup::RunState{};
-  startup::run_state().memory_baseline =
-      static_cast<uint32_t>(std::min<size_t>(platform::pool_available(), 0xFFFFFFFFu));
-  alphabet();
-  if (platform::file_attributes("C:\\KJV2MB.TXT") < 0) {
-    state.SkipWithError("kjv2mb.txt is missing");
-    return false;
-  }
+  bench::headless_on(dir);
+  bench::take_memory_baseline();
+  bench::plain_letter_values();
+  if (!bench::require_file(state, "C:\\KJV2MB.TXT", "kjv2mb.txt is missing")) return false;
   platform::make_directory("C:\\ZEPDICT");
   std::strcpy(startup::settings().dictionary_dir, "C:\\ZEPDICT\\");
-  // The whole text passes the row numbers; its box takes a key.
-  platform::headless_push_keys({ui::key::ESC, ui::key::ESC});
-  text::load_text("C:\\KJV2MB.TXT");
+  bench::load_whole_text("C:\\KJV2MB.TXT");
   TextPrefix& p = prefix();
   p = TextPrefix{};
   p.lines.push_back(nullptr);

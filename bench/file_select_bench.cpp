@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 
+#include "bench/bench_support.h"
 #include "platform/platform.h"
 #include "startup/state.h"
 #include "ui/file_select.h"
@@ -16,11 +16,8 @@ constexpr int kFiles = 998;  // with ".." and one subdirectory: 1000 entries
 
 // C: on the benchmark's scratch directory, with C:\FSBENCH filled once.
 bool machine(benchmark::State& state) {
-  const char* dir = std::getenv("ZEPHRAN_BENCH_TEXTS");
-  if (dir == nullptr) {
-    state.SkipWithError("ZEPHRAN_BENCH_TEXTS is not set (run bench/run.sh)");
-    return false;
-  }
+  const char* dir = bench::texts_directory(state);
+  if (dir == nullptr) return false;
   platform::init_headless();
   platform::map_drive('C', dir);
   platform::set_current_drive(2);

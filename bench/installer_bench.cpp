@@ -4,12 +4,12 @@
 // whose programs have the size of the real ones (about 3.5 MB each).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "installer/installer.h"
 #include "platform/command.h"
 #include "platform/platform.h"
@@ -27,7 +27,7 @@ fs::path scratch(const char* name) {
 }
 
 void BM_CopyThroughInterpreter(benchmark::State& state) {
-  const char* dir = std::getenv("ZEPHRAN_BENCH_TEXTS");
+  const char* dir = bench::texts_env();
   if (!dir || !fs::exists(fs::path(dir) / "kjv2mb.txt")) {
     state.SkipWithError("ZEPHRAN_BENCH_TEXTS is not set (run bench/run.sh)");
     return;
@@ -46,7 +46,7 @@ void BM_CopyThroughInterpreter(benchmark::State& state) {
 BENCHMARK(BM_CopyThroughInterpreter)->Unit(benchmark::kMillisecond);
 
 void BM_CopyOnTheHost(benchmark::State& state) {
-  const char* dir = std::getenv("ZEPHRAN_BENCH_TEXTS");
+  const char* dir = bench::texts_env();
   if (!dir || !fs::exists(fs::path(dir) / "kjv2mb.txt")) {
     state.SkipWithError("ZEPHRAN_BENCH_TEXTS is not set (run bench/run.sh)");
     return;

@@ -4,19 +4,16 @@
 // and drawing the screen cells (code page lookups).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "platform/platform.h"
 
 namespace {
 
 bool machine(benchmark::State& state) {
-  const char* dir = std::getenv("ZEPHRAN_BENCH_TEXTS");
-  if (dir == nullptr) {
-    state.SkipWithError("ZEPHRAN_BENCH_TEXTS is not set (run bench/run.sh)");
-    return false;
-  }
+  const char* dir = bench::texts_directory(state);
+  if (dir == nullptr) return false;
   platform::init_headless();
   platform::map_drive('C', dir);
   platform::set_current_drive(2);

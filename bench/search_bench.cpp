@@ -14,52 +14,30 @@
 #include <string>
 
 #include "../tests/search/literal_walk.h"
+#include "bench/bench_support.h"
 #include "platform/platform.h"
 #include "search/phrase_walk.h"
 #include "search/report.h"
 #include "search/search.h"
-#include "startup/state.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
-#include "ui/keys.h"
 
 namespace {
 
 constexpr const char* kReport = "C:\\PHROUT\\BENCH.PHR";
 
-void alphabet() {
-  text::ValueTables& t = text::values();
-  t = text::ValueTables{};
-  for (int i = 0; i < 26; ++i) {
-    t.char_value['A' + i] = t.word_char['A' + i] = static_cast<uint16_t>(i + 1);
-    t.char_value['a' + i] = t.word_char['a' + i] = static_cast<uint16_t>(i + 1);
-  }
-  t.word_char[static_cast<uint8_t>('\'')] = 1;
-  text::set_hyphen_mode(1);
-}
-
 // A headless machine with C: on the texts directory and the text loaded;
 // false (benchmark skipped) when it is not there.
 bool machine(benchmark::State& state, const char* name) {
-  const char* dir = std::getenv("ZEPHRAN_BENCH_TEXTS");
-  if (dir == nullptr) {
-    state.SkipWithError("ZEPHRAN_BENCH_TEXTS is not set (run bench/run.sh)");
-    return false;
-  }
+  const char* dir = bench::texts_directory(state);
+  if (dir == nullptr) return false;
   text::release_text();
-  platform::init_headless();
-  platform::map_drive('C', dir);
-  startup::run_state() = startup::RunState{};
-  alphabet();
+  bench::headless_on(dir);
+  bench::plain_letter_values();
   const std::string path = std::string("C:\\") + name;
-  if (platform::file_attributes(path) < 0) {
-    state.SkipWithError("the text is missing");
-    return false;
-  }
+  if (!bench::require_file(state, path, "the text is missing")) return false;
   platform::make_directory("C:\\PHROUT");
-  // A text beyond the 16-bit row numbers stops loading with a box (one key).
-  platform::headless_push_keys({ui::key::ESC, ui::key::ESC});
-  text::load_text(path.c_str());
+  bench::load_whole_text(path.c_str());
   return text::text_loaded();
 }
 

@@ -5,13 +5,12 @@
 // genesis.txt from ZEPHRAN_BENCH_TEXTS (bench/run.sh writes it).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "platform/platform.h"
 #include "spreadsheet/spreadsheet.h"
-#include "startup/state.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
 #include "ui/keys.h"
@@ -20,33 +19,16 @@ namespace {
 
 constexpr int kWords = 3000;
 
-void alphabet() {
-  text::ValueTables& t = text::values();
-  t = text::ValueTables{};
-  for (int i = 0; i < 26; ++i) {
-    t.char_value['A' + i] = t.word_char['A' + i] = static_cast<uint16_t>(i + 1);
-    t.char_value['a' + i] = t.word_char['a' + i] = static_cast<uint16_t>(i + 1);
-  }
-  t.word_char[static_cast<uint8_t>('\'')] = 1;
-  text::set_hyphen_mode(1);
-}
-
 // A fresh headless machine with C: on the texts directory and Genesis as the
 // working text; the passage is its first kWords words on one line.
 bool machine(benchmark::State& state, std::string& passage) {
-  const char* dir = std::getenv("ZEPHRAN_BENCH_TEXTS");
-  if (dir == nullptr) {
-    state.SkipWithError("ZEPHRAN_BENCH_TEXTS is not set (run bench/run.sh)");
-    return false;
-  }
+  const char* dir = bench::texts_directory(state);
+  if (dir == nullptr) return false;
   spreadsheet::release_spreadsheet();
   text::release_text();
-  platform::init_headless();
-  platform::map_drive('C', dir);
-  startup::run_state() = startup::RunState{};
-  startup::run_state().memory_baseline =
-      static_cast<uint32_t>(std::min<size_t>(platform::pool_available(), 0xFFFFFFFFu));
-  alphabet();
+  bench::headless_on(dir);
+  bench::take_memory_baseline();
+  bench::plain_letter_values();
   if (text::load_text("C:\\GENESIS.TXT") != 1) {
     state.SkipWithError("genesis.txt is missing");
     return false;

@@ -3,29 +3,18 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "text/values.h"
 
 namespace {
 
-void alphabet() {
-  text::ValueTables& t = text::values();
-  t = text::ValueTables{};
-  for (int i = 0; i < 26; ++i) {
-    t.char_value['A' + i] = t.word_char['A' + i] = static_cast<uint16_t>(i + 1);
-    t.char_value['a' + i] = t.word_char['a' + i] = static_cast<uint16_t>(i + 1);
-  }
-  t.word_char[static_cast<uint8_t>('\'')] = 1;
-  text::set_hyphen_mode(1);
-}
-
 // The lines of genesis.txt from ZEPHRAN_BENCH_TEXTS, or a made-up page.
 std::vector<std::string> lines() {
   std::vector<std::string> out;
-  if (const char* dir = std::getenv("ZEPHRAN_BENCH_TEXTS")) {
+  if (const char* dir = bench::texts_env()) {
     if (FILE* f = std::fopen((std::string(dir) + "/genesis.txt").c_str(), "r")) {
       char buffer[4096];
       while (std::fgets(buffer, sizeof buffer, f)) out.emplace_back(buffer);
@@ -38,7 +27,7 @@ std::vector<std::string> lines() {
 }
 
 void BM_RangeValueOfLines(benchmark::State& state) {
-  alphabet();
+  bench::plain_letter_values();
   const std::vector<std::string> text = lines();
   size_t bytes = 0;
   for (const std::string& l : text) bytes += l.size();
