@@ -14,25 +14,14 @@
 #include "platform/platform.h"
 #include "startup/state.h"
 #include "support/session.h"
+#include "support/text_session.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
 #include "ui/keys.h"
 
 namespace dictionary_testing {
 
-inline void plain_letter_values() {
-  text::ValueTables& t = text::values();
-  for (int c = 0; c < 256; ++c) {
-    t.char_value[c] = 0;
-    t.word_char[c] = 0;
-  }
-  for (int i = 0; i < 26; ++i) {
-    t.char_value['A' + i] = t.char_value['a' + i] = static_cast<uint16_t>(i + 1);
-    t.word_char['A' + i] = t.word_char['a' + i] = static_cast<uint16_t>(i + 1);
-  }
-  t.word_char['\''] = 1;
-  text::set_hyphen_mode(1);
-}
+using testing_support::plain_letter_values;
 
 // The screen as F7 found it: a test puts F7 in front of the key a screen
 // waits for and reads that screen afterwards, after it has been restored.
@@ -48,11 +37,9 @@ inline bool snapshot_shows(int row, const std::string& text) {
   return static_cast<int>(snapshot().size()) > row && snapshot()[row].find(text) != std::string::npos;
 }
 
-struct DictSession : testing_support::Session {
+struct DictSession : testing_support::WorkingTextSession {
   DictSession() {
-    text::release_text();
     dictionary::release_dictionary();
-    plain_letter_values();
     cypher::reset_cypher_state();
     ui::key_state() = ui::KeyState{};
     ui::key_state().actions.show_cypher = take_snapshot;
@@ -62,16 +49,10 @@ struct DictSession : testing_support::Session {
     write_file("DIC/X.TMP", "");
     platform::remove_file("C:\\DIC\\X.TMP");
   }
-  ~DictSession() {
-    text::release_text();
-    dictionary::release_dictionary();
-  }
+  ~DictSession() { dictionary::release_dictionary(); }
 
-  // Writes the bytes as C:\T.TXT and loads them as the working text.
-  void load_text(const std::string& bytes, const std::string& name = "T.TXT") {
-    write_file(name, bytes);
-    ASSERT_EQ(text::load_text(("C:\\" + name).c_str()), 1);
-  }
+  // Writes the bytes as C:\<name> and loads them as the working text.
+  void load_text(const std::string& bytes, const std::string& name = "T.TXT") { load(bytes, name); }
 
   // Merges the working text into C:\DIC\<name>.
   int merge(const std::string& name) {

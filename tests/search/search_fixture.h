@@ -13,6 +13,7 @@
 #include "search/search.h"
 #include "startup/state.h"
 #include "support/session.h"
+#include "support/text_session.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
 #include "text/views.h"
@@ -20,24 +21,10 @@
 
 namespace search_testing {
 
-inline void plain_letter_values() {
-  text::ValueTables& t = text::values();
-  for (int c = 0; c < 256; ++c) {
-    t.char_value[c] = 0;
-    t.word_char[c] = 0;
-  }
-  for (int i = 0; i < 26; ++i) {
-    t.char_value['A' + i] = t.char_value['a' + i] = static_cast<uint16_t>(i + 1);
-    t.word_char['A' + i] = t.word_char['a' + i] = static_cast<uint16_t>(i + 1);
-  }
-  t.word_char['\''] = 1;
-  text::set_hyphen_mode(1);
-}
+using testing_support::plain_letter_values;
 
-struct SearchSession : testing_support::Session {
+struct SearchSession : testing_support::WorkingTextSession {
   SearchSession() {
-    text::release_text();
-    plain_letter_values();
     text::values().segment_total = 0;
     text::block_state() = text::BlockViewState{};
     cypher::cypher_state().number = 6;
@@ -46,13 +33,6 @@ struct SearchSession : testing_support::Session {
     search::search_state() = search::SearchState{};
     std::snprintf(startup::settings().phrase_dir, sizeof startup::settings().phrase_dir, "C:\\PHR\\");
     platform::make_directory("C:\\PHR");
-  }
-  ~SearchSession() { text::release_text(); }
-
-  // Writes the bytes as C:\<name> and loads them as the working text.
-  void load(const std::string& bytes, const std::string& name = "T.TXT") {
-    write_file(name, bytes);
-    ASSERT_EQ(text::load_text(("C:\\" + name).c_str()), 1);
   }
 };
 

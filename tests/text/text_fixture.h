@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "startup/state.h"
 #include "support/session.h"
+#include "support/text_session.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
 #include "text/views.h"
@@ -19,48 +20,16 @@
 
 namespace text_testing {
 
-// Letters by their place in the alphabet, apostrophe and (hyphen mode ON)
-// hyphen as word characters of value 0.
-inline void plain_letter_values() {
-  text::ValueTables& t = text::values();
-  for (int c = 0; c < 256; ++c) {
-    t.char_value[c] = 0;
-    t.word_char[c] = 0;
-  }
-  for (int i = 0; i < 26; ++i) {
-    t.char_value['A' + i] = t.char_value['a' + i] = static_cast<uint16_t>(i + 1);
-    t.word_char['A' + i] = t.word_char['a' + i] = static_cast<uint16_t>(i + 1);
-  }
-  t.word_char[static_cast<uint8_t>('\'')] = 1;
-  text::set_hyphen_mode(1);
-}
+using testing_support::letters;
+using testing_support::plain_letter_values;
 
-// The letter sum of a word, counted the way a reader would by hand.
-inline int letters(const std::string& word) {
-  int sum = 0;
-  for (char c : word) {
-    if (c >= 'a' && c <= 'z') sum += c - 'a' + 1;
-    if (c >= 'A' && c <= 'Z') sum += c - 'A' + 1;
-  }
-  return sum;
-}
-
-struct TextSession : testing_support::Session {
+struct TextSession : testing_support::WorkingTextSession {
   TextSession() {
-    text::release_text();
-    plain_letter_values();
     text::values().segment_total = 0;
     text::block_state() = text::BlockViewState{};
     text::line_state() = text::LineViewState{};
     cypher::cypher_state().cypher_changed = 0;
     ui::key_state().actions = ui::HotKeyActions{};
-  }
-  ~TextSession() { text::release_text(); }
-
-  // Writes the bytes as C:\T.TXT and loads them as the working text.
-  void load(const std::string& bytes, const std::string& name = "T.TXT") {
-    write_file(name, bytes);
-    ASSERT_EQ(text::load_text(("C:\\" + name).c_str()), 1);
   }
 
   std::vector<std::string> lines() const {
