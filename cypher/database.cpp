@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cypher/cypher.h"
+#include "devices/data_file.h"
 #include "devices/errors.h"
 #include "platform/platform.h"
 #include "startup/state.h"
@@ -25,52 +26,8 @@ int16_t get16(const uint8_t* p) {
   return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
 }
 
-bool has_root_or_drive(const std::string& name) {
-  if (name.size() >= 2 && name[1] == ':') return true;
-  return !name.empty() && (name[0] == '\\' || name[0] == '/');
-}
-
-// The name itself, then each directory of PATH.
-platform::Stream* open_along_path(std::string& path) {
-  platform::Stream* s = platform::open_stream(path, "rb");
-  if (s || has_root_or_drive(path)) return s;
-  std::string dirs = platform::dos_environment("PATH");
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(';', start);
-    if (end == std::string::npos) end = dirs.size();
-    std::string dir = dirs.substr(start, end - start);
-    start = end + 1;
-    if (dir.empty()) continue;
-    while (!dir.empty() && dir.back() == '\\') dir.pop_back();
-    std::string candidate = dir + "\\" + path;
-    s = platform::open_stream(candidate, "rb");
-    if (s) {
-      path = dir + "\\" + DATABASE_NAME;
-      if (path.size() > 127) path.resize(127);
-      return s;
-    }
-  }
-  return nullptr;
-}
-
 platform::Stream* open_cypher_database() {
-  CypherState& st = cypher_state();
-  devices::install_critical_handler();
-  platform::Stream* s = open_along_path(st.database_path);
-  if (!s && st.database_path != DATABASE_NAME) {
-    st.database_path = DATABASE_NAME;
-    s = open_along_path(st.database_path);
-  }
-  if (!s) {
-    st.database_path = std::string(startup::run_state().home_directory) + DATABASE_NAME;
-    s = platform::open_stream(st.database_path, "rb");
-    if (!s) st.database_path = DATABASE_NAME;
-  }
-  devices::remove_critical_handler();
-  // A drive that was not ready only made an attempt fail; nothing to report.
-  devices::critical_error().pending = 0;
-  return s;
+  return devices::open_data_file(cypher_state().database_path, DATABASE_NAME, 127);
 }
 
 bool read_exact(platform::Stream* s, long at, void* buffer, size_t bytes) {

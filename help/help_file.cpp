@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "devices/data_file.h"
 #include "devices/errors.h"
 #include "help/help.h"
 #include "help/help_format.h"
@@ -41,34 +42,6 @@ void box_memory() {
   problem({"P R O B L E M", "Can Not Process Request!", "Available Memory Exceeded"});
 }
 
-bool has_drive_or_root(const std::string& name) {
-  if (name.size() >= 2 && name[1] == ':') return true;
-  return !name.empty() && (name[0] == '\\' || name[0] == '/');
-}
-
-// The name itself, then (for a bare relative name) each directory of PATH.
-platform::Stream* open_along_path(std::string& path) {
-  platform::Stream* s = platform::open_stream(path, "rb");
-  if (s || has_drive_or_root(path)) return s;
-  std::string dirs = platform::dos_environment("PATH");
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(';', start);
-    if (end == std::string::npos) end = dirs.size();
-    std::string dir = dirs.substr(start, end - start);
-    start = end + 1;
-    if (dir.empty()) continue;
-    if (dir.back() == '\\') dir.pop_back();
-    std::string candidate = dir + "\\" + path;
-    s = platform::open_stream(candidate, "rb");
-    if (s) {
-      path = candidate;
-      return s;
-    }
-  }
-  return nullptr;
-}
-
 int32_t read_le32(const uint8_t* p) {
   return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
                               (static_cast<uint32_t>(p[2]) << 16) |
@@ -104,23 +77,8 @@ void release_help_index() {
 }
 
 platform::Stream* open_help_file() {
-  HelpState& st = help_state();
-  devices::install_critical_handler();
-  platform::Stream* s = open_along_path(st.path);
-  if (!s && st.path != kFileName) {
-    st.path = kFileName;
-    s = open_along_path(st.path);
-  }
+  platform::Stream* s = devices::open_data_file(help_state().path, kFileName);
   if (!s) {
-    st.path = std::string(startup::run_state().home_directory) + kFileName;
-    s = platform::open_stream(st.path, "rb");
-  }
-  // A critical error while searching only means "not here"; its record must
-  // not surface later as somebody else's error.
-  devices::critical_error().pending = 0;
-  devices::remove_critical_handler();
-  if (!s) {
-    st.path = kFileName;
     if (!startup::run_state().first_start)
       problem({"P R O B L E M", "Your ZEPHRAN.HLP", "File is missing!", " ", "Help Option requires",
                "this file to be in", "the ZEPHRAN directory", "or On the",
