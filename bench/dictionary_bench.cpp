@@ -151,7 +151,9 @@ void BM_AddTextTo20000WordDictionary(benchmark::State& state) {
 }
 BENCHMARK(BM_AddTextTo20000WordDictionary)->Unit(benchmark::kMillisecond);
 
-void BM_SortWordsAlphabetically(benchmark::State& state) {
+// One sort of the words of the text prefix, timed afresh from the collected
+// order each time.
+void time_sort(benchmark::State& state, int (*sort)(dictionary::WordList&)) {
   if (!machine(state)) return;
   ui::status_panel();
   TextPrefix& p = prefix();
@@ -161,29 +163,20 @@ void BM_SortWordsAlphabetically(benchmark::State& state) {
     state.PauseTiming();
     std::copy(original.begin(), original.end(), list.entries);
     state.ResumeTiming();
-    dictionary::sort_words_alphabetically(list);
+    sort(list);
   }
   state.counters["words"] = list.count;
   dictionary::release_word_list(list);
   text::release_text();
 }
+
+void BM_SortWordsAlphabetically(benchmark::State& state) {
+  time_sort(state, dictionary::sort_words_alphabetically);
+}
 BENCHMARK(BM_SortWordsAlphabetically)->Unit(benchmark::kMillisecond);
 
 void BM_SortWordsNumerically(benchmark::State& state) {
-  if (!machine(state)) return;
-  ui::status_panel();
-  TextPrefix& p = prefix();
-  dictionary::WordList list = dictionary::collect_words(p.lines.data(), p.count());
-  std::vector<dictionary::WordEntry> original(list.entries, list.entries + list.count);
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::copy(original.begin(), original.end(), list.entries);
-    state.ResumeTiming();
-    dictionary::sort_words_numerically(list);
-  }
-  state.counters["words"] = list.count;
-  dictionary::release_word_list(list);
-  text::release_text();
+  time_sort(state, dictionary::sort_words_numerically);
 }
 BENCHMARK(BM_SortWordsNumerically)->Unit(benchmark::kMillisecond);
 
