@@ -67,15 +67,30 @@ namespace {
 constexpr char kLeader[] =
     " . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . .";
 
+// The digits of 00 to 99, two by two.
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 char* put_number(char* p, unsigned n) {
-  char digits[12];
-  int k = 0;
-  do {
-    digits[k++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  while (k > 0) *p++ = digits[--k];
-  return p;
+  int len = 1;
+  for (unsigned bound = 10; len < 10 && n >= bound; bound *= 10) ++len;
+  char* end = p + len;
+  char* q = end;
+  while (n >= 100) {
+    const unsigned pair = (n % 100) * 2;
+    n /= 100;
+    *--q = kPairs[pair + 1];
+    *--q = kPairs[pair];
+  }
+  if (n >= 10) {
+    *--q = kPairs[n * 2 + 1];
+    *--q = kPairs[n * 2];
+  } else {
+    *--q = static_cast<char>('0' + n);
+  }
+  return end;
 }
 
 // "(%u) - [%u]" and k = (77 - its length) / 2 repetitions of " .". The
@@ -144,10 +159,14 @@ char* put_entry(char* p, const TextView& v, uint16_t found, const Place& first, 
     if (from >= to) continue;
     // A stretch without a word character (the blank rest of a row, an empty
     // line, punctuation) is left out, line end and all.
-    const unsigned char* t = reinterpret_cast<const unsigned char*>(w.text);
-    int i = from;
-    while (i < to && v.word[t[i]] == 0) ++i;
-    if (i == to) continue;
+    if (from == 0 && v.first_word != nullptr) {
+      if (v.first_word[r] >= to) continue;
+    } else {
+      const unsigned char* t = reinterpret_cast<const unsigned char*>(w.text);
+      int i = from;
+      while (i < to && v.word[t[i]] == 0) ++i;
+      if (i == to) continue;
+    }
     std::memcpy(p, w.text + from, static_cast<size_t>(to - from));
     p += to - from;
     p = put_eol<kCrLf>(p);
@@ -218,11 +237,38 @@ ReportWriter::ReportWriter(const ReportTarget& target, bool show_panel)
   // The rows stay as they are for the whole run (nothing cuts them again
   // while a search runs), and the word table is always the same array.
   text_ = current_text();
+  find_first_words();
 }
 
 ReportWriter::~ReportWriter() {
   if (stream_ != nullptr) platform::close_stream(stream_);
   if (counted_ != 0) platform::pool_release(counted_);
+  if (first_word_counted_ != 0) platform::pool_release(first_word_counted_);
+}
+
+// Where each row's first word character stands, so that an entry over
+// several rows need not scan them; again whenever the word characters
+// change. Without room for it the rows are scanned.
+void ReportWriter::find_first_words() {
+  const text::TextBuffer& b = text::text_buffer();
+  text_.first_word = nullptr;
+  if (b.rows == nullptr || b.row_limit <= 0) return;
+  const size_t n = static_cast<size_t>(b.row_limit);
+  if (first_word_counted_ == 0) {
+    if (!platform::pool_reserve(n * sizeof(int16_t))) return;
+    first_word_counted_ = n * sizeof(int16_t);
+    first_word_.resize(n);
+  }
+  const uint16_t* word = text::values().word_char;
+  first_word_[0] = 0;
+  for (size_t r = 1; r < n; ++r) {
+    const text::Row& w = b.rows[r];
+    const unsigned char* t = reinterpret_cast<const unsigned char*>(w.text);
+    int i = 0;
+    while (i < w.length && word[t[i]] == 0) ++i;
+    first_word_[r] = static_cast<int16_t>(i);
+  }
+  text_.first_word = first_word_.data();
 }
 
 bool ReportWriter::tables_changed() {
@@ -389,6 +435,7 @@ int ReportWriter::poll(const WalkView& view, bool& values_changed) {
   looked_at_ = platform::milliseconds();
   if (answer == 1) return 1;
   values_changed = tables_changed();
+  if (values_changed) find_first_words();
   return 0;
 }
 

@@ -26,6 +26,9 @@ struct TextView {
   const text::Row* rows = nullptr;
   int limit = 0;
   const uint16_t* word = nullptr;
+  // By row: the column of its first word character, its length when it has
+  // none. Null: each row is scanned instead.
+  const int16_t* first_word = nullptr;
 };
 
 // Where a report goes: the printer, or appended to a file.
@@ -71,6 +74,7 @@ class ReportWriter : public WalkOutput {
   bool append_to_file(const char* bytes, size_t n);
   bool close_file();
   bool tables_changed();
+  void find_first_words();
 
   ReportTarget target_;
   bool show_panel_;
@@ -79,6 +83,8 @@ class ReportWriter : public WalkOutput {
   size_t buffer_limit_ = 0;
   size_t longest_row_ = 0;
   TextView text_;
+  std::vector<int16_t> first_word_;  // text_.first_word when there was room for it
+  size_t first_word_counted_ = 0;    // its bytes counted against the pool
   size_t counted_ = 0;       // bytes of the buffer counted against the pool
   platform::Stream* stream_ = nullptr;  // open from the first piece to the next wait
   uint32_t pending_ = 0;      // phrases in the buffer
