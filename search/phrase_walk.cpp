@@ -378,13 +378,12 @@ struct Run {
                               [&](uint32_t, uint32_t, uint32_t total) { ++count[total - first]; });
     if (pass != 0) return pass == 2;
 
-    constexpr size_t kBlock = size_t{1} << 16;  // phrases collected at a time (1 MB)
-    const size_t entry = 16;
-    // A phrase as collected: its words, and the chain index of the first.
+    constexpr size_t kBlock = size_t{1} << 17;  // phrases collected at a time (1 MB)
+    // A phrase as collected: the chain indices of its first and last words.
     struct Hit {
-      Place first, last;
-      uint32_t start;
+      uint32_t start, end;
     };
+    const size_t entry = sizeof(Hit);
     PoolVector<Hit> hits;
     std::vector<uint32_t> at;
     for (uint32_t block_first = first; block_first <= last_value;) {
@@ -408,7 +407,7 @@ struct Run {
       pass = for_each_reach(static_cast<uint16_t>(block_first), block_first, block_last,
                             [&](uint32_t i, uint32_t j, uint32_t total) {
                               uint32_t& slot = at[total - block_first];
-                              hits[slot] = Hit{c.places[i], c.places[j], i};
+                              hits[slot] = Hit{i, j};
                               ++slot;
                             });
       if (pass != 0) {
@@ -424,23 +423,24 @@ struct Run {
         for (uint32_t h = from; h < to; ++h) {
           check_cypher();
           const Hit& hit = hits[h];
+          const Place& last = c.places[hit.end];
           result.steps += 1;
-          if (!phrase(t, hit.first, hit.last)) return false;
+          if (!phrase(t, c.places[hit.start], last)) return false;
           if (++since_look < options.poll_every) continue;
           bool changed = false;
           const uint32_t next = c.next_valued[hit.start];
-          if (!look_now(t, place(next), hit.last, changed)) return false;
+          if (!look_now(t, place(next), last, changed)) return false;
           if (changed) {
             // The values changed after this phrase: the rest of the value
             // goes on from the window the walk would have now.
             if (next < n) {
               Window w;
               w.s = c.places[next];
-              w.e = hit.last;
+              w.e = last;
               if (!walk_value(t, w, false)) return false;
             }
             value = v;
-            Place s = place(next), e = hit.last;
+            Place s = place(next), e = last;
             return value_done(value, last_value, s, e, changed);
           }
         }

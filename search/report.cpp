@@ -118,6 +118,31 @@ TextView current_text() {
   return TextView{b.rows, b.row_limit, text::values().word_char};
 }
 
+// A copy of a stretch of a row (most are a few dozen characters): two
+// copies of fixed size that overlap cover it without a call, within the
+// bytes of the stretch.
+inline void copy_stretch(char* p, const char* s, size_t n) {
+  if (n >= 16 && n <= 64) {
+    if (n <= 32) {
+      std::memcpy(p, s, 16);
+      std::memcpy(p + n - 16, s + n - 16, 16);
+    } else {
+      std::memcpy(p, s, 32);
+      std::memcpy(p + n - 32, s + n - 32, 32);
+    }
+  } else if (n >= 4 && n < 16) {
+    if (n >= 8) {
+      std::memcpy(p, s, 8);
+      std::memcpy(p + n - 8, s + n - 8, 8);
+    } else {
+      std::memcpy(p, s, 4);
+      std::memcpy(p + n - 4, s + n - 4, 4);
+    }
+  } else {
+    std::memcpy(p, s, n);
+  }
+}
+
 // A line end: LF, or CR LF as a text-mode file gets it.
 template <bool kCrLf>
 char* put_eol(char* p) {
@@ -146,7 +171,7 @@ char* put_entry(char* p, const TextView& v, uint16_t found, const Place& first, 
       v.word[static_cast<unsigned char>(v.rows[first.row].text[first.start])] != 0) {
     // Most phrases: one stretch of one row, beginning with its first word.
     const size_t n = static_cast<size_t>(last.end - first.start);
-    std::memcpy(p, v.rows[first.row].text + first.start, n);
+    copy_stretch(p, v.rows[first.row].text + first.start, n);
     return put_eol<kCrLf>(p + n);
   }
   for (int r = first.row; r <= last.row; ++r) {
@@ -167,7 +192,7 @@ char* put_entry(char* p, const TextView& v, uint16_t found, const Place& first, 
       while (i < to && v.word[t[i]] == 0) ++i;
       if (i == to) continue;
     }
-    std::memcpy(p, w.text + from, static_cast<size_t>(to - from));
+    copy_stretch(p, w.text + from, static_cast<size_t>(to - from));
     p += to - from;
     p = put_eol<kCrLf>(p);
   }
