@@ -95,7 +95,7 @@ char* put_number(char* p, unsigned n) {
 
 // "(%u) - [%u]" and k = (77 - its length) / 2 repetitions of " .". The
 // heading never reaches 77 characters, so nothing is cut.
-char* put_heading(char* p, uint16_t found, uint16_t line) {
+[[gnu::always_inline]] inline char* put_heading(char* p, uint16_t found, uint16_t line) {
   char* begin = p;
   *p++ = '(';
   p = put_number(p, found);
@@ -161,7 +161,7 @@ size_t entry_bound(const TextView& v, const Place& first, const Place& last) {
 
 // The entry into p, which has room for entry_bound bytes.
 template <bool kCrLf>
-char* put_entry(char* p, const TextView& v, uint16_t found, const Place& first, const Place& last) {
+[[gnu::always_inline]] inline char* put_entry(char* p, const TextView& v, uint16_t found, const Place& first, const Place& last) {
   p = put_eol<kCrLf>(p);
   const uint16_t line = first.row >= 1 && first.row < v.limit ? static_cast<uint16_t>(v.rows[first.row].line) : 0;
   p = put_heading(p, found, line);
@@ -251,7 +251,8 @@ ReportWriter::ReportWriter(const ReportTarget& target, bool show_panel)
       }
     }
     // Without room for a buffer every phrase goes to the file on its own.
-    buffer_.resize(buffer_limit_);
+    // Every byte of it is written before it is read: it is not cleared.
+    if (buffer_limit_ != 0) buffer_.reset(new char[buffer_limit_]);
   }
   std::memcpy(value_table_, text::values().char_value, sizeof value_table_);
   std::memcpy(word_table_, text::values().word_char, sizeof word_table_);
@@ -365,7 +366,7 @@ bool ReportWriter::close_file() {
 bool ReportWriter::flush(bool close) {
   if (target_.printer) return true;
   if (used_ != 0) {
-    const bool ok = append_to_file(buffer_.data(), used_);
+    const bool ok = append_to_file(buffer_.get(), used_);
     used_ = 0;
     if (ok) unconfirmed_ += pending_;
     pending_ = 0;
@@ -389,8 +390,8 @@ bool ReportWriter::write_phrase(uint16_t value, uint16_t found, bool header, con
     // The file's line ends are CR LF, as a text-mode stream writes them.
     const size_t rough = static_cast<size_t>(last.row - first.row + 1) * (longest_row_ + 2) + 128;
     if (used_ + rough <= buffer_limit_) {
-      char* p = put_entry<true>(buffer_.data() + used_, text_, found, first, last);
-      used_ = static_cast<size_t>(p - buffer_.data());
+      char* p = put_entry<true>(buffer_.get() + used_, text_, found, first, last);
+      used_ = static_cast<size_t>(p - buffer_.get());
       ++pending_;
       return true;
     }
@@ -430,10 +431,10 @@ bool ReportWriter::write_phrase(uint16_t value, uint16_t found, bool header, con
     first_flushed_ = true;
     return true;
   }
-  char* p = buffer_.data() + used_;
+  char* p = buffer_.get() + used_;
   std::memcpy(p, header_text.data(), header_text.size());
   p = put_entry<true>(p + header_text.size(), v, found, first, last);
-  used_ = static_cast<size_t>(p - buffer_.data());
+  used_ = static_cast<size_t>(p - buffer_.get());
   ++pending_;
   if (!first_flushed_) {
     first_flushed_ = true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,7 @@ class ReportWriter : public WalkOutput {
 
   ReportTarget target_;
   bool show_panel_;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;
   size_t buffer_limit_ = 0;
   size_t longest_row_ = 0;
