@@ -59,7 +59,7 @@ void change_dir(const CommandLine& cl, CommandResult& result) {
   if (cl.args.empty() || (cl.args.size() == 1 && is_drive_spec(cl.args[0]))) {
     int drive = cl.args.empty() ? current_drive() : drive_number(cl.args[0]);
     if (drive_host_directory(static_cast<char>('A' + drive)).empty()) {
-      say(result, "Invalid drive specification");
+      say(result, "Invalid drive");
       return;
     }
     result.output += std::string(1, static_cast<char>('A' + drive)) + ":\\" + current_directory(drive) + "\n";
@@ -100,7 +100,7 @@ void list_folder(const CommandLine& cl, CommandResult& result) {
   FindData data{};
   int rc = find_first(pattern, kDirectory, data);
   if (rc == 3 || rc == 15) {
-    say(result, rc == 3 ? "Path not found" : "Invalid drive specification");
+    say(result, rc == 3 ? "Path not found" : "Invalid drive");
     return;
   }
   int files = 0;
@@ -157,7 +157,7 @@ std::string dos_error_text(uint16_t error) {
     case 4: return "Too many open files";
     case 5: return "Access denied";
     case 8: return "Insufficient memory";
-    case 15: return "Invalid drive specification";
+    case 15: return "Invalid drive";
     case 19: return "Write protect error";
     case 21: return "Drive not ready";
     case 29: return "Write fault";
@@ -223,7 +223,7 @@ CommandResult interpret_command(const std::string& line) {
   } else if (cl.name == "DEL" || cl.name == "ERASE") {
     delete_files(cl, result);
   } else if (is_drive_spec(cl.name) && cl.args.empty()) {
-    if (set_current_drive(drive_number(cl.name)) != 0) say(result, "Invalid drive specification");
+    if (set_current_drive(drive_number(cl.name)) != 0) say(result, "Invalid drive");
   } else {
     say(result, "Bad command or file name");
   }

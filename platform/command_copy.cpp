@@ -146,7 +146,7 @@ void copy_command(const CommandLine& cl, CommandResult& result) {
   }
   if (!target_folder.empty() && is_drive_spec(target_folder.substr(0, 2)) &&
       drive_host_directory(static_cast<char>(std::toupper(static_cast<unsigned char>(target_folder[0])))).empty()) {
-    say(result, "Invalid drive specification");
+    say(result, "Invalid drive");
     copied(result, 0);
     return;
   }
@@ -155,7 +155,7 @@ void copy_command(const CommandLine& cl, CommandResult& result) {
   int rc = find_first(pattern, 0, data);
   if (rc != 0) {
     if (rc == 15)
-      say(result, "Invalid drive specification");
+      say(result, "Invalid drive");
     else
       say(result, (rc == 3 ? "Path not found - " : "File not found - ") + source);
     copied(result, 0);
@@ -198,7 +198,7 @@ void sys_command(const CommandLine& cl, CommandResult& result) {
   const int target = drive_number(cl.args[0]);
   const int source = current_drive();
   if (target == source || drive_host_directory(static_cast<char>('A' + target)).empty()) {
-    say(result, "Invalid drive specification");
+    say(result, "Invalid drive");
     return;
   }
   const std::string from = std::string(1, static_cast<char>('A' + source)) + ":\\";

@@ -259,6 +259,19 @@ char* marked_text(WordPos start, WordPos end) {
 
 void free_marked_text(char* text) { platform::pool_free(text); }
 
+void show_hyphen_status() {
+  if (values().hyphen_mode != 0) {
+    ui::message_box({"Hyphen Status", "Hyphen Mode is Now ON", " ", "A Hyphenated Word is",
+                     "Treated as One Word"},
+                    0, 1);
+  } else {
+    ui::message_box({"Hyphen Status", "Hyphen Mode is Now OFF", " ", "A Hyphenated Word is",
+                     "Treated as several Words"},
+                    0, 1);
+  }
+}
+
+
 // ---------------------------------------------------------------- the view
 
 namespace {
@@ -464,18 +477,6 @@ void process_menu() {
     s.block_view_choice = before;
   }
   if (s.block_view_choice != before) startup::settings_change();
-}
-
-void hyphen_box() {
-  if (values().hyphen_mode != 0) {
-    ui::message_box({"Hyphen Status", "Hyphen Mode is Now ON", " ", "A Hyphenated Word is",
-                     "Treated as One Word"},
-                    0, 1);
-  } else {
-    ui::message_box({"Hyphen Status", "Hyphen Mode is Now OFF", " ", "A Hyphenated Word is",
-                     "Treated as several Words"},
-                    0, 1);
-  }
 }
 
 // After the word table changed: rows that now end inside a word are cut
@@ -765,7 +766,7 @@ int block_view(int32_t find_value_number) {
         break;
       case 'H':
         cypher::cypher_menu(1);
-        hyphen_box();
+        show_hyphen_status();
         check_rows();
         break;
       case 'B':

@@ -99,18 +99,6 @@ void controls_box() {
                   0, 1);
 }
 
-void hyphen_box() {
-  if (values().hyphen_mode != 0) {
-    ui::message_box({"Hyphen Status", "Hyphen Mode is Now ON", " ", "A Hyphenated Word is",
-                     "Treated as One Word"},
-                    0, 1);
-  } else {
-    ui::message_box({"Hyphen Status", "Hyphen Mode is Now OFF", " ", "A Hyphenated Word is",
-                     "Treated as several Words"},
-                    0, 1);
-  }
-}
-
 void process_menu() {
   const LineViewState& l = line_state();
   startup::Settings& s = startup::settings();
@@ -275,7 +263,7 @@ int line_view() {
         break;
       case 'H':
         cypher::cypher_menu(1);
-        hyphen_box();
+        show_hyphen_status();
         break;
       case 'B':
         settle();

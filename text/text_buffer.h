@@ -133,6 +133,8 @@ WordPos& summed_to();
 // pool string (free with free_marked_text); null when memory is short.
 char* marked_text(WordPos start, WordPos end);
 void free_marked_text(char* text);
+// The "Hyphen Status" box that Block View and Line View show after H.
+void show_hyphen_status();
 
 // ---------------------------------------------------------------- cutting
 

@@ -105,8 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CopyFailure{"COPY A:\\NONE.TXT B:\\", "File not found - A:\\NONE.TXT\n        0 File(s) copied\n"},
         CopyFailure{"COPY A:\\NOWHERE\\ONE.TXT B:\\", "Path not found - A:\\NOWHERE\\ONE.TXT\n        0 File(s) copied\n"},
-        CopyFailure{"COPY Q:\\ONE.TXT B:\\", "Invalid drive specification\n        0 File(s) copied\n"},
-        CopyFailure{"COPY A:\\ONE.TXT Q:\\", "Invalid drive specification\n        0 File(s) copied\n"},
+        CopyFailure{"COPY Q:\\ONE.TXT B:\\", "Invalid drive\n        0 File(s) copied\n"},
+        CopyFailure{"COPY A:\\ONE.TXT Q:\\", "Invalid drive\n        0 File(s) copied\n"},
         CopyFailure{"COPY A:\\*.TXT B:\\ONE.TXT",
                     "Cannot copy several files onto one - B:\\ONE.TXT\n        0 File(s) copied\n"},
         CopyFailure{"COPY A:\\ONE.TXT B:\\*.BAK", "Invalid parameter - B:\\*.BAK\n"},
@@ -153,8 +153,8 @@ TEST_P(SysFailures, AreSaid) {
 
 INSTANTIATE_TEST_SUITE_P(Failures, SysFailures,
                          ::testing::Values(SysCase{"SYS B:", 0, "No system on default drive\n"},
-                                           SysCase{"SYS B:", 1, "Invalid drive specification\n"},
-                                           SysCase{"SYS Q:", 0, "Invalid drive specification\n"},
+                                           SysCase{"SYS B:", 1, "Invalid drive\n"},
+                                           SysCase{"SYS Q:", 0, "Invalid drive\n"},
                                            SysCase{"SYS B:\\X", 0, "Invalid parameter - B:\\X\n"},
                                            SysCase{"SYS", 0, "Required parameter missing\n"}));
 
@@ -205,7 +205,7 @@ TEST_F(CommandTest, ChangingDirectoryAndDrive) {
   EXPECT_EQ(platform::interpret_command("CD B:").output, "B:\\\n");
   EXPECT_EQ(platform::interpret_command("A:").status, 0);
   EXPECT_EQ(platform::current_drive(), 0);
-  EXPECT_EQ(platform::interpret_command("Q:").output, "Invalid drive specification\n");
+  EXPECT_EQ(platform::interpret_command("Q:").output, "Invalid drive\n");
   EXPECT_EQ(platform::current_drive(), 0);
 }
 
@@ -222,7 +222,7 @@ TEST_F(CommandTest, DirListsAFolder) {
                         Case{"DIR B:\\SUB\\NOEXT", 0, "NOEXT                0\n      1 File(s)\n"},
                         Case{"DIR B:\\NOWHERE\\", 1, "Path not found\n"},
                         Case{"DIR B:\\SUB\\*.BAK", 1, "File not found\n"},
-                        Case{"DIR Q:", 1, "Invalid drive specification\n"}}) {
+                        Case{"DIR Q:", 1, "Invalid drive\n"}}) {
     platform::CommandResult r = platform::interpret_command(c.command);
     EXPECT_EQ(r.status, c.status) << c.command;
     EXPECT_EQ(r.output, c.output) << c.command;
