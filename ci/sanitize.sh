@@ -1,6 +1,7 @@
 #!/bin/sh
 # The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer:
-# configures build-asan with -DZEPHRAN_SANITIZE=ON, builds everything and runs
+# configures build-asan (Debug, which builds fastest) with -DZEPHRAN_SANITIZE=ON,
+# builds everything and runs
 # ctest. The end-to-end tests (label e2e: real binaries in tmux) are
 # left out: they run unsanitized in the normal build. Any memory error or
 # undefined behaviour fails the test that caused it.
@@ -13,7 +14,7 @@
 # Usage: ci/sanitize.sh [extra ctest arguments]
 set -e
 cd "$(dirname "$0")/.."
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHRAN_SANITIZE=ON >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZEPHRAN_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$(nproc)"
 # halt_on_error/abort_on_error make a report a failed test, not a warning.
 ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:abort_on_error=1:detect_stack_use_after_return=1 \
