@@ -72,4 +72,19 @@ inline std::string reversed_text(int screen_row) {
   return out;
 }
 
+// Rows 1-4 are the story lines, rows 5-44 "row xxx end" lines, row 45 the
+// ending empty line.
+inline std::string story_text() {
+  std::string t =
+      "In the beginning was the word\n"
+      "and the word was with the number\n"
+      "1988 -- 42\n"
+      "don't stop\n";
+  for (int i = 0; i < 40; ++i) {
+    std::string w(3, static_cast<char>('a' + i % 26));
+    t += "row " + w + " end\n";
+  }
+  return t;
+}
+
 }  // namespace text_testing

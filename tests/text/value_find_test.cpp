@@ -17,22 +17,11 @@ using text_testing::letters;
 using text_testing::reversed_text;
 using text_testing::status;
 using text_testing::status_of;
+// "row" is worth 56, as is "In the" at the start.
+const auto find_text = text_testing::story_text;
 using text_testing::TextSession;
 namespace key = ui::key;
 
-// "row" is worth 56, as is "In the" at the start.
-std::string find_text() {
-  std::string t =
-      "In the beginning was the word\n"
-      "and the word was with the number\n"
-      "1988 -- 42\n"
-      "don't stop\n";
-  for (int i = 0; i < 40; ++i) {
-    std::string w(3, static_cast<char>('a' + i % 26));
-    t += "row " + w + " end\n";
-  }
-  return t;
-}
 
 std::vector<int> typed(const std::string& digits) {
   std::vector<int> keys{'F'};
