@@ -1,16 +1,61 @@
 // Files on the drives as the DOS C library gives them: streams in text or
 // binary mode, and the delete, rename, directory and attribute calls.
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "platform/internal.h"
 #include "platform/paths.h"
 
 namespace platform {
+
+// The writer thread of a stream written behind the caller: one piece at a
+// time, handed over under the lock and written with the stream's own FILE,
+// which nothing else touches until the piece is done.
+struct WriteBehind {
+  std::thread worker;
+  std::mutex lock;
+  std::condition_variable changed;
+  FILE* file = nullptr;
+  const char* bytes = nullptr;
+  size_t n = 0;
+  bool full = false;    // the simulated full disk ends the piece early
+  bool queued = false;  // a piece is on its way
+  bool stop = false;
+  int failed_errno = 0;  // of the piece just done; 0 when it went through
+  sigset_t caller_mask;  // the caller's signal mask while a piece is on its way
+  bool holding = false;
+
+  void run() {
+    std::unique_lock<std::mutex> held(lock);
+    for (;;) {
+      changed.wait(held, [this] { return queued || stop; });
+      if (!queued) return;
+      const char* b = bytes;
+      const size_t count = n;
+      const bool cut = full;
+      held.unlock();
+      errno = 0;
+      const size_t written = count == 0 ? 0 : std::fwrite(b, 1, count, file);
+      int err = written < count ? (errno ? errno : EIO) : 0;
+      if (err == 0 && cut) err = ENOSPC;
+      errno = 0;
+      if (err == 0 && std::fflush(file) != 0) err = errno ? errno : EIO;
+      held.lock();
+      failed_errno = err;
+      queued = false;
+      changed.notify_all();
+    }
+  }
+};
 
 struct Stream {
   FILE* file = nullptr;
@@ -19,6 +64,7 @@ struct Stream {
   bool error = false;
   bool writable = false;
   int drive = 0;
+  std::unique_ptr<WriteBehind> behind;
 };
 
 namespace {
@@ -167,6 +213,44 @@ bool put_all(Stream* stream, const char* in, size_t bytes, size_t& done) {
   return true;
 }
 
+// Waits for the piece a stream has on its way and lets the held signals
+// through again; false when the piece failed, with the failure recorded as
+// a failed write_stream records it. It gives back the signal mask of the
+// hand-over, so it is never called while a FatalSignalsHeld is alive.
+bool settle(Stream* stream) {
+  WriteBehind* w = stream->behind.get();
+  if (w == nullptr) return true;
+  int err;
+  bool holding;
+  {
+    std::unique_lock<std::mutex> held(w->lock);
+    w->changed.wait(held, [w] { return !w->queued; });
+    err = w->failed_errno;
+    w->failed_errno = 0;
+    holding = w->holding;
+    w->holding = false;
+  }
+  if (err != 0) {
+    stream->error = true;
+    fail_with_errno(err, stream->drive, true);
+  }
+  if (holding) pthread_sigmask(SIG_SETMASK, &w->caller_mask, nullptr);
+  return err == 0;
+}
+
+void stop_writing_behind(Stream* stream) {
+  WriteBehind* w = stream->behind.get();
+  if (w == nullptr) return;
+  settle(stream);
+  {
+    std::lock_guard<std::mutex> held(w->lock);
+    w->stop = true;
+  }
+  w->changed.notify_all();
+  w->worker.join();
+  stream->behind.reset();
+}
+
 }  // namespace
 
 Stream* open_stream(const std::string& dos_path, const char* mode) {
@@ -183,12 +267,15 @@ Stream* create_new_stream(const std::string& dos_path, const char* mode) {
 }
 
 int close_stream(Stream* stream) {
-  FatalSignalsHeld hold;
   PlatformState& s = state();
   if (!stream || s.streams.count(stream) == 0) {
     s.dos_error = 6;
     return -1;
   }
+  // The piece on its way is waited for before the signals are held here:
+  // waiting gives back the signal mask the piece was handed over with.
+  stop_writing_behind(stream);
+  FatalSignalsHeld hold;
   s.streams.erase(stream);
   int result = 0;
   errno = 0;
@@ -212,6 +299,7 @@ void close_all_streams() {
 
 int stream_getc(Stream* stream) {
   if (!stream || stream->eof) return -1;
+  settle(stream);
   for (;;) {
     int c = std::getc(stream->file);
     if (c == EOF) {
@@ -235,6 +323,7 @@ int stream_getc(Stream* stream) {
 
 size_t read_stream(Stream* stream, void* buffer, size_t bytes) {
   if (!stream) return 0;
+  settle(stream);
   if (!stream->text) {
     if (stream->eof) return 0;
     size_t n = std::fread(buffer, 1, bytes, stream->file);
@@ -258,6 +347,7 @@ size_t read_stream(Stream* stream, void* buffer, size_t bytes) {
 }
 
 size_t write_stream(Stream* stream, const void* buffer, size_t bytes) {
+  if (stream && !settle(stream)) return 0;
   if (!stream || !stream->writable) {
     if (stream) stream->error = true;
     state().dos_error = stream ? 5 : 6;
@@ -294,11 +384,80 @@ bool stream_gets(Stream* stream, char* buffer, int size) {
 }
 
 bool stream_eof(Stream* stream) { return !stream || stream->eof; }
-bool stream_error(Stream* stream) { return !stream || stream->error || std::ferror(stream->file); }
+bool stream_error(Stream* stream) {
+  if (stream) settle(stream);
+  return !stream || stream->error || std::ferror(stream->file);
+}
 
-long stream_tell(Stream* stream) { return stream ? std::ftell(stream->file) : -1; }
+long stream_tell(Stream* stream) {
+  if (!stream) return -1;
+  settle(stream);
+  return std::ftell(stream->file);
+}
+
+bool write_stream_behind(Stream* stream, const void* bytes, size_t n) {
+  if (!stream || stream->text || !stream->writable)
+    return write_stream(stream, bytes, n) == n && (!stream || !stream->error);
+  if (!settle(stream)) return false;
+  if (stream->error) return false;
+  PlatformState& s = state();
+  if (!stream->behind) {
+    // The first piece: anything the FILE still holds goes out first, and
+    // the writer thread starts with every signal blocked, so that signals
+    // are always taken by the program's own thread.
+    errno = 0;
+    if (std::fflush(stream->file) != 0) {
+      stream->error = true;
+      fail_with_errno(errno ? errno : EIO, stream->drive, true);
+      return false;
+    }
+    auto w = std::make_unique<WriteBehind>();
+    w->file = stream->file;
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    w->worker = std::thread([p = w.get()] { p->run(); });
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    stream->behind = std::move(w);
+  }
+  WriteBehind* w = stream->behind.get();
+  // The simulated full disk is applied here, as the piece is handed over.
+  Drive& drive = s.drives[stream->drive];
+  size_t allowed = n;
+  bool full = false;
+  if (drive.fail_writes_after >= 0) {
+    if (static_cast<size_t>(drive.fail_writes_after) < n) {
+      allowed = static_cast<size_t>(drive.fail_writes_after);
+      full = true;
+    }
+    drive.fail_writes_after -= static_cast<long>(allowed);
+  }
+  sigset_t fatal, before;
+  sigemptyset(&fatal);
+  sigaddset(&fatal, SIGINT);
+  sigaddset(&fatal, SIGTERM);
+  sigaddset(&fatal, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &fatal, &before);
+  {
+    std::lock_guard<std::mutex> held(w->lock);
+    w->bytes = static_cast<const char*>(bytes);
+    w->n = allowed;
+    w->full = full;
+    w->queued = true;
+    w->caller_mask = before;
+    w->holding = true;
+  }
+  w->changed.notify_all();
+  return true;
+}
+
+bool finish_writes_behind(Stream* stream) {
+  if (!stream) return false;
+  return settle(stream) && !stream->error;
+}
 
 int stream_seek(Stream* stream, long offset, int whence) {
+  if (stream) settle(stream);
   if (!stream) return -1;
   if (std::fseek(stream->file, offset, whence) != 0) {
     state().dos_error = 25;  // seek error

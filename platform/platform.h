@@ -214,11 +214,26 @@ int stream_getc(Stream* stream);                   // -1 at the end
 // As fgets: up to size-1 characters, keeps the LF; false at the end.
 bool stream_gets(Stream* stream, char* buffer, int size);
 bool stream_eof(Stream* stream);
+// Whether anything went wrong on the stream so far (a piece written behind
+// is waited for first).
 bool stream_error(Stream* stream);
 long stream_tell(Stream* stream);
 int stream_seek(Stream* stream, long offset, int whence);  // SEEK_SET/CUR/END
 // Closes every stream still open (the forced exit).
 void close_all_streams();
+// A piece of a binary stream written behind the caller's back: the bytes go
+// to the file from a second thread while the caller goes on (filling its
+// next piece), and must stay untouched until the piece is done. Any later
+// call on the stream waits for it first. The file gets exactly what
+// write_stream would have given it, and the signals that end the program
+// wait while a piece is on its way, so a piece is never cut in two. False
+// when the piece before this one failed (dos_error and the critical-error
+// record are set as for write_stream, and this piece is not handed over);
+// a text stream is written at once, as by write_stream.
+bool write_stream_behind(Stream* stream, const void* bytes, size_t n);
+// Waits for the piece on its way, if any; false when it failed (set as for
+// write_stream) or a write on the stream failed before.
+bool finish_writes_behind(Stream* stream);
 
 // 0, or -1 with dos_error set.
 int remove_file(const std::string& dos_path);

@@ -243,10 +243,17 @@ void append_phrase_entry(std::string& out, uint16_t found, const Place& first, c
 ReportWriter::ReportWriter(const ReportTarget& target, bool show_panel)
     : target_(target), show_panel_(show_panel) {
   if (!target_.printer) {
-    for (size_t bytes : {kBufferBytes, kSmallBufferBytes}) {
-      if (platform::pool_reserve(bytes)) {
-        counted_ = bytes;
-        buffer_limit_ = bytes;
+    // Two large buffers (one filled while the other is written), one, or a
+    // small one.
+    struct Choice {
+      size_t bytes;
+      int buffers;
+    };
+    for (Choice c : {Choice{kBufferBytes, 2}, Choice{kBufferBytes, 1}, Choice{kSmallBufferBytes, 1}}) {
+      if (platform::pool_reserve(c.bytes * static_cast<size_t>(c.buffers))) {
+        counted_ = c.bytes * static_cast<size_t>(c.buffers);
+        buffer_limit_ = c.bytes;
+        if (c.buffers == 2) spare_.reset(new char[c.bytes]);
         break;
       }
     }
@@ -333,11 +340,12 @@ void ReportWriter::show_phrase(uint16_t value, uint16_t found, const Place& firs
   v.start = first;
   v.end = last;
   v.current_found = found;
-  v.grand_total = written_ + unconfirmed_ + pending_ + 1;
+  v.grand_total = written_ + unconfirmed_ + in_flight_ + pending_ + 1;
   show(v);
 }
 
 bool ReportWriter::append_to_file(const char* bytes, size_t n) {
+  if (!settle_writes()) return false;
   if (stream_ == nullptr) {
     stream_ = devices::open_or_report(target_.path.c_str(), "ab");
     if (stream_ == nullptr) return false;
@@ -354,7 +362,51 @@ bool ReportWriter::append_to_file(const char* bytes, size_t n) {
   return ok;
 }
 
+// The full buffer goes to the file behind the walk, and the other one is
+// filled meanwhile. False (after the box) when the piece before it failed.
+bool ReportWriter::hand_over_buffer() {
+  if (stream_ == nullptr) {
+    stream_ = devices::open_or_report(target_.path.c_str(), "ab");
+    if (stream_ == nullptr) return false;
+  }
+  devices::install_critical_handler();
+  const bool ok = platform::write_stream_behind(stream_, buffer_.get(), used_);
+  if (!ok) {
+    report_failed_write();
+    platform::close_stream(stream_);
+    stream_ = nullptr;
+  }
+  devices::remove_critical_handler();
+  if (ok) {
+    unconfirmed_ += in_flight_;
+    in_flight_ = pending_;
+    buffer_.swap(spare_);
+  } else {
+    in_flight_ = 0;
+    unconfirmed_ = 0;
+  }
+  return ok;
+}
+
+// Waits for the piece written behind; false (after the box) when it failed.
+bool ReportWriter::settle_writes() {
+  if (stream_ == nullptr || in_flight_ == 0) return true;
+  devices::install_critical_handler();
+  const bool ok = platform::finish_writes_behind(stream_);
+  if (!ok) {
+    report_failed_write();
+    platform::close_stream(stream_);
+    stream_ = nullptr;
+  }
+  devices::remove_critical_handler();
+  if (ok) unconfirmed_ += in_flight_;
+  else unconfirmed_ = 0;
+  in_flight_ = 0;
+  return ok;
+}
+
 bool ReportWriter::close_file() {
+  if (!settle_writes()) return false;
   if (stream_ == nullptr) return true;
   const bool ok = devices::close_or_report(stream_) == 0;
   stream_ = nullptr;
@@ -365,6 +417,12 @@ bool ReportWriter::close_file() {
 
 bool ReportWriter::flush(bool close) {
   if (target_.printer) return true;
+  if (used_ != 0 && !close && spare_ != nullptr) {
+    const bool ok = hand_over_buffer();
+    used_ = 0;
+    pending_ = 0;
+    return ok;
+  }
   if (used_ != 0) {
     const bool ok = append_to_file(buffer_.get(), used_);
     used_ = 0;

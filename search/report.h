@@ -41,10 +41,13 @@ struct ReportTarget {
 // The writer of one search run. File output is collected in a buffer and
 // appended to the file in large pieces: the first phrase at once (so that a
 // file that cannot be written is found at the first phrase), then whenever
-// the buffer is full. The file stays open between pieces and is closed
-// before every wait (the pause box, a problem box) and at the end, so that
-// whatever was found is in it then. The file's contents are what appending
-// each piece on its own would give.
+// the buffer is full. With room for two buffers, a full one is written
+// behind while the next one fills, and a failure of that piece is found
+// when the next one is handed over (or at the close); its phrases are never
+// counted. The file stays open between pieces and is closed before every
+// wait (the pause box, a problem box) and at the end, so that whatever was
+// found is in it then. The file's contents are what appending each piece on
+// its own would give.
 class ReportWriter : public WalkOutput {
  public:
   explicit ReportWriter(const ReportTarget& target, bool show_panel = true);
@@ -73,13 +76,16 @@ class ReportWriter : public WalkOutput {
  private:
   void show_phrase(uint16_t value, uint16_t found, const Place& first, const Place& last);
   bool append_to_file(const char* bytes, size_t n);
+  bool hand_over_buffer();
+  bool settle_writes();
   bool close_file();
   bool tables_changed();
   void find_first_words();
 
   ReportTarget target_;
   bool show_panel_;
-  std::unique_ptr<char[]> buffer_;
+  std::unique_ptr<char[]> buffer_;  // the one being filled
+  std::unique_ptr<char[]> spare_;   // the one written behind (null: one buffer)
   size_t used_ = 0;
   size_t buffer_limit_ = 0;
   size_t longest_row_ = 0;
@@ -89,6 +95,7 @@ class ReportWriter : public WalkOutput {
   size_t counted_ = 0;       // bytes of the buffer counted against the pool
   platform::Stream* stream_ = nullptr;  // open from the first piece to the next wait
   uint32_t pending_ = 0;      // phrases in the buffer
+  uint32_t in_flight_ = 0;    // phrases in the piece written behind
   uint32_t unconfirmed_ = 0;  // phrases written since the file was last closed
   uint32_t written_ = 0;
   bool first_flushed_ = false;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,42 @@ TEST(Streams, FullDiskFailsTheWriteAndTheClose) {
       EXPECT_EQ(word, 0x0100 | 2);    // a write on drive C:
     }
     platform::set_critical_handler(nullptr);
+  }
+}
+
+// Pieces written behind: in order, a failure told at the next call on the
+// stream (the piece after it is not taken), and text streams written at once.
+TEST(Streams, WritesBehind) {
+  struct Case {
+    const char* name;
+    const char* mode;
+    long disk_takes;                   // bytes before the disk is full (-1: all)
+    std::vector<bool> handed_over;     // write_stream_behind of "abc", "def", "ghi"
+    bool finished;                     // finish_writes_behind after them
+    std::string file;
+  };
+  const std::vector<Case> cases = {
+      {"every piece in order", "wb", -1, {true, true, true}, true, "abcdefghi"},
+      {"the second piece fails: told when the third is handed over", "wb", 4, {true, true, false}, false,
+       "abcd"},
+      {"the last piece fails: told by the finish", "ab", 7, {true, true, true}, false, "abcdefg"},
+      {"a text stream is written at once", "w", -1, {true, true, true}, true, "abcdefghi"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session session;
+    platform::headless_fail_writes_after('C', c.disk_takes);
+    platform::Stream* s = platform::open_stream("C:\\B.PHR", c.mode);
+    ASSERT_NE(s, nullptr);
+    const char* pieces[] = {"abc", "def", "ghi"};
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(platform::write_stream_behind(s, pieces[i], 3), c.handed_over[i]) << i;
+    EXPECT_EQ(platform::finish_writes_behind(s), c.finished);
+    EXPECT_EQ(platform::stream_error(s), !c.finished);
+    if (!c.finished) EXPECT_EQ(platform::dos_error(), 29);  // write fault, no handler
+    EXPECT_EQ(platform::close_stream(s), c.finished ? 0 : -1);
+    platform::headless_fail_writes_after('C', -1);
+    EXPECT_EQ(session.read_file("B.PHR"), c.file);
   }
 }
 

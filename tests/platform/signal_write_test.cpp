@@ -36,10 +36,11 @@ TEST(StreamWrites, AnEndSignalFindsOnlyWholeWritesInTheFile) {
   struct Case {
     const char* mode;
     size_t piece;  // bytes of one write, lines of text in text mode
+    bool behind;   // written by the writer thread while the caller goes on
   };
   // Pieces that are no multiple of any buffer size; in text mode every line
   // end becomes two bytes on the disk.
-  const Case cases[] = {{"wb", 10007}, {"w", 5003}};
+  const Case cases[] = {{"wb", 10007, false}, {"w", 5003, false}, {"wb", 100003, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     testing_support::Session session;
@@ -69,8 +70,12 @@ TEST(StreamWrites, AnEndSignalFindsOnlyWholeWritesInTheFile) {
       }
     });
     bool all_written = true;
-    for (int i = 0; i < 3000 && g_count.load() < kMaxSeen; ++i)
-      all_written = platform::write_stream(out, piece.data(), piece.size()) == piece.size() && all_written;
+    for (int i = 0; i < 3000 && g_count.load() < kMaxSeen; ++i) {
+      const bool ok = c.behind ? platform::write_stream_behind(out, piece.data(), piece.size())
+                               : platform::write_stream(out, piece.data(), piece.size()) == piece.size();
+      all_written = ok && all_written;
+    }
+    if (c.behind) all_written = platform::finish_writes_behind(out) && all_written;
     stop = true;
     sender.join();
     sigaction(SIGTERM, &before, nullptr);

@@ -326,6 +326,60 @@ TEST(PhraseReport, FailedWrites) {
   }
 }
 
+// A report of several megabytes goes out in pieces, one written while the
+// next one fills: the file gets the literal walk's report byte for byte; a
+// disk that fills in a later piece keeps exactly the bytes it took and ends
+// the search with the box; a pause in the middle leaves whole entries.
+TEST(PhraseReport, ReportsOfManyPieces) {
+  std::string text;
+  for (int i = 0; i < 1200; ++i) text += "a a a a a a a a a a\n";
+  struct Case {
+    const char* name;
+    long bytes_taken;   // by the disk before it is full (-1: all)
+    uint64_t pause_at;  // the look at which a key is pressed (0: none)
+    std::vector<int> keys_after;
+    bool whole;  // the whole report, and the literal walk's grand total
+  };
+  const std::vector<Case> cases = {
+      {"every piece reaches the file", -1, 0, {key::ENTER}, true},
+      {"the disk fills in the third piece", 2500000, 0, {key::ENTER}, false},
+      {"the disk fills at the end of a piece", 2 << 20, 0, {key::ENTER}, false},
+      {"a pause in the middle, then on to the end", -1, 30000, {'X', key::ENTER, key::ENTER}, true},
+      {"a pause in the middle, then escape", -1, 30000, {'X', key::ESC}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PausedSession s(c.pause_at);
+    search::search_state().poll_every = 1;
+    s.load(text);
+    const literal_walk::Outcome literal = literal_walk::run(1, 5, [] { return 6L; }, "T.TXT");
+    const std::string full = crlf(literal.report);
+    ASSERT_GT(full.size(), size_t{5} << 20);
+    platform::headless_fail_writes_after('C', c.bytes_taken);
+    const int64_t got = run_search(1, 5, to_file("BIG") + c.keys_after);
+    platform::headless_fail_writes_after('C', -1);
+    const std::string file = s.read_file("PHR/BIG.PHR");
+    if (c.whole) {
+      EXPECT_EQ(got, literal.grand_total);
+      EXPECT_TRUE(file == full) << file.size() << " bytes against " << full.size();
+      continue;
+    }
+    ASSERT_LT(file.size(), full.size());
+    EXPECT_TRUE(file == full.substr(0, file.size()));
+    if (c.bytes_taken >= 0) {
+      EXPECT_EQ(got, search::SEARCH_FAILED);
+      EXPECT_EQ(file.size(), static_cast<size_t>(c.bytes_taken));
+      EXPECT_EQ(row_text(18).find("Grand Total"), std::string::npos);
+    } else {
+      // Abandoned: every phrase counted is in the file, and nothing more.
+      EXPECT_GT(got, 0);
+      size_t entries = 0;
+      for (size_t at = file.find("\r\n("); at != std::string::npos; at = file.find("\r\n(", at + 1)) ++entries;
+      EXPECT_EQ(static_cast<int64_t>(entries), got);
+    }
+  }
+}
+
 TEST(PhraseReport, ReadOnlyReportFile) {
   // A report file that may not be written: the DOS error box, and the file
   // as it was, whether it was to be emptied or appended to.
