@@ -188,7 +188,9 @@ void expect_column_rules(const std::vector<std::vector<std::string>>& pages, int
         EXPECT_EQ(left_of(page[n]).substr(37), kBar) << n;
       }
       for (bool right : {false, true})
-        if (n + 2 < end && heading_at(page, n, right)) EXPECT_LT(n + 5, end) << "a heading starts at line " << n;
+        if (n + 2 < end && heading_at(page, n, right)) {
+          EXPECT_LT(n + 5, end) << "a heading starts at line " << n;
+        }
     }
     for (int n = end; n < length - 6; ++n) EXPECT_EQ(page[n], " ") << n;
   }

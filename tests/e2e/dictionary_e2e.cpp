@@ -103,7 +103,9 @@ TEST(DictionaryE2E, AddTheDemoTextToANewDictionary) {
     EXPECT_FALSE(words[i].empty()) << i;
     EXPECT_EQ(words[i].find(' '), std::string::npos) << words[i];
     EXPECT_TRUE(seen.insert(upper(words[i])).second) << words[i] << " twice";
-    if (i > 0) EXPECT_LT(upper(words[i - 1]), upper(words[i])) << words[i - 1] << " before " << words[i];
+    if (i > 0) {
+      EXPECT_LT(upper(words[i - 1]), upper(words[i])) << words[i - 1] << " before " << words[i];
+    }
   }
   for (const char* w : {"CODEX", "SEVEN", "LAMPS"}) EXPECT_TRUE(seen.count(w)) << w;
 }

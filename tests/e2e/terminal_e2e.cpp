@@ -277,8 +277,9 @@ TEST(TerminalE2E, SignalDuringAPhraseSearchLeavesNoHalfWrittenReport) {
     if (!fs::exists(report)) continue;
     const std::string partial = testing_support::read_host_file(report);
     EXPECT_EQ(complete.compare(0, partial.size(), partial), 0) << "the report is not a part of the whole one";
-    if (!partial.empty() && partial.size() < complete.size())
+    if (!partial.empty() && partial.size() < complete.size()) {
       EXPECT_TRUE(ends_between_entries(partial, complete)) << "the report ends inside an entry";
+    }
   }
 }
 

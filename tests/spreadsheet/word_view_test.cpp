@@ -231,7 +231,7 @@ class WordViewKeys : public ::testing::TestWithParam<PageCase> {};
 
 std::string record_text(int record) {
   const int c = (record - 1) / 3;
-  char text[8];
+  char text[16];
   switch ((record - 1) % 3) {
     case 0: std::snprintf(text, sizeof text, "c%02d", c); return text;
     case 1: std::snprintf(text, sizeof text, "v%02d", c); return text;

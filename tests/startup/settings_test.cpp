@@ -101,7 +101,7 @@ TEST(SettingsBytes, LittleEndianAndBackAgain) {
   EXPECT_EQ(dir_at(b, 340), "D:\\EDIT");
 
   startup::Settings back{};
-  std::memset(&back, 0x55, sizeof back);
+  std::memset(static_cast<void*>(&back), 0x55, sizeof back);
   char version[5];
   startup::settings_from_bytes(b, back, version);
   EXPECT_STREQ(version, "1.11");

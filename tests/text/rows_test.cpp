@@ -110,7 +110,9 @@ TEST(RowCutting, RowsCoverTheLineAndKeepWordsWhole) {
       if (end < static_cast<int>(line.size())) {
         ASSERT_FALSE(end > 0 && word_char(line[end - 1]) && word_char(line[end])) << "row " << k;
       }
-      if (longest_word <= 79) ASSERT_LE(lengths[k], 79);
+      if (longest_word <= 79) {
+        ASSERT_LE(lengths[k], 79);
+      }
       at = end;
     }
     ASSERT_EQ(at, static_cast<int>(line.size()));
