@@ -5,7 +5,10 @@
 // which sums every window afresh. The literal walk of the whole range takes
 // too long to run in full; it is timed on every 50th value of the range and
 // scaled up (its cost per value grows with the value, so the even sample
-// gives a fair figure). Texts come from ZEPHRAN_BENCH_TEXTS (bench/run.sh).
+// gives a fair figure). The search keeps its word chain for the next search
+// of the same text: search_ms is the first search after the text was loaded
+// (the chain built in it), kept_ms a search again with the chain kept.
+// Texts come from ZEPHRAN_BENCH_TEXTS (bench/run.sh).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -96,16 +99,21 @@ double literal_search(int first, int last, int every, std::string* report) {
 void run_case(benchmark::State& state, const char* text, int first, int last, int literal_every) {
   if (!machine(state, text)) return;
   // The machine may be busy with other work: the best of the runs counts.
-  double fast = 1e30, floor = 1e30, literal = 0;
+  double fast = 1e30, kept = 1e30, floor = 1e30, literal = 0;
   uint32_t found = 0;
   size_t bytes = 0;
   for (auto _ : state) {
+    // As after a load: no chain kept from an earlier search.
+    search::drop_kept_chain();
     const double f = fast_search(first, last, found);
     state.SetIterationTime(f);
     fast = std::min(fast, f);
     const std::string report = read_report();
     bytes = report.size();
     floor = std::min(floor, write_only(report));
+    uint32_t again = 0;
+    kept = std::min(kept, fast_search(first, last, again));
+    if (again != found || read_report() != report) state.SkipWithError("the second search differs");
   }
   literal = literal_search(first, last, literal_every, nullptr);
   platform::remove_file(kReport);
@@ -114,6 +122,8 @@ void run_case(benchmark::State& state, const char* text, int first, int last, in
   state.counters["floor_ms"] = floor * 1000;
   state.counters["search_ms"] = fast * 1000;
   state.counters["x_floor"] = floor > 0 ? fast / floor : 0;
+  state.counters["kept_ms"] = kept * 1000;
+  state.counters["x_floor_kept"] = floor > 0 ? kept / floor : 0;
   state.counters["literal_s"] = literal;
   state.counters["x_literal"] = fast > 0 ? literal / fast : 0;
   text::release_text();

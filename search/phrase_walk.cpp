@@ -2,7 +2,7 @@
 // View's word steps; the window total is the segment total from START to
 // END. The walk is done in one of three ways that report the same phrases
 // in the same order:
-// - from the word chain (every place the steps visit, built once, with
+// - from the word chain (the places the steps visit, built once, with
 //   running sums) when every window total is its true sum: all phrases of
 //   a range are found in one pass and handed over value by value;
 // - value by value over the chain, each window total one subtraction (words
@@ -10,12 +10,18 @@
 // - value by value summing each window afresh, when the values changed in
 //   the middle of a value (a hot key during a pause) or memory for the
 //   chain is short.
+// The chain outlives the search: the same text is searched again and again
+// for other numbers, and the chain only depends on the rows and the value
+// tables, so the next search takes it over while those are unchanged.
 #include "search/phrase_walk.h"
 
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "cypher/cypher.h"
 #include "platform/platform.h"
+#include "search/search.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
 #include "ui/console.h"
@@ -28,12 +34,66 @@ namespace {
 template <class T>
 using PoolVector = std::vector<T, platform::PoolAllocator<T>>;
 
+// A pool-counted array of plain values whose room its owner sets: filled
+// through data() within the room, then given its size.
+template <class T>
+class PoolArray {
+ public:
+  PoolArray() = default;
+  PoolArray(const PoolArray&) = delete;
+  PoolArray& operator=(const PoolArray&) = delete;
+  ~PoolArray() { platform::pool_free(data_); }
+
+  // Room for n entries, keeping those there; false (nothing changed) when
+  // the pool cannot give it.
+  bool reserve(size_t n) {
+    if (n <= capacity_) return true;
+    T* bigger = static_cast<T*>(platform::pool_alloc(n * sizeof(T)));
+    if (bigger == nullptr) return false;
+    if (size_ > 0) std::memcpy(static_cast<void*>(bigger), data_, size_ * sizeof(T));
+    platform::pool_free(data_);
+    data_ = bigger;
+    capacity_ = n;
+    return true;
+  }
+  // Gives the room beyond the size back to the pool (when the copy fits).
+  void shrink() {
+    if (capacity_ == size_) return;
+    if (size_ == 0) {
+      platform::pool_free(data_);
+      data_ = nullptr;
+      capacity_ = 0;
+      return;
+    }
+    T* exact = static_cast<T*>(platform::pool_alloc(size_ * sizeof(T)));
+    if (exact == nullptr) return;
+    std::memcpy(static_cast<void*>(exact), data_, size_ * sizeof(T));
+    platform::pool_free(data_);
+    data_ = exact;
+    capacity_ = size_;
+  }
+  void set_size(size_t n) { size_ = n; }
+  void push(const T& v) { data_[size_++] = v; }
+  T* data() { return data_; }
+  const T* data() const { return data_; }
+  size_t size() const { return size_; }
+  size_t capacity() const { return capacity_; }
+  size_t bytes() const { return capacity_ * sizeof(T); }
+  T& operator[](size_t i) { return data_[i]; }
+  const T& operator[](size_t i) const { return data_[i]; }
+
+ private:
+  T* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
 // The word step, as next_valued_word does it (the tables are read through
 // plain pointers so that the scan stays a tight loop): from column end of
 // the place's row, then from column 0 of the next row, the first run of word
 // characters whose 16-bit sum is not 0.
-int scan_step(Place& p, const uint16_t* value, const uint16_t* word, int limit,
-              const text::Row* rows, uint16_t& found_value) {
+inline int scan_step(Place& p, const uint16_t* value, const uint16_t* word, int limit,
+                     const text::Row* rows, uint16_t& found_value) {
   const int last = p.row + 1 < limit ? p.row + 1 : p.row;
   int column = p.end;
   for (int r = p.row; r <= last; ++r, column = 0) {
@@ -69,14 +129,15 @@ int step_with_value(Place& p, uint16_t& found_value) {
   return scan_step(p, t.char_value, t.word_char, b.row_limit, b.rows, found_value);
 }
 
-// True when no row ends inside a run of word characters, which happens only
-// when the word characters changed after the rows were cut. Then a word's
-// value and the segment total of its stretch agree, and the running sums of
-// the chain can be taken from the word values alone.
-bool rows_end_between_words() {
+// True when no row from `from` up to (not including) `to` ends inside a run
+// of word characters, which happens only when the word characters changed
+// after the rows were cut. Then a word's value and the segment total of its
+// stretch agree, and the running sums of the chain can be taken from the
+// word values alone.
+bool rows_end_between_words(int from, int to) {
   const text::TextBuffer& b = text::text_buffer();
   const uint16_t* word = text::values().word_char;
-  for (int r = 1; r < b.row_limit; ++r) {
+  for (int r = from; r < to; ++r) {
     const text::Row& w = b.rows[r];
     if (w.length <= 0) continue;
     const unsigned char* t = reinterpret_cast<const unsigned char*>(w.text);
@@ -89,54 +150,229 @@ uint32_t widen(uint16_t word_value) {
   return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(word_value)));
 }
 
-// Every place the word steps visit from the first valued word of the text,
-// with the segment total from the first word up to each place's start and
-// up to its end (both 32-bit, wrapping as the segment total does), so that a
+// Room for a chain of `bytes` and what the search needs besides.
+bool room_for(size_t bytes) { return platform::pool_available() >= bytes + bytes / 8 + 65536; }
+
+}  // namespace
+
+// The word chain, in one of two forms.
+// Full: every place the word steps visit from the first valued word of the
+// text, the no-word places of rows without a valued word among them, with
+// the segment total from the first word up to each place's start and up to
+// its end (both 32-bit, wrapping as the segment total does), so that a
 // window total is end_sum[E] - begin_sum[S].
-struct Chain {
-  PoolVector<Place> places;
-  PoolVector<uint32_t> begin_sum;
-  PoolVector<uint32_t> end_sum;
-  PoolVector<uint32_t> next_valued;  // the first valued place after each one (or size)
-  PoolVector<uint8_t> valued;
+// Compact: the valued words alone, and begin_sum holding the total before
+// each of them and after the last one, so that word i ends at
+// begin_sum[i + 1]. See build_compact for when that is the same walk.
+struct WordChain {
+  PoolArray<Place> places;
+  PoolArray<uint32_t> begin_sum;
+  PoolArray<uint32_t> end_sum;      // full form only
+  PoolArray<uint32_t> next_valued;  // full: the first valued place after each one (or size)
+  PoolArray<uint8_t> valued;        // full form only
+  bool compact = false;
   // No place takes anything off the total and no total reaches 2^31: every
   // window total is then its true sum, growing with END and shrinking with
   // START, and the phrases of all values can be found in one pass.
   bool growing = true;
+  // What the chain was built from.
+  uint32_t generation = 0;
+  uint16_t char_value[256] = {};
+  uint16_t word_char[256] = {};
+
+  uint32_t size() const { return static_cast<uint32_t>(places.size()); }
+  uint32_t begin_of(uint32_t i) const { return begin_sum[i]; }
+  uint32_t end_of(uint32_t i) const { return compact ? begin_sum[i + 1] : end_sum[i]; }
+  uint32_t next_valued_of(uint32_t i) const { return compact ? i + 1 : next_valued[i]; }
+  bool valued_at(uint32_t i) const { return compact || valued[i] != 0; }
+
+  // True while the rows and the value tables are those it was built from.
+  bool current() const {
+    const text::ValueTables& t = text::values();
+    return generation == text::text_buffer().generation &&
+           std::memcmp(char_value, t.char_value, sizeof char_value) == 0 &&
+           std::memcmp(word_char, t.word_char, sizeof word_char) == 0;
+  }
+  size_t bytes() const {
+    return places.bytes() + begin_sum.bytes() + end_sum.bytes() + next_valued.bytes() + valued.bytes();
+  }
 };
 
-// False when memory for the chain is short (nothing is kept then).
-bool build_chain(Chain& c) {
-  c = Chain{};
-  Place p;
-  if (!first_valued_place(p)) return true;
+void WordChainFree::operator()(WordChain* chain) const { delete chain; }
+
+namespace {
+
+using ChainPtr = std::unique_ptr<WordChain, WordChainFree>;
+
+// The compact chain, when it walks as the full one does. 1 built, 0 memory
+// is short, -1 the full chain is needed.
+// The compact form leaves out the no-word places. That is the same walk when
+// (a) no row ends inside a word (every word's own value is its stretch's
+// segment total), (b) no word counts as negative and no total reaches 2^31
+// (every window total grows with END), and (c) every no-word place adds 0:
+// its own total is the value of the row's first word characters when the
+// row begins with a word, so all of them must be worth 0 (a word worth 0 as
+// a whole but not in its first characters needs wrapping values). Then a
+// no-word place has the total of the valued word before it (the chain
+// begins with a valued word, and START rests on valued words only), so it
+// is never the first END to reach a value: the totals only reach a value
+// at a valued word. START passes over no-word places anyway. And with (c)
+// the step from a no-word place, which looks from column 1 of its row,
+// finds no word: a run from column 1 is either a whole word of the row
+// (worth 0) or the first word without its first character, worth 0 as well.
+[[gnu::noinline]] int build_compact(WordChain& c, const Place& first) {
   const text::TextBuffer& b = text::text_buffer();
+  const text::ValueTables& tables = text::values();
+  const text::Row* rows = b.rows;
+  const int limit = b.row_limit;
+  if (!rows_end_between_words(1, first.row)) return -1;
+  // One table read per character: bit 16 marks a word character, the low
+  // 16 bits are its value.
+  constexpr uint32_t kWord = 0x10000;
+  uint32_t kind[256];
+  for (int k = 0; k < 256; ++k)
+    kind[k] = (tables.word_char[k] != 0 ? kWord : 0) | tables.char_value[k];
+
+  // About one word in five characters; the room grows when that was short.
+  size_t characters = 0;
+  int longest = 0;
+  for (int r = first.row; r < limit; ++r) {
+    characters += static_cast<size_t>(rows[r].length);
+    if (rows[r].length > longest) longest = rows[r].length;
+  }
+  size_t room = 0;
+  auto make_room = [&](size_t needed) {
+    size_t more = room + room / 2;
+    if (more < needed) more = needed;
+    if (!room_for((more - c.places.size()) * (sizeof(Place) + sizeof(uint32_t))) ||
+        !c.places.reserve(more) || !c.begin_sum.reserve(more + 1))
+      return false;
+    room = more;
+    return true;
+  };
+  if (!make_room(characters / 5 + 1024)) return 0;
+  // Per row: the running sums of its characters, and where its words begin
+  // and end (a word takes a character and a separator, bar the last).
+  std::vector<uint32_t> pre_buffer(static_cast<size_t>(longest) + 2);
+  std::vector<uint64_t> mask_buffer(static_cast<size_t>(longest) / 64 + 2);
+  std::vector<int> word_buffer(static_cast<size_t>(longest) + 2);
+  uint32_t* pre = pre_buffer.data();
+  uint64_t* mask = mask_buffer.data();
+  int* starts = word_buffer.data();
+  int* stops = starts + (longest / 2 + 1);
+  Place* place = c.places.data();
+  uint32_t* sum = c.begin_sum.data();
+  size_t n = 0;
+  uint64_t total = 0;
+  uint32_t negative = 0;
+  sum[0] = 0;
+  for (int r = first.row; r < limit; ++r) {
+    const text::Row& w = rows[r];
+    const unsigned char* t = reinterpret_cast<const unsigned char*>(w.text);
+    const int length = w.length;
+    if (length > 0 && (kind[t[length - 1]] & kind[t[length]] & kWord) != 0) return -1;
+    // Every character writes a place and its sum at n, which the word ending
+    // there keeps by moving n on: the row needs room for all its words and
+    // the one entry beyond.
+    if (n + static_cast<size_t>(length) / 2 + 2 >= room) {
+      c.places.set_size(n);  // what the arrays copy as they grow
+      c.begin_sum.set_size(n + 1);
+      if (!make_room(n + static_cast<size_t>(length) / 2 + 1024)) return 0;
+      place = c.places.data();
+      sum = c.begin_sum.data();
+    }
+    const size_t before = n;
+    const int16_t row = static_cast<int16_t>(r);
+    // The row in two steps with few branches on the text: the running sum
+    // of the character values and a bit per word character, 64 characters
+    // at a time; then the words from where the bits begin and end, each
+    // kept when it is worth something (the 16-bit difference of the sums).
+    const int chunks = length / 64 + 1;  // one more for a word at the end
+    pre[0] = 0;
+    for (int c0 = 0, q = 0; q < chunks; ++q, c0 += 64) {
+      const int m = length - c0 < 64 ? length - c0 : 64;
+      uint64_t bits = 0;
+      uint32_t running = pre[c0];
+      for (int j = 0; j < m; ++j) {
+        const uint32_t k = kind[t[c0 + j]];
+        running += k;
+        pre[c0 + j + 1] = running;
+        bits |= static_cast<uint64_t>(k >> 16) << j;
+      }
+      mask[q] = bits;
+    }
+    int words = 0, ends = 0;
+    uint64_t carry = 0;  // the last bit of the chunk before
+    for (int q = 0; q < chunks; ++q) {
+      const uint64_t bits = mask[q];
+      const uint64_t before_bits = bits << 1 | carry;
+      carry = bits >> 63;
+      for (uint64_t sb = bits & ~before_bits; sb != 0; sb &= sb - 1)
+        starts[words++] = q * 64 + __builtin_ctzll(sb);
+      for (uint64_t eb = ~bits & before_bits; eb != 0; eb &= eb - 1)
+        stops[ends++] = q * 64 + __builtin_ctzll(eb);
+    }
+    for (int q = 0; q < words; ++q) {
+      const int s0 = starts[q], e0 = stops[q];
+      const uint32_t v = (pre[e0] - pre[s0]) & 0xFFFF;
+      const uint32_t keep = static_cast<uint32_t>(v != 0);
+      place[n] = Place{row, static_cast<int16_t>(s0), static_cast<int16_t>(e0)};
+      total += v;
+      sum[n + 1] = static_cast<uint32_t>(total);
+      total -= v & (0u - (keep ^ 1));
+      negative |= keep & (v >> 15);
+      n += keep;
+    }
+    if (negative != 0) return -1;
+    // A no-word place: its first word characters must be worth nothing.
+    if (n == before && r != first.row && length > 0 && (kind[t[0]] & kWord) != 0 &&
+        ((kind[t[0]] & 0xFFFF) != 0 || ((kind[t[1]] & kWord) != 0 && (kind[t[1]] & 0xFFFF) != 0)))
+      return -1;
+  }
+  if (total >= (uint64_t{1} << 31)) return -1;
+  c.places.set_size(n);
+  c.begin_sum.set_size(n + 1);
+  c.compact = true;
+  c.growing = true;
+  // The room given back when much of it is unused (the copy takes time).
+  if (room - n > room / 4) {
+    c.places.shrink();
+    c.begin_sum.shrink();
+  }
+  return 1;
+}
+
+// The full chain; false when memory for it is short.
+bool build_full(WordChain& c, Place p) {
+  const text::TextBuffer& b = text::text_buffer();
+  const text::ValueTables& tables = text::values();
+  const uint16_t* value = tables.char_value;
+  const uint16_t* word = tables.word_char;
   // A place takes at least one character and a separator, or is the no-word
   // place of a row: this bounds the chain before it is walked.
   size_t bound = 2;
   for (int r = 1; r < b.row_limit; ++r) bound += static_cast<size_t>(b.rows[r].length) / 2 + 2;
-  const size_t bytes = bound * (sizeof(Place) + 3 * sizeof(uint32_t) + 1);
-  if (platform::pool_available() < bytes + bytes / 8 + 65536) return false;
-  c.places.reserve(bound);
-  c.begin_sum.reserve(bound);
-  c.end_sum.reserve(bound);
-  c.valued.reserve(bound);
+  if (!room_for(bound * (sizeof(Place) + 3 * sizeof(uint32_t) + 1))) return false;
+  if (!c.places.reserve(bound) || !c.begin_sum.reserve(bound) || !c.end_sum.reserve(bound) ||
+      !c.next_valued.reserve(bound) || !c.valued.reserve(bound))
+    return false;
 
-  const bool clean = rows_end_between_words();
+  const bool clean = rows_end_between_words(1, b.row_limit);
   uint16_t v = static_cast<uint16_t>(text::word_value(b.rows[p.row].text + p.start, p.end - p.start));
   bool is_valued = true;
   uint32_t sum = 0;
   int64_t true_sum = 0;
   for (;;) {
+    if (c.places.size() == c.places.capacity()) return false;  // not reached: the bound holds
     const uint32_t own = clean && is_valued ? widen(v) : window_total(p, p);
     if (static_cast<int32_t>(own) < 0) c.growing = false;
     true_sum += static_cast<int32_t>(own);
-    c.places.push_back(p);
-    c.begin_sum.push_back(sum);
-    c.end_sum.push_back(sum + own);
-    c.valued.push_back(is_valued ? 1 : 0);
+    c.places.push(p);
+    c.begin_sum.push(sum);
+    c.end_sum.push(sum + own);
+    c.valued.push(is_valued ? 1 : 0);
     Place next = p;
-    const int kind = step_with_value(next, v);
+    const int kind = scan_step(next, value, word, b.row_limit, b.rows, v);
     if (kind == 0) break;
     // The segment total from this place's start to the next one's: only the
     // place's own word lies between them (words of value 0 aside) unless a
@@ -152,13 +388,49 @@ bool build_chain(Chain& c) {
     p = next;
   }
   const size_t n = c.places.size();
-  c.next_valued.resize(n);
+  c.next_valued.set_size(n);
   uint32_t following = static_cast<uint32_t>(n);
   for (size_t i = n; i-- > 0;) {
     c.next_valued[i] = following;
     if (c.valued[i]) following = static_cast<uint32_t>(i);
   }
+  c.places.shrink();
+  c.begin_sum.shrink();
+  c.end_sum.shrink();
+  c.next_valued.shrink();
+  c.valued.shrink();
   return true;
+}
+
+// The chain of the text as it is now; null when memory for it is short.
+ChainPtr build_chain() {
+  ChainPtr c(new WordChain);
+  auto record = [](WordChain& chain) {
+    const text::ValueTables& t = text::values();
+    chain.generation = text::text_buffer().generation;
+    std::memcpy(chain.char_value, t.char_value, sizeof chain.char_value);
+    std::memcpy(chain.word_char, t.word_char, sizeof chain.word_char);
+  };
+  record(*c);
+  Place p;
+  if (!first_valued_place(p)) return c;
+  const int compact = build_compact(*c, p);
+  if (compact == 1) return c;
+  if (compact == 0) return nullptr;
+  c.reset(new WordChain);  // the compact attempt's room goes back first
+  record(*c);
+  if (!build_full(*c, p)) return nullptr;
+  return c;
+}
+
+void drop_kept_on_rows_change() { search_state().kept_chain.reset(); }
+
+// Keeps the chain for the next search while it matches the text; the text
+// module drops it as the rows change.
+void keep_chain(ChainPtr chain) {
+  if (chain == nullptr || !chain->current()) return;
+  search_state().kept_chain = std::move(chain);
+  text::text_buffer().rows_changing = &drop_kept_on_rows_change;
 }
 
 // The "Calculating..." notice of a window summed afresh. Summing is fast
@@ -220,7 +492,7 @@ struct Run {
   WalkOutput& output;
   WalkOptions options;
   WalkResult result;
-  Chain chain;
+  ChainPtr chain;  // the kept one taken over, or built here
   bool chain_ready = false;  // the chain was built with the current values
   bool chain_refused = false;  // no memory for it (tried again after a change)
   FreshSum fresh;
@@ -231,9 +503,14 @@ struct Run {
   uint32_t since_look = 0;
   WalkView view;
 
-  explicit Run(WalkOutput& out, const WalkOptions& o) : output(out), options(o) {
+  explicit Run(WalkOutput& out, const WalkOptions& o)
+      : output(out), options(o), chain(std::move(search_state().kept_chain)) {
     if (options.poll_every == 0) options.poll_every = 1;
   }
+  // Whatever ended the walk, the chain is kept for the next search.
+  ~Run() { keep_chain(std::move(chain)); }
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
 
   // The cypher number the value header was written with: a change (a hot
   // key during a pause) starts a new header at the next phrase.
@@ -282,17 +559,24 @@ struct Run {
     return answer == 0;
   }
 
+  // The chain for the values as they are now: the one at hand when it was
+  // built from them, else a new one (none when memory is short).
   void ensure_chain() {
-    if (!options.keep_totals || chain_ready || chain_refused) return;
-    chain_ready = build_chain(chain);
-    if (!chain_ready) {
-      chain = Chain{};
-      chain_refused = true;
+    if (!options.keep_totals || chain_ready) return;
+    if (chain != nullptr && chain->current()) {
+      chain_ready = true;
+      return;
     }
+    if (chain_refused) return;
+    chain.reset();
+    chain = build_chain();
+    chain_ready = chain != nullptr;
+    chain_refused = !chain_ready;
   }
 
   Place place(uint32_t i) const {
-    return i < chain.places.size() ? chain.places[i] : chain.places.back();
+    const WordChain& c = *chain;
+    return i < c.size() ? c.places[i] : c.places[c.size() - 1];
   }
 
   // One value with the two-pointer walk from the window given; with the
@@ -300,7 +584,7 @@ struct Run {
   bool walk_value(uint16_t t, Window w, bool use_chain) {
     for (;;) {
       ++result.steps;
-      const uint32_t total = use_chain ? (w.si <= w.ei ? chain.end_sum[w.ei] - chain.begin_sum[w.si] : 0)
+      const uint32_t total = use_chain ? (w.si <= w.ei ? chain->end_of(w.ei) - chain->begin_of(w.si) : 0)
                                        : fresh.total(w.s, w.e);
       check_cypher();
       bool finished = false;
@@ -309,13 +593,13 @@ struct Run {
         move_start = true;
       } else if (total < t) {
         if (use_chain) {
-          if (w.ei + 1 < chain.places.size()) ++w.ei;
+          if (w.ei + 1 < chain->size()) ++w.ei;
           else finished = true;
         } else if (step_place(w.e) == 0) {
           finished = true;
         }
       } else {
-        if (!phrase(t, use_chain ? chain.places[w.si] : w.s, use_chain ? chain.places[w.ei] : w.e))
+        if (!phrase(t, use_chain ? chain->places[w.si] : w.s, use_chain ? chain->places[w.ei] : w.e))
           return false;
         move_start = true;
       }
@@ -324,8 +608,8 @@ struct Run {
         // and the no-word places of rows without one are passed over, so
         // that no phrase is reported again from an empty row before it.
         if (use_chain) {
-          w.si = chain.next_valued[w.si];
-          if (w.si >= chain.places.size()) finished = true;
+          w.si = chain->next_valued_of(w.si);
+          if (w.si >= chain->size()) finished = true;
         } else {
           int kind;
           do kind = step_place(w.s);
@@ -339,8 +623,8 @@ struct Run {
       if (changed && use_chain) {
         // The rest of this value sums its windows afresh from where the
         // window stands; the next value walks a new chain.
-        w.s = chain.places[w.si];
-        w.e = chain.places[w.ei];
+        w.s = chain->places[w.si];
+        w.e = chain->places[w.ei];
         use_chain = false;
       }
     }
@@ -360,6 +644,11 @@ struct Run {
     return look(view.value, s, e, changed);
   }
 
+  // A phrase as collected: the chain indices of its first and last words.
+  struct Hit {
+    uint32_t start, end;
+  };
+
   // Every phrase of the values from first to last from the chain alone,
   // when every window total is its true sum: for each valued START the
   // totals grow with END, and the first END at which the total reaches a
@@ -369,8 +658,8 @@ struct Run {
   // within the memory at hand) and handed over value by value.
   // Returns false when the walk must end; value is where to go on.
   bool collect_and_emit(uint32_t& value, uint16_t last_value) {
-    const Chain& c = chain;
-    const uint32_t n = static_cast<uint32_t>(c.places.size());
+    const WordChain& c = *chain;
+    if (c.compact && value == last_value) return collect_exact(value, last_value);
     const uint32_t first = value;
     const uint32_t span = last_value - first + 1;
     std::vector<uint32_t> count(span, 0);
@@ -379,10 +668,6 @@ struct Run {
     if (pass != 0) return pass == 2;
 
     constexpr size_t kBlock = size_t{1} << 17;  // phrases collected at a time (1 MB)
-    // A phrase as collected: the chain indices of its first and last words.
-    struct Hit {
-      uint32_t start, end;
-    };
     const size_t entry = sizeof(Hit);
     PoolVector<Hit> hits;
     std::vector<uint32_t> at;
@@ -419,40 +704,110 @@ struct Run {
       uint32_t from = 0;
       for (uint32_t v = block_first; v <= block_last; ++v) {
         const uint32_t to = at[v - block_first];
-        const uint16_t t = static_cast<uint16_t>(v);
-        for (uint32_t h = from; h < to; ++h) {
-          check_cypher();
-          const Hit& hit = hits[h];
-          const Place& last = c.places[hit.end];
-          result.steps += 1;
-          if (!phrase(t, c.places[hit.start], last)) return false;
-          if (++since_look < options.poll_every) continue;
-          bool changed = false;
-          const uint32_t next = c.next_valued[hit.start];
-          if (!look_now(t, place(next), last, changed)) return false;
-          if (changed) {
-            // The values changed after this phrase: the rest of the value
-            // goes on from the window the walk would have now.
-            if (next < n) {
-              Window w;
-              w.s = c.places[next];
-              w.e = last;
-              if (!walk_value(t, w, false)) return false;
-            }
-            value = v;
-            Place s = place(next), e = last;
-            return value_done(value, last_value, s, e, changed);
-          }
-        }
+        const int done = emit_value(v, hits.data() + from, hits.data() + to, value, last_value);
+        if (done != 0) return done > 0;
         from = to;
-        value = v;
-        bool changed = false;
-        if (!value_done(value, last_value, c.places[0], c.places[0], changed)) return false;
-        if (changed) return true;
       }
       block_first = block_last + 1;
     }
     return true;
+  }
+
+  // Hands over the phrases of value v collected from hits to end, and ends
+  // the value: 0 the next value follows, 1 the walk goes on from value (the
+  // values changed), -1 the walk must end.
+  int emit_value(uint32_t v, const Hit* hits, const Hit* end, uint32_t& value, uint16_t last_value) {
+    const WordChain& c = *chain;
+    const uint16_t t = static_cast<uint16_t>(v);
+    for (const Hit* hit = hits; hit != end; ++hit) {
+      check_cypher();
+      const Place& last = c.places[hit->end];
+      result.steps += 1;
+      if (!phrase(t, c.places[hit->start], last)) return -1;
+      if (++since_look < options.poll_every) continue;
+      bool changed = false;
+      const uint32_t next = c.next_valued_of(hit->start);
+      if (!look_now(t, place(next), last, changed)) return -1;
+      if (changed) {
+        // The values changed after this phrase: the rest of the value
+        // goes on from the window the walk would have now.
+        if (next < c.size()) {
+          Window w;
+          w.s = c.places[next];
+          w.e = last;
+          if (!walk_value(t, w, false)) return -1;
+        }
+        value = v;
+        Place s = place(next), e = last;
+        return value_done(value, last_value, s, e, changed) ? 1 : -1;
+      }
+    }
+    value = v;
+    bool changed = false;
+    if (!value_done(value, last_value, c.places[0], c.places[0], changed)) return -1;
+    return changed ? 1 : 0;
+  }
+
+  // The phrases of one value over a compact chain in one pass, with no
+  // count before: the ends k (begin_sum[k], k >= 1, ends word k - 1) whose
+  // sum is a start's sum plus t are found for a block of starts at a time
+  // by marking the sums of the ends that block can reach in a bitmap and
+  // testing each start's sum plus t in it. No branch depends on the text
+  // but the rare hit, and nothing is summed twice.
+  bool collect_exact(uint32_t& value, uint16_t last_value) {
+    const WordChain& c = *chain;
+    const uint32_t n = c.size();
+    const uint32_t* sum = c.begin_sum.data();
+    const uint32_t t = value;
+    constexpr uint32_t kStarts = 4096;         // starts per block (the pass looks at the user between)
+    constexpr uint32_t kSpan = uint32_t{1} << 16;  // bits of the bitmap (8 KB)
+    uint64_t bits[kSpan / 64];
+    PoolVector<Hit> hits;
+    uint32_t k = 1;       // the first end whose sum is not below the block's first target
+    uint32_t probe = 1;   // where the end of the next hit is looked for
+    uint32_t starts = 0;
+    for (uint32_t i0 = 0; i0 < n;) {
+      // A block whose start sums lie within the bitmap; one start at least.
+      uint32_t i1 = n - i0 < kStarts ? n : i0 + kStarts;
+      while (i1 - i0 > 1 && sum[i1 - 1] - sum[i0] >= kSpan) i1 = i0 + (i1 - i0) / 2;
+      starts += i1 - i0;
+      if (starts >= kStarts) {
+        starts -= kStarts;
+        bool changed = false;
+        if (!look(static_cast<uint16_t>(t), c.places[0], c.places[0], changed, true)) return false;
+        if (changed) return true;
+      }
+      const uint32_t low = sum[i0] + t;
+      const uint32_t span = sum[i1 - 1] - sum[i0];
+      while (k <= n && sum[k] < low) ++k;
+      uint32_t top = k;
+      while (top <= n && sum[top] - low <= span) ++top;
+      if (top > k) {
+        const uint32_t words = span / 64 + 1;
+        std::memset(bits, 0, words * sizeof(uint64_t));
+        for (uint32_t e = k; e < top; ++e) {
+          const uint32_t x = sum[e] - low;
+          bits[x >> 6] |= uint64_t{1} << (x & 63);
+        }
+        const uint32_t first_sum = sum[i0];
+        for (uint32_t i = i0; i < i1; ++i) {
+          const uint32_t x = sum[i] - first_sum;
+          if ((bits[x >> 6] >> (x & 63) & 1) == 0) continue;
+          const uint32_t want = sum[i] + t;
+          if (probe < k) probe = k;
+          while (sum[probe] < want) ++probe;
+          if (hits.size() == hits.capacity() &&
+              platform::pool_available() < (hits.capacity() + 1024) * 2 * sizeof(Hit) + 65536) {
+            // Too many phrases for the memory at hand: the value is walked
+            // on its own.
+            return walk_one_value(value, last_value);
+          }
+          hits.push_back(Hit{i, probe - 1});
+        }
+      }
+      i0 = i1;
+    }
+    return emit_value(value, hits.data(), hits.data() + hits.size(), value, last_value) >= 0;
   }
 
   // For every valued START i, each END j at which the total first reaches a
@@ -462,10 +817,30 @@ struct Run {
   // changed and the pass was left (nothing of it counts).
   template <class Reach>
   int for_each_reach(uint16_t t, uint32_t lo, uint32_t hi, Reach reach) {
-    const Chain& c = chain;
-    const uint32_t n = static_cast<uint32_t>(c.places.size());
+    const WordChain& c = *chain;
+    const uint32_t n = c.size();
     uint32_t lo_end = 0;  // the first END whose total reaches lo (it only moves on)
     uint32_t starts = 0;
+    if (c.compact) {
+      // Every place is a valued word and the totals grow strictly.
+      const uint32_t* sum = c.begin_sum.data();
+      for (uint32_t i = 0; i < n; ++i) {
+        if ((++starts & 4095) == 0) {
+          bool changed = false;
+          if (!look(t, c.places[0], c.places[0], changed, true)) return 1;
+          if (changed) return 2;
+        }
+        if (lo_end < i) lo_end = i;
+        const uint32_t base = sum[i];
+        while (lo_end < n && sum[lo_end + 1] - base < lo) ++lo_end;
+        for (uint32_t j = lo_end; j < n; ++j) {
+          const uint32_t total = sum[j + 1] - base;
+          if (total > hi) break;
+          reach(i, j, total);
+        }
+      }
+      return 0;
+    }
     for (uint32_t i = 0; i < n; i = c.next_valued[i]) {
       if (!c.valued[i]) continue;
       if ((++starts & 4095) == 0) {
@@ -499,6 +874,13 @@ struct Run {
 
 }  // namespace
 
+void drop_kept_chain() { search_state().kept_chain.reset(); }
+
+size_t kept_chain_bytes() {
+  const ChainPtr& kept = search_state().kept_chain;
+  return kept != nullptr ? kept->bytes() : 0;
+}
+
 WalkResult walk_phrases(uint16_t first_value, uint16_t last_value, WalkOutput& output,
                         const WalkOptions& options) {
   Run run(output, options);
@@ -508,14 +890,14 @@ WalkResult walk_phrases(uint16_t first_value, uint16_t last_value, WalkOutput& o
     // The window goes back to the first word of the text.
     Window w;
     bool use_chain = run.chain_ready;
-    bool have_first = use_chain ? !run.chain.places.empty() : first_valued_place(w.s);
+    bool have_first = use_chain ? run.chain->size() > 0 : first_valued_place(w.s);
     w.e = w.s;
-    if (have_first && use_chain && run.chain.growing && options.one_pass) {
+    if (have_first && use_chain && run.chain->growing && options.one_pass) {
       if (!run.collect_and_emit(value, last_value)) return run.result;
       continue;
     }
     if (have_first && !run.walk_value(t, w, use_chain)) return run.result;
-    const Place s = use_chain && have_first ? run.chain.places[0] : w.s;
+    const Place s = use_chain && have_first ? run.chain->places[0] : w.s;
     bool changed = false;
     if (!run.value_done(value, last_value, s, s, changed)) return run.result;
   }

@@ -4,6 +4,7 @@
 // been handed, value by value and in text order, to the report writer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace search {
@@ -69,6 +70,12 @@ struct WalkResult {
 // (1 <= first_value <= last_value). The text must be loaded.
 WalkResult walk_phrases(uint16_t first_value, uint16_t last_value, WalkOutput& output,
                         const WalkOptions& options = WalkOptions{});
+
+// Frees the word chain kept from the last search; the next search builds it
+// again.
+void drop_kept_chain();
+// The pool bytes the kept word chain holds (0 when none is kept).
+size_t kept_chain_bytes();
 
 // The first valued word of the text; false when the text has none.
 bool first_valued_place(Place& place);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace search {
@@ -30,6 +31,12 @@ std::string value_header(uint16_t value, int32_t cypher_number, const char* text
 // The heading line of a phrase entry, without its line ends.
 std::string entry_heading(uint16_t found, uint16_t line);
 
+// The word chain of the walk (phrase_walk.cpp), and how a kept one is freed.
+struct WordChain;
+struct WordChainFree {
+  void operator()(WordChain* chain) const;
+};
+
 // The walk's look at the keyboard, and what the last search did. A look
 // comes every poll_every steps (or phrases); it brings the panel up to date
 // when 40 ms have passed and asks for a key when 25 ms have passed.
@@ -40,6 +47,11 @@ struct SearchState {
   void (*before_look)(uint64_t look) = nullptr;
   int64_t last_result = 0;      // what the last phrase_search returned
   uint32_t last_written = 0;    // phrases the last search's report took
+  // The word chain of the last search, kept for the next one (the same text
+  // is often searched for number after number). It is dropped as the rows
+  // are cut again or released, and built again when the character values
+  // or word characters differ from those it was built with. Null: none.
+  std::unique_ptr<WordChain, WordChainFree> kept_chain;
 };
 SearchState& search_state();
 

@@ -229,7 +229,19 @@ int count_line_rows(const char* line, int n) {
   return rows;
 }
 
+namespace {
+
+// The rows are about to be cut again or released.
+void rows_changing() {
+  TextBuffer& b = text_buffer();
+  ++b.generation;
+  if (b.rows_changing != nullptr) b.rows_changing();
+}
+
+}  // namespace
+
 void release_text() {
+  rows_changing();
   TextBuffer& b = text_buffer();
   LineTable lines{b.text_lines, b.line_capacity, b.line_count, 0};
   free_line_table(lines);
@@ -269,6 +281,7 @@ void cut_text_short(uint16_t first) {
 }  // namespace
 
 bool build_rows() {
+  rows_changing();
   TextBuffer& b = text_buffer();
   platform::pool_free(b.rows);
   b.rows = nullptr;

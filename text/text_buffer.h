@@ -61,6 +61,12 @@ struct TextBuffer {
   // The word-character flags the rows were cut with; when the word table
   // changes, rows that now end inside a word are cut again.
   uint8_t cut_word_chars[256] = {};
+  // Counts every cutting and release of the rows: what was worked out from
+  // the rows is still good while the count is the one it was made with.
+  uint32_t generation = 0;
+  // Called, when set, just before the rows are cut again or released, so
+  // that a module keeping something worked out from them can free it.
+  void (*rows_changing)() = nullptr;
 };
 TextBuffer& text_buffer();
 inline bool text_loaded() { return text_buffer().text_lines != nullptr; }
