@@ -163,7 +163,8 @@ bool room_for(size_t bytes) { return platform::pool_available() >= bytes + bytes
 // window total is end_sum[E] - begin_sum[S].
 // Compact: the valued words alone, and begin_sum holding the total before
 // each of them and after the last one, so that word i ends at
-// begin_sum[i + 1]. See build_compact for when that is the same walk.
+// begin_sum[i + 1], and then UINT32_MAX, above every total. See
+// build_compact for when that is the same walk.
 struct WordChain {
   PoolArray<Place> places;
   PoolArray<uint32_t> begin_sum;
@@ -330,8 +331,10 @@ using ChainPtr = std::unique_ptr<WordChain, WordChainFree>;
       return -1;
   }
   if (total >= (uint64_t{1} << 31)) return -1;
+  // One more sum, above every total, ends the runs of collect_exact.
+  sum[n + 1] = UINT32_MAX;
   c.places.set_size(n);
-  c.begin_sum.set_size(n + 1);
+  c.begin_sum.set_size(n + 2);
   c.compact = true;
   c.growing = true;
   // The room given back when much of it is unused (the copy takes time).
@@ -750,25 +753,28 @@ struct Run {
 
   // The phrases of one value over a compact chain in one pass, with no
   // count before: the ends k (begin_sum[k], k >= 1, ends word k - 1) whose
-  // sum is a start's sum plus t are found for a block of starts at a time
-  // by marking the sums of the ends that block can reach in a bitmap and
-  // testing each start's sum plus t in it. No branch depends on the text
-  // but the rare hit, and nothing is summed twice.
-  bool collect_exact(uint32_t& value, uint16_t last_value) {
+  // sum is a start's sum plus t are found for a block of starts at a time,
+  // by marking the sums of the ends the block can reach in a map and
+  // looking up each start's sum plus t in it. No branch depends on the text
+  // but the rare hit and the ends of the runs.
+  [[gnu::noinline]] bool collect_exact(uint32_t& value, uint16_t last_value) {
     const WordChain& c = *chain;
     const uint32_t n = c.size();
     const uint32_t* sum = c.begin_sum.data();
     const uint32_t t = value;
-    constexpr uint32_t kStarts = 4096;         // starts per block (the pass looks at the user between)
-    constexpr uint32_t kSpan = uint32_t{1} << 16;  // bits of the bitmap (8 KB)
-    uint64_t bits[kSpan / 64];
+    constexpr uint32_t kStarts = 4096;  // starts between two looks at the user
+    constexpr uint32_t kSpan = 16384;   // sums a block of starts spans at most (the map stays in the cache)
+    constexpr uint32_t kBlockStarts = 256;  // starts of a block, fewer when their sums span more
+    std::vector<uint8_t> map(kSpan);
+    uint8_t* reached = map.data();
+    uint8_t stamp = 0;
     PoolVector<Hit> hits;
-    uint32_t k = 1;       // the first end whose sum is not below the block's first target
-    uint32_t probe = 1;   // where the end of the next hit is looked for
+    uint32_t k = 1;      // the first end whose sum is not below the block's first target
+    uint32_t probe = 1;  // where the end of the next hit is looked for
     uint32_t starts = 0;
     for (uint32_t i0 = 0; i0 < n;) {
-      // A block whose start sums lie within the bitmap; one start at least.
-      uint32_t i1 = n - i0 < kStarts ? n : i0 + kStarts;
+      // A block of starts whose sums lie within the map: one start at least.
+      uint32_t i1 = n - i0 < kBlockStarts ? n : i0 + kBlockStarts;
       while (i1 - i0 > 1 && sum[i1 - 1] - sum[i0] >= kSpan) i1 = i0 + (i1 - i0) / 2;
       starts += i1 - i0;
       if (starts >= kStarts) {
@@ -777,34 +783,47 @@ struct Run {
         if (!look(static_cast<uint16_t>(t), c.places[0], c.places[0], changed, true)) return false;
         if (changed) return true;
       }
-      const uint32_t low = sum[i0] + t;
-      const uint32_t span = sum[i1 - 1] - sum[i0];
-      while (k <= n && sum[k] < low) ++k;
+      const uint32_t first_sum = sum[i0];
+      const uint32_t low = first_sum + t;
+      const uint32_t span = sum[i1 - 1] - first_sum;
+      // sum[n + 1] is above every total and ends these runs.
+      while (sum[k] < low) ++k;
       uint32_t top = k;
-      while (top <= n && sum[top] - low <= span) ++top;
-      if (top > k) {
-        const uint32_t words = span / 64 + 1;
-        std::memset(bits, 0, words * sizeof(uint64_t));
-        for (uint32_t e = k; e < top; ++e) {
-          const uint32_t x = sum[e] - low;
-          bits[x >> 6] |= uint64_t{1} << (x & 63);
+      if (sum[top] - low <= span) {
+        // Each block marks with its own stamp, so the map is cleared only
+        // when the stamps come round again.
+        if (++stamp == 0) {
+          std::memset(reached, 0, kSpan);
+          stamp = 1;
         }
-        const uint32_t first_sum = sum[i0];
-        for (uint32_t i = i0; i < i1; ++i) {
-          const uint32_t x = sum[i] - first_sum;
-          if ((bits[x >> 6] >> (x & 63) & 1) == 0) continue;
-          const uint32_t want = sum[i] + t;
-          if (probe < k) probe = k;
-          while (sum[probe] < want) ++probe;
-          if (hits.size() == hits.capacity() &&
-              platform::pool_available() < (hits.capacity() + 1024) * 2 * sizeof(Hit) + 65536) {
-            // Too many phrases for the memory at hand: the value is walked
-            // on its own.
-            return walk_one_value(value, last_value);
+        for (; sum[top] - low <= span; ++top) reached[sum[top] - low] = stamp;
+        // Eight starts looked up at a time: most have no phrase.
+        uint32_t i = i0;
+        for (;; i += 8) {
+          uint32_t any = 0;
+          if (i + 8 <= i1) {
+            const uint32_t* at = sum + i;
+            for (int u = 0; u < 8; ++u) any |= reached[at[u] - first_sum] == stamp;
+            if (any == 0) continue;
           }
-          hits.push_back(Hit{i, probe - 1});
+          const uint32_t stop = i + 8 <= i1 ? i + 8 : i1;
+          for (uint32_t j = i; j < stop; ++j) {
+            if (reached[sum[j] - first_sum] != stamp) continue;
+            const uint32_t want = sum[j] + t;
+            if (probe < k) probe = k;
+            while (sum[probe] < want) ++probe;
+            if (hits.size() == hits.capacity() &&
+                platform::pool_available() < (hits.capacity() + 1024) * 2 * sizeof(Hit) + 65536) {
+              // Too many phrases for the memory at hand: the value is walked
+              // on its own.
+              return walk_one_value(value, last_value);
+            }
+            hits.push_back(Hit{j, probe - 1});
+          }
+          if (stop == i1) break;
         }
       }
+      k = top;
       i0 = i1;
     }
     return emit_value(value, hits.data(), hits.data() + hits.size(), value, last_value) >= 0;
