@@ -345,7 +345,8 @@ using ChainPtr = std::unique_ptr<WordChain, WordChainFree>;
   return 1;
 }
 
-// The full chain; false when memory for it is short.
+// The full chain; false when memory for it is short, or when its running
+// sums cannot give every window total (see below).
 bool build_full(WordChain& c, Place p) {
   const text::TextBuffer& b = text::text_buffer();
   const text::ValueTables& tables = text::values();
@@ -377,6 +378,14 @@ bool build_full(WordChain& c, Place p) {
     Place next = p;
     const int kind = scan_step(next, value, word, b.row_limit, b.rows, v);
     if (kind == 0) break;
+    // The step from a no-word place looks from column 1 of its row, and
+    // finds the rest of the row's first word when that word is worth 0 only
+    // because its values wrap round. A window from such a place counts the
+    // rest of the word, one from before it the whole word: no running sum
+    // gives both, and the windows are summed afresh instead.
+    if (kind == 2 && next.start > 0 &&
+        word[static_cast<unsigned char>(b.rows[next.row].text[next.start - 1])] != 0)
+      return false;
     // The segment total from this place's start to the next one's: only the
     // place's own word lies between them (words of value 0 aside) unless a
     // row ends inside a word.
@@ -405,7 +414,8 @@ bool build_full(WordChain& c, Place p) {
   return true;
 }
 
-// The chain of the text as it is now; null when memory for it is short.
+// The chain of the text as it is now; null when memory for it is short or
+// the text needs its windows summed afresh.
 ChainPtr build_chain() {
   ChainPtr c(new WordChain);
   auto record = [](WordChain& chain) {

@@ -221,6 +221,156 @@ TEST(PhraseWalk, ShortOfMemory) {
   }
 }
 
+TEST(PhraseWalk, WordsWorthNothingByWrapping) {
+  // A word whose character values wrap round to 0 is no valued word, so a
+  // line of such words is a row without one; yet a window ending at that
+  // row's no-word place takes in the value of its first characters, as
+  // Block View's segment total does.
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::pair<char, uint16_t>> hand;
+  };
+  const std::vector<Case> cases = {
+      // "the*" is worth 0, "th" 28.
+      {"a line of a word worth 0", "a b\nthe*\nb a\nthe* the*\nab c\nin the\nthe*\n", {{'*', 65503}}},
+      // The apostrophe is worth 0: "'t" is worth 20.
+      {"the same word after a character worth 0", "a\n'the*\nb a b\n\n'the*\nc\n", {{'*', 65503}}},
+      // "zz" is worth 52 and a line of it alone is valued; "z*" is worth 0.
+      {"a valued word after a word worth 0 on its line", "b\nz* zz\nz*\na b c\n", {{'*', 65510}}},
+      // Words of 32767 and of 32768 (which counts as negative).
+      {"words worth 32767 and 32768", "a q b\nqa q\nb\nq a\n", {{'q', 32767}}},
+  };
+  struct Range {
+    int first, last;
+  };
+  const std::vector<Range> ranges = {{1, 60}, {28, 28}, {29, 29}, {32767, 32770}};
+  for (const Case& c : cases) {
+    SearchSession session;
+    for (auto [ch, value] : c.hand) {
+      text::values().char_value[static_cast<uint8_t>(ch)] = value;
+      text::values().word_char[static_cast<uint8_t>(ch)] = value;
+    }
+    session.load(c.text);
+    for (const Range& r : ranges) {
+      SCOPED_TRACE(std::string(c.name) + ", range " + std::to_string(r.first) + "-" + std::to_string(r.last));
+      const literal_walk::Outcome expected = literal_report(r.first, r.last);
+      EXPECT_EQ(fast_report(r.first, r.last, true), expected.report);
+      EXPECT_EQ(fast_report(r.first, r.last, true, nullptr, {}, false), expected.report);
+      EXPECT_EQ(fast_report(r.first, r.last, false), expected.report);
+    }
+  }
+}
+
+TEST(PhraseWalk, KeptChainBetweenSearches) {
+  // The chain of a search is kept for the next search of the text. Whatever
+  // happens between the two, the second search reports what the literal
+  // walk finds then; once the rows are cut again or the text is replaced,
+  // nothing of the old chain stays counted against the pool.
+  struct Between {
+    const char* name;
+    std::function<void(SearchSession&, const std::string&)> apply;
+    bool rows_change;
+  };
+  const std::vector<Between> cases = {
+      {"nothing: the same searches again", [](SearchSession&, const std::string&) {}, false},
+      {"a letter worth more",
+       [](SearchSession&, const std::string&) { text::values().char_value['e'] = text::values().word_char['e'] = 60; },
+       false},
+      {"a letter worth nothing but still a word character",
+       [](SearchSession&, const std::string&) { text::values().char_value['a'] = 0; }, false},
+      {"a letter worth more than 32767",
+       [](SearchSession&, const std::string&) { text::values().char_value['w'] = text::values().word_char['w'] = 40000; },
+       false},
+      {"another cypher number",
+       [](SearchSession&, const std::string&) { cypher::cypher_state().number = 7; }, false},
+      // Rows may now end inside a word: they are not cut again here.
+      {"a punctuation mark becomes a word character",
+       [](SearchSession&, const std::string&) { text::values().char_value[','] = text::values().word_char[','] = 3; },
+       false},
+      {"the hyphen stops joining and the rows are cut again",
+       [](SearchSession&, const std::string&) {
+         text::set_hyphen_mode(0);
+         text::build_rows();
+       },
+       true},
+      {"the rows cut again as they were", [](SearchSession&, const std::string&) { text::build_rows(); }, true},
+      // Every line as long as before, so that the rows fall as they did.
+      {"another text of the same shape",
+       [](SearchSession& session, const std::string& t) {
+         std::string other = t;
+         for (char& ch : other) ch = ch == 'a' ? 'o' : ch == 'o' ? 'a' : ch == 'e' ? 'z' : ch;
+         session.load(other);
+       },
+       true},
+      {"the same text loaded again", [](SearchSession& session, const std::string& t) { session.load(t); }, true},
+  };
+  struct Range {
+    int first, last;
+  };
+  const std::vector<Range> ranges = {{17, 17}, {1, 60}, {300, 302}};
+  std::mt19937 rng(4711);
+  for (const Between& c : cases) {
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+      SearchSession session;
+      const std::string t = generated_text(rng, 30 + round * 20, false);
+      const size_t used_before = platform::pool_used();
+      session.load(t);
+      const size_t used_by_text = platform::pool_used();
+      for (const Range& r : ranges) EXPECT_EQ(fast_report(r.first, r.last, true), literal_report(r.first, r.last).report);
+      ASSERT_GT(search::kept_chain_bytes(), 0u);
+      EXPECT_EQ(platform::pool_used(), used_by_text + search::kept_chain_bytes());
+      c.apply(session, t);
+      if (c.rows_change) {
+        EXPECT_EQ(search::kept_chain_bytes(), 0u);
+      }
+      for (const Range& r : ranges) {
+        SCOPED_TRACE("range " + std::to_string(r.first) + "-" + std::to_string(r.last));
+        const literal_walk::Outcome expected = literal_report(r.first, r.last);
+        EXPECT_EQ(fast_report(r.first, r.last, true), expected.report);
+        EXPECT_EQ(fast_report(r.first, r.last, true, nullptr, {}, false), expected.report);
+      }
+      text::release_text();
+      EXPECT_EQ(search::kept_chain_bytes(), 0u);
+      EXPECT_EQ(platform::pool_used(), used_before);
+    }
+  }
+}
+
+TEST(PhraseWalk, ShortOfMemoryWithAKeptChain) {
+  // Memory runs short after an earlier search kept its chain: the kept chain
+  // still serves; when the values changed since, a new one cannot be built
+  // and the windows are summed afresh. The same report either way.
+  struct Case {
+    const char* name;
+    bool change_values;
+  };
+  const std::vector<Case> cases = {{"the kept chain still holds", false}, {"the values changed since", true}};
+  std::mt19937 rng(99);
+  for (const Case& c : cases) {
+    for (size_t room : {4096, 40000, 100000}) {
+      SCOPED_TRACE(std::string(c.name) + ", room " + std::to_string(room));
+      SearchSession session;
+      session.load(generated_text(rng, 40, false));
+      fast_report(1, 40, true);
+      ASSERT_GT(search::kept_chain_bytes(), 0u);
+      if (c.change_values) text::values().char_value['e'] = text::values().word_char['e'] = 60;
+      const literal_walk::Outcome range = literal_report(1, 120);
+      const literal_walk::Outcome exact = literal_report(17, 17);
+      const size_t budget = platform::pool_budget();
+      platform::set_pool_budget(platform::pool_used() + room);
+      EXPECT_EQ(fast_report(1, 120, true), range.report);
+      EXPECT_EQ(fast_report(17, 17, true), exact.report);
+      EXPECT_EQ(fast_report(17, 17, true, nullptr, {}, false), exact.report);
+      if (!c.change_values) {
+        EXPECT_GT(search::kept_chain_bytes(), 0u);
+      }
+      platform::set_pool_budget(budget);
+    }
+  }
+}
+
 TEST(PhraseWalk, WordStepsAgreeWithBlockView) {
   // The walk's own step is Block View's next_valued_word with wrap.
   SearchSession session;
