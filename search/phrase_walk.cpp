@@ -676,8 +676,14 @@ struct Run {
     const uint32_t first = value;
     const uint32_t span = last_value - first + 1;
     std::vector<uint32_t> count(span, 0);
-    int pass = for_each_reach(static_cast<uint16_t>(first), first, last_value,
-                              [&](uint32_t, uint32_t, uint32_t total) { ++count[total - first]; });
+    // Over a compact chain each start's ENDs are taken up block after block
+    // where the block before left them, when there is room to keep that.
+    PoolArray<uint32_t> resume;
+    if (c.compact && room_for(c.size() * sizeof(uint32_t))) resume.reserve(c.size());
+    uint32_t* const resume_at = resume.data();
+    int pass = for_each_reach(
+        static_cast<uint16_t>(first), first, last_value,
+        [&](uint32_t, uint32_t, uint32_t total) { ++count[total - first]; }, resume_at);
     if (pass != 0) return pass == 2;
 
     constexpr size_t kBlock = size_t{1} << 17;  // phrases collected at a time (1 MB)
@@ -702,12 +708,14 @@ struct Run {
       at.assign(block_last - block_first + 2, 0);
       for (uint32_t v = block_first; v <= block_last; ++v)
         at[v - block_first + 1] = at[v - block_first] + count[v - first];
-      pass = for_each_reach(static_cast<uint16_t>(block_first), block_first, block_last,
-                            [&](uint32_t i, uint32_t j, uint32_t total) {
-                              uint32_t& slot = at[total - block_first];
-                              hits[slot] = Hit{i, j};
-                              ++slot;
-                            });
+      pass = for_each_reach(
+          static_cast<uint16_t>(block_first), block_first, block_last,
+          [&](uint32_t i, uint32_t j, uint32_t total) {
+            uint32_t& slot = at[total - block_first];
+            hits[slot] = Hit{i, j};
+            ++slot;
+          },
+          resume_at, resume_at != nullptr);
       if (pass != 0) {
         value = block_first;
         return pass == 2;
@@ -844,14 +852,20 @@ struct Run {
   // at the user now and then, as the walk of value t at its first word:
   // 0 the pass is done, 1 the walk ends (result.end says why), 2 the values
   // changed and the pass was left (nothing of it counts).
+  // Over a compact chain, resume (when given) keeps for every start the
+  // first END not passed yet: a pass with resume_from set begins there
+  // rather than looking for lo again, and leaves the first END beyond hi;
+  // one without it records the first END that reaches lo.
   template <class Reach>
-  int for_each_reach(uint16_t t, uint32_t lo, uint32_t hi, Reach reach) {
+  int for_each_reach(uint16_t t, uint32_t lo, uint32_t hi, Reach reach, uint32_t* resume = nullptr,
+                     bool resume_from = false) {
     const WordChain& c = *chain;
     const uint32_t n = c.size();
     uint32_t lo_end = 0;  // the first END whose total reaches lo (it only moves on)
     uint32_t starts = 0;
     if (c.compact) {
-      // Every place is a valued word and the totals grow strictly.
+      // Every place is a valued word and the totals grow strictly; the sum
+      // after the last word's is above every total and ends the runs.
       const uint32_t* sum = c.begin_sum.data();
       for (uint32_t i = 0; i < n; ++i) {
         if ((++starts & 4095) == 0) {
@@ -859,14 +873,18 @@ struct Run {
           if (!look(t, c.places[0], c.places[0], changed, true)) return 1;
           if (changed) return 2;
         }
-        if (lo_end < i) lo_end = i;
         const uint32_t base = sum[i];
-        while (lo_end < n && sum[lo_end + 1] - base < lo) ++lo_end;
-        for (uint32_t j = lo_end; j < n; ++j) {
-          const uint32_t total = sum[j + 1] - base;
-          if (total > hi) break;
-          reach(i, j, total);
+        uint32_t j;
+        if (resume_from) {
+          j = resume[i];
+        } else {
+          if (lo_end < i) lo_end = i;
+          while (sum[lo_end + 1] - base < lo) ++lo_end;
+          j = lo_end;
+          if (resume != nullptr) resume[i] = j;
         }
+        for (uint32_t total; (total = sum[j + 1] - base) <= hi; ++j) reach(i, j, total);
+        if (resume_from) resume[i] = j;
       }
       return 0;
     }
