@@ -8,8 +8,9 @@
 // - value by value over the chain, each window total one subtraction (words
 //   whose 16-bit value counts as negative make the totals non-monotone);
 // - value by value summing each window afresh, when the values changed in
-//   the middle of a value (a hot key during a pause) or memory for the
-//   chain is short.
+//   the middle of a value (a hot key during a pause), memory for the chain
+//   is short, or words worth 0 only by wrapping values make the running
+//   sums of a chain disagree with the segment totals (see build_full).
 // The chain outlives the search: the same text is searched again and again
 // for other numbers, and the chain only depends on the rows and the value
 // tables, so the next search takes it over while those are unchanged.
@@ -318,9 +319,8 @@ using ChainPtr = std::unique_ptr<WordChain, WordChainFree>;
       const uint32_t v = (pre[e0] - pre[s0]) & 0xFFFF;
       const uint32_t keep = static_cast<uint32_t>(v != 0);
       place[n] = Place{row, static_cast<int16_t>(s0), static_cast<int16_t>(e0)};
-      total += v;
+      total += v;  // nothing when the word is not kept (worth 0)
       sum[n + 1] = static_cast<uint32_t>(total);
-      total -= v & (0u - (keep ^ 1));
       negative |= keep & (v >> 15);
       n += keep;
     }
@@ -668,7 +668,8 @@ struct Run {
   // value of the range is the phrase the two-pointer walk of that value
   // finds. The phrases are counted by value once, then collected for a
   // block of values at a time (small enough to stay in the cache, and
-  // within the memory at hand) and handed over value by value.
+  // within the memory at hand) and handed over value by value. One value
+  // over a compact chain needs no count: see collect_exact.
   // Returns false when the walk must end; value is where to go on.
   bool collect_and_emit(uint32_t& value, uint16_t last_value) {
     const WordChain& c = *chain;
