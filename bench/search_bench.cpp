@@ -7,7 +7,8 @@
 // scaled up (its cost per value grows with the value, so the even sample
 // gives a fair figure). The search keeps its word chain for the next search
 // of the same text: search_ms is the first search after the text was loaded
-// (the chain built in it), kept_ms a search again with the chain kept.
+// (the chain built in it), kept_ms a search again with the chain kept, and
+// BM_ExactSearch2MBChainKept times the latter.
 // Texts come from ZEPHRAN_BENCH_TEXTS (bench/run.sh).
 #include <benchmark/benchmark.h>
 
@@ -96,7 +97,13 @@ double literal_search(int first, int last, int every, std::string* report) {
   return seconds_since(began) * every;
 }
 
-void run_case(benchmark::State& state, const char* text, int first, int last, int literal_every) {
+// With chain_kept the search is timed as a second search of the text, its
+// word chain kept from the one before; otherwise as the first search after
+// the text was loaded, the chain built in it. Either way the other one is
+// run too (kept_ms, or search_ms for the kept case) and must report the
+// same.
+void run_case(benchmark::State& state, const char* text, int first, int last, int literal_every,
+              bool chain_kept = false) {
   if (!machine(state, text)) return;
   // The machine may be busy with other work: the best of the runs counts.
   double fast = 1e30, kept = 1e30, floor = 1e30, literal = 0;
@@ -106,26 +113,27 @@ void run_case(benchmark::State& state, const char* text, int first, int last, in
     // As after a load: no chain kept from an earlier search.
     search::drop_kept_chain();
     const double f = fast_search(first, last, found);
-    state.SetIterationTime(f);
     fast = std::min(fast, f);
     const std::string report = read_report();
     bytes = report.size();
     floor = std::min(floor, write_only(report));
     uint32_t again = 0;
-    kept = std::min(kept, fast_search(first, last, again));
+    const double k = fast_search(first, last, again);
+    kept = std::min(kept, k);
+    state.SetIterationTime(chain_kept ? k : f);
     if (again != found || read_report() != report) state.SkipWithError("the second search differs");
   }
   literal = literal_search(first, last, literal_every, nullptr);
   platform::remove_file(kReport);
+  const double timed = chain_kept ? kept : fast;
   state.counters["phrases"] = found;
   state.counters["report_MB"] = static_cast<double>(bytes) / 1e6;
   state.counters["floor_ms"] = floor * 1000;
   state.counters["search_ms"] = fast * 1000;
-  state.counters["x_floor"] = floor > 0 ? fast / floor : 0;
+  state.counters["x_floor"] = floor > 0 ? timed / floor : 0;
   state.counters["kept_ms"] = kept * 1000;
-  state.counters["x_floor_kept"] = floor > 0 ? kept / floor : 0;
   state.counters["literal_s"] = literal;
-  state.counters["x_literal"] = fast > 0 ? literal / fast : 0;
+  state.counters["x_literal"] = timed > 0 ? literal / timed : 0;
   text::release_text();
 }
 
@@ -137,5 +145,12 @@ BENCHMARK(BM_RangeSearchGenesis1To1000)->UseManualTime()->Unit(benchmark::kMilli
 // 365 is a middling phrase value: short phrases of a few words reach it.
 void BM_ExactSearch2MB(benchmark::State& state) { run_case(state, "KJV2MB.TXT", 365, 365, 1); }
 BENCHMARK(BM_ExactSearch2MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+
+// The same search again, as a user searching the text for one number after
+// another does it: the word chain is kept from the search before.
+void BM_ExactSearch2MBChainKept(benchmark::State& state) {
+  run_case(state, "KJV2MB.TXT", 365, 365, 1, true);
+}
+BENCHMARK(BM_ExactSearch2MBChainKept)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace
