@@ -293,15 +293,27 @@ using ChainPtr = std::unique_ptr<WordChain, WordChainFree>;
     pre[0] = 0;
     for (int c0 = 0, q = 0; q < chunks; ++q, c0 += 64) {
       const int m = length - c0 < 64 ? length - c0 : 64;
+      // Each character's bit comes in at the top and moves down, so that
+      // character j of the chunk ends at bit j.
       uint64_t bits = 0;
       uint32_t running = pre[c0];
-      for (int j = 0; j < m; ++j) {
-        const uint32_t k = kind[t[c0 + j]];
-        running += k;
-        pre[c0 + j + 1] = running;
-        bits |= static_cast<uint64_t>(k >> 16) << j;
+      const unsigned char* at = t + c0;
+      uint32_t* out = pre + c0 + 1;
+      int j = 0;
+      for (; j + 4 <= m; j += 4) {
+        const uint32_t k0 = kind[at[j]], k1 = kind[at[j + 1]], k2 = kind[at[j + 2]], k3 = kind[at[j + 3]];
+        out[j] = running += k0;
+        out[j + 1] = running += k1;
+        out[j + 2] = running += k2;
+        out[j + 3] = running += k3;
+        bits = bits >> 4 | static_cast<uint64_t>((k0 >> 16) | (k1 >> 15 & 2) | (k2 >> 14 & 4) | (k3 >> 13 & 8)) << 60;
       }
-      mask[q] = bits;
+      for (; j < m; ++j) {
+        const uint32_t k = kind[at[j]];
+        out[j] = running += k;
+        bits = bits >> 1 | static_cast<uint64_t>(k >> 16) << 63;
+      }
+      mask[q] = m == 0 ? 0 : bits >> (64 - m);
     }
     int words = 0, ends = 0;
     uint64_t carry = 0;  // the last bit of the chunk before
