@@ -262,6 +262,35 @@ TEST(PhraseWalk, WordsWorthNothingByWrapping) {
   }
 }
 
+TEST(PhraseWalk, WordsAtTheEdgesOfLongRows) {
+  // Rows are scanned 64 characters at a time: words that end at such an
+  // edge, cross it, or fill more than one piece of a row.
+  std::string pairs;
+  for (int i = 0; i < 31; ++i) pairs += "a ";
+  const std::vector<std::pair<const char*, std::string>> texts = {
+      {"a word of 150 letters fills a row", "in the " + std::string(150, 'b') + " end\nab\n"},
+      {"a row of 64 characters ends in a word", pairs + "bc\nd e\n"},
+      {"a word across column 64", pairs + "bcde f\nab\n"},
+      {"a row of 128 characters, one word", "c\n" + std::string(128, 'a') + "\nb a\n"},
+      {"a word of 129 letters with a hyphen and an apostrophe",
+       "b\n" + std::string(63, 'a') + "-" + std::string(30, 'b') + "'" + std::string(34, 'a') + "\na\n"},
+  };
+  struct Range {
+    int first, last;
+  };
+  const std::vector<Range> ranges = {{1, 60}, {128, 128}, {150, 152}, {1, 400}};
+  for (const auto& [name, t] : texts) {
+    SearchSession session;
+    session.load(t);
+    for (const Range& r : ranges) {
+      SCOPED_TRACE(std::string(name) + ", range " + std::to_string(r.first) + "-" + std::to_string(r.last));
+      const literal_walk::Outcome expected = literal_report(r.first, r.last);
+      EXPECT_EQ(fast_report(r.first, r.last, true), expected.report);
+      EXPECT_EQ(fast_report(r.first, r.last, true, nullptr, {}, false), expected.report);
+    }
+  }
+}
+
 TEST(PhraseWalk, KeptChainBetweenSearches) {
   // The chain of a search is kept for the next search of the text. Whatever
   // happens between the two, the second search reports what the literal
