@@ -8,7 +8,8 @@
 // gives a fair figure). The search keeps its word chain for the next search
 // of the same text: search_ms is the first search after the text was loaded
 // (the chain built in it), kept_ms a search again with the chain kept, and
-// BM_ExactSearch2MBChainKept times the latter.
+// BM_ExactSearch2MBChainKept times the latter. walk_ms and walk_kept_ms are
+// the same walks with the phrases handed to nothing: the walk's own cost.
 // Texts come from ZEPHRAN_BENCH_TEXTS (bench/run.sh).
 #include <benchmark/benchmark.h>
 
@@ -63,6 +64,27 @@ double fast_search(int first, int last, uint32_t& found) {
   return seconds_since(began);
 }
 
+// The walk alone: phrases handed to an output that keeps nothing.
+struct NoOutput : search::WalkOutput {
+  bool write_phrase(uint16_t, uint16_t, bool, const search::Place&, const search::Place&) override {
+    return true;
+  }
+  int poll(const search::WalkView&, bool& changed) override {
+    changed = false;
+    return 0;
+  }
+  void next_value(const search::WalkView&) override {}
+};
+
+double walk_only(int first, int last) {
+  const auto began = std::chrono::steady_clock::now();
+  NoOutput out;
+  search::WalkResult r =
+      search::walk_phrases(static_cast<uint16_t>(first), static_cast<uint16_t>(last), out);
+  benchmark::DoNotOptimize(r.grand_total);
+  return seconds_since(began);
+}
+
 std::string read_report() {
   std::string bytes;
   platform::Stream* s = platform::open_stream(kReport, "rb");
@@ -106,7 +128,7 @@ void run_case(benchmark::State& state, const char* text, int first, int last, in
               bool chain_kept = false) {
   if (!machine(state, text)) return;
   // The machine may be busy with other work: the best of the runs counts.
-  double fast = 1e30, kept = 1e30, floor = 1e30, literal = 0;
+  double fast = 1e30, kept = 1e30, floor = 1e30, literal = 0, walk = 1e30, walk_kept = 1e30;
   uint32_t found = 0;
   size_t bytes = 0;
   for (auto _ : state) {
@@ -122,6 +144,9 @@ void run_case(benchmark::State& state, const char* text, int first, int last, in
     kept = std::min(kept, k);
     state.SetIterationTime(chain_kept ? k : f);
     if (again != found || read_report() != report) state.SkipWithError("the second search differs");
+    search::drop_kept_chain();
+    walk = std::min(walk, walk_only(first, last));
+    walk_kept = std::min(walk_kept, walk_only(first, last));
   }
   literal = literal_search(first, last, literal_every, nullptr);
   platform::remove_file(kReport);
@@ -132,6 +157,8 @@ void run_case(benchmark::State& state, const char* text, int first, int last, in
   state.counters["search_ms"] = fast * 1000;
   state.counters["x_floor"] = floor > 0 ? timed / floor : 0;
   state.counters["kept_ms"] = kept * 1000;
+  state.counters["walk_ms"] = walk * 1000;
+  state.counters["walk_kept_ms"] = walk_kept * 1000;
   state.counters["literal_s"] = literal;
   state.counters["x_literal"] = timed > 0 ? literal / timed : 0;
   text::release_text();
