@@ -1,8 +1,8 @@
 // The phrase search's walk against the straightforward one of literal_walk.h:
 // the same report, byte for byte, on many generated texts, ranges, hyphen
 // modes and value tables (words worth more than 32767 among them), with the
-// word chain and with windows summed afresh, and when the values change in
-// the middle of a search.
+// word chain and with windows summed afresh, when the values change in the
+// middle of a search, and with the chain kept from one search to the next.
 #include <gtest/gtest.h>
 
 #include <functional>
