@@ -65,6 +65,8 @@ struct PlatformState {
   // memory
   size_t budget = size_t(256) << 20;
   size_t used = 0;
+  size_t (*cache_bytes)() = nullptr;
+  void (*drop_cache)() = nullptr;
 
   // printers
   HeadlessPrinter headless_printers[3];

@@ -19,13 +19,40 @@ void set_pool_budget(size_t bytes) { state().budget = bytes; }
 size_t pool_budget() { return state().budget; }
 size_t pool_used() { return state().used; }
 
-size_t pool_available() {
+namespace {
+
+size_t free_bytes() {
   const PlatformState& s = state();
   return s.budget > s.used ? s.budget - s.used : 0;
 }
 
+// Room for bytes, the cache given back when nothing else makes it fit.
+bool room_for(size_t bytes) {
+  if (bytes <= free_bytes()) return true;
+  PlatformState& s = state();
+  if (s.drop_cache == nullptr || s.cache_bytes == nullptr) return false;
+  // Only when giving it back makes the request fit.
+  const size_t cached = s.cache_bytes();
+  if (cached == 0 || bytes > free_bytes() + cached) return false;
+  s.drop_cache();
+  return bytes <= free_bytes();
+}
+
+}  // namespace
+
+void set_pool_cache(size_t (*bytes)(), void (*drop)()) {
+  state().cache_bytes = bytes;
+  state().drop_cache = drop;
+}
+
+size_t pool_available() {
+  const PlatformState& s = state();
+  const size_t cached = s.cache_bytes != nullptr ? s.cache_bytes() : 0;
+  return free_bytes() + (cached < s.used ? cached : s.used);
+}
+
 bool pool_reserve(size_t bytes) {
-  if (bytes > pool_available()) return false;
+  if (!room_for(bytes)) return false;
   state().used += bytes;
   return true;
 }
@@ -36,7 +63,7 @@ void pool_release(size_t bytes) {
 }
 
 void* pool_alloc(size_t bytes) {
-  if (bytes > pool_available() || bytes > SIZE_MAX - kHeader) return nullptr;
+  if (bytes > SIZE_MAX - kHeader || !room_for(bytes)) return nullptr;
   char* block = static_cast<char*>(std::malloc(bytes + kHeader));
   if (!block) return nullptr;
   std::memcpy(block, &bytes, sizeof bytes);

@@ -272,9 +272,15 @@ bool valid_dos_name(const std::string& name);
 // ZEPHRAN_MEMORY (bytes) sets the budget; the default is 256 MiB.
 void set_pool_budget(size_t bytes);
 size_t pool_budget();
-// Bytes the allocator can still hand out.
+// Bytes the allocator can still hand out (a cache the pool may take back
+// counts as free).
 size_t pool_available();
 size_t pool_used();
+// A cache held in the pool that can be given back at any time: bytes tells
+// what it holds, drop frees it. A request that does not fit otherwise drops
+// it first, so that keeping the cache never makes a request fail. Null
+// functions: no cache.
+void set_pool_cache(size_t (*bytes)(), void (*drop)());
 // Count n bytes against the budget; false (nothing counted) when they do not fit.
 bool pool_reserve(size_t bytes);
 void pool_release(size_t bytes);

@@ -451,11 +451,13 @@ ChainPtr build_chain() {
 void drop_kept_on_rows_change() { search_state().kept_chain.reset(); }
 
 // Keeps the chain for the next search while it matches the text; the text
-// module drops it as the rows change.
+// module drops it as the rows change, and the pool whenever another request
+// would not fit beside it, so that keeping it never costs a refusal.
 void keep_chain(ChainPtr chain) {
   if (chain == nullptr || !chain->current()) return;
   search_state().kept_chain = std::move(chain);
   text::text_buffer().rows_changing = &drop_kept_on_rows_change;
+  platform::set_pool_cache(&kept_chain_bytes, &drop_kept_chain);
 }
 
 // The "Calculating..." notice of a window summed afresh. Summing is fast

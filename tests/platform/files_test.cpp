@@ -183,7 +183,9 @@ TEST(Streams, WritesBehind) {
       EXPECT_EQ(platform::write_stream_behind(s, pieces[i], 3), c.handed_over[i]) << i;
     EXPECT_EQ(platform::finish_writes_behind(s), c.finished);
     EXPECT_EQ(platform::stream_error(s), !c.finished);
-    if (!c.finished) EXPECT_EQ(platform::dos_error(), 29);  // write fault, no handler
+    if (!c.finished) {
+      EXPECT_EQ(platform::dos_error(), 29);  // write fault, no handler
+    }
     EXPECT_EQ(platform::close_stream(s), c.finished ? 0 : -1);
     platform::headless_fail_writes_after('C', -1);
     EXPECT_EQ(session.read_file("B.PHR"), c.file);

@@ -136,6 +136,53 @@ TEST(Pool, ContainersCountAndRefuse) {
   EXPECT_EQ(platform::pool_used(), 0u);
 }
 
+// A cache held in the pool is given back when a request would not fit
+// beside it, and counts as free meanwhile; a request that fits leaves it.
+size_t g_cache = 0;
+size_t cache_bytes() { return g_cache; }
+void drop_cache() {
+  platform::pool_release(g_cache);
+  g_cache = 0;
+}
+
+TEST(Pool, ACacheIsGivenBackForARequestThatWouldNotFit) {
+  struct Case {
+    const char* name;
+    size_t request;
+    bool alloc;           // pool_alloc rather than pool_reserve
+    bool granted;
+    size_t cache_after;
+  };
+  const std::vector<Case> cases = {
+      {"fits beside the cache", 300, false, true, 600},
+      {"fits only without it", 500, false, true, 0},
+      {"allocated only without it", 500, true, true, 0},
+      {"too large even without it: the cache stays", 1001, false, false, 600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session session;
+    platform::set_pool_budget(1000);
+    ASSERT_TRUE(platform::pool_reserve(600));
+    g_cache = 600;
+    platform::set_pool_cache(&cache_bytes, &drop_cache);
+    EXPECT_EQ(platform::pool_available(), 1000u);
+    void* block = nullptr;
+    bool granted;
+    if (c.alloc) {
+      block = platform::pool_alloc(c.request);
+      granted = block != nullptr;
+    } else {
+      granted = platform::pool_reserve(c.request);
+    }
+    EXPECT_EQ(granted, c.granted);
+    EXPECT_EQ(g_cache, c.cache_after);
+    EXPECT_EQ(platform::pool_used(), g_cache + (granted ? c.request : 0));
+    platform::pool_free(block);
+    platform::set_pool_cache(nullptr, nullptr);
+  }
+}
+
 TEST(Program, PathAndEnvironment) {
   Session session;
   EXPECT_EQ(platform::program_path(), "C:\\ZEPHRAN\\ZEPWORD.EXE");

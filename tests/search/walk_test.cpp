@@ -400,6 +400,28 @@ TEST(PhraseWalk, ShortOfMemoryWithAKeptChain) {
   }
 }
 
+TEST(PhraseWalk, AKeptChainGivesWayToOtherRequests) {
+  // Memory another part of the program asks for that fits only without the
+  // kept chain is granted, the chain given back; the next search builds a
+  // new one and reports the same.
+  std::mt19937 rng(5);
+  SearchSession session;
+  session.load(generated_text(rng, 60, false));
+  const literal_walk::Outcome range = literal_report(1, 80);
+  EXPECT_EQ(fast_report(1, 80, true), range.report);
+  const size_t kept = search::kept_chain_bytes();
+  ASSERT_GT(kept, 0u);
+  const size_t budget = platform::pool_budget();
+  platform::set_pool_budget(platform::pool_used() + 100);
+  EXPECT_EQ(platform::pool_available(), kept + 100);
+  ASSERT_TRUE(platform::pool_reserve(kept + 50));
+  EXPECT_EQ(search::kept_chain_bytes(), 0u);
+  platform::pool_release(kept + 50);
+  platform::set_pool_budget(budget);
+  EXPECT_EQ(fast_report(1, 80, true), range.report);
+  EXPECT_GT(search::kept_chain_bytes(), 0u);
+}
+
 TEST(PhraseWalk, WordStepsAgreeWithBlockView) {
   // The walk's own step is Block View's next_valued_word with wrap.
   SearchSession session;

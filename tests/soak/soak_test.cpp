@@ -32,6 +32,7 @@
 
 #include "dictionary/dictionary.h"
 #include "platform/platform.h"
+#include "search/phrase_walk.h"
 #include "spreadsheet/spreadsheet.h"
 #include "startup/main_menu.h"
 #include "startup/state.h"
@@ -143,7 +144,7 @@ struct Walk {
   std::string failure;
   // Pool use at the main menu for each set of held buffers.
   using Held = std::tuple<int, const void*, uint32_t, uint32_t, size_t, const void*, size_t, size_t, size_t,
-                          size_t, const void*, uint32_t, size_t>;
+                          size_t, const void*, uint32_t, size_t, size_t>;
   struct MenuPool {
     Held held;
     size_t used;
@@ -232,10 +233,10 @@ std::string describe(const Walk::Held& h) {
   char s[400];
   std::snprintf(s, sizeof s,
                 "menu item %d; text %p, %u lines, %u rows, %zu bytes; sheet %p, %zu + %zu bytes, hits %zu; "
-                "word view %zu; dictionary %p, %u lines, %zu bytes",
+                "word view %zu; dictionary %p, %u lines, %zu bytes; word chain %zu bytes",
                 std::get<0>(h), std::get<1>(h), std::get<2>(h), std::get<3>(h), std::get<4>(h), std::get<5>(h),
                 std::get<6>(h), std::get<7>(h), std::get<8>(h), std::get<9>(h), std::get<10>(h), std::get<11>(h),
-                std::get<12>(h));
+                std::get<12>(h), std::get<13>(h));
   return s;
 }
 
@@ -262,7 +263,8 @@ void check_pool(Walk& w) {
                         spreadsheet::word_view_buffer().counted,
                         d.table.lines,
                         d.table.capacity,
-                        line_bytes(d.table.lines, d.table.capacity, d.table.line_count)};
+                        line_bytes(d.table.lines, d.table.capacity, d.table.line_count),
+                        search::kept_chain_bytes()};
   const size_t used = platform::pool_used();
   ++w.menu_checks;
   for (const Walk::MenuPool& seen : w.menu_pool) {
