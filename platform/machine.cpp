@@ -1,6 +1,7 @@
 // Start-up of the platform layer: the one state record, the choice between
 // the real and the headless back end, the signal handlers that always give
 // the terminal back, and the program's end.
+#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -58,7 +59,20 @@ PlatformState& state() {
   return *s;
 }
 
+// The big buffers of the program (report buffers, word chains, sheets) are
+// made and freed again and again: freed memory stays with the process up to
+// a limit instead of going back to the system at once, so that the next
+// buffer does not fault in every page afresh.
+void keep_freed_memory() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
+}
+
 void reset_state() {
+  keep_freed_memory();
   PlatformState& s = state();
   for (Stream* stream : std::set<Stream*>(s.streams)) close_stream(stream);
   close_printer_targets();
