@@ -344,15 +344,15 @@ void ReportWriter::show_phrase(uint16_t value, uint16_t found, const Place& firs
   show(v);
 }
 
-bool ReportWriter::append_to_file(const char* bytes, size_t n) {
-  if (!settle_writes()) return false;
-  if (stream_ == nullptr) {
-    stream_ = devices::open_or_report(target_.path.c_str(), "ab");
-    if (stream_ == nullptr) return false;
-  }
-  devices::install_critical_handler();
-  const size_t done = platform::write_stream(stream_, bytes, n);
-  const bool ok = done == n && !platform::stream_error(stream_);
+// The report file, opened for appending when it is not open.
+bool ReportWriter::open_file() {
+  if (stream_ == nullptr) stream_ = devices::open_or_report(target_.path.c_str(), "ab");
+  return stream_ != nullptr;
+}
+
+// The end of a write call made under the critical-error handler: a failure
+// shows its box and closes the file.
+bool ReportWriter::written_or_closed(bool ok) {
   if (!ok) {
     report_failed_write();
     platform::close_stream(stream_);
@@ -362,21 +362,19 @@ bool ReportWriter::append_to_file(const char* bytes, size_t n) {
   return ok;
 }
 
+bool ReportWriter::append_to_file(const char* bytes, size_t n) {
+  if (!settle_writes() || !open_file()) return false;
+  devices::install_critical_handler();
+  const size_t done = platform::write_stream(stream_, bytes, n);
+  return written_or_closed(done == n && !platform::stream_error(stream_));
+}
+
 // The full buffer goes to the file behind the walk, and the other one is
 // filled meanwhile. False (after the box) when the piece before it failed.
 bool ReportWriter::hand_over_buffer() {
-  if (stream_ == nullptr) {
-    stream_ = devices::open_or_report(target_.path.c_str(), "ab");
-    if (stream_ == nullptr) return false;
-  }
+  if (!open_file()) return false;
   devices::install_critical_handler();
-  const bool ok = platform::write_stream_behind(stream_, buffer_.get(), used_);
-  if (!ok) {
-    report_failed_write();
-    platform::close_stream(stream_);
-    stream_ = nullptr;
-  }
-  devices::remove_critical_handler();
+  const bool ok = written_or_closed(platform::write_stream_behind(stream_, buffer_.get(), used_));
   if (ok) {
     unconfirmed_ += in_flight_;
     in_flight_ = pending_;
@@ -392,15 +390,8 @@ bool ReportWriter::hand_over_buffer() {
 bool ReportWriter::settle_writes() {
   if (stream_ == nullptr || in_flight_ == 0) return true;
   devices::install_critical_handler();
-  const bool ok = platform::finish_writes_behind(stream_);
-  if (!ok) {
-    report_failed_write();
-    platform::close_stream(stream_);
-    stream_ = nullptr;
-  }
-  devices::remove_critical_handler();
-  if (ok) unconfirmed_ += in_flight_;
-  else unconfirmed_ = 0;
+  const bool ok = written_or_closed(platform::finish_writes_behind(stream_));
+  unconfirmed_ = ok ? unconfirmed_ + in_flight_ : 0;
   in_flight_ = 0;
   return ok;
 }

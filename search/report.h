@@ -75,6 +75,8 @@ class ReportWriter : public WalkOutput {
 
  private:
   void show_phrase(uint16_t value, uint16_t found, const Place& first, const Place& last);
+  bool open_file();
+  bool written_or_closed(bool ok);
   bool append_to_file(const char* bytes, size_t n);
   bool hand_over_buffer();
   bool settle_writes();
