@@ -51,6 +51,26 @@ bool word_at(const Row& r, int i) { return is_word_char(static_cast<uint8_t>(r.t
 
 int row_count() { return text_buffer().row_limit; }
 
+// The first word of the row at or after column from whose value is not 0;
+// its columns go to start and end (untouched when there is none).
+bool valued_word_from(const Row& w, int from, int16_t& start, int16_t& end) {
+  int i = from;
+  while (i < w.length) {
+    if (!word_at(w, i)) {
+      ++i;
+      continue;
+    }
+    const int s = i;
+    while (i < w.length && word_at(w, i)) ++i;
+    if (word_value(w.text + s, i - s) != 0) {
+      start = static_cast<int16_t>(s);
+      end = static_cast<int16_t>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int16_t first_word_from(int16_t row, int16_t& start, int16_t& end) {
@@ -76,21 +96,7 @@ int16_t next_valued_word(int16_t row, int16_t& start, int16_t& end, bool wrap) {
   int column = end;
   for (int r = row; r <= last; ++r, column = 0) {
     if (r < 1 || r >= limit) continue;
-    const Row& w = text_row(r);
-    int i = column < 0 ? 0 : column;
-    while (i < w.length) {
-      if (!word_at(w, i)) {
-        ++i;
-        continue;
-      }
-      int s = i;
-      while (i < w.length && word_at(w, i)) ++i;
-      if (word_value(w.text + s, i - s) != 0) {
-        start = static_cast<int16_t>(s);
-        end = static_cast<int16_t>(i);
-        return static_cast<int16_t>(r);
-      }
-    }
+    if (valued_word_from(text_row(r), column < 0 ? 0 : column, start, end)) return static_cast<int16_t>(r);
   }
   start = 0;
   end = 1;
@@ -140,22 +146,7 @@ bool first_valued_word_of_row(int16_t row, int16_t& start, int16_t& end) {
   start = 0;
   end = 1;
   if (row < 1 || row >= row_count()) return false;
-  const Row& w = text_row(row);
-  int i = 0;
-  while (i < w.length) {
-    if (!word_at(w, i)) {
-      ++i;
-      continue;
-    }
-    int s = i;
-    while (i < w.length && word_at(w, i)) ++i;
-    if (word_value(w.text + s, i - s) != 0) {
-      start = static_cast<int16_t>(s);
-      end = static_cast<int16_t>(i);
-      return true;
-    }
-  }
-  return false;
+  return valued_word_from(text_row(row), 0, start, end);
 }
 
 bool last_valued_word_of_row(int16_t row, int16_t& start, int16_t& end) {
