@@ -1,13 +1,13 @@
 // Building the spreadsheet of a marked passage: counting its valued words,
 // the cell width, the word line, the triangle of sums row by row with the
 // progress lines and the abort question, and the texts of the display lines.
-#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 
 #include "cypher/cypher.h"
 #include "platform/platform.h"
+#include "spreadsheet/segment_words.h"
 #include "spreadsheet/spreadsheet.h"
 #include "startup/state.h"
 #include "text/values.h"
@@ -28,14 +28,6 @@ void too_few_words_box() {
                    "Has Been Determined to Have Fewer", "Than Two Words in the Text Segment", " ",
                    "Please Select a Text Segment which", "Contains Two or More Words", " "},
                   1, 1);
-}
-
-// Progress text on a work-area row, from column 1 over 77 cells. The formats
-// take "%u", so the count is passed as an unsigned int.
-void status_line(int row, const char* format, unsigned long n) {
-  char text[80];
-  std::snprintf(text, sizeof text, format, static_cast<unsigned>(n));
-  ui::put_line(text, row, 1);
 }
 
 // "YES - Abort   " gives true.
@@ -81,36 +73,15 @@ int build_only(const char* segment) {
   release_spreadsheet();
   if (segment == nullptr) segment = "";
   ui::put_line("Building Spreadsheet...", 3, 1);
-  const text::ValueTables& values = text::values();
   const size_t length = std::strlen(segment);
 
   // Counting pass: the valued words, the longest run of word characters and
-  // the total of the word values. The NUL at `length` ends the last word.
-  uint32_t n = 0;
-  size_t longest = 0, run = 0;
-  uint16_t value = 0;
-  bool in_word = false;
-  uint32_t total = 0;
-  for (size_t i = 0; i <= length; ++i) {
-    const uint8_t c = static_cast<uint8_t>(segment[i]);
-    if (i < length && text::is_word_char(c)) {
-      value = static_cast<uint16_t>(value + values.char_value[c]);
-      in_word = true;
-      ++run;
-      continue;
-    }
-    if (in_word) {
-      in_word = false;
-      if (value != 0) {
-        ++n;
-        total += value;
-        status_line(5, "%u Words in Block", n);
-      }
-    }
-    value = 0;
-    longest = std::max(longest, run);
-    run = 0;
-  }
+  // the total of the word values.
+  SegmentCount counted;
+  count_valued_words(segment, length, counted, [](uint32_t) { return true; });
+  const uint32_t n = counted.words;
+  const size_t longest = counted.longest;
+  const uint32_t total = counted.total;
   if (n < 2) {
     too_few_words_box();
     return -2;
@@ -124,9 +95,7 @@ int build_only(const char* segment) {
   s.segment_total = static_cast<int32_t>(total);
   char digits[24];
   const int d = std::snprintf(digits, sizeof digits, "%ld", static_cast<long>(s.segment_total));
-  uint64_t w0 = std::max<uint64_t>(longest, 3);
-  if (static_cast<uint64_t>(d) >= w0) w0 += static_cast<uint64_t>(d) + 2;
-  const uint64_t w = (w0 % 2 == 0) ? w0 + 2 : w0 + 1;
+  const uint64_t w = cell_width(longest, d);
   const uint64_t width = static_cast<uint64_t>(n) * w;
   if (width > 0x3FFFFFFFu) return fail_memory();
   s.word_count = static_cast<uint16_t>(n);
@@ -155,21 +124,13 @@ int build_only(const char* segment) {
   // Word-line pass: every valued run of word characters in a slot of W.
   s.word_line.reserve(static_cast<size_t>(width));
   uint32_t j = 0;
-  size_t piece = 0;
-  for (size_t i = 0; i <= length; ++i) {
-    const uint8_t c = static_cast<uint8_t>(segment[i]);
-    if (i < length && text::is_word_char(c)) continue;
-    uint16_t v = 0;
-    for (size_t k = piece; k < i; ++k)
-      v = static_cast<uint16_t>(v + values.char_value[static_cast<uint8_t>(segment[k])]);
-    if (v != 0 && j < n) {
-      s.word_line.append(segment + piece, i - piece);
-      s.word_line.append(static_cast<size_t>(W) - (i - piece), ' ');
-      s.sums[s.row_start[1] + j] = v;
-      ++j;
-    }
-    piece = i + 1;
-  }
+  for_each_valued_word(segment, length, [&](size_t start, size_t size, uint16_t v) {
+    if (j >= n) return;
+    s.word_line.append(segment + start, size);
+    s.word_line.append(static_cast<size_t>(W) - size, ' ');
+    s.sums[s.row_start[1] + j] = v;
+    ++j;
+  });
   while (!s.word_line.empty() && s.word_line.back() == ' ') s.word_line.pop_back();
 
   // The word values and their total.

@@ -1,7 +1,6 @@
 // Word View: the words of a passage with their values beneath them, cut into
 // chunks of whole cells that fit the 77-column window; its key loop; and the
 // direct Word View of a passage of up to 512 words without a spreadsheet.
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "cypher/cypher.h"
 #include "platform/platform.h"
+#include "spreadsheet/segment_words.h"
 #include "spreadsheet/spreadsheet.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
@@ -54,13 +54,6 @@ void controls_box() {
                    "    P     - Print/File Word View Text Report",
                    "   F3     - More Help                       "},
                   0, 1);
-}
-
-// The formats take "%u": the count is passed as an unsigned int.
-void status_line(int row, const char* format, unsigned long n) {
-  char text[80];
-  std::snprintf(text, sizeof text, format, static_cast<unsigned>(n));
-  ui::put_line(text, row, 1);
 }
 
 }  // namespace
@@ -185,35 +178,14 @@ int word_view_direct(const char* segment) {
   const size_t length = std::strlen(segment);
 
   // Counting pass, refused once the count passes the buffer's 512 words.
-  uint32_t n = 0;
-  size_t longest = 0, run = 0;
-  uint16_t value = 0;
-  bool in_word = false;
-  for (size_t i = 0; i <= length; ++i) {
-    const uint8_t c = static_cast<uint8_t>(segment[i]);
-    if (i < length && text::is_word_char(c)) {
-      value = static_cast<uint16_t>(value + values.char_value[c]);
-      in_word = true;
-      ++run;
-      continue;
-    }
-    if (in_word) {
-      in_word = false;
-      if (value != 0) {
-        ++n;
-        status_line(5, "%u Words in Block", n);
-        if (n > kMaxDirectWords) {
-          ui::message_box({"P R O B L E M", " ", "Can Not Load Text Segment into", "Word View Buffer", " ",
-                           "Text Segment Exceeds the", "Word View Buffer Size", " "},
-                          1, 1);
-          return 0;
-        }
-      }
-    }
-    value = 0;
-    longest = std::max(longest, run);
-    run = 0;
+  SegmentCount counted;
+  if (!count_valued_words(segment, length, counted, [](uint32_t n) { return n <= kMaxDirectWords; })) {
+    ui::message_box({"P R O B L E M", " ", "Can Not Load Text Segment into", "Word View Buffer", " ",
+                     "Text Segment Exceeds the", "Word View Buffer Size", " "},
+                    1, 1);
+    return 0;
   }
+  const uint32_t n = counted.words;
   if (n < 1) {
     ui::message_box({"WORD VIEW PROBLEM", " ", "A Request to Transfer Marked Text",
                      "Has Been Determined to Have Fewer", "Than One Word in the Text Segment", " ",
@@ -225,9 +197,7 @@ int word_view_direct(const char* segment) {
   // Widths from the total the view holds for the marked segment.
   char total[24];
   const int d = std::snprintf(total, sizeof total, "%ld", static_cast<long>(values.segment_total));
-  size_t w0 = std::max<size_t>(longest, 3);
-  if (static_cast<size_t>(d) >= w0) w0 += static_cast<size_t>(d) + 2;
-  const size_t W = (w0 % 2 == 0) ? w0 + 2 : w0 + 1;
+  const size_t W = static_cast<size_t>(cell_width(counted.longest, d));
   const size_t width = static_cast<size_t>(n) * W;
   if (width > 0x3FFFFFFFu || !platform::pool_reserve(2 * width + 16)) {
     memory_box();
@@ -238,20 +208,11 @@ int word_view_direct(const char* segment) {
   std::string words;
   std::vector<int16_t> word_values;
   words.reserve(width);
-  size_t piece = 0;
-  for (size_t i = 0; i <= length; ++i) {
-    const uint8_t c = static_cast<uint8_t>(segment[i]);
-    if (i < length && text::is_word_char(c)) continue;
-    uint16_t v = 0;
-    for (size_t k = piece; k < i; ++k)
-      v = static_cast<uint16_t>(v + values.char_value[static_cast<uint8_t>(segment[k])]);
-    if (v != 0) {
-      words.append(segment + piece, i - piece);
-      words.append(W - (i - piece), ' ');
-      word_values.push_back(static_cast<int16_t>(v));
-    }
-    piece = i + 1;
-  }
+  for_each_valued_word(segment, length, [&](size_t start, size_t size, uint16_t v) {
+    words.append(segment + start, size);
+    words.append(W - size, ' ');
+    word_values.push_back(static_cast<int16_t>(v));
+  });
   while (!words.empty() && words.back() == ' ') words.pop_back();
   // Each value has a slot of W, which is wider than the total's digits: a
   // single word's value is shown in full however few letters the word has.
