@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 #include <filesystem>
 
 #include "support/tmux_pane.h"
@@ -20,39 +21,52 @@ class SearchPane : public testing_support::TmuxPane {
  public:
   SearchPane() : TmuxPane("search") {}
   bool start() { return copy_demo_drive() && start_zepword("ZEPTALK 1.11"); }
+
+  // From the first pull-down: the last text of the list as the working text
+  // (the name shown), then back to the menu.
+  void open_last_text(const char* name) {
+    ASSERT_TRUE(wait_for("Select a Text File")) << screen();
+    keys("Enter");
+    ASSERT_TRUE(wait_for(name)) << screen();
+    keys("End");
+    keys("Enter");
+    ASSERT_TRUE(wait_for("[Block View Mode]", 20)) << screen();
+    keys("Escape");
+    ASSERT_TRUE(wait_for("Display Current Text")) << screen();
+  }
+
+  // Search menu, third entry: a range search from 1 to the last value
+  // (typed key by key) into the named ".PHR" file.
+  void range_search_to_file(const std::vector<const char*>& last, const std::vector<const char*>& name) {
+    keys("Right");
+    keys("Right");
+    ASSERT_TRUE(wait_for("Locate Phrases by Number Range")) << screen();
+    keys("Down");
+    keys("Down");
+    keys("Enter");
+    ASSERT_TRUE(wait_for("Enter Starting Value:")) << screen();
+    keys("1");
+    keys("Enter");
+    ASSERT_TRUE(wait_for("Enter Ending Value:")) << screen();
+    for (const char* k : last) keys(k);
+    keys("Enter");
+    ASSERT_TRUE(wait_for("PHRASE REPORT DEVICE MANAGEMENT")) << screen();
+    keys("Down");
+    keys("Enter");
+    ASSERT_TRUE(wait_for("(without file extension):")) << screen();
+    for (const char* k : name) keys(k);
+    keys("Enter");
+  }
 };
 
 TEST(SearchE2E, RangeSearchToAFile) {
   SearchPane pane;
   ASSERT_TRUE(pane.start()) << "zepword or the demo drive not built, or tmux missing";
-  ASSERT_TRUE(pane.wait_for("Select a Text File")) << pane.screen();
-
-  // The sample text as the working text, then back to the menu.
-  pane.keys("Enter");
-  ASSERT_TRUE(pane.wait_for("CODEXA.TXT")) << pane.screen();
-  pane.keys("End");
-  pane.keys("Enter");
-  ASSERT_TRUE(pane.wait_for("[Block View Mode]")) << pane.screen();
-  pane.keys("Escape");
-  ASSERT_TRUE(pane.wait_for("Display Current Text")) << pane.screen();
-
-  // Search menu, third entry: the range 1 to 120.
-  pane.keys("Right");
-  pane.keys("Right");
-  ASSERT_TRUE(pane.wait_for("Locate Phrases by Number Range")) << pane.screen();
-  pane.keys("Down");
-  pane.keys("Down");
-  pane.keys("Enter");
-  ASSERT_TRUE(pane.wait_for("Enter Starting Value:")) << pane.screen();
-  pane.keys("1");
-  pane.keys("Enter");
-  ASSERT_TRUE(pane.wait_for("Enter Ending Value:")) << pane.screen();
-  for (const char* k : {"1", "2", "0", "Enter"}) pane.keys(k);
-  ASSERT_TRUE(pane.wait_for("PHRASE REPORT DEVICE MANAGEMENT")) << pane.screen();
-  pane.keys("Down");
-  pane.keys("Enter");
-  ASSERT_TRUE(pane.wait_for("(without file extension):")) << pane.screen();
-  for (const char* k : {"L", "A", "M", "P", "S", "Enter"}) pane.keys(k);
+  // The sample text, then the range 1 to 120.
+  pane.open_last_text("CODEXA.TXT");
+  if (HasFatalFailure()) return;
+  pane.range_search_to_file({"1", "2", "0"}, {"L", "A", "M", "P", "S"});
+  if (HasFatalFailure()) return;
 
   ASSERT_TRUE(pane.wait_for("Press any Key to Exit", 30)) << pane.screen();
   const std::string closing = pane.line(18);
@@ -110,29 +124,10 @@ TEST(SearchE2E, PauseAndAbortALongSearch) {
   ASSERT_TRUE(pane.copy_demo_drive()) << "the demo drive is not built";
   write_long_text(pane.home() / "TEXT" / "ZLONG.TXT");
   ASSERT_TRUE(pane.start_zepword("ZEPTALK 1.11")) << "zepword not built or tmux missing";
-  ASSERT_TRUE(pane.wait_for("Select a Text File")) << pane.screen();
-  pane.keys("Enter");
-  ASSERT_TRUE(pane.wait_for("ZLONG.TXT")) << pane.screen();
-  pane.keys("End");
-  pane.keys("Enter");
-  ASSERT_TRUE(pane.wait_for("[Block View Mode]", 20)) << pane.screen();
-  pane.keys("Escape");
-  ASSERT_TRUE(pane.wait_for("Display Current Text")) << pane.screen();
-  pane.keys("Right");
-  pane.keys("Right");
-  ASSERT_TRUE(pane.wait_for("Locate Phrases by Number Range")) << pane.screen();
-  pane.keys("Down");
-  pane.keys("Down");
-  pane.keys("Enter");
-  ASSERT_TRUE(pane.wait_for("Enter Starting Value:")) << pane.screen();
-  pane.keys("1");
-  pane.keys("Enter");
-  for (const char* k : {"9", "9", "9", "9", "Enter"}) pane.keys(k);
-  ASSERT_TRUE(pane.wait_for("PHRASE REPORT DEVICE MANAGEMENT")) << pane.screen();
-  pane.keys("Down");
-  pane.keys("Enter");
-  ASSERT_TRUE(pane.wait_for("(without file extension):")) << pane.screen();
-  for (const char* k : {"L", "O", "N", "G", "Enter"}) pane.keys(k);
+  pane.open_last_text("ZLONG.TXT");
+  if (HasFatalFailure()) return;
+  pane.range_search_to_file({"9", "9", "9", "9"}, {"L", "O", "N", "G"});
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(pane.wait_for("Press Any Key to Pause")) << pane.screen();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
