@@ -225,18 +225,14 @@ void end_listing(Page& page) {
   page.lines = nullptr;
 }
 
-}  // namespace
-
-int alphabetical_listing(WordList& list) {
-  if (!sort_for_listing(list, sort_words_alphabetically)) return 0;
-  Page page;
-  if (!allocate_page(page, "Lexically Sorted List", false)) return 0;
-  char entry_left[24], entry_right[24];
-  std::snprintf(entry_left, sizeof entry_left, "%%-%d.%ds%%%dd%s", 31, 31, 6, kSeparator);
-  std::snprintf(entry_right, sizeof entry_right, "%%-%d.%ds%%%dd", 31, 31, 6);
-
+// The walk both listings share: the sorted words one by one, each word only
+// once, with the pause prompt, the page message and the word on the status
+// line. entry(e, previous) puts one word on the page (false ends the
+// listing); full pages are printed as they fill and the last one at the
+// end, also when the list ended with words already on it.
+template <class Entry>
+void list_words(const WordList& list, Page& page, Entry entry) {
   const WordEntry* previous = nullptr;
-  uint8_t previous_letter = 0;
   bool ok = true;
   for (uint32_t i = 0; i < list.count && ok; ++i) {
     if (ui::pause_check() == 1) {
@@ -247,13 +243,34 @@ int alphabetical_listing(WordList& list) {
     const WordEntry& e = list.entries[i];
     if (previous != nullptr && compare_words(e.word, previous->word) == 0) continue;
     show_word(e);
+    if (!entry(e, previous)) {
+      ok = false;
+      break;
+    }
+    next_column_if_full(page);
+    previous = &e;
+    if (page.column == Column::RIGHT && page.line >= page.end()) ok = finish_page(page);
+  }
+  if (ok && page.has_word) finish_page(page);
+  end_listing(page);
+}
+
+}  // namespace
+
+int alphabetical_listing(WordList& list) {
+  if (!sort_for_listing(list, sort_words_alphabetically)) return 0;
+  Page page;
+  if (!allocate_page(page, "Lexically Sorted List", false)) return 0;
+  char entry_left[24], entry_right[24];
+  std::snprintf(entry_left, sizeof entry_left, "%%-%d.%ds%%%dd%s", 31, 31, 6, kSeparator);
+  std::snprintf(entry_right, sizeof entry_right, "%%-%d.%ds%%%dd", 31, 31, 6);
+
+  uint8_t previous_letter = 0;
+  list_words(list, page, [&](const WordEntry& e, const WordEntry* previous) {
     uint8_t letter = static_cast<uint8_t>(e.word[0]);
     if (letter >= 'a' && letter <= 'z') letter = static_cast<uint8_t>(letter - 32);
     if (previous == nullptr || letter != previous_letter) {
-      if (!room_for_heading(page)) {
-        ok = false;
-        break;
-      }
+      if (!room_for_heading(page)) return false;
       letter_heading(page, page.line, std::string(1, static_cast<char>(letter)));
       page.line += 3;
       page.dots = 0;
@@ -270,14 +287,9 @@ int alphabetical_listing(WordList& list) {
     put_column(page, page.line, page.column, cells);
     if (++page.dots % 6 == 0) dot_leaders(page, page.line);
     ++page.line;
-    next_column_if_full(page);
-    previous = &e;
     page.last_word = word;
-    if (page.column == Column::RIGHT && page.line >= page.end()) ok = finish_page(page);
-  }
-  // The last page, also when the list ended with words already printed.
-  if (ok && page.has_word) finish_page(page);
-  end_listing(page);
+    return true;
+  });
   return 0;
 }
 
@@ -291,20 +303,10 @@ int numerical_listing(WordList& list) {
   std::snprintf(two_left, sizeof two_left, "%%-%d.%ds%%-%d.%ds%s", 19, 19, 18, 18, kSeparator);
   std::snprintf(two_right, sizeof two_right, "%%-%d.%ds%%-%d.%ds", 19, 19, 18, 18);
 
-  const WordEntry* previous = nullptr;
   bool one_word_on_line = false;
   std::string line_first;
   int group_lines = 0;
-  bool ok = true;
-  for (uint32_t i = 0; i < list.count && ok; ++i) {
-    if (ui::pause_check() == 1) {
-      ok = false;
-      break;
-    }
-    if (!page.has_word) show_page_message(page);
-    const WordEntry& e = list.entries[i];
-    if (previous != nullptr && compare_words(e.word, previous->word) == 0) continue;
-    show_word(e);
+  list_words(list, page, [&](const WordEntry& e, const WordEntry* previous) {
     if (previous == nullptr || e.value != previous->value) {
       if (one_word_on_line) {
         // A lone word completes its line.
@@ -314,10 +316,7 @@ int numerical_listing(WordList& list) {
       if (previous != nullptr && group_lines < 3 && page.line + 3 <= page.end() && page.line != kTop) {
         for (; group_lines < 3; ++group_lines, ++page.line) blank_line(page, page.line);
       }
-      if (!room_for_heading(page)) {
-        ok = false;
-        break;
-      }
+      if (!room_for_heading(page)) return false;
       char value[16];
       std::snprintf(value, sizeof value, "%d", static_cast<int>(e.value));
       letter_heading(page, page.line, value);
@@ -343,13 +342,9 @@ int numerical_listing(WordList& list) {
       one_word_on_line = false;
       ++page.line;
     }
-    next_column_if_full(page);
-    previous = &e;
     page.last_value = e.value;
-    if (page.column == Column::RIGHT && page.line >= page.end()) ok = finish_page(page);
-  }
-  if (ok && page.has_word) finish_page(page);
-  end_listing(page);
+    return true;
+  });
   return 0;
 }
 
