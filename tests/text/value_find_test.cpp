@@ -210,6 +210,46 @@ std::vector<Word> valued_words() {
   return words;
 }
 
+// Sets the cursor on words[from] and finds n from there, against a plain
+// search of the valued words: the first run of consecutive words from the
+// cursor that totals n, or none. A phrase over 19 rows or more is too large.
+void expect_find_agrees(const std::vector<Word>& words, size_t from, int n) {
+  text::BlockViewState& b = text::block_state();
+  b.cursor_row = static_cast<int16_t>(words[from].row);
+  b.cursor_word = text::WordPos{b.cursor_row, static_cast<int16_t>(words[from].start)};
+  b.cursor_end = static_cast<int16_t>(words[from].end);
+  b.search_number = static_cast<int16_t>(n);
+  const text::FindOutcome got = text::find_phrase_by_value();
+  bool found = false;
+  size_t first = 0, last = 0;
+  for (size_t i = from; i < words.size() && !found; ++i) {
+    int total = 0;
+    for (size_t j = i; j < words.size() && total < n; ++j) {
+      total += words[j].value;
+      if (total == n) {
+        found = true;
+        first = i;
+        last = j;
+      }
+    }
+  }
+  SCOPED_TRACE(testing::Message() << "from " << from << " n " << n);
+  if (!found) {
+    EXPECT_EQ(got, text::FindOutcome::not_found);
+    return;
+  }
+  const text::FoundPhrase& p = text::found_phrase();
+  EXPECT_EQ(p.first_row, words[first].row);
+  EXPECT_EQ(p.first_start, words[first].start);
+  if (words[last].row - words[first].row >= 19) {
+    EXPECT_EQ(got, text::FindOutcome::too_large);
+  } else {
+    EXPECT_EQ(got, text::FindOutcome::found);
+    EXPECT_EQ(p.last_row, words[last].row);
+    EXPECT_EQ(p.last_start, words[last].start);
+  }
+}
+
 TEST(ValueFind, AgreesWithAPlainSearchOnRandomTexts) {
   std::mt19937 random(77);
   const char* vocabulary[] = {"a", "be", "cat", "dog", "--", "'", "12", "of", "zeal", "x"};
@@ -229,41 +269,7 @@ TEST(ValueFind, AgreesWithAPlainSearchOnRandomTexts) {
     for (int q = 0; q < 25; ++q) {
       size_t from = random() % words.size();
       int n = 1 + static_cast<int>(random() % 120);
-      text::BlockViewState& b = text::block_state();
-      b.cursor_row = static_cast<int16_t>(words[from].row);
-      b.cursor_word = text::WordPos{b.cursor_row, static_cast<int16_t>(words[from].start)};
-      b.cursor_end = static_cast<int16_t>(words[from].end);
-      b.search_number = static_cast<int16_t>(n);
-      text::FindOutcome got = text::find_phrase_by_value();
-      // Reference.
-      bool found = false;
-      size_t first = 0, last = 0;
-      for (size_t i = from; i < words.size() && !found; ++i) {
-        int total = 0;
-        for (size_t j = i; j < words.size() && total < n; ++j) {
-          total += words[j].value;
-          if (total == n) {
-            found = true;
-            first = i;
-            last = j;
-          }
-        }
-      }
-      SCOPED_TRACE(n);
-      if (!found) {
-        EXPECT_EQ(got, text::FindOutcome::not_found);
-        continue;
-      }
-      const text::FoundPhrase& p = text::found_phrase();
-      EXPECT_EQ(p.first_row, words[first].row);
-      EXPECT_EQ(p.first_start, words[first].start);
-      if (words[last].row - words[first].row >= 19) {
-        EXPECT_EQ(got, text::FindOutcome::too_large);
-      } else {
-        EXPECT_EQ(got, text::FindOutcome::found);
-        EXPECT_EQ(p.last_row, words[last].row);
-        EXPECT_EQ(p.last_start, words[last].start);
-      }
+      expect_find_agrees(words, from, n);
     }
   }
 }
@@ -293,40 +299,7 @@ TEST(ValueFind, GapsOfEmptyAndHyphenRowsNeverStartAPhrase) {
     ASSERT_FALSE(words.empty());
     for (size_t from = 0; from < words.size(); ++from) {
       for (int n = 1; n <= 90; n += 1 + static_cast<int>(random() % 5)) {
-        text::BlockViewState& b = text::block_state();
-        b.cursor_row = static_cast<int16_t>(words[from].row);
-        b.cursor_word = text::WordPos{b.cursor_row, static_cast<int16_t>(words[from].start)};
-        b.cursor_end = static_cast<int16_t>(words[from].end);
-        b.search_number = static_cast<int16_t>(n);
-        text::FindOutcome got = text::find_phrase_by_value();
-        bool found = false;
-        size_t first = 0, last = 0;
-        for (size_t i = from; i < words.size() && !found; ++i) {
-          int total = 0;
-          for (size_t j = i; j < words.size() && total < n; ++j) {
-            total += words[j].value;
-            if (total == n) {
-              found = true;
-              first = i;
-              last = j;
-            }
-          }
-        }
-        SCOPED_TRACE(testing::Message() << "from " << from << " n " << n);
-        if (!found) {
-          EXPECT_EQ(got, text::FindOutcome::not_found);
-          continue;
-        }
-        const text::FoundPhrase& p = text::found_phrase();
-        EXPECT_EQ(p.first_row, words[first].row);
-        EXPECT_EQ(p.first_start, words[first].start);
-        if (got == text::FindOutcome::found) {
-          EXPECT_EQ(p.last_row, words[last].row);
-          EXPECT_EQ(p.last_start, words[last].start);
-        } else {
-          EXPECT_EQ(got, text::FindOutcome::too_large);
-          EXPECT_GE(words[last].row - words[first].row, 19);
-        }
+        expect_find_agrees(words, from, n);
       }
     }
   }
