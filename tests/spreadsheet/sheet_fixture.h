@@ -15,35 +15,17 @@
 #include "spreadsheet/spreadsheet.h"
 #include "startup/state.h"
 #include "support/session.h"
+#include "support/text_session.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
 #include "ui/keys.h"
 
 namespace sheet_testing {
 
-inline void plain_letter_values() {
-  text::ValueTables& t = text::values();
-  for (int c = 0; c < 256; ++c) {
-    t.char_value[c] = 0;
-    t.word_char[c] = 0;
-  }
-  for (int i = 0; i < 26; ++i) {
-    t.char_value['A' + i] = t.char_value['a' + i] = static_cast<uint16_t>(i + 1);
-    t.word_char['A' + i] = t.word_char['a' + i] = 1;
-  }
-  t.word_char['\''] = 1;
-  text::set_hyphen_mode(1);
-}
+using testing_support::plain_letter_values;
 
 // The letter sum of a word, counted by hand.
-inline unsigned letters(const std::string& word) {
-  unsigned sum = 0;
-  for (char c : word) {
-    if (c >= 'a' && c <= 'z') sum += static_cast<unsigned>(c - 'a' + 1);
-    if (c >= 'A' && c <= 'Z') sum += static_cast<unsigned>(c - 'A' + 1);
-  }
-  return sum;
-}
+inline unsigned letters(const std::string& word) { return static_cast<unsigned>(testing_support::letters(word)); }
 
 inline std::string screen() { return testing_support::screen_dump(); }
 
