@@ -66,7 +66,12 @@ for b in data.get("benchmarks", []):
         continue
     figure, unit = readable(b["real_time"], b.get("time_unit", "ns"))
     note = ""
-    if "bytes_per_second" in b:
+    if "x_floor" in b:
+        # The phrase search: against the floor (writing the report bytes
+        # alone) and the literal walk.
+        note = "best run: %.2fx the floor (%.3f ms), %.0fx faster than the literal walk" % (
+            b["x_floor"], b.get("floor_ms", 0), b.get("x_literal", 0))
+    elif "bytes_per_second" in b:
         note = "%.0f MB/s" % (b["bytes_per_second"] / 1e6)
     elif "items_per_second" in b:
         note = "%.3g items/s" % b["items_per_second"]
