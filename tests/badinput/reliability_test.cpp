@@ -24,8 +24,8 @@ namespace fs = std::filesystem;
 constexpr const char* CFG = "ZEPHRAN/ZEPHRAN.CFG";
 constexpr const char* NEW = "ZEPHRAN/ZEPHRAN.NEW";
 
-startup::Settings configured(int16_t page_length) {
-  startup::Settings s;
+core::Settings configured(int16_t page_length) {
+  core::Settings s;
   for (char* dir : {s.spreadsheet_dir, s.dictionary_dir, s.phrase_dir, s.word_view_dir, s.text_dir, s.editor_dir})
     std::strcpy(dir, "C:\\ZEPHRAN\\");
   s.page_length = page_length;
@@ -123,7 +123,7 @@ TEST(LinkOutOfTheDrive, SettingsSaveKeepsTheOldFile) {
   Machine m;
   install(m);
   Outside outside;
-  const std::string old = startup::settings_bytes(configured(60));
+  const std::string old = core::settings_bytes(configured(60));
   m.session.write_file(CFG, old);
   fs::create_symlink(outside.victim(), m.session.host(NEW));
   const badinput::Run r = badinput::run_program(false);
@@ -141,8 +141,8 @@ TEST(LinkOutOfTheDrive, SettingsSaveKeepsTheOldFile) {
 bool run_killed_at(const char* step) {
   struct Change {
     static bool refill() {
-      startup::settings().right_margin = 123;
-      startup::settings_change();
+      core::settings().right_margin = 123;
+      core::settings_change();
       return badinput::leave_refill();
     }
   };
@@ -178,10 +178,10 @@ TEST(SaveKilledBetweenSteps, NextStartHasTheNewRecord) {
     SCOPED_TRACE(step);
     Machine m;
     install(m);
-    const std::string old = startup::settings_bytes(configured(60));
-    startup::Settings changed = configured(60);
+    const std::string old = core::settings_bytes(configured(60));
+    core::Settings changed = configured(60);
     changed.right_margin = 123;
-    const std::string wanted = startup::settings_bytes(changed);
+    const std::string wanted = core::settings_bytes(changed);
     m.session.write_file(CFG, old);
     ASSERT_TRUE(run_killed_at(step));
     if (std::string(step) == "replace-synced") {
@@ -192,12 +192,12 @@ TEST(SaveKilledBetweenSteps, NextStartHasTheNewRecord) {
       EXPECT_FALSE(m.session.exists(NEW));
     }
     badinput::release_subsystems();
-    startup::run_state() = startup::RunState{};
+    core::run_state() = core::RunState{};
     install(m);
     const badinput::Run r = badinput::run_program(false);
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.problem(), "");
-    EXPECT_EQ(startup::settings().right_margin, 123);
+    EXPECT_EQ(core::settings().right_margin, 123);
     EXPECT_EQ(m.session.read_file(CFG), wanted);
     EXPECT_FALSE(m.session.exists(NEW));
   }
@@ -207,8 +207,8 @@ TEST(SaveKilledBetweenSteps, NextStartHasTheNewRecord) {
 // revision takes the old file's place; anything else goes and the old file
 // is read.
 TEST(WorkFileLeftBySave, OnlyAWholeRecordIsRecovered) {
-  const std::string old = startup::settings_bytes(configured(60));
-  const std::string whole = startup::settings_bytes(configured(70));
+  const std::string old = core::settings_bytes(configured(60));
+  const std::string whole = core::settings_bytes(configured(70));
   struct Case {
     const char* name;
     std::string cfg;  // "" none
@@ -220,7 +220,7 @@ TEST(WorkFileLeftBySave, OnlyAWholeRecordIsRecovered) {
       {"whole record", old, whole, 70, false},
       {"whole record, old file already gone", "", whole, 70, false},
       {"cut short", old, whole.substr(0, 200), 60, false},
-      {"of another revision", old, startup::settings_bytes(configured(70), "1.10"), 60, false},
+      {"of another revision", old, core::settings_bytes(configured(70), "1.10"), 60, false},
       {"longer than a record", old, whole + "x", 60, false},
       {"empty, no old file", "", "", 66, true},
   };
@@ -233,11 +233,11 @@ TEST(WorkFileLeftBySave, OnlyAWholeRecordIsRecovered) {
     const badinput::Run r = badinput::run_program(false);
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(shown(r, "File is missing!"), c.box);
-    EXPECT_EQ(startup::settings().page_length, c.page_length);
+    EXPECT_EQ(core::settings().page_length, c.page_length);
     EXPECT_FALSE(m.session.exists(NEW));
-    startup::Settings saved;
+    core::Settings saved;
     char version[5];
-    startup::settings_from_bytes(m.session.read_file(CFG), saved, version);
+    core::settings_from_bytes(m.session.read_file(CFG), saved, version);
     EXPECT_EQ(saved.page_length, c.page_length);
   }
 }
@@ -276,7 +276,7 @@ TEST(PipeOrDevice, ProgramGoesOnWithoutIt) {
     SCOPED_TRACE(c.name);
     Machine m;
     m.home();
-    m.session.write_file(CFG, startup::settings_bytes(configured(66)));
+    m.session.write_file(CFG, core::settings_bytes(configured(66)));
     fs::create_directories(fs::path(m.session.host(c.pipe)).parent_path());
     ASSERT_EQ(mkfifo(m.session.host(c.pipe).c_str(), 0666), 0);
     if (c.handoff) m.session.write_file("ZEPHRAN/ZEPTALK.$$$", "C:\\TEXTS\\PIPE.TXT");
@@ -385,7 +385,7 @@ TEST(DictionaryBuildOnAFullDisk, LeavesNoEmptyDictionary) {
     SCOPED_TRACE(existing ? "agreed overwrite" : "new name");
     Machine m;
     m.home();
-    std::strcpy(startup::settings().dictionary_dir, "C:\\");
+    std::strcpy(core::settings().dictionary_dir, "C:\\");
     if (existing) m.session.write_file("WORDS.DIC", "alpha\r\n");
     platform::headless_fail_writes_after('C', 0);
     char target[80] = {};
