@@ -1,6 +1,7 @@
-// The real zepword against faults from outside: its settings save killed
-// between its steps, a pipe or a device handed over as the text, and a
-// program folder too long for its DOS path.
+// The real programs against faults from outside: zepword's settings save
+// killed between its steps, a pipe or a device handed over as the text, a
+// program folder too long for its DOS path; the installation set's command
+// interpreter asked to delete every file or to copy onto a device.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -104,6 +105,32 @@ TEST(ReliabilityE2E, ProgramFolderTooLongIsRefused) {
   pane.keys("Space");
   EXPECT_EQ(pane.exit_code(), 1) << pane.screen();
   EXPECT_TRUE(fs::is_empty(folder));
+}
+
+// The interpreter of the installation set asks before DEL *.* and takes an
+// N for an answer; CON shows a copy, NUL swallows it, neither becomes a file.
+TEST(ReliabilityE2E, CommandInterpreterAsksBeforeDeletingEveryFile) {
+  TmuxPane pane("reliability-command", TmuxPane::Drive::empty);
+  std::ofstream(pane.drive() / "A.TXT", std::ios::binary) << "the text of A\r\n";
+  TmuxPane::Run run;
+  run.program = fs::path(testing_support::binary_dir()) / "bin" / "zepcommand";
+  ASSERT_TRUE(pane.start(run)) << "zepcommand not built or tmux missing";
+  ASSERT_TRUE(pane.wait_for("C:\\>")) << pane.screen();
+  auto command = [&](const std::string& line) {
+    pane.keys("-l " + testing_support::shell_quote(line));
+    pane.keys("Enter");
+  };
+  command("DEL C:\\*.*");
+  ASSERT_TRUE(pane.wait_for("Are you sure (Y/N)?")) << pane.screen();
+  command("n");
+  command("COPY C:\\A.TXT C:\\CON");
+  ASSERT_TRUE(pane.wait_for("the text of A")) << pane.screen();
+  command("COPY C:\\A.TXT C:\\NUL");
+  command("EXIT");
+  EXPECT_EQ(pane.exit_code(), 0) << pane.screen();
+  EXPECT_TRUE(fs::exists(pane.drive() / "A.TXT"));
+  EXPECT_FALSE(fs::exists(pane.drive() / "CON"));
+  EXPECT_FALSE(fs::exists(pane.drive() / "NUL"));
 }
 
 }  // namespace
