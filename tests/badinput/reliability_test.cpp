@@ -243,6 +243,41 @@ TEST(WorkFileLeftBySave, OnlyAWholeRecordIsRecovered) {
   }
 }
 
+// A merge killed before or after its one rename: the dictionary is whole
+// (old or new) at every moment, and the next merge goes through.
+TEST(MergeKilledBetweenSteps, DictionaryIsNeverMissing) {
+  const std::string old = "alpha\r\n", merged = "alpha\r\nbeta\r\nzebra\r\n";
+  for (const char* step : {"replace-synced", "replace-renamed"}) {
+    SCOPED_TRACE(step);
+    Machine m;
+    m.home();
+    std::strcpy(core::settings().dictionary_dir, "C:\\WORDS\\");
+    m.session.write_file("WORDS/W.DIC", old);
+    char line1[] = "zebra beta";
+    char ending[] = "";
+    char* lines[] = {nullptr, line1, ending};
+    platform::headless_kill_at(step);
+    bool killed = false;
+    try {
+      badinput::run_keys({}, [&] { dictionary::merge_text_into_dictionary("C:\\WORDS\\W.DIC", lines, 2); });
+    } catch (const platform::Killed&) {
+      killed = true;
+    }
+    platform::headless_set_script_refill(nullptr);
+    platform::headless_kill_at("");
+    ASSERT_TRUE(killed);
+    const bool before = std::string(step) == "replace-synced";
+    EXPECT_EQ(m.session.read_file("WORDS/W.DIC"), before ? old : merged);
+    EXPECT_EQ(m.session.exists("WORDS/DICTWRK.$$$"), before);
+    platform::close_all_streams();
+    int result = -1;
+    badinput::run_keys({}, [&] { result = dictionary::merge_text_into_dictionary("C:\\WORDS\\W.DIC", lines, 2); });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(m.session.read_file("WORDS/W.DIC"), merged);
+    EXPECT_FALSE(m.session.exists("WORDS/DICTWRK.$$$"));
+  }
+}
+
 // ---------------------------------------------------------------- pipes and devices
 
 TEST(PipeOrDevice, IsRefusedAtOnce) {
