@@ -67,6 +67,8 @@ struct TextBuffer {
   // Called, when set, just before the rows are cut again or released, so
   // that a module keeping something worked out from them can free it.
   void (*rows_changing)() = nullptr;
+  // The text was read from UTF-8 and converted into the character set.
+  bool from_utf8 = false;
 };
 TextBuffer& text_buffer();
 inline bool text_loaded() { return text_buffer().text_lines != nullptr; }
