@@ -8,7 +8,9 @@
 #include <cstring>
 #include <string>
 
+#include "core/run_state.h"
 #include "cypher/cypher.h"
+#include "cypher/value_sets.h"
 #include "devices/printer.h"
 #include "dictionary/dictionary.h"
 #include "help/help.h"
@@ -334,8 +336,12 @@ int run_zepword(int argc, char** argv) {
   // number the database does not hold still leaves every letter valued, and
   // the number kept in the settings is the one actually in force.
   cypher::apply_letter_values(cypher::cypher_state().letter_values);
+  // A value set chosen in an earlier run goes on top of the cypher's values
+  // (loading the cypher forgets it, so its name is taken first).
+  const std::string value_set = core::options().value_set;
   cypher::load_cypher(rs.settings.cypher_number);
   rs.settings.cypher_number = cypher::cypher_state().number;
+  cypher::restore_value_set(value_set, rs.first_start != 0);
   ui::clear_work_area();
   // The hot keys act on the cypher, the help file and the settings, so they
   // go live once all three are in place.
