@@ -461,6 +461,23 @@ void reapply_values() {
   cypher_state().cypher_changed = 1;
 }
 
+std::string value_set_name() {
+  const ValueSet* set = current_value_set();
+  return set ? set->name : std::string();
+}
+
+std::string word_view_header_text(const std::string& line_value, int32_t cypher_number,
+                                  const std::string& value_set, const char* exit_text) {
+  char header[160];
+  if (value_set.empty())
+    std::snprintf(header, sizeof header, "[ Word View ]     Line Value = %s   Cypher = %ld%s", line_value.c_str(),
+                  static_cast<long>(cypher_number), exit_text);
+  else
+    std::snprintf(header, sizeof header, "[ Word View ]  Line Value = %s  Values = %s  %s", line_value.c_str(),
+                  value_set.c_str(), exit_text + std::strspn(exit_text, " "));
+  return header;
+}
+
 std::string cypher_label(const char* cypher_format) {
   if (const ValueSet* set = current_value_set()) return "Value Set = " + set->name;
   char text[64];

@@ -119,6 +119,13 @@ void restore_value_set(const std::string& name, bool quiet);
 // The box for a set that could not be used.
 void value_set_fault_box(const SetRead& read, const std::string& name);
 
+// The short name of the set in use, empty while the cypher's values are.
+std::string value_set_name();
+// Word View's header line: "Cypher = %ld" for a cypher, or the set's name
+// (the line is spaced tighter then, so the longest name still fits).
+std::string word_view_header_text(const std::string& line_value, int32_t cypher_number,
+                                  const std::string& value_set, const char* exit_text);
+
 // "Value Set = hebrew-standard" while a set is in use, otherwise the
 // cypher's own label built from format and the cypher number (reports name
 // the cypher as "Cypher = %ld", "Cypher Number = %ld" ...).

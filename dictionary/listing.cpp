@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cypher/cypher.h"
+#include "cypher/value_sets.h"
 #include "devices/printer.h"
 #include "dictionary/dictionary.h"
 #include "platform/platform.h"
@@ -143,7 +144,7 @@ bool finish_page(Page& page) {
   centred(page.length - 3, text);
   ++page.number;
   centred(2, page.title);
-  std::snprintf(text, sizeof text, "Cypher = %ld", static_cast<long>(cypher::cypher_state().number));
+  std::snprintf(text, sizeof text, "%s", cypher::cypher_label("Cypher = %ld").c_str());
   centred(4, text);
   std::string range;
   if (page.numeric) {
