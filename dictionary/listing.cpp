@@ -268,8 +268,9 @@ int alphabetical_listing(WordList& list) {
 
   uint8_t previous_letter = 0;
   list_words(list, page, [&](const WordEntry& e, const WordEntry* previous) {
-    uint8_t letter = static_cast<uint8_t>(e.word[0]);
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<uint8_t>(letter - 32);
+    // The heading letter is the capital (or, in Hebrew, the plain form) the
+    // word sorts under.
+    const uint8_t letter = sort_keys().primary[static_cast<uint8_t>(e.word[0])];
     if (previous == nullptr || letter != previous_letter) {
       if (!room_for_heading(page)) return false;
       letter_heading(page, page.line, std::string(1, static_cast<char>(letter)));
