@@ -8,7 +8,6 @@
 #include "cypher/cypher.h"
 #include "cypher/value_sets.h"
 #include "platform/platform.h"
-#include "startup/state.h"
 #include "text/charset.h"
 #include "text/values.h"
 #include "ui/console.h"
@@ -33,7 +32,7 @@ std::string item_text(const std::string& title, const std::string& name) {
 
 // A user's set file chosen from the home directory; empty when none.
 std::string choose_set_file() {
-  const std::string pattern = std::string(startup::run_state().home_directory) + "*" + kSetFileExtension;
+  const std::string pattern = std::string(core::run_state().home_directory) + "*" + kSetFileExtension;
   if (pattern.size() > static_cast<size_t>(ui::kPatternLength)) return {};
   platform::FindData probe;
   const int found = platform::find_first(pattern, 0, probe);

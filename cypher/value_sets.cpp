@@ -15,7 +15,6 @@
 
 #include "cypher/cypher.h"
 #include "platform/platform.h"
-#include "startup/state.h"
 #include "text/charset.h"
 #include "text/values.h"
 
@@ -258,7 +257,7 @@ std::string value_set_path(const std::string& name) {
       return {};
   }
   for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return std::string(startup::run_state().home_directory) + base + kSetFileExtension;
+  return std::string(core::run_state().home_directory) + base + kSetFileExtension;
 }
 
 SetRead find_value_set(const std::string& name) {
