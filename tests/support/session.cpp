@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/run_state.h"
 #include "platform/platform.h"
 #include "startup/state.h"
 
@@ -28,6 +29,8 @@ Session::Session() {
   platform::set_current_drive(2);
   platform::headless_set_program_path("C:\\ZEPHRAN\\ZEPWORD.EXE");
   startup::run_state() = startup::RunState{};
+  core::run_state() = core::RunState{};
+  platform::set_screen_code_page(437);
 }
 
 Session::~Session() {
