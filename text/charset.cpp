@@ -369,6 +369,14 @@ void append_utf8(std::string& out, const char* codes, size_t n, core::Charset se
   for (size_t i = 0; i < n; ++i) append_utf8(out, static_cast<uint8_t>(codes[i]), set);
 }
 
+std::string report_bytes(const std::string& codes) {
+  if (!text_from_utf8()) return codes;
+  std::string out;
+  out.reserve(codes.size() + codes.size() / 2);
+  append_utf8(out, codes.data(), codes.size(), current_charset());
+  return out;
+}
+
 core::Charset current_charset() { return core::options().charset; }
 
 void apply_charset_to_screen() { platform::set_screen_code_page(code_page_of(current_charset())); }

@@ -60,6 +60,9 @@ bool utf8_to_convert(const Utf8Check& check);
 void append_utf8(std::string& out, const char* codes, size_t n, core::Charset set);
 // The same for one code.
 void append_utf8(std::string& out, uint8_t code, core::Charset set);
+// A report's text as it goes to its file: in UTF-8 (current set) when the
+// working text came from UTF-8, else the same bytes.
+std::string report_bytes(const std::string& codes);
 
 // The set chosen in the options, and telling the screen to show it.
 core::Charset current_charset();
