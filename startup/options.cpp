@@ -8,7 +8,7 @@
 
 #include "devices/errors.h"
 #include "platform/platform.h"
-#include "startup/state.h"
+#include "core/run_state.h"
 
 namespace startup {
 
@@ -28,7 +28,7 @@ OptionsFileState& file_state() {
   return s;
 }
 
-std::string home_path(const char* name) { return std::string(run_state().home_directory) + name; }
+std::string home_path(const char* name) { return std::string(core::run_state().home_directory) + name; }
 
 const char* charset_key(core::Charset set) {
   switch (set) {

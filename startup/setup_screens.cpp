@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/run_state.h"
 #include "devices/errors.h"
 #include "platform/platform.h"
 #include "startup/handoff.h"
-#include "startup/state.h"
 #include "text/charset.h"
 #include "text/text_buffer.h"
 #include "ui/console.h"
@@ -38,7 +38,7 @@ std::string format(const char* pattern, const char* value) {
 }  // namespace
 
 void show_system_setup() {
-  const Settings& s = settings();
+  const core::Settings& s = core::settings();
   ui::SavedRegion* saved = ui::save_region(2, 0, 23, 79);
   ui::draw_frame(2, 23);
   const std::string six(6, ' ');
@@ -165,7 +165,7 @@ void directory_manager() {
     char* field;
     const char* title;
   };
-  Settings& s = settings();
+  core::Settings& s = core::settings();
   const Target targets[6] = {
       {s.text_dir, "Set Default Text File \".TXT\" Directory"},
       {s.dictionary_dir, "Set Default Dictionary File \".DIC\" Directory"},
@@ -193,7 +193,7 @@ void directory_manager() {
         items, position, 1, 1, 0, 1);
     if (choice >= 1 && choice <= 6) {
       edit_directory(targets[choice - 1].title, targets[choice - 1].field);
-      settings_change();
+      core::settings_change();
       // The text picker starts from the default text directory again.
       if (choice == 1) discard_text_file_pattern();
     } else if (choice == 7) {
@@ -205,7 +205,7 @@ void directory_manager() {
 }
 
 void screen_speed_manager() {
-  Settings& s = settings();
+  core::Settings& s = core::settings();
   if (!ui::is_colour_display()) {
     ui::message_box({"CAN'T CHANGE SCREEN SPEED!", " ", "You are Using a Monochrome Monitor!",
                      "Your Screen Update SPEED is always", "FAST in Monochrome.", " ",
@@ -213,13 +213,13 @@ void screen_speed_manager() {
                     1, 1);
     if (s.slow_screen != 0) {
       s.slow_screen = 0;
-      settings_change();
+      core::settings_change();
     }
     return;
   }
   if (s.slow_screen > 1) {
     s.slow_screen = 0;
-    settings_change();
+    core::settings_change();
   }
   ui::MenuPosition position{1, static_cast<int16_t>(s.slow_screen + 1)};
   for (;;) {
@@ -231,7 +231,7 @@ void screen_speed_manager() {
                                    position, 1, 1, 0, 1);
     if (choice != 1 && choice != 2) return;
     s.slow_screen = choice == 1 ? 0 : 1;
-    settings_change();
+    core::settings_change();
     ui::message_box({"Screen Speed Update", " ", "Screen Speed Change has Been Registered", " "}, 0,
                     1);
   }
@@ -257,7 +257,7 @@ void charset_manager() {
       // A text read from UTF-8 holds the old set's codes: it is read again
       // in the new set. An 8-bit text keeps its bytes and shows the new
       // set's letters.
-      RunState& rs = run_state();
+      core::RunState& rs = core::run_state();
       if (text::text_loaded() && text::text_from_utf8() && rs.working_text_file[0] != '\0') {
         char path[sizeof rs.working_text_file];
         std::memcpy(path, rs.working_text_file, sizeof path);

@@ -12,7 +12,7 @@
 #include "startup/main_menu.h"
 #include "startup/options.h"
 #include "startup/setup_screens.h"
-#include "startup/state.h"
+#include "core/run_state.h"
 #include "support/session.h"
 #include "text/charset.h"
 #include "ui/keys.h"
@@ -25,7 +25,7 @@ using testing_support::Session;
 constexpr const char* OPT = "ZEPHRAN/ZEPHRAN.OPT";
 
 void start_session() {
-  std::strcpy(startup::run_state().home_directory, "C:\\ZEPHRAN\\");
+  std::strcpy(core::run_state().home_directory, "C:\\ZEPHRAN\\");
   startup::reset_menu_lists();
 }
 

@@ -7,7 +7,6 @@
 
 #include "core/run_state.h"
 #include "platform/platform.h"
-#include "startup/state.h"
 
 namespace fs = std::filesystem;
 
@@ -28,7 +27,6 @@ Session::Session() {
   fs::create_directories(fs::path(root) / "ZEPHRAN");
   platform::set_current_drive(2);
   platform::headless_set_program_path("C:\\ZEPHRAN\\ZEPWORD.EXE");
-  startup::run_state() = startup::RunState{};
   core::run_state() = core::RunState{};
   platform::set_screen_code_page(437);
 }
