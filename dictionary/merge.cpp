@@ -11,6 +11,7 @@
 #include "dictionary/dictionary.h"
 #include "platform/platform.h"
 #include "spreadsheet/spreadsheet.h"
+#include "text/charset.h"
 #include "text/values.h"
 #include "ui/console.h"
 #include "ui/file_select.h"
@@ -142,8 +143,10 @@ void finish_message(const char* first, const char* second = "Press any Key to Re
 }
 
 // Writes the merged words, one a line, to the open work file; shows each on
-// the panel with the running count. False after a failed write (box shown).
-bool write_words(platform::Stream* stream, const std::vector<Piece>& words) {
+// the panel with the running count. With utf8 each word goes in UTF-8 (in
+// the current character set). False after a failed write (box shown).
+bool write_words(platform::Stream* stream, const std::vector<Piece>& words, bool utf8) {
+  const core::Charset set = text::current_charset();
   std::string chunk;
   chunk.reserve(kWriteChunk + 64);
   char shown[kWordLimit + 1];
@@ -151,7 +154,11 @@ bool write_words(platform::Stream* stream, const std::vector<Piece>& words) {
   bool ok = true;
   devices::install_critical_handler();
   for (const Piece& w : words) {
-    chunk.append(w.text, static_cast<size_t>(w.length));
+    if (utf8) {
+      text::append_utf8(chunk, w.text, static_cast<size_t>(w.length), set);
+    } else {
+      chunk.append(w.text, static_cast<size_t>(w.length));
+    }
     chunk.push_back('\n');
     const int n = w.length < kWordLimit ? w.length : kWordLimit;
     std::memcpy(shown, w.text, static_cast<size_t>(n));
@@ -277,7 +284,10 @@ int merge_text_into_dictionary(const char* dictionary_name, char* const* lines, 
     return give_up("Process Exceeds Availiable Memory!", "Press any Key to Return to Menu");
   }
 
-  const bool written = write_words(work, merged);
+  // A dictionary read from UTF-8, or words of a text read from UTF-8, keep
+  // the dictionary in UTF-8.
+  const bool utf8 = d.table.from_utf8 || (lines == text::text_buffer().text_lines && text::text_from_utf8());
+  const bool written = write_words(work, merged, utf8);
   platform::pool_release(merged_bytes);
   platform::Stream* closing = work;
   work = nullptr;

@@ -12,6 +12,7 @@
 #include "devices/printer.h"
 #include "platform/platform.h"
 #include "spreadsheet/spreadsheet.h"
+#include "text/charset.h"
 #include "ui/console.h"
 #include "ui/fields.h"
 #include "ui/keys.h"
@@ -104,7 +105,14 @@ struct ReportFile {
   bool failed = false;
   void write(const std::string& text) {
     if (failed || text.empty()) return;
-    if (platform::write_text(stream, text.c_str()) < 0 || platform::stream_error(stream)) failed = true;
+    // A report of a text read from UTF-8 is written in UTF-8.
+    const char* bytes = text.c_str();
+    std::string utf8;
+    if (text::text_from_utf8()) {
+      utf8 = text::report_bytes(text);
+      bytes = utf8.c_str();
+    }
+    if (platform::write_text(stream, bytes) < 0 || platform::stream_error(stream)) failed = true;
   }
   // 0 when everything is on the disk; otherwise the error box has been shown.
   int close() {

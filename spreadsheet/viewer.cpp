@@ -9,6 +9,7 @@
 #include "cypher/value_sets.h"
 #include "platform/platform.h"
 #include "spreadsheet/spreadsheet.h"
+#include "text/bidi.h"
 #include "text/text_buffer.h"
 #include "ui/console.h"
 #include "ui/fields.h"
@@ -59,11 +60,20 @@ void draw_row(int i) {
   std::string text;
   if (line != 0) text = line_text(line, static_cast<size_t>(v.window_left), kWindowWidth);
   const int offset = ui::screen_offset(i + 2, 1);
+  // The word line's words read in their own direction, each above its
+  // column of sums.
+  const bool word_line = line == 1 && text::right_to_left_rows();
   if (i == v.cursor.row) {
     int a = v.cursor.col - v.window_left, b = v.cursor.col_end - v.window_left;
     a = std::max(0, std::min(a, kWindowWidth));
     b = std::max(0, std::min(b, kWindowWidth));
-    ui::put_field_span(text.c_str(), offset, a, b, kWindowWidth);
+    if (word_line) {
+      text::put_visual_span(text.c_str(), offset, a, b, kWindowWidth, true);
+    } else {
+      ui::put_field_span(text.c_str(), offset, a, b, kWindowWidth);
+    }
+  } else if (word_line) {
+    text::put_visual_span(text.c_str(), offset, 0, 0, kWindowWidth, true);
   } else {
     ui::put_text(text.c_str(), offset, kWindowWidth);
   }

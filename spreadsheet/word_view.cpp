@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "spreadsheet/segment_words.h"
 #include "spreadsheet/spreadsheet.h"
+#include "text/bidi.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
 #include "ui/console.h"
@@ -36,7 +37,12 @@ void draw_record(int window_row, int record, int count) {
     const WordViewLine& line = b.records[static_cast<size_t>(record)];
     text.assign(line.text, static_cast<size_t>(std::min(line.length, kWindowWidth)));
   }
-  ui::put_text(text.c_str(), ui::screen_offset(window_row + 2, 1), kWindowWidth);
+  if (text::right_to_left_rows()) {
+    // Each word reads in its own direction above its value.
+    text::put_visual_span(text.c_str(), ui::screen_offset(window_row + 2, 1), 0, 0, kWindowWidth, true);
+  } else {
+    ui::put_text(text.c_str(), ui::screen_offset(window_row + 2, 1), kWindowWidth);
+  }
 }
 
 void draw_page(int top, int count) {

@@ -18,8 +18,10 @@
 #include "search/search.h"
 #include "spreadsheet/spreadsheet.h"
 #include "startup/handoff.h"
+#include "startup/options.h"
 #include "startup/settings.h"
 #include "startup/setup_screens.h"
+#include "text/charset.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
 #include "text/views.h"
@@ -179,6 +181,9 @@ void setup_item(int ordinal) {
     case 5:
       screen_speed_manager();
       break;
+    case 6:
+      charset_manager();
+      break;
     default:
       break;
   }
@@ -331,6 +336,8 @@ int run_zepword(int argc, char** argv) {
 
   // 13-17.
   load_settings();
+  load_options();
+  text::apply_charset_to_screen();
   help::check_help_header();
   ui::draw_frame(2, 23);
   ui::clear_work_area();

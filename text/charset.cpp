@@ -13,6 +13,8 @@
 #include <unicode/unorm2.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 
@@ -37,6 +39,7 @@ struct SetTables {
 struct CharsetState {
   SetTables sets[3];
   bool built[3] = {};
+  void (*changed_hook)() = nullptr;
 };
 
 CharsetState& state() {
@@ -294,6 +297,62 @@ Utf8Conversion convert_utf8(const char* bytes, size_t n, core::Charset set) {
   return result;
 }
 
+void check_utf8(Utf8Check& check, const char* bytes, size_t n) {
+  if (check.invalid) return;
+  const uint8_t* s = reinterpret_cast<const uint8_t*>(bytes);
+  size_t at = 0;
+  // Complete the sequence the last piece ended inside.
+  while (check.carried > 0 && at < n) {
+    check.carry[check.carried++] = s[at++];
+    const int32_t needed = U8_COUNT_TRAIL_BYTES(check.carry[0]) + 1;
+    if (check.carried < needed) {
+      if (!U8_IS_TRAIL(check.carry[check.carried - 1])) check.invalid = true;
+      if (check.invalid) return;
+      continue;
+    }
+    int32_t i = 0;
+    UChar32 c;
+    U8_NEXT(check.carry, i, needed, c);
+    if (c < 0 || i != needed) {
+      check.invalid = true;
+      return;
+    }
+    check.carried = 0;
+  }
+  while (at < n) {
+    if (s[at] < 128) {
+      ++at;
+      continue;
+    }
+    check.beyond_ascii = true;
+    const int32_t length = static_cast<int32_t>(std::min<size_t>(n - at, 4));
+    int32_t i = 0;
+    UChar32 c;
+    U8_NEXT(s + at, i, length, c);
+    if (c >= 0) {
+      at += static_cast<size_t>(i);
+      continue;
+    }
+    // A sequence the piece ends inside is carried to the next piece, as long
+    // as what there is of it could still be good.
+    const size_t left = n - at;
+    const int needed = U8_IS_LEAD(s[at]) ? U8_COUNT_TRAIL_BYTES(s[at]) + 1 : 0;
+    bool could_be = needed > 0 && left < static_cast<size_t>(needed);
+    for (size_t k = 1; could_be && k < left; ++k) could_be = U8_IS_TRAIL(s[at + k]);
+    if (!could_be) {
+      check.invalid = true;
+      return;
+    }
+    std::memcpy(check.carry, s + at, left);
+    check.carried = static_cast<int>(left);
+    return;
+  }
+}
+
+bool utf8_to_convert(const Utf8Check& check) {
+  return !check.invalid && check.carried == 0 && check.beyond_ascii;
+}
+
 void append_utf8(std::string& out, uint8_t code, core::Charset set) {
   if (code < 128) {
     out.push_back(static_cast<char>(code));
@@ -310,9 +369,27 @@ void append_utf8(std::string& out, const char* codes, size_t n, core::Charset se
   for (size_t i = 0; i < n; ++i) append_utf8(out, static_cast<uint8_t>(codes[i]), set);
 }
 
+std::string report_bytes(const std::string& codes) {
+  if (!text_from_utf8()) return codes;
+  std::string out;
+  out.reserve(codes.size() + codes.size() / 2);
+  append_utf8(out, codes.data(), codes.size(), current_charset());
+  return out;
+}
+
 core::Charset current_charset() { return core::options().charset; }
 
 void apply_charset_to_screen() { platform::set_screen_code_page(code_page_of(current_charset())); }
+
+void choose_charset(core::Charset set) {
+  if (core::options().charset == set) return;
+  core::options().charset = set;
+  core::options_change();
+  apply_charset_to_screen();
+  if (state().changed_hook != nullptr) state().changed_hook();
+}
+
+void set_charset_changed_hook(void (*hook)()) { state().changed_hook = hook; }
 
 bool text_from_utf8() { return text_buffer().from_utf8; }
 

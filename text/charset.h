@@ -44,14 +44,35 @@ struct Utf8Conversion {
 };
 Utf8Conversion convert_utf8(const char* bytes, size_t n, core::Charset set);
 
+// Looks at a file's bytes piece by piece: whether they are valid UTF-8 with
+// characters beyond ASCII (what convert_utf8 converts), without holding them.
+struct Utf8Check {
+  bool invalid = false;
+  bool beyond_ascii = false;
+  uint8_t carry[4] = {};  // a sequence the last piece ended inside
+  int carried = 0;
+};
+void check_utf8(Utf8Check& check, const char* bytes, size_t n);
+// At the end of the bytes: true when they are to be converted.
+bool utf8_to_convert(const Utf8Check& check);
+
 // Appends codes as UTF-8 through unicode_of (codes below 128 as they are).
 void append_utf8(std::string& out, const char* codes, size_t n, core::Charset set);
 // The same for one code.
 void append_utf8(std::string& out, uint8_t code, core::Charset set);
+// A report's text as it goes to its file: in UTF-8 (current set) when the
+// working text came from UTF-8, else the same bytes.
+std::string report_bytes(const std::string& codes);
 
 // The set chosen in the options, and telling the screen to show it.
 core::Charset current_charset();
 void apply_charset_to_screen();
+// Makes a set the chosen one: the options (raising options_change), the
+// screen, then the hook below. Nothing happens when it is already chosen.
+void choose_charset(core::Charset set);
+// Called, when set, after choose_charset changed the set (whoever fills the
+// value tables from Unicode fills them again in the new set).
+void set_charset_changed_hook(void (*hook)());
 
 // True when the working text was loaded from UTF-8: reports and word lists
 // made from it are written in UTF-8 (through unicode_of in the current set).

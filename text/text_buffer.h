@@ -48,6 +48,10 @@ struct LineTable {
   uint16_t line_count = 1;
   // Why the read ended early: 0 read to the end, 1 memory, 2 row numbers.
   int stopped = 0;
+  // The file was UTF-8 and its characters were read in the character set;
+  // placeholders counts those the set does not hold.
+  bool from_utf8 = false;
+  uint32_t placeholders = 0;
 };
 
 // The one working text.
