@@ -460,6 +460,10 @@ void reapply_values() {
   cypher_state().cypher_changed = 1;
 }
 
+void charset_changed() {
+  if (current_value_set() != nullptr) reapply_values();
+}
+
 std::string value_set_name() {
   const ValueSet* set = current_value_set();
   return set ? set->name : std::string();

@@ -111,6 +111,9 @@ void forget_value_set();
 // Applies the set in use again (after a change of character set), or the
 // cypher's letter values when there is none.
 void reapply_values();
+// The character set changed: a set in use is applied again in the new one
+// (its letters have other codes there); the cypher's letters keep theirs.
+void charset_changed();
 // Start-up: the set of that name (what the options named before the cypher
 // was loaded) is looked up and applied on top of the cypher's values; a
 // missing or faulty file gets its box (unless quiet) and the cypher's values

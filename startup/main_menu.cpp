@@ -92,6 +92,7 @@ int refuse_revision() {
 }
 
 void register_hot_keys() {
+  text::set_charset_changed_hook(cypher::charset_changed);
   ui::HotKeyActions& a = ui::key_state().actions;
   a.help = help::help_viewer;
   a.list_assignments = cypher::list_assignments;

@@ -95,15 +95,17 @@ class RealTextPane : public testing_support::TmuxPane {
   }
 
   // A range search from `first` to `last` into the phrase file `name`, and
-  // the report it wrote.
-  std::string range_search(const std::string& first, const std::string& last, const std::string& name) {
+  // the report it wrote. The report device choice remembers the file once
+  // it has been chosen.
+  std::string range_search(const std::string& first, const std::string& last, const std::string& name,
+                           bool file_remembered = false) {
     search_entry(3);
     if (!wait_for("Enter Starting Value:")) return "no range prompt:\n" + screen();
     type(first);
     if (!wait_for("Enter Ending Value:")) return "no end prompt:\n" + screen();
     type(last);
     if (!wait_for("PHRASE REPORT DEVICE MANAGEMENT")) return "no device choice:\n" + screen();
-    keys("Down");
+    if (!file_remembered) keys("Down");
     keys("Enter");
     if (!wait_for("(without file extension):")) return "no file name prompt:\n" + screen();
     type(name);
@@ -203,7 +205,6 @@ TEST(RealTextE2E, RangeSearchIsTheSameOverUtf8AndCodePage862) {
 
   // The same search over the UTF-8 text (the list's last but one).
   pane.keys("Left");
-  pane.keys("Left");
   ASSERT_TRUE(pane.wait_for("Select a Text File")) << pane.screen();
   pane.keys("Enter");
   ASSERT_TRUE(pane.wait_for("ZGEN862.TXT")) << pane.screen();
@@ -212,7 +213,7 @@ TEST(RealTextE2E, RangeSearchIsTheSameOverUtf8AndCodePage862) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   pane.keys("Enter");
   ASSERT_TRUE(pane.wait_for("[Block View Mode]", 30)) << pane.screen();
-  const std::string from_utf8 = pane.range_search("1000", "1100", "RUTF8");
+  const std::string from_utf8 = pane.range_search("1000", "1100", "RUTF8", true);
 
   // The UTF-8 text's report is UTF-8; the other one, read as code page 862,
   // says the same with the other file name.
@@ -220,7 +221,12 @@ TEST(RealTextE2E, RangeSearchIsTheSameOverUtf8AndCodePage862) {
   const std::string as_utf8 = capture("iconv -f CP862 -t UTF-8 " + shell_quote(report_862.string()));
   ASSERT_FALSE(from_utf8.empty());
   EXPECT_GT(std::count(from_utf8.begin(), from_utf8.end(), '\n'), 100) << from_utf8.substr(0, 2000);
-  EXPECT_EQ(replace_all(as_utf8, "Text = ZGEN862.TXT", "Text = ZGEN.TXT"), from_utf8);
+  // (The value headers are centred, so the shorter name moves them by a
+  // blank or two.)
+  const std::regex header_lead("\n +Phrase Value = ");
+  const std::string unified = std::regex_replace(replace_all(as_utf8, "Text = ZGEN862.TXT", "Text = ZGEN.TXT"),
+                                                 header_lead, "\nPhrase Value = ");
+  EXPECT_EQ(unified, std::regex_replace(from_utf8, header_lead, "\nPhrase Value = "));
 }
 
 TEST(RealTextE2E, GreekVerseWithAndWithoutAccentsUnderIsopsephy) {
