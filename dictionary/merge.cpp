@@ -12,6 +12,7 @@
 #include "dictionary/dictionary.h"
 #include "platform/platform.h"
 #include "spreadsheet/spreadsheet.h"
+#include "text/charset.h"
 #include "text/values.h"
 #include "ui/console.h"
 #include "ui/file_select.h"
@@ -73,18 +74,10 @@ Piece leading_word(const char* line) {
 }
 
 // The same order as compare_words, over pieces already cut.
-int compare_pieces(const Piece& a, const Piece& b) {
+int compare_pieces(const SortKeys& keys, const Piece& a, const Piece& b) {
   const int na = a.length < kWordLimit ? a.length : kWordLimit;
   const int nb = b.length < kWordLimit ? b.length : kWordLimit;
-  const int n = na < nb ? na : nb;
-  for (int i = 0; i < n; ++i) {
-    uint8_t ca = static_cast<uint8_t>(a.text[i]), cb = static_cast<uint8_t>(b.text[i]);
-    if (ca >= 'a' && ca <= 'z') ca = static_cast<uint8_t>(ca - 32);
-    if (cb >= 'a' && cb <= 'z') cb = static_cast<uint8_t>(cb - 32);
-    if (ca != cb) return ca < cb ? -1 : 1;
-  }
-  if (na == nb) return 0;
-  return na < nb ? -1 : 1;
+  return compare_keyed(keys, a.text, na, b.text, nb);
 }
 
 std::string directory_of(const std::string& path) {
@@ -131,8 +124,10 @@ void finish_message(const char* first, const char* second = "Press any Key to Re
 }
 
 // Writes the merged words, one a line, to the open work file; shows each on
-// the panel with the running count. False after a failed write (box shown).
-bool write_words(platform::Stream* stream, const std::vector<Piece>& words) {
+// the panel with the running count. With utf8 each word goes in UTF-8 (in
+// the current character set). False after a failed write (box shown).
+bool write_words(platform::Stream* stream, const std::vector<Piece>& words, bool utf8) {
+  const core::Charset set = text::current_charset();
   std::string chunk;
   chunk.reserve(kWriteChunk + 64);
   char shown[kWordLimit + 1];
@@ -140,7 +135,11 @@ bool write_words(platform::Stream* stream, const std::vector<Piece>& words) {
   bool ok = true;
   devices::install_critical_handler();
   for (const Piece& w : words) {
-    chunk.append(w.text, static_cast<size_t>(w.length));
+    if (utf8) {
+      text::append_utf8(chunk, w.text, static_cast<size_t>(w.length), set);
+    } else {
+      chunk.append(w.text, static_cast<size_t>(w.length));
+    }
     chunk.push_back('\n');
     const int n = w.length < kWordLimit ? w.length : kWordLimit;
     std::memcpy(shown, w.text, static_cast<size_t>(n));
@@ -229,9 +228,10 @@ int merge_text_into_dictionary(const char* dictionary_name, char* const* lines, 
     uint32_t ti = 0, di = 1;
     const uint32_t tn = list.count, dn = d.table.line_count;  // dictionary lines 1 .. dn-1
     Piece last;
+    const SortKeys& keys = sort_keys();
     auto emit = [&](const Piece& p) {
       if (p.length == 0) return;
-      if (last.text != nullptr && compare_pieces(p, last) == 0) return;
+      if (last.text != nullptr && compare_pieces(keys, p, last) == 0) return;
       merged.push_back(p);
       last = p;
     };
@@ -243,7 +243,7 @@ int merge_text_into_dictionary(const char* dictionary_name, char* const* lines, 
       if (have_dict) dp = leading_word(d.table.lines[di]);
       int order;
       if (have_text && have_dict)
-        order = compare_pieces(tp, dp);
+        order = compare_pieces(keys, tp, dp);
       else
         order = have_text ? -1 : 1;
       if (order < 0) {
@@ -264,7 +264,10 @@ int merge_text_into_dictionary(const char* dictionary_name, char* const* lines, 
     return give_up("Process Exceeds Availiable Memory!", "Press any Key to Return to Menu");
   }
 
-  const bool written = write_words(work, merged);
+  // A dictionary read from UTF-8, or words of a text read from UTF-8, keep
+  // the dictionary in UTF-8.
+  const bool utf8 = d.table.from_utf8 || (lines == text::text_buffer().text_lines && text::text_from_utf8());
+  const bool written = write_words(work, merged, utf8);
   platform::pool_release(merged_bytes);
   platform::Stream* closing = work;
   work = nullptr;

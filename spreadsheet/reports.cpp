@@ -12,6 +12,7 @@
 #include "devices/printer.h"
 #include "platform/platform.h"
 #include "spreadsheet/spreadsheet.h"
+#include "text/charset.h"
 #include "ui/console.h"
 #include "ui/fields.h"
 #include "ui/keys.h"
@@ -36,7 +37,8 @@ void memory_box() {
   ui::message_box({"P R O B L E M", "Can Not Process Request!", "Available Memory Exceeded"}, 1, 1);
 }
 
-std::string cypher_line(int32_t number, const std::string& cycle) {
+std::string cypher_line(int32_t number, const std::string& cycle, const std::string& value_set) {
+  if (!value_set.empty()) return "Value Set = " + value_set + "\n\n";
   char text[160];
   std::snprintf(text, sizeof text, "Cypher = %ld  Cycle = %s\n\n", static_cast<long>(number), cycle.c_str());
   return text;
@@ -118,7 +120,14 @@ struct ReportFile {
   }
   void write(const std::string& text) {
     if (failed || text.empty()) return;
-    if (platform::write_text(stream, text.c_str()) < 0 || platform::stream_error(stream)) failed = true;
+    // A report of a text read from UTF-8 is written in UTF-8.
+    const char* bytes = text.c_str();
+    std::string utf8;
+    if (text::text_from_utf8()) {
+      utf8 = text::report_bytes(text);
+      bytes = utf8.c_str();
+    }
+    if (platform::write_text(stream, bytes) < 0 || platform::stream_error(stream)) failed = true;
   }
   // 0 when everything is on the disk under the report's name; otherwise the
   // error box has been shown and the old report is as it was.
@@ -212,7 +221,7 @@ int print_spreadsheet() {
   const int last = s.word_count + 1;
   const size_t extent = printed_extent();
   auto print = [](const std::string& text) { return devices::print_text(text.c_str()) == 1; };
-  if (!print(cypher_line(s.build_cypher, s.build_cycle))) {
+  if (!print(cypher_line(s.build_cypher, s.build_cycle, s.build_value_set))) {
     devices::end_printing();
     return -1;
   }
@@ -265,7 +274,7 @@ int file_spreadsheet() {
     return -1;
   }
   show(("Saving " + path).c_str(), 18);
-  file.write(cypher_line(s.build_cypher, s.build_cycle));
+  file.write(cypher_line(s.build_cypher, s.build_cycle, s.build_value_set));
   const std::string blank_lines(static_cast<size_t>(spacing()), '\n');
   for (int line = 1; line <= s.word_count + 1 && !file.failed; ++line)
     file.write(line_text(line, 0, line_text_length(line)) + "\n" + (line == 1 ? std::string() : blank_lines));
@@ -284,8 +293,12 @@ std::string word_view_header(const std::string& line_value, int empty_lines) {
   std::string out = centred_line("Zephran Word View") + "\n";
   out += centred_line("Text Segment from File \"" + text_file_name() + "\"") + "\n";
   char text[200];
-  std::snprintf(text, sizeof text, "Cypher = %ld  Cycle = %s   Text Segment Total = %s",
-                static_cast<long>(b.report_cypher), b.report_cycle.c_str(), line_value.c_str());
+  if (!b.report_value_set.empty())
+    std::snprintf(text, sizeof text, "Value Set = %s   Text Segment Total = %s", b.report_value_set.c_str(),
+                  line_value.c_str());
+  else
+    std::snprintf(text, sizeof text, "Cypher = %ld  Cycle = %s   Text Segment Total = %s",
+                  static_cast<long>(b.report_cypher), b.report_cycle.c_str(), line_value.c_str());
   out += centred_line(text);
   out.append(static_cast<size_t>(empty_lines), '\n');
   return out;

@@ -10,6 +10,7 @@
 
 #include "core/run_state.h"
 #include "cypher/cypher.h"
+#include "cypher/value_sets.h"
 #include "devices/printer.h"
 #include "dictionary/dictionary.h"
 #include "help/help.h"
@@ -17,8 +18,10 @@
 #include "search/search.h"
 #include "spreadsheet/spreadsheet.h"
 #include "startup/handoff.h"
+#include "startup/options.h"
 #include "startup/settings.h"
 #include "startup/setup_screens.h"
+#include "text/charset.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
 #include "text/views.h"
@@ -99,6 +102,7 @@ int refuse_long_home() {
 }
 
 void register_hot_keys() {
+  text::set_charset_changed_hook(cypher::charset_changed);
   ui::HotKeyActions& a = ui::key_state().actions;
   a.help = help::help_viewer;
   a.list_assignments = cypher::list_assignments;
@@ -187,6 +191,9 @@ void setup_item(int ordinal) {
       break;
     case 5:
       screen_speed_manager();
+      break;
+    case 6:
+      charset_manager();
       break;
     default:
       break;
@@ -342,6 +349,8 @@ int run_zepword(int argc, char** argv) {
 
   // 13-17.
   load_settings();
+  load_options();
+  text::apply_charset_to_screen();
   help::check_help_header();
   ui::draw_frame(2, 23);
   ui::clear_work_area();
@@ -349,8 +358,12 @@ int run_zepword(int argc, char** argv) {
   // number the database does not hold still leaves every letter valued, and
   // the number kept in the settings is the one actually in force.
   cypher::apply_letter_values(cypher::cypher_state().letter_values);
+  // A value set chosen in an earlier run goes on top of the cypher's values
+  // (loading the cypher forgets it, so its name is taken first).
+  const std::string value_set = core::options().value_set;
   cypher::load_cypher(rs.settings.cypher_number);
   rs.settings.cypher_number = cypher::cypher_state().number;
+  cypher::restore_value_set(value_set, rs.first_start != 0);
   ui::clear_work_area();
   // The hot keys act on the cypher, the help file and the settings, so they
   // go live once all three are in place.

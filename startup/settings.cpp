@@ -8,6 +8,7 @@
 #include "devices/errors.h"
 #include "platform/platform.h"
 #include "startup/main_menu.h"
+#include "startup/options.h"
 #include "text/values.h"
 #include "ui/windows.h"
 
@@ -231,6 +232,7 @@ void load_settings() {
 }
 
 void save_settings() {
+  save_options();
   if (core::run_state().settings_changed == 0) return;
   display_memory_to_record();
   devices::install_critical_handler();

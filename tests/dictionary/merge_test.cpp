@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
 #include "dictionary/dictionary.h"
 #include "dictionary_fixture.h"
 #include "platform/platform.h"
@@ -258,6 +259,43 @@ TEST(Merge, NoDictionaryNameDoesNothing) {
               -1);
   }
   EXPECT_FALSE(session.exists("DIC/DICTWRK.$$$"));
+}
+
+}  // namespace
+
+namespace {
+
+// A dictionary stays in the form its words came in: UTF-8 when the text or
+// the dictionary was read from UTF-8, today's bytes otherwise.
+TEST(Merge, Utf8TextsAndDictionariesStayUtf8) {
+  struct Case {
+    const char* name;
+    std::string dictionary;
+    std::string text;
+    std::string expected;
+  };
+  const std::string alef = "\xD7\x90", bet = "\xD7\x91", gimel = "\xD7\x92";
+  const std::vector<Case> cases = {
+      {"pointed UTF-8 text into a new dictionary", "\r\n",
+       gimel + "\xD6\xB8 " + alef + "\xD6\xB7" + bet + "\r\n", dos_lines({alef + bet, gimel})},
+      {"UTF-8 dictionary, ASCII text", dos_lines({bet}), "ok\r\n", dos_lines({"ok", bet})},
+      {"code page 862 text keeps its bytes", "\r\n", "\x82 \x80\x81\r\n", dos_lines({"\x80\x81", "\x82"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DictSession session;
+    core::options().charset = core::Charset::hebrew;
+    for (int code = 128; code <= 154; ++code) {
+      text::values().char_value[code] = static_cast<uint16_t>(code - 127);
+      text::values().word_char[code] = static_cast<uint16_t>(code - 127);
+    }
+    session.write_file("DIC/WORDS.DIC", c.dictionary);
+    session.load_text(c.text);
+    platform::headless_push_keys({F7, ' '});
+    EXPECT_EQ(session.merge("WORDS.DIC"), 0);
+    EXPECT_EQ(session.read_file("DIC/WORDS.DIC"), c.expected);
+    core::options().charset = core::Charset::latin;
+  }
 }
 
 }  // namespace
