@@ -271,9 +271,11 @@ ReportWriter::ReportWriter(const ReportTarget& target, bool show_panel)
   // while a search runs), and the word table is always the same array.
   text_ = current_text();
   find_first_words();
+  if (target_.printer) devices::set_before_printer_problem(before_printer_problem, this);
 }
 
 ReportWriter::~ReportWriter() {
+  if (target_.printer) devices::set_before_printer_problem(nullptr, nullptr);
   if (stream_ != nullptr) platform::close_stream(stream_);
   if (counted_ != 0) platform::pool_release(counted_);
   if (first_word_counted_ != 0) platform::pool_release(first_word_counted_);
@@ -332,6 +334,7 @@ void ReportWriter::show(const WalkView& view) {
   ui::panel_number(ui::CURRENT_FOUND, view.current_found);
   ui::panel_grand_total(view.grand_total);
   shown_at_ = platform::milliseconds();
+  view_unshown_ = false;
 }
 
 void ReportWriter::show_phrase(uint16_t value, uint16_t found, const Place& first, const Place& last) {
@@ -342,6 +345,25 @@ void ReportWriter::show_phrase(uint16_t value, uint16_t found, const Place& firs
   v.current_found = found;
   v.grand_total = written_ + unconfirmed_ + in_flight_ + pending_ + 1;
   show(v);
+}
+
+// A phrase on its way to the printer: on the panel at the panel's rate, and
+// always before a printer box or the retry dialog opens (the hook below).
+void ReportWriter::note_printed_phrase(uint16_t value, uint16_t found, const Place& first,
+                                       const Place& last) {
+  WalkView& v = view_;
+  v.value = value;
+  v.start = first;
+  v.end = last;
+  v.current_found = found;
+  v.grand_total = written_ + unconfirmed_ + in_flight_ + pending_ + 1;
+  if (platform::milliseconds() - shown_at_ >= kShowEveryMs) show(v);
+  else view_unshown_ = true;
+}
+
+void ReportWriter::before_printer_problem(void* writer) {
+  ReportWriter* w = static_cast<ReportWriter*>(writer);
+  if (w->view_unshown_) w->show(w->view_);
 }
 
 // The report file, opened for appending when it is not open.
@@ -450,7 +472,7 @@ bool ReportWriter::write_phrase(uint16_t value, uint16_t found, bool header, con
   if (target_.printer) {
     // Printing may stop for a printer problem and wait for the user: the
     // panel shows this phrase first.
-    show_phrase(value, found, first, last);
+    note_printed_phrase(value, found, first, last);
     std::string piece;
     if (header) {
       append_value_header(piece, value, cypher_number, text_file, "\n");
