@@ -168,7 +168,9 @@ int aborted() {
 // take in full, after the retry dialog and a fresh status check.
 int print_text(const char* text) {
   if (!text) return 1;
-  std::string bytes;
+  // Kept from call to call; rebuilt from the text on every pass, so a print
+  // from a hot key inside the retry dialog cannot spoil it.
+  static std::string bytes;
   const char* p = text;
   while (*p) {
     if (!printer_ready()) {

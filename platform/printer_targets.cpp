@@ -27,7 +27,7 @@ namespace platform {
 namespace {
 
 // Bytes a port collects before it writes them out.
-constexpr size_t kPrinterBuffer = 64 * 1024;
+constexpr size_t kPrinterBuffer = 256 * 1024;
 
 // The process groups of the running print commands, for the signal handler.
 volatile pid_t print_groups[3] = {0, 0, 0};

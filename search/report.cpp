@@ -357,8 +357,9 @@ void ReportWriter::note_printed_phrase(uint16_t value, uint16_t found, const Pla
   v.end = last;
   v.current_found = found;
   v.grand_total = written_ + unconfirmed_ + in_flight_ + pending_ + 1;
-  if (platform::milliseconds() - shown_at_ >= kShowEveryMs) show(v);
-  else view_unshown_ = true;
+  view_unshown_ = true;
+  // The clock is read every few phrases only: phrases come by the million.
+  if ((++printed_phrases_ & 31) == 0 && platform::milliseconds() - shown_at_ >= kShowEveryMs) show(v);
 }
 
 void ReportWriter::before_printer_problem(void* writer) {
@@ -473,14 +474,17 @@ bool ReportWriter::write_phrase(uint16_t value, uint16_t found, bool header, con
     // Printing may stop for a printer problem and wait for the user: the
     // panel shows this phrase first.
     note_printed_phrase(value, found, first, last);
-    std::string piece;
     if (header) {
+      std::string piece;
       append_value_header(piece, value, cypher_number, text_file, "\n");
       if (!devices::print_text(piece.c_str())) return false;
-      piece.clear();
     }
-    append_phrase_entry(piece, found, first, last, "\n");
-    if (!devices::print_text(piece.c_str())) return false;
+    // The entry is made in a piece kept from phrase to phrase.
+    const size_t bound = entry_bound(text_, first, last) + 1;
+    if (print_piece_.size() < bound) print_piece_.resize(bound);
+    char* end = put_entry<false>(&print_piece_[0], text_, found, first, last);
+    *end = '\0';
+    if (!devices::print_text(print_piece_.data())) return false;
     ++written_;
     return true;
   }

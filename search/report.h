@@ -106,6 +106,8 @@ class ReportWriter : public WalkOutput {
   WalkView view_;
   uint32_t shown_at_ = 0;
   bool view_unshown_ = false;  // view_ holds a printed phrase the panel does not show yet
+  uint32_t printed_phrases_ = 0;
+  std::string print_piece_;  // the entry being printed
   uint32_t looked_at_ = 0;
   bool looked_ = false;
   uint64_t looks_ = 0;
