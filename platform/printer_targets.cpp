@@ -270,28 +270,24 @@ uint8_t target_write(int port, const uint8_t* bytes, size_t n, size_t& accepted)
 
 uint8_t target_close(int port) {
   PrinterTarget& t = state().targets[port];
-  if (t.fd < 0 && t.child <= 0) {
-    // The next report tries the target afresh (the user may have fixed it).
-    t.failed = false;
-    return kPrinterReady;
-  }
-  if (t.fd >= 0) {
-    Delivery d = t.failed ? Delivery::failed : deliver(t, true);
+  bool failed = t.failed;
+  if (t.fd >= 0 && !failed) {
+    const Delivery d = deliver(t, true);
     if (d == Delivery::stalled) return kPrinterStalled;
-    close_fd(t);
-    if (d == Delivery::failed) {
-      end_command(t, port);
-      t.failed = false;
-      return kPrinterFailed;
-    }
+    failed = d == Delivery::failed;
+  }
+  close_fd(t);
+  // The next report tries the target afresh (the user may have fixed it).
+  t.failed = false;
+  if (failed) {
+    end_command(t, port);
+    return kPrinterFailed;
   }
   if (t.child > 0) {
     bool ok = false;
     if (!command_ended(t, port, true, ok)) return kPrinterStalled;
-    t.failed = false;
     return ok ? kPrinterReady : kPrinterFailed;
   }
-  t.failed = false;
   return kPrinterReady;
 }
 
