@@ -100,6 +100,9 @@ bool terminal_key_waiting();
 // entry of the current curses screen leaves unbound.
 void define_common_terminal_keys();
 void terminal_bell();
+// False while the terminal is smaller than 80x25 (the request to make it
+// larger is on screen instead of the picture).
+bool terminal_big_enough();
 
 // Drive letter index 0-25 of a DOS path's drive ("" path: current drive), or -1.
 int drive_of_path(const std::string& dos_path);
