@@ -100,6 +100,10 @@ bool terminal_key_waiting();
 // entry of the current curses screen leaves unbound.
 void define_common_terminal_keys();
 void terminal_bell();
+// What gives a terminal back after a program that had it died (attributes
+// off, keypad normal, out of the alternate screen, cursor shown), from the
+// terminal's terminfo entry, else the common sequences.
+std::string terminal_reset_sequence();
 // False while the terminal is smaller than 80x25 (the request to make it
 // larger is on screen instead of the picture).
 bool terminal_big_enough();
