@@ -75,8 +75,14 @@ int start_command(PrinterTarget& t, int port, const std::string& command) {
 }
 
 // A user who presses a key while the program waits for the printer wants
-// the printer's box now rather than after the whole time-out.
-bool key_cuts_wait() { return !state().headless && terminal_key_waiting(); }
+// the printer's box now rather than after the whole time-out. The key only
+// ends the wait (the box waits for one of its own); Ctrl-C stays for the key
+// wait that follows.
+bool key_cuts_wait() {
+  if (state().headless || !terminal_key_waiting()) return false;
+  if (terminal_read_key() == kBreakKey) g_break_requested = 1;
+  return true;
+}
 
 enum class Delivery { done, stalled, failed };
 
