@@ -15,7 +15,7 @@
 #include "platform/platform.h"
 #include "search/phrase_walk.h"
 #include "search/report.h"
-#include "startup/state.h"
+#include "core/run_state.h"
 #include "text/text_buffer.h"
 
 namespace {
@@ -45,8 +45,8 @@ void BM_PhraseReportGenesisToPrinterPort(benchmark::State& state) {
   platform::make_directory("C:\\PHROUT");
   bench::load_whole_text("C:\\GENESIS.TXT");
   if (!text::text_loaded()) return;
-  startup::settings().printer_port = 0;
-  startup::settings().line_feed = 1;
+  core::settings().printer_port = 0;
+  core::settings().line_feed = 1;
   const std::string printed = std::string(dir) + "/PHROUT/LPT1.PRN";
 
   double to_printer = 1e30, to_file = 1e30;

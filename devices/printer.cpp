@@ -177,7 +177,7 @@ int print_text(const char* text) {
       if (!printer_retry()) return aborted();
       continue;
     }
-    const bool line_feed = startup::settings().line_feed != 0;
+    const bool line_feed = core::settings().line_feed != 0;
     bytes.clear();
     const char* end = p + strnlen(p, kPiece);
     append_bytes(bytes, p, end, line_feed);

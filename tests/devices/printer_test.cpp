@@ -300,7 +300,7 @@ TEST_F(PrinterTest, FileTargetGetsEveryByteAcrossPieces) {
     want += line + "\x0A\x0D";
   }
   platform::set_printer_target(0, session.host("OUT.PRN"));
-  startup::settings().line_feed = 1;
+  core::settings().line_feed = 1;
   EXPECT_EQ(devices::print_text(text.c_str()), 1);
   EXPECT_EQ(devices::print_text("end\n"), 1);
   EXPECT_EQ(devices::end_printing(), 1);

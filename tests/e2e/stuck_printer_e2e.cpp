@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "startup/settings.h"
+#include "core/run_state.h"
 #include "support/tmux_pane.h"
 
 namespace {
@@ -43,10 +43,10 @@ TEST(StuckPrinterE2E, PrintTestToATargetThatTakesNothingShowsTheTimeOutBox) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TmuxPane pane("stuck-printer");
-    startup::Settings s;
+    core::Settings s;
     for (char* d : {s.spreadsheet_dir, s.dictionary_dir, s.phrase_dir, s.word_view_dir, s.text_dir, s.editor_dir})
       std::snprintf(d, 64, "C:\\ZEPHRAN\\");
-    std::ofstream(pane.home() / "ZEPHRAN.CFG", std::ios::binary) << startup::settings_bytes(s);
+    std::ofstream(pane.home() / "ZEPHRAN.CFG", std::ios::binary) << core::settings_bytes(s);
     std::string lpt1 = c.lpt1;
     if (lpt1.empty()) {
       lpt1 = (pane.dir() / "printer.fifo").string();
