@@ -4,6 +4,7 @@
 // says what happened.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 
@@ -44,6 +45,41 @@ TEST(ManagerE2E, TerminalIsGivenBackAfterTheWorkbenchDies) {
     EXPECT_NE(screen.find("STTY=icanon echo"), std::string::npos) << screen;
     EXPECT_EQ(screen.find("Select a Text File"), std::string::npos) << "the message is not over the old picture\n"
                                                                     << screen;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A memory budget that makes no sense stops the programs at start with one
+// line on standard error, before the terminal is taken; nothing is ignored.
+TEST(ManagerE2E, NonsenseMemoryBudgetIsRefusedWithOneLine) {
+  if (testing_support::binary_dir().empty()) GTEST_SKIP() << "run through ctest: ZEPHRAN_BINARY_DIR is not set";
+  struct Case {
+    const char* budget;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"abc", "Zephran: ZEPHRAN_MEMORY=\"abc\" is not a whole number of bytes from 1 to "},
+      {"0", "Zephran: ZEPHRAN_MEMORY=0 leaves no memory; give a whole number of bytes from 1 to "},
+      {"-5", "Zephran: ZEPHRAN_MEMORY=\"-5\" is not a whole number of bytes"},
+      {"18446744073709547852", "Zephran: ZEPHRAN_MEMORY=18446744073709547852 is beyond this machine's address space"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.budget);
+    TmuxPane pane("manager-memory");
+    ASSERT_TRUE(pane.copy_demo_drive()) << "no demo drive";
+    // Wide enough for the whole line.
+    ASSERT_TRUE(pane.start_manager({{"ZEPHRAN_MEMORY", c.budget}}, {}, false, false, 200, 25))
+        << "zephran not built or tmux missing";
+    EXPECT_EQ(pane.exit_code(), 1) << pane.screen();
+    const std::string screen = pane.screen();
+    EXPECT_EQ(screen.find(c.line), 0u) << screen;
+    EXPECT_EQ(std::count(screen.begin(), screen.end(), '\n') >= 2 ? screen.substr(screen.find('\n') + 1, 5) : "",
+              "STTY=")
+        << "one line, then the shell's\n"
+        << screen;
   }
 }
 
