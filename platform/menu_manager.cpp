@@ -38,7 +38,7 @@ std::string on_host_path(const std::string& name) {
     if (end == std::string::npos) end = p.size();
     std::string dir = p.substr(pos, end - pos);
     pos = end + 1;
-    if (dir.empty()) dir = ".";
+    if (dir.empty()) dir.assign(1, '.');
     std::string candidate = dir + "/" + name;
     if (is_executable(candidate)) return candidate;
   }

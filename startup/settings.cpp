@@ -65,7 +65,8 @@ struct FieldReader {
 
 void copy_home_into(char* field) {
   std::memset(field, 0, DIR_SIZE);
-  std::strncpy(field, run_state().home_directory, DIR_SIZE - 1);
+  const char* home = run_state().home_directory;
+  std::memcpy(field, home, strnlen(home, DIR_SIZE - 1));
 }
 
 // The Display memory of the run and the two words of it the file keeps.
@@ -164,8 +165,10 @@ void repair_out_of_range(Settings& s) {
 std::string settings_bytes(const Settings& s, const char* version) {
   std::string out;
   out.reserve(SETTINGS_FILE_SIZE);
+  // Four bytes without a terminator; a shorter version is padded with zeros.
   char v[4] = {};
-  std::strncpy(v, version ? version : REVISION, 4);
+  const char* text = version ? version : REVISION;
+  std::memcpy(v, text, strnlen(text, sizeof v));
   out.append(v, 4);
   put16(out, s.page_length);
   put16(out, s.right_margin);
