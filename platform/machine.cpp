@@ -130,6 +130,11 @@ void init_real(int argc, char** argv) {
   PlatformState& s = state();
   s.headless = false;
 
+  // The name the user typed, for the one line that says a terminal is missing.
+  std::string name = argc > 0 && argv[0] ? argv[0] : "zephran";
+  name.erase(0, name.find_last_of("/\\") + 1);
+  if (refuse_without_terminal(name.c_str())) std::exit(1);
+
   configure_from_environment();
   set_program_path_from_argv(argc > 0 ? argv[0] : nullptr);
 
