@@ -53,6 +53,7 @@ bool install_to_hard_disk(int drive) {
   platform::change_directory("\\ZEPHRAN");
 
   for (const auto& name : system_files()) run_command("COPY A:\\" + name + " " + d + ":\\ZEPHRAN\\" + name);
+  write_starter(d[0]);
 
   ui::clear_screen();
   show_centred("Please Insert the ZEPHRAN \"Data Disk\" in Drive A:", 1);

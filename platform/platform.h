@@ -256,6 +256,9 @@ int make_directory(const std::string& dos_path);
 int remove_directory(const std::string& dos_path);
 // Attribute of a path (16 directory, 1 read-only), or -1 when it does not exist.
 int file_attributes(const std::string& dos_path);
+// Lets the host run a file (a starter script): everyone who may read it may
+// run it. 0, or -1 with dos_error set.
+int make_executable(const std::string& dos_path);
 
 // Attributes of a directory entry.
 constexpr uint8_t kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kVolume = 0x08,
