@@ -2,10 +2,18 @@
 // from /dev/null, standard output into a file, a terminal type that cannot
 // place the cursor. Each says so on one line and ends at once with code 1
 // (a time limit catches one that waits or spins); --help and --version work
-// all the same. And the settings the programs read from the environment are
-// the same in their --help, their manual pages and the README.
+// all the same. A terminal that goes away under the workbench without a
+// hang-up signal ends it too. And the settings the programs read from the
+// environment are the same in their --help, their manual pages and the
+// README.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -79,6 +87,63 @@ TEST(NoTerminalE2E, HelpAndVersionNeedNoTerminal) {
     EXPECT_EQ(help.rfind("Usage: ", 0), 0u) << help;
     EXPECT_NE(help.find("\nrc=0\n"), std::string::npos) << help;
   }
+}
+
+// The workbench on a pseudo-terminal that is not its controlling terminal,
+// so closing the terminal's other end sends no hang-up: every read then
+// comes back empty at once, and the key wait must end the program instead of
+// asking again for ever.
+TEST(NoTerminalE2E, ATerminalGoneWithoutAHangUpEndsTheWorkbench) {
+  if (testing_support::binary_dir().empty()) GTEST_SKIP() << "run through ctest: ZEPHRAN_BINARY_DIR is not set";
+  const std::string program = program_path("zepword").string();
+  const fs::path drive = fs::temp_directory_path() / ("zep-noterm-gone-" + std::to_string(::getpid()));
+  fs::create_directories(drive / "ZEPHRAN");
+  int master = -1, slave = -1;
+  struct winsize size = {25, 80, 0, 0};
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(slave, 0);
+    dup2(slave, 1);
+    close(master);
+    close(slave);
+    setenv("TERM", "xterm", 1);
+    setenv("ZEPHRAN_DRIVES", ("C=" + drive.string()).c_str(), 1);
+    execl(program.c_str(), "C:\\ZEPHRAN\\ZEPWORD.EXE", "ZEPTALK", "1.11", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(slave);
+  // Read the screen until the workbench waits for a key: its first box (the
+  // new home has no settings file) is drawn and nothing more comes.
+  std::string shown;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < until) {
+    struct pollfd p = {master, POLLIN, 0};
+    if (poll(&p, 1, 500) <= 0) {
+      if (!shown.empty()) break;
+      continue;
+    }
+    char buffer[4096];
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    shown.append(buffer, static_cast<size_t>(n));
+  }
+  EXPECT_NE(shown.find("Any Key"), std::string::npos) << "the workbench never waited for a key";
+  close(master);
+  int status = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 100 && ended == 0; ++i) {
+    ended = waitpid(child, &status, WNOHANG);
+    if (ended == 0) usleep(100000);
+  }
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  EXPECT_EQ(ended, child) << "the workbench still ran 10 seconds after its terminal went away";
+  std::error_code ec;
+  fs::remove_all(drive, ec);
 }
 
 // The setting names (ZEPHRAN_..., VISUAL, EDITOR) in a text, the three
