@@ -1,9 +1,10 @@
 // Faults from outside the program's own files: links that lead out of a
-// drive, pipes and devices where a file is expected, saves killed between
-// their steps, folders that cannot be listed, full disks during a report or
-// a dictionary build, and a program folder too long for a DOS path. Each
-// must end in the system's box or a sound file, never in a hang, a write
-// outside the drive or a lost file.
+// drive, pipes and devices where a file is expected, saves and merges killed
+// between their steps, folders that cannot be listed, full disks during a
+// report or a dictionary build, a range search whose report would not fit
+// its disk, and a program folder too long for a DOS path. Each must end in
+// the system's box or a sound file, never in a hang, a write outside the
+// drive or a lost file.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
