@@ -336,12 +336,29 @@ size_t read_stream(Stream* stream, void* buffer, size_t bytes) {
     }
     return n;
   }
+  // Text mode, a block at a time: carriage returns are squeezed out of what
+  // was read and a Ctrl-Z ends the file.
   char* out = static_cast<char*>(buffer);
   size_t n = 0;
-  while (n < bytes) {
-    int c = stream_getc(stream);
-    if (c < 0) break;
-    out[n++] = static_cast<char>(c);
+  while (n < bytes && !stream->eof) {
+    const size_t got = std::fread(out + n, 1, bytes - n, stream->file);
+    if (got < bytes - n) {
+      if (std::ferror(stream->file)) {
+        stream->error = true;
+        fail_with_errno(errno ? errno : EIO, stream->drive, false);
+      }
+      stream->eof = true;
+    }
+    const size_t end = n + got;
+    for (size_t i = n; i < end; ++i) {
+      const char c = out[i];
+      if (c == '\r') continue;
+      if (c == 0x1A) {
+        stream->eof = true;
+        break;
+      }
+      out[n++] = c;
+    }
   }
   return n;
 }

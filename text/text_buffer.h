@@ -41,11 +41,13 @@ struct WordPos {
 };
 
 // A table of stored lines numbered from 1, each a NUL-terminated string
-// counted against the memory pool. Entry 0 is unused.
+// counted against the memory pool. Entry 0 is unused. The working text's
+// lines stay within its 16-bit line numbers; a table read for its caller
+// (a dictionary) may hold more.
 struct LineTable {
   char** lines = nullptr;
   uint32_t capacity = 0;
-  uint16_t line_count = 1;
+  uint32_t line_count = 1;
   // Why the read ended early: 0 read to the end, 1 memory, 2 row numbers.
   int stopped = 0;
 };
@@ -74,17 +76,17 @@ inline const char* text_line(int line) { return text_buffer().text_lines[line]; 
 inline const Row& text_row(int row) { return text_buffer().rows[row]; }
 
 // Releases the current text and the spreadsheet, loads working_text_file
-// with the progress lines and cuts the rows. 1 when loaded, -1 when the file
-// could not be opened (nothing changed then).
+// with the progress lines, cutting each line into rows as it is stored; the
+// load stops before the rows pass kMaxRowLimit. 1 when loaded, -1 when the
+// file could not be opened (nothing changed then).
 int load_working_text();
-// Reads a file in text mode into a line table (see LineTable). With
-// show_progress the "Loading" lines are shown while it reads. limit_rows
-// stops the read before the rows of the lines would pass kMaxRowLimit (the
-// working text); the dictionary reader leaves it off. On failure to open the
-// table has no lines (lines null) and the error box has been shown. When the
-// read stops early the box has been shown and an empty line still ends the
-// table.
-LineTable load_text_file(const char* name, int show_progress, bool limit_rows = false);
+// Reads a file in text mode into a line table (see LineTable), a large
+// block at a time. With show_progress the "Loading" lines are shown while it
+// reads. The table's lines are bounded by memory alone (the dictionary
+// reader). On failure to open the table has no lines (lines null) and the
+// error box has been shown. When the read stops early the box has been shown
+// and an empty line still ends the table.
+LineTable load_text_file(const char* name, int show_progress);
 void free_line_table(LineTable& table);
 // Cuts text_lines into rows. False when the row table could not grow (the
 // text is then cut short at a line end, still ended by an empty line).
@@ -92,8 +94,7 @@ bool build_rows();
 // Frees the lines and rows; line_count and row_limit become 1.
 void release_text();
 
-// How many rows a line of n characters is cut into (the working text's row
-// budget while loading).
+// How many rows a line of n characters is cut into.
 int count_line_rows(const char* line, int n);
 // Calls emit(start, length) for each row of a line, in order.
 template <class Emit>
