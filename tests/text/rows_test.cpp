@@ -158,4 +158,98 @@ TEST(RowCutting, WordTableChangeThatKeepsBoundariesLeavesRows) {
   EXPECT_EQ(text::text_buffer().rows, rows);
 }
 
+// The rows a load cuts as it stores each line, against the rows of the
+// stored lines cut one by one afterwards: the text read in text mode, split
+// at line feeds and after 16383 characters, control codes made blanks, each
+// line cut with cut_line, and the text ended by an empty line.
+struct ReferenceRow {
+  int line, start, length;
+  bool operator==(const ReferenceRow&) const = default;
+};
+
+std::vector<ReferenceRow> reference_rows(const std::string& bytes) {
+  std::vector<std::string> lines(1);
+  for (char c : bytes) {
+    if (c == '\r') continue;
+    if (c == '\x1a') break;
+    lines.back() += static_cast<uint8_t>(c) < 32 ? ' ' : c;
+    if (c == '\n' || lines.back().size() == static_cast<size_t>(text::kMaxStoredLine)) lines.emplace_back();
+  }
+  if (!lines.back().empty()) lines.emplace_back();  // the last line had no line feed
+  std::vector<ReferenceRow> rows;
+  for (size_t l = 0; l < lines.size(); ++l) {
+    const std::string& line = lines[l];
+    text::cut_line(line.c_str(), static_cast<int>(line.size()), [&](int start, int length) {
+      rows.push_back({static_cast<int>(l + 1), start, length});
+    });
+  }
+  return rows;
+}
+
+std::vector<ReferenceRow> loaded_rows() {
+  std::vector<ReferenceRow> rows;
+  const text::TextBuffer& b = text::text_buffer();
+  for (int r = 1; r < b.row_limit; ++r) {
+    const text::Row& w = b.rows[r];
+    rows.push_back({w.line, static_cast<int>(w.text - b.text_lines[w.line]), w.length});
+  }
+  return rows;
+}
+
+TEST(RowCutting, LoadCutsAsTheStoredLinesAreCut) {
+  // Every kind of line, in one text that is read in more than one block:
+  // the long filler words put the kinds across the block boundaries.
+  const std::string kinds[] = {
+      "",
+      "a short line",
+      std::string(77, 'x'),
+      std::string(78, 'x'),
+      std::string(79, 'x'),
+      repeat("abcd ", 15) + "abcd",
+      "In the beginning was the word and the word was with the number and the number was the word",
+      std::string(100, '='),
+      std::string(90, '=') + " and more",
+      "word" + std::string(200, '.'),
+      std::string(100, 'a') + " " + std::string(100, 'b'),
+      std::string(40, 'a') + " " + std::string(50, 'b'),
+      "tabs\tand\tcontrol\x01codes\x7f here",
+      "carriage\r returns\r\r inside",
+      repeat("well-known don't ", 30),
+      std::string(16383, 'q'),
+      std::string(16383, 'w') + "tail and more words after it",
+      std::string(20000, 'e') + " " + repeat("end of it ", 20),
+      "   ",
+  };
+  text_testing::plain_letter_values();
+  std::string bytes;
+  int filler = 0;
+  while (bytes.size() < (5u << 19)) {
+    for (const std::string& k : kinds) bytes += k + (filler % 3 == 0 ? "\r\n" : "\n");
+    bytes += std::string(9000 + 977 * (filler++ % 7), 'z') + "\n";
+  }
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"every kind of line, across blocks", bytes},
+      {"the last line without a line feed", bytes + std::string(150, 'y') + " tail"},
+      {"a Ctrl-Z ends the text", bytes.substr(0, 700000) + "\x1a" + "never read\n"},
+      {"one line without a line feed", std::string(100, 'a') + " " + std::string(100, 'b')},
+      {"an empty file", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextSession s;
+    s.load(c.bytes);
+    const std::vector<ReferenceRow> expected = reference_rows(c.bytes);
+    EXPECT_TRUE(loaded_rows() == expected);
+    EXPECT_EQ(text::text_buffer().row_limit, expected.size() + 1);
+    EXPECT_EQ(text::text_row(text::text_buffer().row_limit).length, 0);
+    // Cutting the stored lines again gives the same rows.
+    text::build_rows();
+    EXPECT_TRUE(loaded_rows() == expected);
+  }
+}
+
 }  // namespace
