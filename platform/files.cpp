@@ -349,15 +349,18 @@ size_t read_stream(Stream* stream, void* buffer, size_t bytes) {
       }
       stream->eof = true;
     }
-    const size_t end = n + got;
-    for (size_t i = n; i < end; ++i) {
-      const char c = out[i];
-      if (c == '\r') continue;
-      if (c == 0x1A) {
-        stream->eof = true;
-        break;
-      }
-      out[n++] = c;
+    size_t end = n + got;
+    if (const void* z = std::memchr(out + n, 0x1A, got)) {
+      end = static_cast<size_t>(static_cast<const char*>(z) - out);
+      stream->eof = true;
+    }
+    // What lies between two carriage returns moves down over them.
+    for (size_t i = n; i < end;) {
+      const char* cr = static_cast<const char*>(std::memchr(out + i, '\r', end - i));
+      const size_t stop = cr != nullptr ? static_cast<size_t>(cr - out) : end;
+      if (n != i) std::memmove(out + n, out + i, stop - i);
+      n += stop - i;
+      i = stop + 1;
     }
   }
   return n;

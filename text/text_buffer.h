@@ -145,49 +145,58 @@ void show_hyphen_status();
 
 // ---------------------------------------------------------------- cutting
 
+// A row is closed as soon as it would reach its 80th character, before the
+// last word completed since it began; with no such word, just before the
+// separator it reached, or before the word it is in, or, when one word fills
+// the whole row, after that word. The cutting only looks at the characters
+// around each place a row may close: from the 80th character of the row back
+// to the last word completed, and past a word longer than a row to its end.
 template <class Emit>
 void cut_line(const char* line, int n, Emit emit) {
   if (n < 78) {
     emit(0, n);
     return;
   }
+  // The table is read through a plain pointer: this is the load's inner loop.
+  const uint16_t* const word_char = values().word_char;
+  auto word = [&](int i) { return word_char[static_cast<uint8_t>(line[i])] != 0; };
   int row_start = 0;
-  int column = 0;
-  int word_start = 0;
-  int last_completed = 0;
-  bool in_word = false;
-  for (int i = 0; i < n; ++i) {
-    bool word = is_word_char(static_cast<uint8_t>(line[i]));
-    if (!word && in_word) {
-      in_word = false;
-      last_completed = word_start;
-    } else if (word && !in_word) {
-      in_word = true;
-      word_start = i;
+  for (;;) {
+    const int i = row_start + 79;  // the row's 80th character
+    if (i >= n) break;
+    int cut = -1;
+    // The start of the word at i, if it is in one.
+    int word_begins = i;
+    if (word(i)) {
+      while (word_begins > row_start && word(word_begins - 1)) --word_begins;
     }
-    if (column > 78) {
-      int cut = -1;
-      if (last_completed > row_start) {
-        // Close the row before the last word completed so far.
-        cut = last_completed;
-      } else if (!in_word) {
+    // The last word completed before i, when it began after the row's start.
+    int j = word(i) ? word_begins - 1 : i;
+    while (j > row_start && !word(j)) --j;
+    if (j > row_start && word(j)) {
+      int completed = j;
+      while (completed > row_start && word(completed - 1)) --completed;
+      if (completed > row_start) cut = completed;
+    }
+    if (cut < 0) {
+      if (!word(i)) {
         // No word to cut before (a run of separators): close the row here,
         // which never splits a word because this character is none.
         cut = i;
-      } else if (word_start > row_start) {
+      } else if (word_begins > row_start) {
         // Inside a word that began in this row: the row ends before it.
-        cut = word_start;
-      }
-      // Otherwise one word fills the whole row; it stays whole and the row
-      // ends after it.
-      if (cut > row_start) {
-        emit(row_start, cut - row_start);
-        row_start = cut;
-        last_completed = row_start;
-        column = i - row_start;
+        cut = word_begins;
+      } else {
+        // One word fills the whole row; it stays whole and the row ends
+        // after it.
+        int after = i + 1;
+        while (after < n && word(after)) ++after;
+        if (after >= n) break;
+        cut = after;
       }
     }
-    ++column;
+    emit(row_start, cut - row_start);
+    row_start = cut;
   }
   emit(row_start, n - row_start);
 }

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "text_fixture.h"
@@ -77,6 +78,70 @@ TEST(RowCutting, StoryExampleRowLengths) {
 }
 
 bool word_char(char c) { return text::is_word_char(static_cast<uint8_t>(c)); }
+
+// The cutting as a walk over every character of the line, keeping the row's
+// column, the current word's start and the last completed word's start: the
+// reference the cutting is checked against.
+template <class Emit>
+void reference_cut(const char* line, int n, Emit emit) {
+  if (n < 78) {
+    emit(0, n);
+    return;
+  }
+  int row_start = 0, column = 0, word_start = 0, last_completed = 0;
+  bool in_word = false;
+  for (int i = 0; i < n; ++i) {
+    const bool word = word_char(line[i]);
+    if (!word && in_word) {
+      in_word = false;
+      last_completed = word_start;
+    } else if (word && !in_word) {
+      in_word = true;
+      word_start = i;
+    }
+    if (column > 78) {
+      int cut = -1;
+      if (last_completed > row_start) cut = last_completed;
+      else if (!in_word) cut = i;
+      else if (word_start > row_start) cut = word_start;
+      if (cut > row_start) {
+        emit(row_start, cut - row_start);
+        row_start = cut;
+        last_completed = row_start;
+        column = i - row_start;
+      }
+    }
+    ++column;
+  }
+  emit(row_start, n - row_start);
+}
+
+std::vector<std::pair<int, int>> cuts(const std::string& line, bool reference) {
+  std::vector<std::pair<int, int>> rows;
+  auto keep = [&](int start, int length) { rows.emplace_back(start, length); };
+  if (reference) reference_cut(line.c_str(), static_cast<int>(line.size()), keep);
+  else text::cut_line(line.c_str(), static_cast<int>(line.size()), keep);
+  return rows;
+}
+
+// Random lines of every kind of piece, under both hyphen modes: the cutting
+// gives the rows of the walk over every character.
+TEST(RowCutting, SameRowsAsTheCharacterWalk) {
+  std::mt19937 random(4302);
+  const std::string pieces[] = {"a", "word", "-", "=", " ", "don't", "xxxxxxxxxxxxxxxxxxxx", ".....",
+                                std::string(79, 'q'), std::string(78, 'r'), std::string(80, ','), "  "};
+  for (int hyphen : {1, 0}) {
+    text_testing::plain_letter_values();
+    text::set_hyphen_mode(hyphen);
+    for (int trial = 0; trial < 20000; ++trial) {
+      std::string line;
+      const int target = static_cast<int>(random() % (trial % 10 == 0 ? 2000 : 400));
+      while (static_cast<int>(line.size()) < target) line += pieces[random() % 12];
+      if (trial % 3 == 0 && !line.empty()) line.resize(random() % line.size());
+      ASSERT_EQ(cuts(line, false), cuts(line, true)) << line;
+    }
+  }
+}
 
 // Random lines of words, separators and runs of either: the rows cover the
 // line in order, none ends inside a word, and none is longer than 79
@@ -161,7 +226,7 @@ TEST(RowCutting, WordTableChangeThatKeepsBoundariesLeavesRows) {
 // The rows a load cuts as it stores each line, against the rows of the
 // stored lines cut one by one afterwards: the text read in text mode, split
 // at line feeds and after 16383 characters, control codes made blanks, each
-// line cut with cut_line, and the text ended by an empty line.
+// line cut by the character walk, and the text ended by an empty line.
 struct ReferenceRow {
   int line, start, length;
   bool operator==(const ReferenceRow&) const = default;
@@ -179,7 +244,7 @@ std::vector<ReferenceRow> reference_rows(const std::string& bytes) {
   std::vector<ReferenceRow> rows;
   for (size_t l = 0; l < lines.size(); ++l) {
     const std::string& line = lines[l];
-    text::cut_line(line.c_str(), static_cast<int>(line.size()), [&](int start, int length) {
+    reference_cut(line.c_str(), static_cast<int>(line.size()), [&](int start, int length) {
       rows.push_back({static_cast<int>(l + 1), start, length});
     });
   }
