@@ -24,11 +24,11 @@
 
 #include "../tests/search/literal_walk.h"
 #include "bench/bench_support.h"
+#include "core/run_state.h"
 #include "platform/platform.h"
 #include "search/phrase_walk.h"
 #include "search/report.h"
 #include "search/search.h"
-#include "startup/state.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
 #include "ui/keys.h"
@@ -198,8 +198,8 @@ BENCHMARK(BM_RangeSearch2MB1To1000)->UseManualTime()->Unit(benchmark::kMilliseco
 // window of the walk, until the key that ends it.
 double menu_search(int value, uint32_t& found) {
   platform::remove_file(kReport);
-  startup::settings().phrase_device_choice = 1;
-  std::snprintf(startup::settings().phrase_dir, sizeof startup::settings().phrase_dir, "C:\\PHROUT\\");
+  core::settings().phrase_device_choice = 1;
+  std::snprintf(core::settings().phrase_dir, sizeof core::settings().phrase_dir, "C:\\PHROUT\\");
   platform::headless_push_keys({ui::key::DOWN, ui::key::ENTER, 'B', 'E', 'N', 'C', 'H', ui::key::ENTER,
                                 ui::key::ENTER});
   const auto began = std::chrono::steady_clock::now();

@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <string>
 
+#include "core/run_state.h"
 #include "cypher/cypher.h"
-#include "startup/state.h"
+#include "cypher/value_sets.h"
 #include "text/values.h"
 #include "ui/console.h"
 #include "ui/fields.h"
@@ -23,15 +24,14 @@ void toggle_hyphen() {
   int on = text::values().hyphen_mode ? 0 : 1;
   text::set_hyphen_mode(on);
   text::values().word_char[45] = static_cast<uint16_t>(on);
-  startup::settings().hyphen_mode = static_cast<int16_t>(on);
-  startup::set_hyphen_item_text(on);
+  core::settings().hyphen_mode = static_cast<int16_t>(on);
   ui::click();
 }
 
 }  // namespace
 
 void cypher_menu(int choice) {
-  if (choice < 1 || choice > 8) return;
+  if (choice < 1 || choice > 9) return;
   ui::SavedRegion* saved = ui::save_region(0, 0, 22, 79);
   switch (choice) {
     case 1:
@@ -47,19 +47,22 @@ void cypher_menu(int choice) {
       if (previous_cypher() == 0) show_current_cypher();
       break;
     case 5:
-      show_current_cypher();
+      select_value_set_dialog();
       break;
     case 6:
-      set_char_value();
+      show_current_cypher();
       break;
     case 7:
-      list_assignments();
+      set_char_value();
       break;
     case 8:
+      list_assignments();
+      break;
+    case 9:
       print_char_assignments();
       break;
   }
-  if (choice <= 4) startup::settings_change();
+  if (choice <= 4) core::settings_change();
   ui::restore_region(saved);
 }
 
@@ -88,6 +91,10 @@ void select_cypher_dialog() {
 }
 
 void show_current_cypher() {
+  if (const ValueSet* set = current_value_set()) {
+    show_value_set(*set);
+    return;
+  }
   const CypherState& st = cypher_state();
   constexpr int kLeft = 11, kWidth = 55;
   ui::SavedRegion* saved = ui::save_region(6, 10, 21, 67);

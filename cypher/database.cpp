@@ -5,11 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/run_state.h"
 #include "cypher/cypher.h"
+#include "cypher/value_sets.h"
 #include "devices/data_file.h"
 #include "devices/errors.h"
 #include "platform/platform.h"
-#include "startup/state.h"
 #include "ui/windows.h"
 
 namespace cypher {
@@ -101,11 +102,12 @@ bool find_cypher(Database& db, int32_t n, StepList& steps, int& k) {
 
 void make_builtin_current() {
   CypherState& st = cypher_state();
+  forget_value_set();
   std::memcpy(st.letter_values, BUILTIN_VALUES, sizeof st.letter_values);
   st.cycle_text = "11";
   st.iteration_text = "11";
   st.number = BUILTIN_NUMBER;
-  startup::settings().cypher_number = BUILTIN_NUMBER;
+  core::settings().cypher_number = BUILTIN_NUMBER;
   apply_letter_values(st.letter_values);
 }
 
@@ -126,7 +128,7 @@ void revision_box() {
 
 int fail_to_builtin(bool found) {
   make_builtin_current();
-  if (!startup::run_state().first_start) {
+  if (!core::run_state().first_start) {
     if (found && cypher_state().revision_mismatch)
       revision_box();
     else
@@ -163,18 +165,19 @@ int load_cypher(int32_t number) {
         st.revision_mismatch = 1;
         result = fail_to_builtin(true);
       } else {
+        forget_value_set();
         build_letter_order(steps, k, st.letter_values);
         st.cycle_text = cycle_text_of(steps);
         apply_letter_values(st.letter_values);
         st.number = number;
-        startup::settings().cypher_number = number;
+        core::settings().cypher_number = number;
         st.iteration_text = iteration_text_of(steps);
       }
     }
     platform::close_stream(db.stream);
   }
   st.cypher_changed = 1;
-  startup::settings_change();
+  core::settings_change();
   return result;
 }
 
@@ -183,6 +186,13 @@ int next_cypher() { return load_cypher(cypher_state().number + 1); }
 int previous_cypher() {
   int32_t n = cypher_state().number;
   if (n > 1) return load_cypher(n - 1);
+  // Nothing to load at cypher 1; a value set in use still gives way to the
+  // cypher's letters, as a cypher choice always does.
+  if (current_value_set() != nullptr) {
+    forget_value_set();
+    apply_letter_values(cypher_state().letter_values);
+    cypher_state().cypher_changed = 1;
+  }
   return 0;
 }
 

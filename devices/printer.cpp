@@ -1,14 +1,14 @@
-// Printing character by character on LPT1-LPT3 with a status check before
-// each one, the problem boxes and the Retry/Abort choice, and the printer
+// Printing on LPT1-LPT3 with a status check before each piece of text, the problem boxes and the Retry/Abort choice, and the printer
 // setup screens (port, right margin, page length, line feed and its test).
 #include "devices/printer.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "core/run_state.h"
 #include "platform/platform.h"
 #include "startup/setup_screens.h"
-#include "startup/state.h"
 #include "ui/console.h"
 #include "ui/fields.h"
 #include "ui/keys.h"
@@ -24,8 +24,22 @@ std::string& problem_text() {
   return text;
 }
 
+struct ProblemHook {
+  void (*hook)(void*) = nullptr;
+  void* context = nullptr;
+};
+
+ProblemHook& problem_hook() {
+  static ProblemHook h;
+  return h;
+}
+
+void before_problem() {
+  if (problem_hook().hook) problem_hook().hook(problem_hook().context);
+}
+
 int active_port() {
-  startup::Settings& s = startup::settings();
+  core::Settings& s = core::settings();
   if (s.printer_port < 0 || s.printer_port > 2) s.printer_port = 0;
   return s.printer_port;
 }
@@ -43,6 +57,8 @@ void io_error_box() {
                   1, 1);
 }
 
+void timed_out_box();
+
 void write_at(int row, int column, const char* text) {
   ui::put_text(text, ui::screen_offset(row, column), static_cast<int>(std::string(text).size()));
 }
@@ -51,7 +67,7 @@ void write_at(int row, int column, const char* text) {
 
 int send_char(char c) {
   if (c == '\n') {
-    if (startup::settings().line_feed != 0) {
+    if (core::settings().line_feed != 0) {
       if (!send_byte(10)) return 0;
       return send_byte(13) ? 1 : 0;
     }
@@ -63,6 +79,8 @@ int send_char(char c) {
 int printer_ready() {
   problem_text().clear();
   uint8_t status = platform::printer_status(active_port());
+  const uint8_t problems = platform::kPrinterOutOfPaper | platform::kPrinterTimeOut | platform::kPrinterIoError;
+  if (!(status & platform::kPrinterSelected) || (status & problems)) before_problem();
   if (!(status & platform::kPrinterSelected)) {
     problem_text() = "Printer is Not in SELECT Mode";
     ui::message_box({"PRINTER PROBLEM", "Printer Indicates that it", "is NOT in the SELECT Mode",
@@ -79,9 +97,7 @@ int printer_ready() {
   }
   if (status & platform::kPrinterTimeOut) {
     problem_text() = "Printer has Timed Out";
-    ui::message_box({"PRINTER PROBLEM", "Printer Indicates that it", "Has Timed Out on an Attempt",
-                     "to Print", " ", "Please Correct"},
-                    1, 1);
+    timed_out_box();
     return 0;
   }
   if (status & platform::kPrinterIoError) {
@@ -109,20 +125,102 @@ int print_char(char c) {
   }
 }
 
+namespace {
+
+// The characters print_text hands to the port at a time, after one status
+// check.
+constexpr size_t kPiece = 4096;
+
+void timed_out_box() {
+  ui::message_box({"PRINTER PROBLEM", "Printer Indicates that it", "Has Timed Out on an Attempt",
+                   "to Print", " ", "Please Correct"},
+                  1, 1);
+}
+
+// The bytes of one character with the line-feed rule of send_char.
+size_t bytes_of(char c, bool line_feed) { return c == '\n' && line_feed ? 2 : 1; }
+
+// The bytes of characters with the line-feed rule of send_char.
+void append_bytes(std::string& out, const char* from, const char* to, bool line_feed) {
+  while (from < to) {
+    const char* nl = static_cast<const char*>(std::memchr(from, '\n', static_cast<size_t>(to - from)));
+    const char* stop = nl ? nl : to;
+    out.append(from, static_cast<size_t>(stop - from));
+    if (!nl) return;
+    if (line_feed) out += "\x0A\x0D";
+    else out += '\x0D';
+    from = nl + 1;
+  }
+}
+
+// Abort: the port gives up what waits and ends its print command, so the
+// report stops here and nothing is left hanging.
+int aborted() {
+  platform::printer_abort(active_port());
+  return 0;
+}
+
+}  // namespace
+
+// The status is checked before each piece of the text, as print_char checks
+// it before each character; a piece goes to the port in one call. A piece the
+// port did not take whole is taken up again at the first character it did not
+// take in full, after the retry dialog and a fresh status check.
 int print_text(const char* text) {
   if (!text) return 1;
-  for (const char* p = text; *p; ++p)
-    if (!print_char(*p)) return 0;
+  // Kept from call to call; rebuilt from the text on every pass, so a print
+  // from a hot key inside the retry dialog cannot spoil it.
+  static std::string bytes;
+  const char* p = text;
+  while (*p) {
+    if (!printer_ready()) {
+      if (!printer_retry()) return aborted();
+      continue;
+    }
+    const bool line_feed = core::settings().line_feed != 0;
+    bytes.clear();
+    const char* end = p + strnlen(p, kPiece);
+    append_bytes(bytes, p, end, line_feed);
+    size_t accepted = 0;
+    uint8_t status = platform::printer_write(active_port(), reinterpret_cast<const uint8_t*>(bytes.data()),
+                                             bytes.size(), accepted);
+    if ((status & (platform::kPrinterTimeOut | platform::kPrinterIoError)) == 0) {
+      p = end;
+      continue;
+    }
+    // Past the characters the port took in full.
+    for (size_t taken = 0; p < end && taken + bytes_of(*p, line_feed) <= accepted; ++p)
+      taken += bytes_of(*p, line_feed);
+    problem_text().clear();  // the status was good; only the send failed
+    before_problem();
+    if (!printer_retry()) return aborted();
+  }
   return 1;
 }
 
+void set_before_printer_problem(void (*hook)(void* context), void* context) {
+  problem_hook() = ProblemHook{hook, context};
+}
+
 int end_printing() {
-  if (platform::printer_finish(active_port())) return 1;
-  // The last bytes went nowhere: say so rather than let the report pass as
-  // printed.
-  problem_text() = "Printer has an I/O Error";
-  io_error_box();
-  return 0;
+  for (;;) {
+    const uint8_t status = platform::printer_close(active_port());
+    if ((status & (platform::kPrinterTimeOut | platform::kPrinterIoError)) == 0) return 1;
+    before_problem();
+    if (status & platform::kPrinterIoError) {
+      // The last bytes went nowhere: say so rather than let the report pass
+      // as printed.
+      problem_text() = "Printer has an I/O Error";
+      io_error_box();
+      platform::printer_abort(active_port());
+      return 0;
+    }
+    // The target does not take the last of it, or its print command does not
+    // end: the time-out box, then wait once more or give up.
+    problem_text() = "Printer has Timed Out";
+    timed_out_box();
+    if (!printer_retry()) return aborted();
+  }
 }
 
 namespace {
@@ -132,15 +230,15 @@ void port_screen() {
   for (;;) {
     char current[48];
     std::snprintf(current, sizeof current, "Currently Active Port is LPT%1.1d:",
-                  startup::settings().printer_port + 1);
+                  core::settings().printer_port + 1);
     int choice = ui::choice_dialog({"Set Active Printer Port", current},
                                    {"", "Printer Port LPT1:       ", "Printer Port LPT2:       ",
                                     "Printer Port LPT3:       ", ui::separator(25),
                                     "Return to Main Setup Menu"},
                                    position, 1, 1, 0, 0);
     if (choice >= 1 && choice <= 3) {
-      startup::settings().printer_port = static_cast<int16_t>(choice - 1);
-      startup::settings_change();
+      core::settings().printer_port = static_cast<int16_t>(choice - 1);
+      core::settings_change();
       continue;
     }
     return;
@@ -150,13 +248,13 @@ void port_screen() {
 void margin_screen() {
   ui::clear_work_area();
   char line[48];
-  std::snprintf(line, sizeof line, "Margin Currently Set at: %d", startup::settings().right_margin);
+  std::snprintf(line, sizeof line, "Margin Currently Set at: %d", core::settings().right_margin);
   write_at(4, 1, line);
   const char* prompt = "Enter New Margin: ";
   write_at(6, 1, prompt);
   ui::set_cursor_position(6, 1 + static_cast<int>(std::string(prompt).size()));
   int16_t margin = ui::enter_number(3);
-  if (margin >= 10) startup::settings().right_margin = margin;
+  if (margin >= 10) core::settings().right_margin = margin;
 }
 
 void page_length_screen() {
@@ -164,19 +262,19 @@ void page_length_screen() {
   char line[48];
   std::snprintf(line, sizeof line, "[min=%d] [max=%d]", 40, 132);
   write_at(4, 1, line);
-  std::snprintf(line, sizeof line, "Currently Set at: %d", startup::settings().page_length);
+  std::snprintf(line, sizeof line, "Currently Set at: %d", core::settings().page_length);
   write_at(6, 1, line);
   const char* prompt = "Enter New Page length: ";
   write_at(9, 1, prompt);
   ui::set_cursor_position(9, 1 + static_cast<int>(std::string(prompt).size()));
   int16_t length = ui::enter_number(3);
-  if (length >= 40 && length <= 132) startup::settings().page_length = length;
+  if (length >= 40 && length <= 132) core::settings().page_length = length;
 }
 
 void print_test() {
   char first[64];
   std::snprintf(first, sizeof first, "This is Line One      (LF is %s)\n",
-                startup::settings().line_feed ? "ON" : "OFF");
+                core::settings().line_feed ? "ON" : "OFF");
   bool done = print_text(first) && print_text("And this is Line Two\n");
   if (!done) {
     platform::printer_flush(active_port());
@@ -199,7 +297,7 @@ void line_feed_screen() {
   ui::MenuPosition position{1, 1};
   for (;;) {
     const char* state =
-        startup::settings().line_feed ? "Printer Line Feed is ON" : "Printer Line Feed is OFF";
+        core::settings().line_feed ? "Printer Line Feed is ON" : "Printer Line Feed is OFF";
     int choice = ui::choice_dialog(
         {"Set Printer Line Feed (LF) Default", port, state, "Select Default Option"},
         {"", "Test Printer for LF Requirement ", "Toggle Line Feed Option (On/Off)",
@@ -211,8 +309,8 @@ void line_feed_screen() {
         print_test();
         break;
       case 2:
-        startup::settings().line_feed = startup::settings().line_feed == 1 ? 0 : 1;
-        startup::settings_change();
+        core::settings().line_feed = core::settings().line_feed == 1 ? 0 : 1;
+        core::settings_change();
         break;
       case 3:
         ui::open_help("Printer Line Feed Requirement");
@@ -240,19 +338,19 @@ void printer_setup() {
     switch (choice) {
       case 1:
         port_screen();
-        startup::settings_change();
+        core::settings_change();
         break;
       case 2:
         margin_screen();
-        startup::settings_change();
+        core::settings_change();
         break;
       case 3:
         page_length_screen();
-        startup::settings_change();
+        core::settings_change();
         break;
       case 4:
         line_feed_screen();
-        startup::settings_change();
+        core::settings_change();
         break;
       case 5:
         startup::show_system_setup();

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
 #include "cypher/cypher.h"
 #include "help/help.h"
 #include "startup/settings.h"
-#include "startup/state.h"
 
 namespace fs = std::filesystem;
 
@@ -37,17 +37,17 @@ std::string key(bool is_key_code, int32_t code) {
 std::string g_settings, g_help;
 
 void settings_seeds() {
-  startup::Settings s;
+  core::Settings s;
   std::strcpy(s.spreadsheet_dir, "C:\\ZEPHRAN\\SPD\\");
   std::strcpy(s.dictionary_dir, "C:\\ZEPHRAN\\DIC\\");
   std::strcpy(s.phrase_dir, "C:\\ZEPHRAN\\PHR\\");
   std::strcpy(s.word_view_dir, "C:\\ZEPHRAN\\WV\\");
   std::strcpy(s.text_dir, "C:\\TEXTS\\");
   std::strcpy(s.editor_dir, "C:\\ZEPHRAN\\");
-  const std::string good = startup::settings_bytes(s);
+  const std::string good = core::settings_bytes(s);
   g_settings = good;
   seed("fuzz_settings", "good.cfg", good);
-  seed("fuzz_settings", "older.cfg", startup::settings_bytes(s, "1.10"));
+  seed("fuzz_settings", "older.cfg", core::settings_bytes(s, "1.10"));
   seed("fuzz_settings", "short.cfg", good.substr(0, 30));
   seed("fuzz_settings", "one.cfg", good.substr(0, 1));
   std::string unterminated = good;
@@ -138,6 +138,14 @@ void dictionary_seeds() {
   seed("fuzz_dictionary", "long.dic", std::string(40, 'W') + "\n" + std::string(300, 'x') + "\nEND\n");
 }
 
+void value_set_seeds() {
+  seed("fuzz_value_set", "good.val", "\xD7\x90 1\n\xD7\x91 2\nA 10\n\xCE\xB1 1\n");
+  seed("fuzz_value_set", "crlf.val", "\xEF\xBB\xBF  A\t 1 \r\n\r\nB 002\r\n");
+  seed("fuzz_value_set", "duplicate.val", "A 1\nB 2\nA 3\n");
+  seed("fuzz_value_set", "large.val", "A 1\nC 1000\n");
+  seed("fuzz_value_set", "broken.val", "A 1\n\xD7 5\n\xED\xA0\x80 5\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,6 +161,7 @@ int main(int argc, char** argv) {
   key_seeds();
   text_seeds();
   dictionary_seeds();
+  value_set_seeds();
   startup_seeds(g_settings, g_help);
   return 0;
 }

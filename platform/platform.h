@@ -82,6 +82,14 @@ void present();
 // The Unicode character the renderer shows for a code page 437 byte,
 // including the glyphs of the control codes.
 char32_t cp437_to_unicode(uint8_t code);
+// The same for code page 437, 862 (Hebrew) or 737 (Greek): the set's letters,
+// code page 437's glyph for every other code (frames and symbols stay).
+char32_t code_page_to_unicode(uint8_t code, int code_page);
+// The code page the screen is shown in (437 until told otherwise; any other
+// number than 862 or 737 means 437), and the glyph a cell's code shows as.
+void set_screen_code_page(int code_page);
+int screen_code_page();
+char32_t screen_glyph(uint8_t code);
 
 // ---------------------------------------------------------------- keys
 
@@ -238,6 +246,11 @@ bool finish_writes_behind(Stream* stream);
 // 0, or -1 with dos_error set.
 int remove_file(const std::string& dos_path);
 int rename_file(const std::string& old_path, const std::string& new_path);
+// Puts a complete new file in place of another with one rename over it,
+// after forcing the new file onto the disk, then forces the folder: the old
+// name holds the old file or the new one at every moment, never nothing.
+// The old file need not exist. Both on one drive. 0, or -1 with dos_error set.
+int replace_file(const std::string& new_path, const std::string& old_path);
 int make_directory(const std::string& dos_path);
 int remove_directory(const std::string& dos_path);
 // Attribute of a path (16 directory, 1 read-only), or -1 when it does not exist.
@@ -263,6 +276,16 @@ struct FindData {
 int find_first(const std::string& pattern, uint8_t attribute_mask, FindData& data);
 int find_next(FindData& data);
 
+// Test hook of the saves: the program dies at the named step as by SIGKILL
+// when ZEPHRAN_KILL_AT (real back end) or headless_kill_at names it; the
+// headless back end throws Killed instead. Steps: "replace-synced" (the new
+// file is on the disk, nothing renamed) and "replace-renamed".
+void kill_point(const char* step);
+void headless_kill_at(const std::string& step);
+struct Killed {
+  std::string step;
+};
+
 // True when name is a valid 8.3 name (the only names the drive layer shows).
 bool valid_dos_name(const std::string& name);
 
@@ -271,6 +294,11 @@ bool valid_dos_name(const std::string& name);
 // The allocation pool the system's big buffers are counted against.
 // ZEPHRAN_MEMORY (bytes) sets the budget; the default is 256 MiB.
 void set_pool_budget(size_t bytes);
+// Reads a budget as ZEPHRAN_MEMORY gives it: decimal digits only, from 1 to
+// largest_pool_budget() (the machine's address space, or the process's limit
+// on it). False for anything else, with the one line that says why.
+bool parse_pool_budget(const char* text, size_t& bytes, std::string& problem);
+size_t largest_pool_budget();
 size_t pool_budget();
 // Bytes the allocator can still hand out (a cache the pool may take back
 // counts as free).
@@ -322,11 +350,31 @@ constexpr uint8_t kPrinterTimeOut = 0x01, kPrinterIoError = 0x08, kPrinterSelect
 uint8_t printer_status(int port);
 // INT 17h function 00h: sends one byte and returns the status after it.
 uint8_t printer_send(int port, uint8_t byte);
-// Flushes and closes the port's target (end of a report).
-void printer_flush(int port);
-// The same; false when the last bytes could not be delivered (a full disk, a
-// print command that failed), which no send could have noticed.
+// Sends a run of bytes as function 00h would one by one, and returns the
+// status after them; `accepted` tells how many the port took (all of them
+// unless the status reports a time-out). A real port collects the bytes and
+// writes them out a buffer at a time; a target that does not take them
+// within the printer time-out reports a time-out (selected, time-out), one
+// whose write failed a time-out and an I/O error.
+uint8_t printer_write(int port, const uint8_t* bytes, size_t n, size_t& accepted);
+// Ends a report: delivers what waits, closes the target and waits for its
+// print command to end. Returns the status: ready when all arrived; a
+// time-out alone when the target still does not take its bytes or the
+// command does not end within the time-out (the port stays as it is: close
+// again to wait once more, or abort); a time-out and an I/O error when the
+// bytes could not be delivered (a full disk, a print command that failed).
+uint8_t printer_close(int port);
+// printer_close, true when it returned ready.
 bool printer_finish(int port);
+// printer_close, giving up on the target when it does not answer at once.
+void printer_flush(int port);
+// Gives up on the port's target at once: the bytes that wait are dropped,
+// its pipe closed and its print command ended with its process group.
+void printer_abort(int port);
+// How long a real target may take to accept bytes or to end its command
+// before the port reports a time-out (default 10 s, ZEPHRAN_PRINTER_TIMEOUT
+// in seconds). A key pressed meanwhile cuts the wait short.
+void set_printer_time_out(uint32_t milliseconds);
 
 // Points a port at a host file (appended to) or "|command" (a pipe to a print
 // command), as ZEPHRAN_LPTn does at start-up. After this call the port prints

@@ -51,6 +51,7 @@ attr_t attributes_of(uint8_t a, short& pair) {
 }
 
 bool big_enough() {
+  if (!screen) return true;
   int rows, columns;
   getmaxyx(stdscr, rows, columns);
   return rows >= kRows && columns >= kColumns;
@@ -168,7 +169,7 @@ void terminal_present(bool force) {
       uint16_t cell = s.cells[row * kColumns + column];
       short pair;
       attr_t attr = attributes_of(static_cast<uint8_t>(cell >> 8), pair);
-      wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(static_cast<uint8_t>(cell & 0xFF))), 0};
+      wchar_t text[2] = {static_cast<wchar_t>(screen_glyph(static_cast<uint8_t>(cell & 0xFF))), 0};
       cchar_t cc;
       setcchar(&cc, text, attr, pair, nullptr);
       mvadd_wch(row, column, &cc);
@@ -183,6 +184,8 @@ void terminal_present(bool force) {
   move(s.cursor_row, s.cursor_column);
   refresh();
 }
+
+bool terminal_big_enough() { return big_enough(); }
 
 void terminal_bell() {
   if (screen) beep();

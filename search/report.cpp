@@ -6,12 +6,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/run_state.h"
 #include "cypher/cypher.h"
+#include "cypher/value_sets.h"
 #include "devices/errors.h"
 #include "devices/printer.h"
 #include "platform/platform.h"
 #include "search/search.h"
-#include "startup/state.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
 #include "ui/console.h"
@@ -209,9 +210,12 @@ std::string entry_heading(uint16_t found, uint16_t line) {
 void append_value_header(std::string& out, uint16_t value, int32_t cypher_number,
                          const char* text_file, const char* eol) {
   char line[160];
-  int n = std::snprintf(line, sizeof line, "Phrase Value = %u     Cypher Number = %ld    Text = %s",
-                        static_cast<unsigned>(value), static_cast<long>(cypher_number),
-                        file_part(text_file ? text_file : ""));
+  const cypher::ValueSet* set = cypher::current_value_set();
+  int n = set ? std::snprintf(line, sizeof line, "Phrase Value = %u     Value Set = %s    Text = %s",
+                              static_cast<unsigned>(value), set->name.c_str(), file_part(text_file ? text_file : ""))
+              : std::snprintf(line, sizeof line, "Phrase Value = %u     Cypher Number = %ld    Text = %s",
+                              static_cast<unsigned>(value), static_cast<long>(cypher_number),
+                              file_part(text_file ? text_file : ""));
   if (n < 0) n = 0;
   if (n >= static_cast<int>(sizeof line)) n = sizeof line - 1;
   const int pad = 38 - n / 2;
@@ -271,9 +275,21 @@ ReportWriter::ReportWriter(const ReportTarget& target, bool show_panel)
   // while a search runs), and the word table is always the same array.
   text_ = current_text();
   find_first_words();
+  utf8_ = text::text_from_utf8();
+  charset_ = text::current_charset();
+  if (target_.printer) devices::set_before_printer_problem(before_printer_problem, this);
+}
+
+const std::string& ReportWriter::utf8_piece(const char* bytes, size_t n) {
+  std::string& piece = utf8_pieces_[utf8_next_];
+  utf8_next_ ^= 1;
+  piece.clear();
+  text::append_utf8(piece, bytes, n, charset_);
+  return piece;
 }
 
 ReportWriter::~ReportWriter() {
+  if (target_.printer) devices::set_before_printer_problem(nullptr, nullptr);
   if (stream_ != nullptr) platform::close_stream(stream_);
   if (counted_ != 0) platform::pool_release(counted_);
   if (first_word_counted_ != 0) platform::pool_release(first_word_counted_);
@@ -332,6 +348,7 @@ void ReportWriter::show(const WalkView& view) {
   ui::panel_number(ui::CURRENT_FOUND, view.current_found);
   ui::panel_grand_total(view.grand_total);
   shown_at_ = platform::milliseconds();
+  view_unshown_ = false;
 }
 
 void ReportWriter::show_phrase(uint16_t value, uint16_t found, const Place& first, const Place& last) {
@@ -342,6 +359,26 @@ void ReportWriter::show_phrase(uint16_t value, uint16_t found, const Place& firs
   v.current_found = found;
   v.grand_total = written_ + unconfirmed_ + in_flight_ + pending_ + 1;
   show(v);
+}
+
+// A phrase on its way to the printer: on the panel at the panel's rate, and
+// always before a printer box or the retry dialog opens (the hook below).
+void ReportWriter::note_printed_phrase(uint16_t value, uint16_t found, const Place& first,
+                                       const Place& last) {
+  WalkView& v = view_;
+  v.value = value;
+  v.start = first;
+  v.end = last;
+  v.current_found = found;
+  v.grand_total = written_ + unconfirmed_ + in_flight_ + pending_ + 1;
+  view_unshown_ = true;
+  // The clock is read every few phrases only: phrases come by the million.
+  if ((++printed_phrases_ & 31) == 0 && platform::milliseconds() - shown_at_ >= kShowEveryMs) show(v);
+}
+
+void ReportWriter::before_printer_problem(void* writer) {
+  ReportWriter* w = static_cast<ReportWriter*>(writer);
+  if (w->view_unshown_) w->show(w->view_);
 }
 
 // The report file, opened for appending when it is not open.
@@ -364,6 +401,11 @@ bool ReportWriter::written_or_closed(bool ok) {
 
 bool ReportWriter::append_to_file(const char* bytes, size_t n) {
   if (!settle_writes() || !open_file()) return false;
+  if (utf8_) {
+    const std::string& piece = utf8_piece(bytes, n);
+    bytes = piece.data();
+    n = piece.size();
+  }
   devices::install_critical_handler();
   const size_t done = platform::write_stream(stream_, bytes, n);
   return written_or_closed(done == n && !platform::stream_error(stream_));
@@ -373,8 +415,15 @@ bool ReportWriter::append_to_file(const char* bytes, size_t n) {
 // filled meanwhile. False (after the box) when the piece before it failed.
 bool ReportWriter::hand_over_buffer() {
   if (!open_file()) return false;
+  const char* bytes = buffer_.get();
+  size_t n = used_;
+  if (utf8_) {
+    const std::string& piece = utf8_piece(bytes, n);
+    bytes = piece.data();
+    n = piece.size();
+  }
   devices::install_critical_handler();
-  const bool ok = written_or_closed(platform::write_stream_behind(stream_, buffer_.get(), used_));
+  const bool ok = written_or_closed(platform::write_stream_behind(stream_, bytes, n));
   if (ok) {
     unconfirmed_ += in_flight_;
     in_flight_ = pending_;
@@ -445,20 +494,23 @@ bool ReportWriter::write_phrase(uint16_t value, uint16_t found, bool header, con
       return true;
     }
   }
-  const char* text_file = startup::run_state().working_text_file;
+  const char* text_file = core::run_state().working_text_file;
   const int32_t cypher_number = cypher::cypher_state().number;
   if (target_.printer) {
     // Printing may stop for a printer problem and wait for the user: the
     // panel shows this phrase first.
-    show_phrase(value, found, first, last);
-    std::string piece;
+    note_printed_phrase(value, found, first, last);
     if (header) {
+      std::string piece;
       append_value_header(piece, value, cypher_number, text_file, "\n");
       if (!devices::print_text(piece.c_str())) return false;
-      piece.clear();
     }
-    append_phrase_entry(piece, found, first, last, "\n");
-    if (!devices::print_text(piece.c_str())) return false;
+    // The entry is made in a piece kept from phrase to phrase.
+    const size_t bound = entry_bound(text_, first, last) + 1;
+    if (print_piece_.size() < bound) print_piece_.resize(bound);
+    char* end = put_entry<false>(&print_piece_[0], text_, found, first, last);
+    *end = '\0';
+    if (!devices::print_text(print_piece_.data())) return false;
     ++written_;
     return true;
   }

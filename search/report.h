@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "search/phrase_walk.h"
+#include "text/charset.h"
 #include "text/text_buffer.h"
 
 namespace search {
@@ -75,6 +76,8 @@ class ReportWriter : public WalkOutput {
 
  private:
   void show_phrase(uint16_t value, uint16_t found, const Place& first, const Place& last);
+  void note_printed_phrase(uint16_t value, uint16_t found, const Place& first, const Place& last);
+  static void before_printer_problem(void* writer);
   bool open_file();
   bool written_or_closed(bool ok);
   bool append_to_file(const char* bytes, size_t n);
@@ -103,11 +106,22 @@ class ReportWriter : public WalkOutput {
   bool first_flushed_ = false;
   WalkView view_;
   uint32_t shown_at_ = 0;
+  bool view_unshown_ = false;  // view_ holds a printed phrase the panel does not show yet
+  uint32_t printed_phrases_ = 0;
+  std::string print_piece_;  // the entry being printed
   uint32_t looked_at_ = 0;
   bool looked_ = false;
   uint64_t looks_ = 0;
   uint16_t value_table_[256];
   uint16_t word_table_[256];
+  // A text read from UTF-8 gets its report in UTF-8: each piece is turned
+  // into UTF-8 as it goes to the file, in one of two strings (one may be on
+  // its way behind while the other is made).
+  bool utf8_ = false;
+  core::Charset charset_ = core::Charset::latin;
+  std::string utf8_pieces_[2];
+  int utf8_next_ = 0;
+  const std::string& utf8_piece(const char* bytes, size_t n);
 };
 
 }  // namespace search

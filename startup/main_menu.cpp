@@ -8,7 +8,9 @@
 #include <cstring>
 #include <string>
 
+#include "core/run_state.h"
 #include "cypher/cypher.h"
+#include "cypher/value_sets.h"
 #include "devices/printer.h"
 #include "dictionary/dictionary.h"
 #include "help/help.h"
@@ -16,9 +18,10 @@
 #include "search/search.h"
 #include "spreadsheet/spreadsheet.h"
 #include "startup/handoff.h"
+#include "startup/options.h"
 #include "startup/settings.h"
 #include "startup/setup_screens.h"
-#include "startup/state.h"
+#include "text/charset.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
 #include "text/views.h"
@@ -40,7 +43,7 @@ MenuState& menu_state() {
   return state;
 }
 
-std::string handoff_path() { return std::string(run_state().home_directory) + HANDOFF_NAME; }
+std::string handoff_path() { return std::string(core::run_state().home_directory) + HANDOFF_NAME; }
 
 // A stale editor request must never survive a run; a missing file is the
 // usual case and is not reported.
@@ -50,7 +53,7 @@ void delete_handoff() {
 }
 
 void restore_cursor() {
-  const RunState& rs = run_state();
+  const core::RunState& rs = core::run_state();
   ui::set_cursor_shape(rs.cursor_start_line, rs.cursor_end_line);
 }
 
@@ -78,8 +81,18 @@ int refuse_revision() {
                 true);
 }
 
+// The program's folder is kept as a DOS path of at most 63 characters with
+// its backslash; a longer one would be cut and every file of the home looked
+// for, and written, under a wrong name.
+int refuse_long_home() {
+  refuse({"P R O B L E M", "The Path of the ZEPHRAN Folder", "is Longer than 63 Characters!", " ",
+          "Please Install ZEPHRAN in a", "Folder with a Shorter Path", " ", "Returning You Back to DOS"},
+         true);
+  return 1;
+}
+
 [[noreturn]] void normal_exit() {
-  RunState& rs = run_state();
+  core::RunState& rs = core::run_state();
   restore_cursor();
   ui::clear_screen();
   if (rs.display_memory.sub != 1 && rs.display_memory.sub != 2) rs.display_memory.sub = 1;
@@ -89,6 +102,7 @@ int refuse_revision() {
 }
 
 void register_hot_keys() {
+  text::set_charset_changed_hook(cypher::charset_changed);
   ui::HotKeyActions& a = ui::key_state().actions;
   a.help = help::help_viewer;
   a.list_assignments = cypher::list_assignments;
@@ -107,9 +121,9 @@ void show_display_label() {
 }
 
 void display_action() {
-  RunState& rs = run_state();
+  core::RunState& rs = core::run_state();
   if (rs.display_memory.sub != rs.menu_position.sub) {
-    settings_change();
+    core::settings_change();
     rs.display_memory.sub = rs.menu_position.sub;
   }
   const int last = display_dispatch(rs.menu_position.sub);
@@ -131,14 +145,14 @@ void select_item(int ordinal) {
       break;
     case 4:
       cypher::select_cypher_dialog();
-      settings_change();
+      core::settings_change();
       break;
     default:
       break;
   }
   ui::restore_region(saved);
   if (ordinal == 1 && loaded > 0) {
-    RunState& rs = run_state();
+    core::RunState& rs = core::run_state();
     rs.menu_position.item = rs.display_memory.item;
     rs.menu_position.sub = (rs.display_memory.sub == 1 || rs.display_memory.sub == 2) ? rs.display_memory.sub : 1;
     show_display_label();
@@ -148,7 +162,7 @@ void select_item(int ordinal) {
 }
 
 void toggle_sound() {
-  Settings& s = settings();
+  core::Settings& s = core::settings();
   if (s.sound_on == 1) {
     s.sound_on = 0;
     set_sound_item_text(0);
@@ -157,7 +171,7 @@ void toggle_sound() {
     set_sound_item_text(1);
     ui::beep();
   }
-  settings_change();
+  core::settings_change();
 }
 
 void setup_item(int ordinal) {
@@ -177,6 +191,9 @@ void setup_item(int ordinal) {
       break;
     case 5:
       screen_speed_manager();
+      break;
+    case 6:
+      charset_manager();
       break;
     default:
       break;
@@ -201,7 +218,7 @@ void help_item(int ordinal) {
 }
 
 [[noreturn]] void main_menu() {
-  RunState& rs = run_state();
+  core::RunState& rs = core::run_state();
   for (;;) {
     ui::menu_bar(MENU_BAR_TEXT, *menu_state().bar, rs.menu_position, rs.display_memory, MENU_BAR_ITEMS);
     const int ordinal = rs.menu_position.sub;
@@ -220,6 +237,9 @@ void help_item(int ordinal) {
         break;
       case 5:
         cypher::cypher_menu(ordinal);
+        // The Cypher pull-down's first item toggles the hyphen mode; its
+        // text follows the mode the next time the pull-down opens.
+        if (ordinal == 1) set_hyphen_item_text(core::settings().hyphen_mode);
         break;
       case 6:
         setup_item(ordinal);
@@ -236,13 +256,15 @@ void help_item(int ordinal) {
   }
 }
 
-void set_home_directory(const std::string& program) {
-  RunState& rs = run_state();
+// False when the program's folder does not fit the home directory.
+bool set_home_directory(const std::string& program) {
+  core::RunState& rs = core::run_state();
   std::memset(rs.home_directory, 0, sizeof rs.home_directory);
   const size_t last = program.rfind('\\');
-  if (last == std::string::npos) return;
-  const size_t n = std::min(last + 1, sizeof rs.home_directory - 1);
-  std::memcpy(rs.home_directory, program.data(), n);
+  if (last == std::string::npos) return true;
+  if (last + 1 > sizeof rs.home_directory - 1) return false;
+  std::memcpy(rs.home_directory, program.data(), last + 1);
+  return true;
 }
 
 }  // namespace
@@ -293,13 +315,13 @@ void information_panel() {
 }
 
 int run_zepword(int argc, char** argv) {
-  RunState& rs = run_state();
+  core::RunState& rs = core::run_state();
   reset_menu_lists();
 
   // 1-3: a clean screen in FAST mode, the cursor remembered and hidden.
   ui::clear_screen();
   rs.settings.slow_screen = 0;
-  settings_change();
+  core::settings_change();
   ui::cursor_scan_lines(rs.cursor_start_line, rs.cursor_end_line);
   ui::hide_cursor();
   char handoff[64] = {};
@@ -309,10 +331,10 @@ int run_zepword(int argc, char** argv) {
   const char* token = argc > 1 ? argv[1] : nullptr;
   if (!token || (std::strcmp(token, "ZEPTALK") != 0 && std::strcmp(token, "ZEPINIT") != 0)) return refuse_start();
   rs.first_start = std::strcmp(token, "ZEPINIT") == 0 ? 1 : 0;
-  if (argc < 3 || std::strcmp(argv[2], REVISION) != 0) return refuse_revision();
+  if (argc < 3 || std::strcmp(argv[2], core::REVISION) != 0) return refuse_revision();
 
   // 7-12.
-  set_home_directory(platform::program_path());
+  if (!set_home_directory(platform::program_path())) return refuse_long_home();
   platform::set_break_handler(forced_exit);
   text::set_hyphen_mode(1);
   std::memset(rs.working_text_file, 0, sizeof rs.working_text_file);
@@ -327,6 +349,8 @@ int run_zepword(int argc, char** argv) {
 
   // 13-17.
   load_settings();
+  load_options();
+  text::apply_charset_to_screen();
   help::check_help_header();
   ui::draw_frame(2, 23);
   ui::clear_work_area();
@@ -334,8 +358,12 @@ int run_zepword(int argc, char** argv) {
   // number the database does not hold still leaves every letter valued, and
   // the number kept in the settings is the one actually in force.
   cypher::apply_letter_values(cypher::cypher_state().letter_values);
+  // A value set chosen in an earlier run goes on top of the cypher's values
+  // (loading the cypher forgets it, so its name is taken first).
+  const std::string value_set = core::options().value_set;
   cypher::load_cypher(rs.settings.cypher_number);
   rs.settings.cypher_number = cypher::cypher_state().number;
+  cypher::restore_value_set(value_set, rs.first_start != 0);
   ui::clear_work_area();
   // The hot keys act on the cypher, the help file and the settings, so they
   // go live once all three are in place.

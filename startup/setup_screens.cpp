@@ -7,10 +7,12 @@
 #include <cstring>
 #include <string>
 
+#include "core/run_state.h"
 #include "devices/errors.h"
 #include "platform/platform.h"
 #include "startup/handoff.h"
-#include "startup/state.h"
+#include "text/charset.h"
+#include "text/text_buffer.h"
 #include "ui/console.h"
 #include "ui/fields.h"
 #include "ui/keys.h"
@@ -36,7 +38,7 @@ std::string format(const char* pattern, const char* value) {
 }  // namespace
 
 void show_system_setup() {
-  const Settings& s = settings();
+  const core::Settings& s = core::settings();
   ui::SavedRegion* saved = ui::save_region(2, 0, 23, 79);
   ui::draw_frame(2, 23);
   const std::string six(6, ' ');
@@ -54,7 +56,15 @@ void show_system_setup() {
   put_row(std::string(s.hyphen_mode ? "Hyphen Mode is ON" : "Hyphen Mode is OFF") + six +
               (s.line_feed == 1 ? "Printer Line Feed is ON" : "Printer Line Feed is OFF") + six,
           6, true);
-  put_row("", 7, false);
+  // The character set is named only when it is not the Latin one, so the
+  // display of a Latin setup is the one it has always been.
+  if (text::current_charset() != core::Charset::latin) {
+    std::snprintf(line, sizeof line, "Character Set is %s (Code Page %d)",
+                  text::charset_name(text::current_charset()), text::code_page_of(text::current_charset()));
+    put_row(line, 7, true);
+  } else {
+    put_row("", 7, false);
+  }
   put_row("Current Default Directory Settings", 8, true);
   put_row("", 9, false);
   put_row(format("Text File \".TXT\" Directory is: %s", s.text_dir), 10, false);
@@ -155,7 +165,7 @@ void directory_manager() {
     char* field;
     const char* title;
   };
-  Settings& s = settings();
+  core::Settings& s = core::settings();
   const Target targets[6] = {
       {s.text_dir, "Set Default Text File \".TXT\" Directory"},
       {s.dictionary_dir, "Set Default Dictionary File \".DIC\" Directory"},
@@ -183,7 +193,7 @@ void directory_manager() {
         items, position, 1, 1, 0, 1);
     if (choice >= 1 && choice <= 6) {
       edit_directory(targets[choice - 1].title, targets[choice - 1].field);
-      settings_change();
+      core::settings_change();
       // The text picker starts from the default text directory again.
       if (choice == 1) discard_text_file_pattern();
     } else if (choice == 7) {
@@ -195,7 +205,7 @@ void directory_manager() {
 }
 
 void screen_speed_manager() {
-  Settings& s = settings();
+  core::Settings& s = core::settings();
   if (!ui::is_colour_display()) {
     ui::message_box({"CAN'T CHANGE SCREEN SPEED!", " ", "You are Using a Monochrome Monitor!",
                      "Your Screen Update SPEED is always", "FAST in Monochrome.", " ",
@@ -203,13 +213,13 @@ void screen_speed_manager() {
                     1, 1);
     if (s.slow_screen != 0) {
       s.slow_screen = 0;
-      settings_change();
+      core::settings_change();
     }
     return;
   }
   if (s.slow_screen > 1) {
     s.slow_screen = 0;
-    settings_change();
+    core::settings_change();
   }
   ui::MenuPosition position{1, static_cast<int16_t>(s.slow_screen + 1)};
   for (;;) {
@@ -221,9 +231,41 @@ void screen_speed_manager() {
                                    position, 1, 1, 0, 1);
     if (choice != 1 && choice != 2) return;
     s.slow_screen = choice == 1 ? 0 : 1;
-    settings_change();
+    core::settings_change();
     ui::message_box({"Screen Speed Update", " ", "Screen Speed Change has Been Registered", " "}, 0,
                     1);
+  }
+}
+
+void charset_manager() {
+  static const core::Charset kSets[3] = {core::Charset::latin, core::Charset::hebrew,
+                                         core::Charset::greek};
+  ui::MenuPosition position{1, static_cast<int16_t>(static_cast<int>(text::current_charset()) + 1)};
+  for (;;) {
+    char state[40];
+    std::snprintf(state, sizeof state, "%s (Code Page %d)", text::charset_name(text::current_charset()),
+                  text::code_page_of(text::current_charset()));
+    int choice = ui::choice_dialog({"Character Set Management", "Choose the Letters", "Your Texts are Written in",
+                                    "       Currently       ", ui::centre_text(std::string(state), 23)},
+                                   {"", "Latin Character Set ", "Hebrew Character Set", "Greek Character Set ",
+                                    "Exit Character Set  "},
+                                   position, 1, 1, 0, 1);
+    if (choice < 1 || choice > 3) return;
+    const core::Charset chosen = kSets[choice - 1];
+    if (chosen != text::current_charset()) {
+      text::choose_charset(chosen);
+      // A text read from UTF-8 holds the old set's codes: it is read again
+      // in the new set. An 8-bit text keeps its bytes and shows the new
+      // set's letters.
+      core::RunState& rs = core::run_state();
+      if (text::text_loaded() && text::text_from_utf8() && rs.working_text_file[0] != '\0') {
+        char path[sizeof rs.working_text_file];
+        std::memcpy(path, rs.working_text_file, sizeof path);
+        text::load_text(path);
+        text::reset_view_positions();
+      }
+    }
+    ui::message_box({"Character Set Update", " ", "Character Set Change has Been Registered", " "}, 0, 1);
   }
 }
 

@@ -5,11 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/run_state.h"
 #include "cypher/cypher.h"
 #include "platform/platform.h"
 #include "spreadsheet/spreadsheet.h"
-#include "startup/state.h"
 #include "text/block_internal.h"
+#include "text/bidi.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
 #include "text/views.h"
@@ -330,7 +331,7 @@ void draw_line(int k) {
   }
   if (z > 77) z = 77;
   if (a > z) a = z;
-  ui::put_field_span(cells, offset, a, z, 77);
+  put_visual_span(cells, offset, a, z, 77);
 }
 
 void draw_text_area() {
@@ -446,10 +447,10 @@ void controls_box() {
 }
 
 void process_menu() {
-  startup::Settings& s = startup::settings();
+  core::Settings& s = core::settings();
   if (s.block_view_choice < 1 || s.block_view_choice > 3) {
     s.block_view_choice = 1;
-    startup::settings_change();
+    core::settings_change();
   }
   int16_t before = s.block_view_choice;
   ui::MenuPosition position{1, before};
@@ -475,7 +476,7 @@ void process_menu() {
   } else if (choice == 3) {
     s.block_view_choice = before;
   }
-  if (s.block_view_choice != before) startup::settings_change();
+  if (s.block_view_choice != before) core::settings_change();
 }
 
 // After the word table changed: rows that now end inside a word are cut

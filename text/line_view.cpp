@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/run_state.h"
 #include "cypher/cypher.h"
 #include "spreadsheet/spreadsheet.h"
-#include "startup/state.h"
+#include "text/bidi.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
 #include "text/views.h"
@@ -47,7 +48,10 @@ void draw_line(int k) {
   const char* text = text_line(line);
   int n = static_cast<int>(std::strlen(text));
   const char* from = l.column_offset < n ? text + l.column_offset : "";
-  if (k == l.screen_line) {
+  if (right_to_left_rows()) {
+    // The 77 characters shown, in the order they read.
+    put_visual_span(from, offset, 0, k == l.screen_line ? 77 : 0, 77);
+  } else if (k == l.screen_line) {
     ui::put_text_reverse(from, offset, 77);
   } else {
     ui::put_text(from, offset, 77);
@@ -101,10 +105,10 @@ void controls_box() {
 
 void process_menu() {
   const LineViewState& l = line_state();
-  startup::Settings& s = startup::settings();
+  core::Settings& s = core::settings();
   if (s.line_view_choice < 1 || s.line_view_choice > 3) {
     s.line_view_choice = 1;
-    startup::settings_change();
+    core::settings_change();
   }
   int16_t before = s.line_view_choice;
   ui::MenuPosition position{1, before};
@@ -126,7 +130,7 @@ void process_menu() {
   } else if (choice == 3) {
     s.line_view_choice = before;
   }
-  if (s.line_view_choice != before) startup::settings_change();
+  if (s.line_view_choice != before) core::settings_change();
 }
 
 void up() {

@@ -4,12 +4,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "core/run_state.h"
 #include "devices/errors.h"
 #include "platform/platform.h"
 #include "spreadsheet/spreadsheet.h"
 #include "startup/handoff.h"
-#include "startup/state.h"
+#include "text/charset.h"
 #include "text/views.h"
 #include "ui/console.h"
 #include "ui/file_select.h"
@@ -37,6 +39,22 @@ void too_large_box() {
                   1, 1);
 }
 
+// After a UTF-8 text was read: how many of its characters the character set
+// does not hold (each stands as one small square in the text).
+void placeholder_box(uint32_t count) {
+  char first[48];
+  if (count == 1) {
+    std::snprintf(first, sizeof first, "1 Character of the Text is Not");
+  } else {
+    std::snprintf(first, sizeof first, "%lu Characters of the Text are Not", static_cast<unsigned long>(count));
+  }
+  char second[48];
+  std::snprintf(second, sizeof second, "in the %s Character Set", charset_name(current_charset()));
+  ui::message_box({"UTF-8 Text", " ", first, second, "and Each is Shown as \xFE", " ",
+                   "The File Itself is Not Changed.", " "},
+                  1, 1);
+}
+
 // Grows a pool-counted table of pointers to hold at least `needed` entries,
 // doubling. False (table unchanged) when the pool cannot give the room.
 template <class T>
@@ -60,7 +78,7 @@ bool grow_table(T*& table, uint32_t& capacity, uint32_t needed) {
 // The product is taken in 64 bits: the pool is far larger than the 32-bit
 // product allows.
 bool memory_below_quarter() {
-  uint32_t baseline = startup::run_state().memory_baseline;
+  uint32_t baseline = core::run_state().memory_baseline;
   if (baseline == 0) return false;
   int64_t free_bytes = static_cast<int64_t>(platform::pool_available());
   return free_bytes * 100 / static_cast<int64_t>(baseline) < 25;
@@ -162,6 +180,28 @@ ReadBlock first_block(platform::Stream* stream) {
   return b;
 }
 
+// Whether the file is UTF-8 with characters beyond ASCII: its bytes are
+// looked at once. When the first block did not hold the whole file, the
+// rest is read for the look and the stream is put back at its start, the
+// first block read again.
+bool utf8_file(platform::Stream* stream, ReadBlock& read) {
+  Utf8Check check;
+  check_utf8(check, read.bytes, read.got);
+  if (check.invalid || read.got < read.size) return utf8_to_convert(check);
+  while (!check.invalid) {
+    const size_t got = read_block(stream, read.bytes, read.size);
+    if (got == 0) break;
+    check_utf8(check, read.bytes, got);
+  }
+  const bool convert = utf8_to_convert(check);
+  if (platform::stream_seek(stream, 0, SEEK_SET) != 0) {
+    read.got = 0;
+    return false;
+  }
+  read.got = read_block(stream, read.bytes, read.size);
+  return convert;
+}
+
 // Reads an open text-mode stream into a line table and closes it, starting
 // with what is already in the read buffer. With `rows` each stored line is
 // cut into rows at once, and the read stops before the rows pass the limit.
@@ -226,31 +266,68 @@ LineTable read_lines(platform::Stream* stream, const char* name, int show_progre
     return true;
   };
 
-  size_t got = ok ? read.got : 0;
-  while (!finished && got > 0) {
+  // Splits characters into lines at their line feeds, a line that runs on
+  // past the end of them waiting in pending for the rest.
+  auto take = [&](const char* characters, size_t got) {
     size_t at = 0;
     while (at < got && !finished) {
       // A line ends after its line feed, or when it has kMaxStoredLine
       // characters.
       const size_t room = static_cast<size_t>(kMaxStoredLine - pending_length);
       const size_t span = got - at < room ? got - at : room;
-      const char* feed = static_cast<const char*>(std::memchr(block + at, '\n', span));
-      const size_t take = feed != nullptr ? static_cast<size_t>(feed - (block + at)) + 1 : span;
-      if (feed == nullptr && take < room) {
-        // The block ends inside the line.
-        std::memcpy(pending + pending_length, block + at, take);
-        pending_length += static_cast<int>(take);
-        at += take;
-        break;
+      const char* feed = static_cast<const char*>(std::memchr(characters + at, '\n', span));
+      const size_t n = feed != nullptr ? static_cast<size_t>(feed - (characters + at)) + 1 : span;
+      if (feed == nullptr && n < room) {
+        // The characters end inside the line.
+        std::memcpy(pending + pending_length, characters + at, n);
+        pending_length += static_cast<int>(n);
+        return;
       }
       if (pending_length == 0) {
-        finished = !store(block + at, static_cast<int>(take));
+        finished = !store(characters + at, static_cast<int>(n));
       } else {
-        std::memcpy(pending + pending_length, block + at, take);
-        finished = !store(pending, pending_length + static_cast<int>(take));
+        std::memcpy(pending + pending_length, characters + at, n);
+        finished = !store(pending, pending_length + static_cast<int>(n));
         pending_length = 0;
       }
-      at += take;
+      at += n;
+    }
+  };
+
+  // A UTF-8 file is converted into the character set on its way to the
+  // lines, in pieces that end at a line feed, so that no character is
+  // split; what follows the last line feed waits in carry for the next
+  // block.
+  const bool convert = ok && utf8_file(stream, read);
+  table.from_utf8 = convert;
+  const core::Charset set = current_charset();
+  std::string carry;
+  size_t got = ok ? read.got : 0;
+  while (!finished) {
+    if (!convert) {
+      if (got == 0) break;
+      take(block, got);
+    } else {
+      carry.append(block, got);
+      size_t cut = got == 0 ? carry.size() : carry.rfind('\n');
+      cut = cut == std::string::npos ? 0 : (got == 0 ? cut : cut + 1);
+      if (cut == 0 && carry.size() >= kMaxStoredLine) {
+        // A line longer than a stored line: cut before a character's lead byte.
+        cut = carry.size();
+        while (cut > 0 && (static_cast<uint8_t>(carry[cut - 1]) & 0xC0) == 0x80) --cut;
+        if (cut > 0 && static_cast<uint8_t>(carry[cut - 1]) >= 0xC0) --cut;
+      }
+      if (cut > 0) {
+        Utf8Conversion piece = convert_utf8(carry.data(), cut, set);
+        if (piece.converted) {
+          table.placeholders += piece.placeholders;
+          take(piece.bytes.data(), piece.bytes.size());
+        } else {
+          take(carry.data(), cut);
+        }
+        carry.erase(0, cut);
+      }
+      if (got == 0) break;
     }
     if (!finished) got = read_block(stream, block, read.size);
   }
@@ -340,6 +417,7 @@ void release_text() {
   b.rows = nullptr;
   b.row_capacity = 0;
   b.row_limit = 1;
+  b.from_utf8 = false;
 }
 
 namespace {
@@ -428,7 +506,7 @@ bool rows_rebuilt() {
 }
 
 int load_working_text() {
-  startup::RunState& run = startup::run_state();
+  core::RunState& run = core::run_state();
   // Open before anything is released: a file that cannot be read leaves the
   // previous text as it was.
   platform::Stream* stream = devices::open_or_report(run.working_text_file, "r");
@@ -464,11 +542,13 @@ int load_working_text() {
   b.rows = rows.rows;
   b.row_capacity = rows.capacity;
   b.row_limit = static_cast<uint16_t>(rows.next);
+  b.from_utf8 = table.from_utf8;
+  if (table.placeholders > 0) placeholder_box(table.placeholders);
   return 1;
 }
 
 int load_text(const char* path) {
-  startup::RunState& run = startup::run_state();
+  core::RunState& run = core::run_state();
   if (path == nullptr || std::strlen(path) > sizeof run.working_text_file - 1) return -1;
   char previous[sizeof run.working_text_file];
   std::memcpy(previous, run.working_text_file, sizeof previous);
@@ -486,8 +566,8 @@ int select_text_file() {
   if (const char* remembered = startup::text_file_pattern()) {
     std::snprintf(pattern, sizeof pattern, "%s", remembered);
   } else {
-    const char* dir = startup::settings().text_dir;
-    size_t n = strnlen(dir, sizeof startup::settings().text_dir);
+    const char* dir = core::settings().text_dir;
+    size_t n = strnlen(dir, sizeof core::settings().text_dir);
     bool slash = n > 0 && dir[n - 1] == '\\';
     std::snprintf(pattern, sizeof pattern, "%.*s%s*.*", static_cast<int>(n), dir,
                   slash ? "" : "\\");

@@ -12,52 +12,29 @@
 
 namespace {
 
+using badinput::good_help;
 using badinput::Machine;
 constexpr const char* CFG = "ZEPHRAN/ZEPHRAN.CFG";
 constexpr const char* DAT = "ZEPHRAN/ZEPHRAN.DAT";
 constexpr const char* HLP = "ZEPHRAN/ZEPHRAN.HLP";
 constexpr const char* HANDOFF = "ZEPHRAN/ZEPTALK.$$$";
 
-startup::Settings configured() {
-  startup::Settings s;
+core::Settings configured() {
+  core::Settings s;
   for (char* dir : {s.spreadsheet_dir, s.dictionary_dir, s.phrase_dir, s.word_view_dir, s.text_dir, s.editor_dir})
     std::strcpy(dir, "C:\\ZEPHRAN\\");
   return s;
 }
-std::string good_settings() { return startup::settings_bytes(configured()); }
-
-// A help file with a topic for each item of the pull-downs, where F1 on
-// the menu bar asks for help.
-std::string good_help() {
-  startup::reset_menu_lists();
-  std::vector<help::HelpTopic> topics = {{"TABLE OF CONTENTS", {"Topics"}}};
-  for (int bar = 1; bar <= startup::MENU_BAR_ITEMS; ++bar) {
-    const ui::MenuList& list = startup::menu_lists().list[bar];
-    topics[0].lines.push_back("++Menu " + std::to_string(bar));
-    for (size_t i = 1; i < list.size(); ++i) {
-      std::string name = list[i];
-      while (!name.empty() && name.back() == ' ') name.pop_back();
-      if (name.empty() || static_cast<uint8_t>(name[0]) == 196) continue;
-      bool known = false;
-      for (const help::HelpTopic& t : topics) known |= t.name == name;
-      if (known) continue;
-      topics[0].lines.push_back(name);
-      topics.push_back({name, {"Help on " + name + "."}});
-    }
-  }
-  std::string file, error;
-  EXPECT_TRUE(help::build_help_file(topics, file, error)) << error;
-  return file;
-}
+std::string good_settings() { return core::settings_bytes(configured()); }
 
 // The record on disk after the run: whole, of this revision, every field in
 // a range the setup screens can give and every directory terminated.
 void expect_sound_settings_file(const std::string& bytes, const std::string& name) {
-  ASSERT_EQ(bytes.size(), static_cast<size_t>(startup::SETTINGS_FILE_SIZE)) << name;
-  startup::Settings s;
+  ASSERT_EQ(bytes.size(), static_cast<size_t>(core::SETTINGS_FILE_SIZE)) << name;
+  core::Settings s;
   char version[5];
-  startup::settings_from_bytes(bytes, s, version);
-  EXPECT_STREQ(version, startup::REVISION) << name;
+  core::settings_from_bytes(bytes, s, version);
+  EXPECT_STREQ(version, core::REVISION) << name;
   EXPECT_TRUE(s.page_length >= 40 && s.page_length <= 132) << name << " " << s.page_length;
   EXPECT_TRUE(s.right_margin >= 10 && s.right_margin <= 999) << name << " " << s.right_margin;
   EXPECT_TRUE(s.printer_port >= 0 && s.printer_port <= 2) << name;
@@ -105,7 +82,7 @@ void run_case(const FileCase& c) {
 
 TEST(DamagedSettingsFile, ProgramRunsAndEndsWithAWholeRecord) {
   const std::string good = good_settings();
-  startup::Settings wild = configured();
+  core::Settings wild = configured();
   wild.page_length = -1;
   wild.right_margin = 32767;
   wild.printer_port = 99;
@@ -119,10 +96,10 @@ TEST(DamagedSettingsFile, ProgramRunsAndEndsWithAWholeRecord) {
   wild.line_view_choice = -1;
   wild.slow_screen = 200;
   wild.phrase_device_choice = 0;
-  startup::Settings other_item = configured();
+  core::Settings other_item = configured();
   other_item.display_memory[0] = 2;  // the Select bar item
   other_item.display_memory[2] = 0;
-  startup::Settings past_choices = configured();
+  core::Settings past_choices = configured();
   past_choices.display_memory[2] = 856;
   std::string unterminated = good;
   for (int field = 0; field < 6; ++field) std::memset(&unterminated[20 + 64 * field], 'Z', 64);
@@ -130,11 +107,11 @@ TEST(DamagedSettingsFile, ProgramRunsAndEndsWithAWholeRecord) {
       {"0 bytes", CFG, ""},
       {"1 byte", CFG, "1"},
       {"cut inside the directories", CFG, good.substr(0, 100), false, false},
-      {"every field out of range", CFG, startup::settings_bytes(wild), false, false},
+      {"every field out of range", CFG, core::settings_bytes(wild), false, false},
       {"directories without terminators", CFG, unterminated, false, false},
       // Esc must still lead from the first pull-down to Exit.
-      {"Display memory on another bar item", CFG, startup::settings_bytes(other_item), false, false},
-      {"Display memory past the Display choices", CFG, startup::settings_bytes(past_choices), false, false},
+      {"Display memory on another bar item", CFG, core::settings_bytes(other_item), false, false},
+      {"Display memory past the Display choices", CFG, core::settings_bytes(past_choices), false, false},
       {"binary noise", CFG, badinput::binary_noise(418, 1)},
       {"oversized", CFG, good + badinput::binary_noise(100000, 2), false, false},
       {"UTF-8 text", CFG, std::string(50, ' ') + "\xc3\xa9\xe2\x94\x80 r\xc3\xa9glages\n", true},
@@ -182,15 +159,23 @@ TEST(DamagedHandoffFile, ProgramStartsOnItsMenuOrTheText) {
 }
 
 TEST(UnusualHandedOffText, LoadsIntoBlockViewAndIsLeftAsItWas) {
-  const std::vector<std::pair<std::string, std::string>> texts = {
-      {"NUL bytes", std::string("In the\0beginning\n\0\0\0\nwas the word\n", 33)},
-      {"bytes above 127", "\x80\x81\xfe\xff words \xe9t\xe9 \xb0\xb1\xb2\n\xcd\xcd\xcd\n"},
-      {"UTF-8", "\xc3\xa9t\xc3\xa9 \xe2\x80\x94 na\xc3\xafve \xf0\x9f\x98\x80 text\n"},
-      {"one line of 100000 characters", std::string(100000, 'w')},
-      {"carriage returns only", "first\rsecond\rthird\r"},
-      {"Ctrl-Z in the middle", "before\n\x1a" "after\n"},
+  struct OddText {
+    std::string name;
+    std::string bytes;
+    std::string first;  // the first stored line, when it is not the file's own
   };
-  for (const auto& [name, bytes] : texts) {
+  const std::vector<OddText> texts = {
+      {"NUL bytes", std::string("In the\0beginning\n\0\0\0\nwas the word\n", 33), ""},
+      {"bytes above 127", "\x80\x81\xfe\xff words \xe9t\xe9 \xb0\xb1\xb2\n\xcd\xcd\xcd\n", ""},
+      // Read in code page 437; the dash and the face it lacks are squares
+      // (the box that counts them takes a key).
+      {"UTF-8", "\xc3\xa9t\xc3\xa9 \xe2\x80\x94 na\xc3\xafve \xf0\x9f\x98\x80 text\n",
+       "\x82t\x82 \xfe na\x8bve \xfe text"},
+      {"one line of 100000 characters", std::string(100000, 'w'), ""},
+      {"carriage returns only", "first\rsecond\rthird\r", ""},
+      {"Ctrl-Z in the middle", "before\n\x1a" "after\n", ""},
+  };
+  for (const auto& [name, bytes, converted] : texts) {
     FileCase c{name, "TEXTS/ODD.TXT", bytes, true, false};
     SCOPED_TRACE(name);
     Machine m;
@@ -206,8 +191,9 @@ TEST(UnusualHandedOffText, LoadsIntoBlockViewAndIsLeftAsItWas) {
     EXPECT_FALSE(m.session.exists(HANDOFF));
     // The text is the working text, its first line as the file has it.
     ASSERT_TRUE(text::text_loaded());
-    EXPECT_STREQ(startup::run_state().working_text_file, "C:\\TEXTS\\ODD.TXT");
-    const std::string first = bytes.substr(0, std::min(bytes.find_first_of(std::string("\n\r\0\x1a", 4)), size_t{200}));
+    EXPECT_STREQ(core::run_state().working_text_file, "C:\\TEXTS\\ODD.TXT");
+    const std::string first = !converted.empty() ? converted
+        : bytes.substr(0, std::min(bytes.find_first_of(std::string("\n\r\0\x1a", 4)), size_t{200}));
     EXPECT_EQ(std::string(text::text_line(1)).substr(0, first.size()), first);
   }
 }
@@ -226,9 +212,9 @@ TEST(SettingsNamingNoCypher, StartsWithTheBuiltInCypher) {
     Machine m;
     // A new process starts with empty value tables.
     text::values() = text::ValueTables{};
-    startup::Settings s = configured();
+    core::Settings s = configured();
     s.cypher_number = stored;
-    m.session.write_file(CFG, startup::settings_bytes(s));
+    m.session.write_file(CFG, core::settings_bytes(s));
     m.session.write_file(DAT, cypher::build_database(2));
     m.session.write_file(HLP, good_help());
     const badinput::Run r = badinput::run_program(false);
@@ -238,9 +224,9 @@ TEST(SettingsNamingNoCypher, StartsWithTheBuiltInCypher) {
       EXPECT_EQ(text::values().char_value[static_cast<uint8_t>(letter)], cypher::BUILTIN_VALUES[letter - 'A'])
           << letter;
     EXPECT_EQ(cypher::cypher_state().number, cypher::BUILTIN_NUMBER);
-    startup::Settings saved;
+    core::Settings saved;
     char version[5];
-    startup::settings_from_bytes(m.session.read_file(CFG), saved, version);
+    core::settings_from_bytes(m.session.read_file(CFG), saved, version);
     EXPECT_EQ(saved.cypher_number, cypher::BUILTIN_NUMBER);
   }
 }

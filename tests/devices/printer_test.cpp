@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
 #include "devices/printer.h"
 #include "platform/platform.h"
-#include "startup/state.h"
 #include "support/session.h"
 #include "ui/keys.h"
 
@@ -97,7 +97,7 @@ TEST_F(PrinterTest, NewlineFollowsTheLineFeedOption) {
   for (const Case& c : cases) {
     testing_support::Session s;
     SetUp();
-    startup::settings().line_feed = c.line_feed;
+    core::settings().line_feed = c.line_feed;
     EXPECT_EQ(devices::print_text(c.text), 1);
     EXPECT_EQ(lpt(0).received, c.bytes) << c.line_feed;
     EXPECT_TRUE(shots().empty());
@@ -113,10 +113,10 @@ TEST_F(PrinterTest, PrintsOnTheChosenPortAndMendsAPortOutOfRange) {
   for (const auto& c : cases) {
     testing_support::Session s;
     SetUp();
-    startup::settings().printer_port = c.port;
+    core::settings().printer_port = c.port;
     EXPECT_EQ(devices::print_text("xy"), 1);
     for (int p = 0; p < 3; ++p) EXPECT_EQ(lpt(p).received, p == c.receiving ? "xy" : "") << c.port;
-    EXPECT_EQ(startup::settings().printer_port, c.afterwards);
+    EXPECT_EQ(core::settings().printer_port, c.afterwards);
   }
 }
 
@@ -171,7 +171,7 @@ TEST_F(PrinterTest, PrinterReadyAnswersWithoutBoxWhenAllIsWell) {
 
 TEST_F(PrinterTest, RetryAfterTheUserFixedThePrinterPrintsEverything) {
   lpt(0).status = platform::kPrinterSelected | platform::kPrinterOutOfPaper;
-  startup::settings().line_feed = 1;
+  core::settings().line_feed = 1;
   // While the box is up the user puts paper in.
   on_shot() = [] { lpt(0).status = READY; };
   platform::headless_push_keys({SHOT, ui::key::ENTER, ui::key::ENTER});
@@ -242,6 +242,72 @@ TEST_F(PrinterTest, EndOfReportTellsWhetherTheTargetTookEverything) {
   EXPECT_EQ(session.read_file("OUT.PRN"), "Report line\n\r");
 }
 
+// A real target that stops taking the bytes (a print command that no longer
+// reads) or breaks the pipe: printing goes in buffers, yet the retry dialog
+// comes at once when a buffer does not go out, and the status check of the
+// Retry shows the time-out box before the dialog names the problem. Abort
+// ends the report and the command; the end of the report then has nothing
+// left to report.
+TEST_F(PrinterTest, StalledOrBrokenTargetShowsItsBoxesAndAbortEndsTheReport) {
+  platform::set_printer_time_out(100);
+  std::string text;
+  while (text.size() < (2u << 20)) text += "A line of the report\n";
+  const char* commands[] = {"|exec sleep 30", "|exit 0"};
+  for (const char* command : commands) {
+    SCOPED_TRACE(command);
+    shots().clear();
+    platform::set_printer_target(0, command);
+    // The dialog (Retry), the time-out box, the dialog again (Abort).
+    platform::headless_push_keys({SHOT, ui::key::ENTER, SHOT, ui::key::ENTER, SHOT, ui::key::DOWN, ui::key::ENTER});
+    EXPECT_EQ(devices::print_text(text.c_str()), 0);
+    ASSERT_EQ(shots().size(), 3u);
+    const int title = shots()[0].find_row("PRINTER PROBLEM");
+    ASSERT_GE(title, 0) << shots()[0].dump();
+    EXPECT_EQ(shots()[0].row(title + 2).find("Printer"), std::string::npos) << shots()[0].dump();
+    EXPECT_TRUE(shots()[0].has("Abort Printing"));
+    EXPECT_TRUE(shots()[1].has("Has Timed Out on an Attempt")) << shots()[1].dump();
+    EXPECT_TRUE(shots()[2].has("Printer has Timed Out")) << shots()[2].dump();
+    EXPECT_EQ(devices::end_printing(), 1);
+    EXPECT_EQ(shots().size(), 3u) << "no box at the end of an aborted report";
+    EXPECT_EQ(platform::headless_keys_left(), 0u);
+  }
+}
+
+// A print command that takes the whole report but never ends: the end of the
+// report shows the time-out box and the dialog; Retry waits once more, Abort
+// gives up with the report unprinted.
+TEST_F(PrinterTest, PrintCommandThatNeverEndsTimesOutAtTheEndOfTheReport) {
+  platform::set_printer_time_out(100);
+  platform::set_printer_target(0, "|cat >/dev/null; exec sleep 30");
+  EXPECT_EQ(devices::print_text("Report line\n"), 1);
+  platform::headless_push_keys({SHOT, ui::key::ENTER, SHOT, ui::key::ENTER,    // box, Retry
+                                ui::key::ENTER, ui::key::DOWN, ui::key::ENTER});  // box, Abort
+  EXPECT_EQ(devices::end_printing(), 0);
+  ASSERT_EQ(shots().size(), 2u);
+  EXPECT_TRUE(shots()[0].has("Has Timed Out on an Attempt")) << shots()[0].dump();
+  EXPECT_TRUE(shots()[1].has("Printer has Timed Out")) << shots()[1].dump();
+  EXPECT_TRUE(shots()[1].has("Retry Printing"));
+  EXPECT_EQ(platform::headless_keys_left(), 0u);
+}
+
+// The bytes a file target gets are those the port was sent, with the
+// line-feed rule, across pieces larger than one status check takes.
+TEST_F(PrinterTest, FileTargetGetsEveryByteAcrossPieces) {
+  std::string text, want;
+  for (int i = 0; text.size() < 20000; ++i) {
+    const std::string line = "Phrase " + std::to_string(i);
+    text += line + "\n";
+    want += line + "\x0A\x0D";
+  }
+  platform::set_printer_target(0, session.host("OUT.PRN"));
+  core::settings().line_feed = 1;
+  EXPECT_EQ(devices::print_text(text.c_str()), 1);
+  EXPECT_EQ(devices::print_text("end\n"), 1);
+  EXPECT_EQ(devices::end_printing(), 1);
+  EXPECT_TRUE(session.read_file("OUT.PRN") == want + "end\x0A\x0D");
+  EXPECT_TRUE(shots().empty());
+}
+
 TEST_F(PrinterTest, FailedDeliveryOfThePrintTestShowsNoCompletionBox) {
   platform::set_printer_target(0, "|cat >/dev/null; exit 1");
   // Line-feed screen, test: the I/O error box instead of the completion box.
@@ -274,10 +340,10 @@ TEST_F(PrinterTest, RightMarginAcceptsTenAndMore) {
     keys.insert(keys.end(), c.typed.begin(), c.typed.end());
     if (c.typed != K{ui::key::ESC}) keys.push_back(ui::key::ENTER);
     keys.push_back(ui::key::ESC);
-    uint32_t changed = startup::run_state().settings_changed;
+    uint32_t changed = core::run_state().settings_changed;
     run_setup(keys);
-    EXPECT_EQ(startup::settings().right_margin, c.margin);
-    EXPECT_GT(startup::run_state().settings_changed, changed);
+    EXPECT_EQ(core::settings().right_margin, c.margin);
+    EXPECT_GT(core::run_state().settings_changed, changed);
     ASSERT_EQ(shots().size(), 1u);
     EXPECT_EQ(shots()[0].row(4).substr(1, 27), "Margin Currently Set at: 79");
     EXPECT_EQ(shots()[0].row(6).substr(1, 18), "Enter New Margin: ");
@@ -300,7 +366,7 @@ TEST_F(PrinterTest, PageLengthAcceptsFortyToOneHundredThirtyTwo) {
     keys.push_back(ui::key::ENTER);
     keys.push_back(ui::key::ESC);
     run_setup(keys);
-    EXPECT_EQ(startup::settings().page_length, c.length);
+    EXPECT_EQ(core::settings().page_length, c.length);
     ASSERT_EQ(shots().size(), 1u);
     EXPECT_EQ(shots()[0].row(4).substr(1, 18), "[min=40] [max=132]");
     EXPECT_EQ(shots()[0].row(6).substr(1, 20), "Currently Set at: 66");
@@ -309,7 +375,7 @@ TEST_F(PrinterTest, PageLengthAcceptsFortyToOneHundredThirtyTwo) {
 }
 
 TEST_F(PrinterTest, PortDialogStartsOnTheCurrentPort) {
-  startup::settings().printer_port = 1;
+  core::settings().printer_port = 1;
   // Port screen, look, choose LPT3, look again, leave it, leave the setup.
   run_setup({ui::key::ENTER, SHOT, ui::key::DOWN, ui::key::ENTER, SHOT, ui::key::ESC, ui::key::ESC});
   ASSERT_EQ(shots().size(), 2u);
@@ -321,16 +387,16 @@ TEST_F(PrinterTest, PortDialogStartsOnTheCurrentPort) {
   EXPECT_EQ(first.attribute(lpt2, column), 0x70) << "highlighted";
   EXPECT_NE(first.attribute(lpt2 - 1, column), 0x70);
   EXPECT_TRUE(shots()[1].has("Currently Active Port is LPT3:")) << "the title follows the choice";
-  EXPECT_EQ(startup::settings().printer_port, 2);
+  EXPECT_EQ(core::settings().printer_port, 2);
 }
 
 TEST_F(PrinterTest, LineFeedScreenTogglesAndTests) {
-  startup::settings().line_feed = 1;
+  core::settings().line_feed = 1;
   // Line-feed screen (fourth item), toggle, look, test print, look at the
   // completion box, close it, leave.
   run_setup({ui::key::DOWN, ui::key::DOWN, ui::key::DOWN, ui::key::ENTER, ui::key::DOWN, ui::key::ENTER,
              SHOT, ui::key::UP, ui::key::ENTER, SHOT, ui::key::ENTER, ui::key::ESC, ui::key::ESC});
-  EXPECT_EQ(startup::settings().line_feed, 0);
+  EXPECT_EQ(core::settings().line_feed, 0);
   ASSERT_EQ(shots().size(), 2u);
   EXPECT_TRUE(shots()[0].has("Printer Line Feed is OFF")) << shots()[0].dump();
   EXPECT_TRUE(shots()[0].has("Current Printer Port is LPT1:"));

@@ -1,24 +1,7 @@
-// The run's shared values, the memory test of the big allocations, and the
-// menu bar's pull-down lists with their two toggle items.
-#include "startup/state.h"
-
-#include "platform/platform.h"
+// The menu bar's pull-down lists with their two toggle items.
 #include "startup/main_menu.h"
 
 namespace startup {
-
-RunState& run_state() {
-  static RunState state;
-  return state;
-}
-
-bool memory_low() {
-  const uint64_t left = platform::pool_available();
-  if (left < 10000) return true;
-  const uint64_t baseline = run_state().memory_baseline;
-  if (baseline == 0) return false;  // not measured yet: only the fixed floor applies
-  return left * 100 / baseline < 10;
-}
 
 namespace {
 
@@ -51,6 +34,7 @@ void fill_menu_lists(MenuLists& m) {
                "Select a Cypher        F8",
                "Select Next Cypher       ",
                "Select Previous Cypher   ",
+               "Select a Value Set       ",
                "Show Current Cypher    F7",
                separator(25),
                "Set a Char to a Value  F6",
@@ -66,7 +50,9 @@ void fill_menu_lists(MenuLists& m) {
                separator(24),
                "Set Default Directories ",
                separator(24),
-               "Set Screen Update Speed "};
+               "Set Screen Update Speed ",
+               separator(24),
+               "Set Text Character Set  "};
   m.list[7] = {"Enter General Help Menu or Obtain Information about Zephran", "General Help",
                "Information ", "F-Key Info  "};
   m.list[8] = {"Exit Zephran Analysis System & Return to Main Menu", "Return to Main Menu"};
