@@ -264,6 +264,19 @@ TEST_F(ValueSetTest, TheChoiceIsKeptInTheOptionsAndACypherLoadEndsIt) {
   EXPECT_EQ(text::values().char_value['A'], 1);
 }
 
+TEST_F(ValueSetTest, HandAssignmentsCountOnTopOfASet) {
+  core::options().charset = Charset::hebrew;
+  cypher::use_value_set(builtin("hebrew-standard"));
+  // By code: 58 (the colon, as sof pasuq is read) = 5, confirmed.
+  platform::headless_push_keys({ui::key::DOWN, ui::key::ENTER, '5', '8', ui::key::ENTER, '5', ui::key::ENTER,
+                                ui::key::ENTER, ui::key::ESC, ui::key::ESC});
+  cypher::set_char_value();
+  EXPECT_EQ(text::values().char_value[':'], 5);
+  EXPECT_EQ(text::values().char_value[0x80], 1) << "the set's letters stay";
+  EXPECT_EQ(core::options().value_set, "hebrew-standard");
+  EXPECT_EQ(total("בראשית:", Charset::hebrew), 918u);
+}
+
 TEST_F(ValueSetTest, StartUpRestoresTheSetOrSaysWhyNot) {
   session.write_file("ZEPHRAN/MINE.VAL", "A 5\nB 1000\n");
   cypher::restore_value_set("english-ordinal", false);
