@@ -336,6 +336,26 @@ TEST_F(ValueSetTest, SelectAValueSetFromTheCypherMenu) {
   EXPECT_EQ(text::values().char_value['A'], 1);
 }
 
+TEST_F(ValueSetTest, ShowCurrentCypherPagesThroughALongSet) {
+  std::string file;
+  for (char c = 'A'; c <= 'Z'; ++c) file += std::string(1, c) + " " + std::to_string(c - 'A' + 1) + "\n";
+  for (char c = '0'; c <= '8'; ++c) file += std::string(1, c) + " " + std::to_string(100 + c - '0') + "\n";
+  const cypher::SetRead r = cypher::parse_value_set(file, "LONG");
+  ASSERT_EQ(r.fault, cypher::SetFault::none);
+  cypher::use_value_set(r.set);
+  platform::headless_push_keys({SHOT, ui::key::ENTER, SHOT, ui::key::ENTER});
+  cypher::show_current_cypher();
+  ASSERT_EQ(shots().size(), 2u);
+  EXPECT_EQ(shots()[0].text(19, 11, 55), centred55("Press Any Key for More")) << shots()[0].dump();
+  EXPECT_EQ(shots()[0].text(12, 14, 9), "[A = 001]");
+  EXPECT_EQ(shots()[0].text(17, 54, 9), "[3 = 103]") << "the thirtieth entry";
+  EXPECT_EQ(shots()[1].text(12, 14, 9), "[4 = 104]") << shots()[1].dump();
+  EXPECT_EQ(shots()[1].text(16, 14, 9), "[8 = 108]");
+  EXPECT_EQ(shots()[1].text(17, 14, 9), "         ") << "the rest of the page is blank";
+  EXPECT_EQ(shots()[1].text(19, 11, 55), centred55("Press Any Key to Return"));
+  EXPECT_EQ(platform::headless_keys_left(), 0u);
+}
+
 TEST_F(ValueSetTest, ASetWithoutLettersInTheCharacterSetIsUsedWithANote) {
   platform::headless_push_keys({ui::key::DOWN, ui::key::ENTER, SHOT, ui::key::ENTER, ui::key::ENTER});
   cypher::select_value_set_dialog();
