@@ -1,6 +1,7 @@
 // Reading a dictionary file, and merging the words of a text into it: the
 // merged list goes to the work file DICTWRK.$$$, and only a work file that
-// was written and closed without a fault replaces the dictionary.
+// was written and closed without a fault replaces the dictionary, by one
+// rename over it.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -57,7 +58,6 @@ int load_dictionary(const char* name) {
 namespace {
 
 constexpr const char* kWorkName = "DICTWRK.$$$";
-constexpr const char* kStandbyName = "DICTOLD.$$$";
 constexpr size_t kWriteChunk = 32768;
 
 // A word of the merge: where it starts and how many characters it has.
@@ -100,25 +100,6 @@ std::string work_file_for(const std::string& dictionary) {
   const std::string a = ui::full_path(work), b = ui::full_path(dictionary);
   if (!a.empty() && !b.empty() && a[0] != b[0]) work = directory_of(dictionary) + kWorkName;
   return work;
-}
-
-// The name the old dictionary carries while the new one takes its place:
-// DICTOLD.$$$ beside it, or, when that path would be too long, its own name
-// with the extension $$$; never the work file's name. Empty when neither
-// will do.
-std::string standby_name(const std::string& dictionary, const std::string& work) {
-  const size_t slash = dictionary.find_last_of("\\:");
-  const size_t dot = dictionary.rfind('.');
-  const size_t base_end = (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-                              ? dot
-                              : dictionary.size();
-  const std::string work_full = ui::full_path(work);
-  for (const std::string& name : {directory_of(dictionary) + kStandbyName, dictionary.substr(0, base_end) + ".$$$"}) {
-    if (name.size() <= static_cast<size_t>(ui::kPatternLength) && ui::full_path(name) != work_full &&
-        ui::full_path(name) != ui::full_path(dictionary))
-      return name;
-  }
-  return std::string();
 }
 
 // The box of a failed write, flush or close: the drive's problem when the
@@ -219,8 +200,7 @@ int merge_text_into_dictionary(const char* dictionary_name, char* const* lines, 
 
   ui::status_message1("Processing Text File", 1);
   const std::string candidate = work_file_for(dictionary);
-  const std::string standby = standby_name(dictionary, candidate);
-  if (candidate.size() > static_cast<size_t>(ui::kPatternLength) || standby.empty()) {
+  if (candidate.size() > static_cast<size_t>(ui::kPatternLength)) {
     ui::message_box({"P R O B L E M", "Can Not Process Request!", "Path Too Long!"}, 1, 1);
     return give_up("File Creation Error!");
   }
@@ -297,17 +277,11 @@ int merge_text_into_dictionary(const char* dictionary_name, char* const* lines, 
   }
   if (devices::close_or_report(closing) != 0) return give_up("File Error!");
 
-  // Only now does the new list take the old one's place: the old file steps
-  // aside under a standby name, the work file takes its name, and the old
-  // file goes. A failed rename puts the old file back.
-  platform::remove_file(standby);
-  if (devices::rename_or_report(dictionary.c_str(), standby.c_str()) != 0) return give_up("File Error!");
-  if (devices::rename_or_report(work_name.c_str(), dictionary.c_str()) != 0) {
-    platform::rename_file(standby, dictionary);
-    return give_up("File Error!");
-  }
+  // Only now does the new list take the old one's place, by one rename over
+  // it: killed at any moment, the merge leaves the old dictionary or the new
+  // one under its name, and a failed rename leaves the old one.
+  if (devices::replace_or_report(work_name.c_str(), dictionary.c_str()) != 0) return give_up("File Error!");
   work_name.clear();
-  devices::remove_or_report(standby.c_str());
 
   release_dictionary();
   release_word_list(list);

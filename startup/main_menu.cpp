@@ -81,6 +81,16 @@ int refuse_revision() {
                 true);
 }
 
+// The program's folder is kept as a DOS path of at most 63 characters with
+// its backslash; a longer one would be cut and every file of the home looked
+// for, and written, under a wrong name.
+int refuse_long_home() {
+  refuse({"P R O B L E M", "The Path of the ZEPHRAN Folder", "is Longer than 63 Characters!", " ",
+          "Please Install ZEPHRAN in a", "Folder with a Shorter Path", " ", "Returning You Back to DOS"},
+         true);
+  return 1;
+}
+
 [[noreturn]] void normal_exit() {
   core::RunState& rs = core::run_state();
   restore_cursor();
@@ -246,13 +256,15 @@ void help_item(int ordinal) {
   }
 }
 
-void set_home_directory(const std::string& program) {
+// False when the program's folder does not fit the home directory.
+bool set_home_directory(const std::string& program) {
   core::RunState& rs = core::run_state();
   std::memset(rs.home_directory, 0, sizeof rs.home_directory);
   const size_t last = program.rfind('\\');
-  if (last == std::string::npos) return;
-  const size_t n = std::min(last + 1, sizeof rs.home_directory - 1);
-  std::memcpy(rs.home_directory, program.data(), n);
+  if (last == std::string::npos) return true;
+  if (last + 1 > sizeof rs.home_directory - 1) return false;
+  std::memcpy(rs.home_directory, program.data(), last + 1);
+  return true;
 }
 
 }  // namespace
@@ -322,7 +334,7 @@ int run_zepword(int argc, char** argv) {
   if (argc < 3 || std::strcmp(argv[2], core::REVISION) != 0) return refuse_revision();
 
   // 7-12.
-  set_home_directory(platform::program_path());
+  if (!set_home_directory(platform::program_path())) return refuse_long_home();
   platform::set_break_handler(forced_exit);
   text::set_hyphen_mode(1);
   std::memset(rs.working_text_file, 0, sizeof rs.working_text_file);
