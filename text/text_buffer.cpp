@@ -1,19 +1,11 @@
-// The working text: choosing it, reading a file into stored lines in text
-// mode, and cutting the lines into display rows of at most 79 characters.
+// The working text in memory: its stored lines, cutting them into display
+// rows of at most 79 characters, and releasing them. Choosing and reading a
+// file is loading.cpp's.
 #include "text/text_buffer.h"
 
-#include <cstdio>
 #include <cstring>
 
-#include "devices/errors.h"
 #include "platform/platform.h"
-#include "spreadsheet/spreadsheet.h"
-#include "startup/handoff.h"
-#include "startup/state.h"
-#include "text/views.h"
-#include "ui/console.h"
-#include "ui/file_select.h"
-#include "ui/windows.h"
 
 namespace text {
 
@@ -23,16 +15,6 @@ TextBuffer& text_buffer() {
 }
 
 namespace {
-
-constexpr int kReadChunk = 16384;
-
-void too_large_box() {
-  ui::message_box({"P R O B L E M", "Zephran is unable to load the entire file",
-                   "because it is too large for the text buffer.", " ", "Suggestion:",
-                   "Split the file into smaller parts or remove",
-                   "any resident programs that occupy memory."},
-                  1, 1);
-}
 
 // Grows a pool-counted table of pointers to hold at least `needed` entries,
 // doubling. False (table unchanged) when the pool cannot give the room.
@@ -53,15 +35,7 @@ bool grow_table(T*& table, uint32_t& capacity, uint32_t needed) {
   return true;
 }
 
-// (free pool bytes x 100) / start-up figure below 25: the text must stop.
-// The product is taken in 64 bits: the pool is far larger than the 32-bit
-// product allows.
-bool memory_below_quarter() {
-  uint32_t baseline = startup::run_state().memory_baseline;
-  if (baseline == 0) return false;
-  int64_t free_bytes = static_cast<int64_t>(platform::pool_available());
-  return free_bytes * 100 / static_cast<int64_t>(baseline) < 25;
-}
+}  // namespace
 
 char* store_line(const char* characters, int n) {
   char* line = static_cast<char*>(platform::pool_alloc(static_cast<size_t>(n) + 1));
@@ -74,7 +48,9 @@ char* store_line(const char* characters, int n) {
   return line;
 }
 
-}  // namespace
+bool grow_lines(char**& lines, uint32_t& capacity, uint32_t needed) {
+  return grow_table(lines, capacity, needed);
+}
 
 void free_line_table(LineTable& table) {
   if (table.lines != nullptr) {
@@ -84,143 +60,6 @@ void free_line_table(LineTable& table) {
     platform::pool_free(table.lines);
   }
   table = LineTable{};
-}
-
-namespace {
-
-// Reads an open text-mode stream into a line table and closes it. `first`
-// holds bytes already read from the stream.
-LineTable read_lines(platform::Stream* stream, const char* name, int show_progress,
-                     bool limit_rows, const char* first = nullptr, size_t first_size = 0) {
-  LineTable table;
-
-  ui::SavedRegion* saved = nullptr;
-  if (show_progress == 1) {
-    saved = ui::save_region(4, 0, 5, 76);
-    char loading[128];
-    std::snprintf(loading, sizeof loading, "Loading %s", name);
-    ui::put_text(loading, ui::screen_offset(4, 1), static_cast<int>(std::strlen(loading)));
-    ui::put_text("Please Wait...", ui::screen_offset(5, 1), 14);
-  }
-
-  char* chunk = static_cast<char*>(platform::pool_alloc(kReadChunk));
-  char* pending = static_cast<char*>(platform::pool_alloc(kMaxStoredLine + 1));
-  bool ok = chunk != nullptr && pending != nullptr &&
-            grow_table(table.lines, table.capacity, 12);
-  uint32_t counter = 1;
-  int rows_used = 0;  // rows of the lines stored so far (limit_rows)
-  int pending_length = 0;
-  bool finished = !ok;
-  if (!ok) table.stopped = 1;
-
-  // Stores the pending characters as line `counter`; false when the text must
-  // stop (the box has been shown, table.stopped says why).
-  auto flush = [&]() -> bool {
-    // Line numbers stay within 16 bits, the ending empty line included:
-    // signed for the working text (its rows carry them), unsigned for a
-    // table its caller keeps to itself.
-    const uint32_t line_limit = limit_rows ? kMaxRowLimit - 1 : 65535;
-    if (counter + 1 > line_limit) {
-      table.stopped = 2;
-      return false;
-    }
-    if (limit_rows) {
-      int rows = count_line_rows(pending, pending_length);
-      // The empty line that ends the text needs a row too, and the entry at
-      // row_limit must still be a valid row number.
-      if (rows_used + rows + 2 > kMaxRowLimit) {
-        table.stopped = 2;
-        return false;
-      }
-      rows_used += rows;
-    }
-    if (!grow_table(table.lines, table.capacity, counter + 3)) {
-      table.stopped = 1;
-      return false;
-    }
-    char* line = store_line(pending, pending_length);
-    if (line == nullptr) {
-      table.stopped = 1;
-      return false;
-    }
-    table.lines[counter] = line;
-    pending_length = 0;
-    if (memory_below_quarter()) {
-      // The line that crossed the threshold stays in the text.
-      ++counter;
-      table.stopped = 1;
-      return false;
-    }
-    ++counter;
-    return true;
-  };
-
-  bool prefetched = first != nullptr && ok;
-  while (!finished) {
-    size_t got;
-    if (prefetched) {
-      std::memcpy(chunk, first, first_size);
-      got = first_size;
-      prefetched = false;
-    } else {
-      got = platform::read_stream(stream, chunk, kReadChunk);
-    }
-    if (got == 0) break;
-    for (size_t k = 0; k < got && !finished; ++k) {
-      char c = chunk[k];
-      pending[pending_length++] = c;
-      if (c == '\n' || pending_length == kMaxStoredLine) {
-        if (!flush()) finished = true;
-      }
-    }
-  }
-  if (!finished && pending_length > 0) {
-    // The last line had no line feed.
-    if (!flush()) finished = true;
-  }
-  if (table.stopped != 0) {
-    too_large_box();
-  } else if (platform::stream_error(stream)) {
-    // A read that failed part-way is not the end of the file: say so; the
-    // lines read until then stay.
-    uint16_t error = platform::dos_error();
-    devices::report_dos_error(error == 0 ? 30 : error);
-  }
-
-  // An empty line always ends the text, so the views and the find have a
-  // last line they never show and never run past. Its room was kept free
-  // by flush; only a table that never got created has none.
-  if (table.lines != nullptr && counter < table.capacity) {
-    char* empty = static_cast<char*>(platform::pool_alloc(1));
-    if (empty != nullptr) {
-      empty[0] = '\0';
-      table.lines[counter] = empty;
-      table.line_count = static_cast<uint16_t>(counter);
-    } else {
-      // No byte left for it: the last line read becomes the ending line.
-      table.line_count = static_cast<uint16_t>(counter > 1 ? counter - 1 : 1);
-      if (counter == 1) table.lines[1] = nullptr;
-    }
-  }
-
-  devices::close_or_report(stream);
-  platform::pool_free(chunk);
-  platform::pool_free(pending);
-  if (saved != nullptr) ui::restore_region(saved);
-  if (table.lines != nullptr && table.lines[1] == nullptr) {
-    // Not even the ending line could be stored.
-    free_line_table(table);
-    table.stopped = 1;
-  }
-  return table;
-}
-
-}  // namespace
-
-LineTable load_text_file(const char* name, int show_progress, bool limit_rows) {
-  platform::Stream* stream = devices::open_or_report(name, "r");
-  if (stream == nullptr) return LineTable{};
-  return read_lines(stream, name, show_progress, limit_rows);
 }
 
 int count_line_rows(const char* line, int n) {
@@ -243,7 +82,7 @@ void rows_changing() {
 void release_text() {
   rows_changing();
   TextBuffer& b = text_buffer();
-  LineTable lines{b.text_lines, b.line_capacity, b.line_count, 0};
+  LineTable lines{b.text_lines, b.line_capacity, static_cast<uint32_t>(b.line_count), 0};
   free_line_table(lines);
   platform::pool_free(b.rows);
   b.text_lines = nullptr;
@@ -262,9 +101,9 @@ void remember_word_table() {
 }
 
 // Drops the lines from `first` on and puts an empty ending line there.
-void cut_text_short(uint16_t first) {
+void cut_text_short(int32_t first) {
   TextBuffer& b = text_buffer();
-  for (uint32_t i = first; i <= b.line_count; ++i) {
+  for (int32_t i = first; i <= b.line_count; ++i) {
     platform::pool_free(b.text_lines[i]);
     b.text_lines[i] = nullptr;
   }
@@ -274,7 +113,7 @@ void cut_text_short(uint16_t first) {
     b.text_lines[first] = empty;
     b.line_count = first;
   } else {
-    b.line_count = static_cast<uint16_t>(first - 1);
+    b.line_count = first - 1;
   }
 }
 
@@ -291,18 +130,18 @@ bool build_rows() {
   if (b.text_lines == nullptr) return true;
   bool complete = true;
   uint32_t next = 1;
-  for (uint32_t line = 1; line <= b.line_count; ++line) {
+  for (int32_t line = 1; line <= b.line_count; ++line) {
     const char* text = b.text_lines[line];
     int n = static_cast<int>(std::strlen(text));
     uint32_t rows = static_cast<uint32_t>(count_line_rows(text, n));
     // Room for this line's rows, the ending empty line's row and the entry
-    // at row_limit; row numbers stay below kMaxRowLimit.
+    // at row_limit; row numbers stay below the cap.
     uint32_t need = next + rows + (line < b.line_count ? 1u : 0u);
-    bool fits = need <= static_cast<uint32_t>(kMaxRowLimit) &&
+    bool fits = need <= static_cast<uint32_t>(b.row_cap) &&
                 grow_table(b.rows, b.row_capacity, next + rows + 2);
     if (!fits && line < b.line_count) {
       complete = false;
-      cut_text_short(static_cast<uint16_t>(line));
+      cut_text_short(line);
       if (line > b.line_count) break;
       text = b.text_lines[line];
       n = 0;
@@ -316,14 +155,14 @@ bool build_rows() {
       Row& r = b.rows[next++];
       r.text = text + start;
       r.length = static_cast<int16_t>(length);
-      r.line = static_cast<int16_t>(line);
+      r.line = line;
     });
   }
   if (b.rows != nullptr && next < b.row_capacity) {
     b.rows[next] = Row{b.text_lines[b.line_count] + std::strlen(b.text_lines[b.line_count]), 0,
-                       static_cast<int16_t>(b.line_count)};
+                       b.line_count};
   }
-  b.row_limit = static_cast<uint16_t>(next);
+  b.row_limit = static_cast<int32_t>(next);
   return complete;
 }
 
@@ -335,13 +174,13 @@ bool word_table_changed() {
   return false;
 }
 
-bool rows_rebuilt() {
+int recut_rows() {
   TextBuffer& b = text_buffer();
-  if (b.rows == nullptr || !word_table_changed()) return false;
+  if (b.rows == nullptr || !word_table_changed()) return 0;
   // A row must not end inside a word: its last character and the first of
   // the next row of the same line may not both be word characters.
   bool broken = false;
-  for (uint32_t r = 1; r + 1 < b.row_limit && !broken; ++r) {
+  for (int32_t r = 1; r + 1 < b.row_limit && !broken; ++r) {
     const Row& row = b.rows[r];
     const Row& after = b.rows[r + 1];
     if (after.line != row.line || row.length <= 0) continue;
@@ -350,96 +189,9 @@ bool rows_rebuilt() {
   }
   if (!broken) {
     remember_word_table();
-    return false;
+    return 0;
   }
-  if (!build_rows()) too_large_box();
-  return true;
-}
-
-int load_working_text() {
-  startup::RunState& run = startup::run_state();
-  // Open before anything is released: a file that cannot be read leaves the
-  // previous text as it was.
-  platform::Stream* stream = devices::open_or_report(run.working_text_file, "r");
-  if (stream == nullptr) return -1;
-  // The first piece is read before anything is released too: a name that
-  // opens but cannot be read (a directory, a failing device) is refused.
-  char* first = static_cast<char*>(platform::pool_alloc(kReadChunk));
-  size_t first_size = first ? platform::read_stream(stream, first, kReadChunk) : 0;
-  if (first == nullptr || (first_size == 0 && platform::stream_error(stream))) {
-    int error = first == nullptr ? 8 : platform::dos_error();
-    platform::pool_free(first);
-    devices::close_or_report(stream);
-    devices::report_dos_error(error == 0 ? 30 : error);
-    return -1;
-  }
-  release_text();
-  spreadsheet::release_spreadsheet();
-  LineTable table = read_lines(stream, run.working_text_file, 1, true, first, first_size);
-  platform::pool_free(first);
-  if (table.lines == nullptr) {
-    // Not even one line could be stored: no text rather than half of one.
-    run.working_text_file[0] = '\0';
-    return -1;
-  }
-  TextBuffer& b = text_buffer();
-  b.text_lines = table.lines;
-  b.line_capacity = table.capacity;
-  b.line_count = table.line_count;
-  if (!build_rows()) too_large_box();
-  if (b.row_limit < 2) {
-    release_text();
-    run.working_text_file[0] = '\0';
-    return -1;
-  }
-  return 1;
-}
-
-int load_text(const char* path) {
-  startup::RunState& run = startup::run_state();
-  if (path == nullptr || std::strlen(path) > sizeof run.working_text_file - 1) return -1;
-  char previous[sizeof run.working_text_file];
-  std::memcpy(previous, run.working_text_file, sizeof previous);
-  std::snprintf(run.working_text_file, sizeof run.working_text_file, "%s", path);
-  int result = load_working_text();
-  if (result < 0 && text_loaded()) {
-    // The previous text is still the working text.
-    std::memcpy(run.working_text_file, previous, sizeof previous);
-  }
-  return result;
-}
-
-int select_text_file() {
-  char pattern[64] = {};
-  if (const char* remembered = startup::text_file_pattern()) {
-    std::snprintf(pattern, sizeof pattern, "%s", remembered);
-  } else {
-    const char* dir = startup::settings().text_dir;
-    size_t n = strnlen(dir, sizeof startup::settings().text_dir);
-    bool slash = n > 0 && dir[n - 1] == '\\';
-    std::snprintf(pattern, sizeof pattern, "%.*s%s*.*", static_cast<int>(n), dir,
-                  slash ? "" : "\\");
-  }
-  int result = ui::select_file(pattern);
-  if (result == -2) {
-    ui::clear_work_area();
-    ui::release_file_list();
-    return -2;
-  }
-  if (result != 0) {
-    ui::release_file_list();
-    ui::message_box({"P R O B L E M", "Can Not Process Request!", "File Not Found!"}, 1, 1);
-    return -1;
-  }
-  ui::clear_work_area();
-  // Remember the pattern as the user left it, filter included.
-  startup::set_text_file_pattern_from(pattern);
-  if (char* kept = startup::text_file_pattern()) std::snprintf(kept, 64, "%s", pattern);
-  char chosen[128] = {};
-  ui::selected_file_path(chosen);
-  ui::release_file_list();
-  if (chosen[0] == '\0') return -1;
-  return load_text(chosen) > 0 ? 1 : -1;
+  return build_rows() ? 1 : 2;
 }
 
 }  // namespace text

@@ -1,0 +1,265 @@
+// Choosing the working text and reading a file into stored lines in text
+// mode, with the "Loading" lines and the boxes that tell what went wrong.
+#include <cstdio>
+#include <cstring>
+
+#include "devices/errors.h"
+#include "platform/platform.h"
+#include "spreadsheet/spreadsheet.h"
+#include "startup/handoff.h"
+#include "startup/state.h"
+#include "text/text_buffer.h"
+#include "text/views.h"
+#include "ui/console.h"
+#include "ui/file_select.h"
+#include "ui/windows.h"
+
+namespace text {
+
+namespace {
+
+constexpr int kReadChunk = 16384;
+
+void too_large_box() {
+  ui::message_box({"P R O B L E M", "Zephran is unable to load the entire file",
+                   "because it is too large for the text buffer.", " ", "Suggestion:",
+                   "Split the file into smaller parts or remove",
+                   "any resident programs that occupy memory."},
+                  1, 1);
+}
+
+// (free pool bytes x 100) / start-up figure below 25: the text must stop.
+// The product is taken in 64 bits: the pool is far larger than the 32-bit
+// product allows.
+bool memory_below_quarter() {
+  uint32_t baseline = startup::run_state().memory_baseline;
+  if (baseline == 0) return false;
+  int64_t free_bytes = static_cast<int64_t>(platform::pool_available());
+  return free_bytes * 100 / static_cast<int64_t>(baseline) < 25;
+}
+
+}  // namespace
+
+namespace {
+
+// Reads an open text-mode stream into a line table and closes it. `first`
+// holds bytes already read from the stream.
+LineTable read_lines(platform::Stream* stream, const char* name, int show_progress,
+                     bool limit_rows, const char* first = nullptr, size_t first_size = 0) {
+  LineTable table;
+
+  ui::SavedRegion* saved = nullptr;
+  if (show_progress == 1) {
+    saved = ui::save_region(4, 0, 5, 76);
+    char loading[128];
+    std::snprintf(loading, sizeof loading, "Loading %s", name);
+    ui::put_text(loading, ui::screen_offset(4, 1), static_cast<int>(std::strlen(loading)));
+    ui::put_text("Please Wait...", ui::screen_offset(5, 1), 14);
+  }
+
+  char* chunk = static_cast<char*>(platform::pool_alloc(kReadChunk));
+  char* pending = static_cast<char*>(platform::pool_alloc(kMaxStoredLine + 1));
+  bool ok = chunk != nullptr && pending != nullptr &&
+            grow_lines(table.lines, table.capacity, 12);
+  uint32_t counter = 1;
+  int rows_used = 0;  // rows of the lines stored so far (limit_rows)
+  int pending_length = 0;
+  bool finished = !ok;
+  if (!ok) table.stopped = 1;
+
+  // Stores a line's characters as line `counter`; false when the text must
+  // stop (table.stopped says why).
+  auto flush = [&](const char* characters, int length) -> bool {
+    // Line numbers stay within 16 bits, the ending empty line included:
+    // signed for the working text (its rows carry them), unsigned for a
+    // table its caller keeps to itself.
+    const uint32_t line_limit = limit_rows ? kMaxRowLimit - 1 : 65535;
+    if (counter + 1 > line_limit) {
+      table.stopped = 2;
+      return false;
+    }
+    if (limit_rows) {
+      int rows = count_line_rows(characters, length);
+      // The empty line that ends the text needs a row too, and the entry at
+      // row_limit must still be a valid row number.
+      if (rows_used + rows + 2 > kMaxRowLimit) {
+        table.stopped = 2;
+        return false;
+      }
+      rows_used += rows;
+    }
+    if (!grow_lines(table.lines, table.capacity, counter + 3)) {
+      table.stopped = 1;
+      return false;
+    }
+    char* line = store_line(characters, length);
+    if (line == nullptr) {
+      table.stopped = 1;
+      return false;
+    }
+    table.lines[counter] = line;
+    if (memory_below_quarter()) {
+      // The line that crossed the threshold stays in the text.
+      ++counter;
+      table.stopped = 1;
+      return false;
+    }
+    ++counter;
+    return true;
+  };
+
+  bool prefetched = first != nullptr && ok;
+  while (!finished) {
+    size_t got;
+    if (prefetched) {
+      std::memcpy(chunk, first, first_size);
+      got = first_size;
+      prefetched = false;
+    } else {
+      got = platform::read_stream(stream, chunk, kReadChunk);
+    }
+    if (got == 0) break;
+    if (!split_lines(chunk, got, pending, pending_length, flush)) finished = true;
+  }
+  if (!finished && pending_length > 0) {
+    // The last line had no line feed.
+    if (!flush(pending, pending_length)) finished = true;
+  }
+  if (table.stopped != 0) {
+    too_large_box();
+  } else if (platform::stream_error(stream)) {
+    // A read that failed part-way is not the end of the file: say so; the
+    // lines read until then stay.
+    uint16_t error = platform::dos_error();
+    devices::report_dos_error(error == 0 ? 30 : error);
+  }
+
+  // An empty line always ends the text, so the views and the find have a
+  // last line they never show and never run past. Its room was kept free
+  // by flush; only a table that never got created has none.
+  if (table.lines != nullptr && counter < table.capacity) {
+    char* empty = static_cast<char*>(platform::pool_alloc(1));
+    if (empty != nullptr) {
+      empty[0] = '\0';
+      table.lines[counter] = empty;
+      table.line_count = static_cast<uint16_t>(counter);
+    } else {
+      // No byte left for it: the last line read becomes the ending line.
+      table.line_count = static_cast<uint16_t>(counter > 1 ? counter - 1 : 1);
+      if (counter == 1) table.lines[1] = nullptr;
+    }
+  }
+
+  devices::close_or_report(stream);
+  platform::pool_free(chunk);
+  platform::pool_free(pending);
+  if (saved != nullptr) ui::restore_region(saved);
+  if (table.lines != nullptr && table.lines[1] == nullptr) {
+    // Not even the ending line could be stored.
+    free_line_table(table);
+    table.stopped = 1;
+  }
+  return table;
+}
+
+}  // namespace
+
+LineTable load_text_file(const char* name, int show_progress, bool limit_rows) {
+  platform::Stream* stream = devices::open_or_report(name, "r");
+  if (stream == nullptr) return LineTable{};
+  return read_lines(stream, name, show_progress, limit_rows);
+}
+
+bool rows_rebuilt() {
+  const int recut = recut_rows();
+  if (recut == 2) too_large_box();
+  return recut != 0;
+}
+
+int load_working_text() {
+  startup::RunState& run = startup::run_state();
+  // Open before anything is released: a file that cannot be read leaves the
+  // previous text as it was.
+  platform::Stream* stream = devices::open_or_report(run.working_text_file, "r");
+  if (stream == nullptr) return -1;
+  // The first piece is read before anything is released too: a name that
+  // opens but cannot be read (a directory, a failing device) is refused.
+  char* first = static_cast<char*>(platform::pool_alloc(kReadChunk));
+  size_t first_size = first ? platform::read_stream(stream, first, kReadChunk) : 0;
+  if (first == nullptr || (first_size == 0 && platform::stream_error(stream))) {
+    int error = first == nullptr ? 8 : platform::dos_error();
+    platform::pool_free(first);
+    devices::close_or_report(stream);
+    devices::report_dos_error(error == 0 ? 30 : error);
+    return -1;
+  }
+  release_text();
+  spreadsheet::release_spreadsheet();
+  LineTable table = read_lines(stream, run.working_text_file, 1, true, first, first_size);
+  platform::pool_free(first);
+  if (table.lines == nullptr) {
+    // Not even one line could be stored: no text rather than half of one.
+    run.working_text_file[0] = '\0';
+    return -1;
+  }
+  TextBuffer& b = text_buffer();
+  b.text_lines = table.lines;
+  b.line_capacity = table.capacity;
+  b.line_count = table.line_count;
+  if (!build_rows()) too_large_box();
+  if (b.row_limit < 2) {
+    release_text();
+    run.working_text_file[0] = '\0';
+    return -1;
+  }
+  return 1;
+}
+
+int load_text(const char* path) {
+  startup::RunState& run = startup::run_state();
+  if (path == nullptr || std::strlen(path) > sizeof run.working_text_file - 1) return -1;
+  char previous[sizeof run.working_text_file];
+  std::memcpy(previous, run.working_text_file, sizeof previous);
+  std::snprintf(run.working_text_file, sizeof run.working_text_file, "%s", path);
+  int result = load_working_text();
+  if (result < 0 && text_loaded()) {
+    // The previous text is still the working text.
+    std::memcpy(run.working_text_file, previous, sizeof previous);
+  }
+  return result;
+}
+
+int select_text_file() {
+  char pattern[64] = {};
+  if (const char* remembered = startup::text_file_pattern()) {
+    std::snprintf(pattern, sizeof pattern, "%s", remembered);
+  } else {
+    const char* dir = startup::settings().text_dir;
+    size_t n = strnlen(dir, sizeof startup::settings().text_dir);
+    bool slash = n > 0 && dir[n - 1] == '\\';
+    std::snprintf(pattern, sizeof pattern, "%.*s%s*.*", static_cast<int>(n), dir,
+                  slash ? "" : "\\");
+  }
+  int result = ui::select_file(pattern);
+  if (result == -2) {
+    ui::clear_work_area();
+    ui::release_file_list();
+    return -2;
+  }
+  if (result != 0) {
+    ui::release_file_list();
+    ui::message_box({"P R O B L E M", "Can Not Process Request!", "File Not Found!"}, 1, 1);
+    return -1;
+  }
+  ui::clear_work_area();
+  // Remember the pattern as the user left it, filter included.
+  startup::set_text_file_pattern_from(pattern);
+  if (char* kept = startup::text_file_pattern()) std::snprintf(kept, 64, "%s", pattern);
+  char chosen[128] = {};
+  ui::selected_file_path(chosen);
+  ui::release_file_list();
+  if (chosen[0] == '\0') return -1;
+  return load_text(chosen) > 0 ? 1 : -1;
+}
+
+}  // namespace text
