@@ -12,6 +12,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/internal.h"
+#include "platform/platform.h"
+
 namespace platform {
 
 namespace {
@@ -212,6 +215,33 @@ void abandon_host_output(HostOutput* out) {
     flush_buffer(out);
   }
   delete out;
+}
+
+void init_command_line() {
+  if (!std::getenv("ZEPHRAN_DRIVES")) {
+    const char* home = std::getenv("HOME");
+    const std::string table = std::string("C=") + (home && *home ? home : "/");
+    setenv("ZEPHRAN_DRIVES", table.c_str(), 1);
+  }
+  init_headless();
+  map_drives_from_environment();
+}
+
+std::string data_directory() {
+  if (const char* d = std::getenv("ZEPHRAN_DATA")) return d;
+#ifdef ZEPHRAN_DATA_DIR
+  return ZEPHRAN_DATA_DIR;
+#else
+  return "/usr/share/zephran";
+#endif
+}
+
+std::vector<std::string> data_file_places(const std::string& name) {
+  std::vector<std::string> places;
+  std::string host;
+  if (host_path("C:\\ZEPHRAN\\" + name, host)) places.push_back(host);
+  places.push_back(data_directory() + "/" + name);
+  return places;
 }
 
 bool stderr_is_terminal() { return isatty(2) != 0; }

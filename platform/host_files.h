@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -33,6 +34,17 @@ bool write_host_output(HostOutput* out, const char* bytes, size_t n, std::string
 bool commit_host_output(HostOutput* out, std::string& error);
 // Ends the output without a result: the scratch file is removed. Frees out.
 void abandon_host_output(HostOutput* out);
+
+// The platform for a run without a screen: the headless back end with the
+// drive table of the environment (C: the home directory unless
+// ZEPHRAN_DRIVES says otherwise), as the menu manager sees it.
+void init_command_line();
+// The folder of the data files a new home is given: $ZEPHRAN_DATA, else
+// the package's.
+std::string data_directory();
+// Where a data file of the system may be, in the order to try: the user's
+// Zephran home C:\ZEPHRAN\, then the data folder.
+std::vector<std::string> data_file_places(const std::string& name);
 
 // True when standard error is a terminal (where a progress line may go).
 bool stderr_is_terminal();

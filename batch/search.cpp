@@ -1,0 +1,160 @@
+// zephran search: every phrase of consecutive valued words whose total is a
+// value of the range, found by the workbench's phrase walk and written as
+// its phrase report (byte for byte what the workbench writes to a .PHR
+// file), or as one csv or json record a phrase.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "batch/batch_internal.h"
+#include "batch/search_output.h"
+#include "cypher/cypher.h"
+#include "search/phrase_walk.h"
+#include "search/report_text.h"
+#include "text/text_buffer.h"
+#include "text/values.h"
+
+namespace batch {
+
+namespace {
+
+constexpr size_t kBufferBytes = size_t{1} << 20;
+
+// The valued words of a stretch of the text from (row, column) up to
+// before (stop_row, stop_column): how many there are.
+uint32_t valued_words_between(int32_t row, int column, int32_t stop_row, int stop_column) {
+  uint32_t n = 0;
+  for (int32_t r = row; r <= stop_row; ++r) {
+    const text::Row& w = text::text_row(r);
+    const int to = r == stop_row ? stop_column : w.length;
+    const char* at = w.text + (r == row ? column : 0);
+    int remaining = static_cast<int>(w.text + to - at);
+    while (remaining > 0) {
+      const text::WordScan s = text::next_word(at, remaining);
+      if (!s.found) break;
+      if (text::word_value(at + s.start, s.length) != 0) ++n;
+      at += s.start + s.length;
+      remaining -= s.after;
+    }
+  }
+  return n;
+}
+
+// The first row of the line a row belongs to.
+int32_t first_row_of_line(int32_t row) {
+  while (row > 1 && text::text_row(row - 1).line == text::text_row(row).line) --row;
+  return row;
+}
+
+}  // namespace
+
+PhraseOutput::PhraseOutput(const Options& options, Output& output, Progress& progress)
+    : o_(options), out_(output), progress_(progress) {
+  if (o_.format == Format::phr) buffer_.resize(kBufferBytes);
+}
+
+void PhraseOutput::start_text(const std::string& name) {
+  name_ = name;
+  view_ = search::current_text();
+}
+
+bool PhraseOutput::flush() {
+  if (failed_) return false;
+  if (used_ > 0 && !out_.write(o_, buffer_.data(), used_)) failed_ = true;
+  used_ = 0;
+  return !failed_;
+}
+
+bool PhraseOutput::write_phrase(uint16_t value, uint16_t found, bool header, const search::Place& first,
+                                const search::Place& last) {
+  if (failed_) return false;
+  ++phrases_;
+  if (o_.format != Format::phr) return write_record(value, first, last);
+  std::string header_text;
+  if (header)
+    search::append_value_header(header_text, value, cypher::cypher_state().number, name_.c_str(), "\r\n");
+  const size_t bound = header_text.size() + search::entry_bound(view_, first, last);
+  if (used_ + bound > buffer_.size()) {
+    if (!flush()) return false;
+    if (bound > buffer_.size()) buffer_.resize(bound);
+  }
+  char* p = buffer_.data() + used_;
+  std::memcpy(p, header_text.data(), header_text.size());
+  p = search::put_entry<true>(p + header_text.size(), view_, found, first, last);
+  used_ = static_cast<size_t>(p - buffer_.data());
+  return true;
+}
+
+bool PhraseOutput::write_record(uint16_t value, const search::Place& first, const search::Place& last) {
+  const text::Row& first_row = text::text_row(first.row);
+  const int32_t line_row = first_row_of_line(first.row);
+  const uint32_t word = valued_words_between(line_row, 0, first.row, first.start) + 1;
+  const uint32_t words = valued_words_between(first.row, first.start, last.row, last.end);
+  std::string phrase;
+  for (int32_t r = first.row; r <= last.row; ++r) {
+    const text::Row& w = text::text_row(r);
+    const int from = r == first.row ? first.start : 0;
+    const int to = r == last.row ? last.end : w.length;
+    if (to > from) append_utf8(phrase, w.text + from, static_cast<size_t>(to - from));
+  }
+  std::string name_utf8;
+  append_utf8(name_utf8, name_.data(), name_.size());
+  std::string& r = record_;
+  r.clear();
+  if (o_.format == Format::csv) {
+    append_csv_field(r, name_utf8);
+    r += ',' + std::to_string(first_row.line) + ',' + std::to_string(word) + ',' + std::to_string(words) + ',' +
+         std::to_string(value) + ',';
+    append_csv_field(r, phrase);
+    r += '\n';
+  } else {
+    r += records_ == 0 ? "{\"file\": " : ",\n{\"file\": ";
+    append_json_string(r, name_utf8);
+    r += ", \"line\": " + std::to_string(first_row.line) + ", \"word\": " + std::to_string(word) +
+         ", \"words\": " + std::to_string(words) + ", \"value\": " + std::to_string(value) + ", \"phrase\": ";
+    append_json_string(r, phrase);
+    r += '}';
+  }
+  ++records_;
+  if (!out_.write(o_, r)) {
+    failed_ = true;
+    return false;
+  }
+  return true;
+}
+
+int PhraseOutput::poll(const search::WalkView& view, bool& values_changed) {
+  values_changed = false;
+  progress_.show("zephran search: " + name_ + ": value " + std::to_string(view.value) + ", " +
+                 std::to_string(phrases_) + " phrases");
+  return failed_ ? 2 : 0;
+}
+
+void PhraseOutput::next_value(const search::WalkView& view) {}
+
+int run_search(const Options& o) {
+  Output out;
+  if (!out.open(o)) return kFileError;
+  Progress progress(true);
+  PhraseOutput report(o, out, progress);
+  if (o.format == Format::csv && !out.write(o, std::string("file,line,word,words,value,phrase\n"))) return kFileError;
+  if (o.format == Format::json && !out.write(o, std::string("[\n"))) return kFileError;
+  std::string bytes;
+  for (const std::string& path : o.inputs) {
+    if (!read_text(o, path, bytes)) return kFileError;
+    if (!load_into_buffer(bytes)) {
+      fail(o, (path == "-" ? std::string("standard input") : path) + ": not enough memory for the text");
+      return kFileError;
+    }
+    report.start_text(display_name(path));
+    const search::WalkResult result = search::walk_phrases(static_cast<uint16_t>(o.first_value),
+                                                           static_cast<uint16_t>(o.last_value), report);
+    if (result.end != search::WalkEnd::finished || !report.flush()) return kFileError;
+  }
+  progress.done();
+  if (o.format == Format::json && !out.write(o, std::string(report.records() > 0 ? "\n]\n" : "]\n")))
+    return kFileError;
+  return out.commit(o) ? 0 : kFileError;
+}
+
+}  // namespace batch

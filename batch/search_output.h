@@ -1,0 +1,44 @@
+// The phrase walk's output on the command line: the phrase report in a
+// large buffer handed to the output a megabyte at a time, or a csv or json
+// record a phrase.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "batch/batch_internal.h"
+#include "search/phrase_walk.h"
+#include "search/report_text.h"
+
+namespace batch {
+
+class PhraseOutput : public search::WalkOutput {
+ public:
+  PhraseOutput(const Options& options, Output& output, Progress& progress);
+  // The text now in the buffer, and the name its report gives it.
+  void start_text(const std::string& name);
+  bool write_phrase(uint16_t value, uint16_t found, bool header, const search::Place& first,
+                    const search::Place& last) override;
+  int poll(const search::WalkView& view, bool& values_changed) override;
+  void next_value(const search::WalkView& view) override;
+  // Hands the buffered report to the output; false once a write failed.
+  bool flush();
+  uint64_t records() const { return records_; }
+
+ private:
+  bool write_record(uint16_t value, const search::Place& first, const search::Place& last);
+
+  const Options& o_;
+  Output& out_;
+  Progress& progress_;
+  std::string name_;
+  search::TextView view_;
+  std::vector<char> buffer_;
+  size_t used_ = 0;
+  std::string record_;
+  uint64_t phrases_ = 0;
+  uint64_t records_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace batch
