@@ -9,7 +9,7 @@
 #include "batch/batch_internal.h"
 #include "platform/host_files.h"
 #include "platform/platform.h"
-#include "startup/state.h"
+#include "core/run_state.h"
 
 namespace batch {
 
@@ -150,7 +150,7 @@ bool parse_options(int argc, char** argv, Options& o, bool& answered) {
       return true;
     }
     if (a == "--version") {
-      std::printf("zephran %s\n", startup::REVISION);
+      std::printf("zephran %s\n", core::REVISION);
       answered = true;
       return true;
     }

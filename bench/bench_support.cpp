@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "core/run_state.h"
 #include "platform/platform.h"
-#include "startup/state.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
 #include "ui/keys.h"
@@ -24,11 +24,11 @@ const char* texts_directory(benchmark::State& state) {
 void headless_on(const char* dir) {
   platform::init_headless();
   platform::map_drive('C', dir);
-  startup::run_state() = startup::RunState{};
+  core::run_state() = core::RunState{};
 }
 
 void take_memory_baseline() {
-  startup::run_state().memory_baseline =
+  core::run_state().memory_baseline =
       static_cast<uint32_t>(std::min<size_t>(platform::pool_available(), 0xFFFFFFFFu));
 }
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "core/run_state.h"
 #include "dictionary/dictionary.h"
 #include "platform/platform.h"
-#include "startup/state.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
 #include "ui/panels.h"
@@ -59,7 +59,7 @@ bool machine(benchmark::State& state) {
   bench::plain_letter_values();
   if (!bench::require_file(state, "C:\\KJV2MB.TXT", "kjv2mb.txt is missing")) return false;
   platform::make_directory("C:\\ZEPDICT");
-  std::strcpy(startup::settings().dictionary_dir, "C:\\ZEPDICT\\");
+  std::strcpy(core::settings().dictionary_dir, "C:\\ZEPDICT\\");
   bench::load_whole_text("C:\\KJV2MB.TXT");
   TextPrefix& p = prefix();
   p = TextPrefix{};

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "bench/bench_support.h"
+#include "core/run_state.h"
 #include "platform/platform.h"
-#include "startup/state.h"
 #include "ui/file_select.h"
 #include "ui/keys.h"
 
@@ -21,7 +21,7 @@ bool machine(benchmark::State& state) {
   platform::init_headless();
   platform::map_drive('C', dir);
   platform::set_current_drive(2);
-  startup::run_state() = startup::RunState{};
+  core::run_state() = core::RunState{};
   if (platform::file_attributes("C:\\FSBENCH") < 0) platform::make_directory("C:\\FSBENCH");
   if (platform::file_attributes("C:\\FSBENCH\\SUB") < 0) platform::make_directory("C:\\FSBENCH\\SUB");
   for (int i = kFiles; i >= 1; --i) {

@@ -3,8 +3,8 @@
 // screen as every window does.
 #include <benchmark/benchmark.h>
 
+#include "core/run_state.h"
 #include "platform/platform.h"
-#include "startup/state.h"
 #include "ui/console.h"
 #include "ui/windows.h"
 
@@ -14,7 +14,7 @@ const char* kLine = "In the beginning God created the heaven and the earth. And 
 
 void BM_WorkAreaOfLines(benchmark::State& state) {
   platform::init_headless();
-  startup::settings().slow_screen = 0;
+  core::settings().slow_screen = 0;
   for (auto _ : state) {
     for (int row = 3; row <= 22; ++row) ui::put_line(kLine, row, 1);
     benchmark::DoNotOptimize(platform::screen_cells()[3 * 80 + 1]);
@@ -46,11 +46,11 @@ BENCHMARK(BM_SaveRestoreWholeScreen);
 // SLOW mode on an adapter whose retrace bit always reads 1: one poll per cell.
 void BM_WorkAreaSlowMode(benchmark::State& state) {
   platform::init_headless();
-  startup::settings().slow_screen = 1;
+  core::settings().slow_screen = 1;
   for (auto _ : state) {
     for (int row = 3; row <= 22; ++row) ui::put_line(kLine, row, 1);
   }
-  startup::settings().slow_screen = 0;
+  core::settings().slow_screen = 0;
   state.SetItemsProcessed(state.iterations() * 20 * 77);
 }
 BENCHMARK(BM_WorkAreaSlowMode);

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "core/run_state.h"
 #include "cypher/cypher.h"
-#include "startup/state.h"
 #include "text/values.h"
 #include "ui/console.h"
 #include "ui/fields.h"
@@ -23,8 +23,7 @@ void toggle_hyphen() {
   int on = text::values().hyphen_mode ? 0 : 1;
   text::set_hyphen_mode(on);
   text::values().word_char[45] = static_cast<uint16_t>(on);
-  startup::settings().hyphen_mode = static_cast<int16_t>(on);
-  startup::set_hyphen_item_text(on);
+  core::settings().hyphen_mode = static_cast<int16_t>(on);
   ui::click();
 }
 
@@ -59,7 +58,7 @@ void cypher_menu(int choice) {
       print_char_assignments();
       break;
   }
-  if (choice <= 4) startup::settings_change();
+  if (choice <= 4) core::settings_change();
   ui::restore_region(saved);
 }
 

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/run_state.h"
 #include "cypher/cypher.h"
 #include "devices/data_file.h"
 #include "devices/errors.h"
 #include "platform/platform.h"
-#include "startup/state.h"
 #include "ui/windows.h"
 
 namespace cypher {
@@ -30,7 +30,7 @@ void make_builtin_current() {
   st.cycle_text = "11";
   st.iteration_text = "11";
   st.number = BUILTIN_NUMBER;
-  startup::settings().cypher_number = BUILTIN_NUMBER;
+  core::settings().cypher_number = BUILTIN_NUMBER;
   apply_letter_values(st.letter_values);
 }
 
@@ -51,7 +51,7 @@ void revision_box() {
 
 int fail_to_builtin(bool found) {
   make_builtin_current();
-  if (!startup::run_state().first_start) {
+  if (!core::run_state().first_start) {
     if (found && cypher_state().revision_mismatch)
       revision_box();
     else
@@ -91,7 +91,7 @@ int load_cypher(int32_t number) {
     platform::close_stream(stream);
   }
   st.cypher_changed = 1;
-  startup::settings_change();
+  core::settings_change();
   return result;
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "cypher/cypher.h"
-#include "startup/state.h"
+#include "core/run_state.h"
 
 namespace cypher {
 
@@ -102,7 +102,7 @@ void make_cypher_current(int32_t number, const CypherRecord& record) {
   st.cycle_text = cycle_text_of(record.steps);
   apply_letter_values(st.letter_values);
   st.number = number;
-  startup::settings().cypher_number = number;
+  core::settings().cypher_number = number;
   st.iteration_text = iteration_text_of(record.steps);
 }
 

@@ -2,8 +2,8 @@
 // directory (see data_file.h).
 #include "devices/data_file.h"
 
+#include "core/run_state.h"
 #include "devices/errors.h"
-#include "startup/state.h"
 
 namespace devices {
 
@@ -48,7 +48,7 @@ platform::Stream* open_data_file(std::string& path, const char* file_name, size_
     s = open_along_path(path, path_limit);
   }
   if (!s) {
-    path = std::string(startup::run_state().home_directory) + file_name;
+    path = std::string(core::run_state().home_directory) + file_name;
     s = platform::open_stream(path, "rb");
     if (!s) path = file_name;
   }

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
+#include "core/run_state.h"
 #include "platform/platform.h"
 #include "startup/setup_screens.h"
-#include "startup/state.h"
 #include "ui/console.h"
 #include "ui/fields.h"
 #include "ui/keys.h"
@@ -25,7 +25,7 @@ std::string& problem_text() {
 }
 
 int active_port() {
-  startup::Settings& s = startup::settings();
+  core::Settings& s = core::settings();
   if (s.printer_port < 0 || s.printer_port > 2) s.printer_port = 0;
   return s.printer_port;
 }
@@ -51,7 +51,7 @@ void write_at(int row, int column, const char* text) {
 
 int send_char(char c) {
   if (c == '\n') {
-    if (startup::settings().line_feed != 0) {
+    if (core::settings().line_feed != 0) {
       if (!send_byte(10)) return 0;
       return send_byte(13) ? 1 : 0;
     }
@@ -132,15 +132,15 @@ void port_screen() {
   for (;;) {
     char current[48];
     std::snprintf(current, sizeof current, "Currently Active Port is LPT%1.1d:",
-                  startup::settings().printer_port + 1);
+                  core::settings().printer_port + 1);
     int choice = ui::choice_dialog({"Set Active Printer Port", current},
                                    {"", "Printer Port LPT1:       ", "Printer Port LPT2:       ",
                                     "Printer Port LPT3:       ", ui::separator(25),
                                     "Return to Main Setup Menu"},
                                    position, 1, 1, 0, 0);
     if (choice >= 1 && choice <= 3) {
-      startup::settings().printer_port = static_cast<int16_t>(choice - 1);
-      startup::settings_change();
+      core::settings().printer_port = static_cast<int16_t>(choice - 1);
+      core::settings_change();
       continue;
     }
     return;
@@ -150,13 +150,13 @@ void port_screen() {
 void margin_screen() {
   ui::clear_work_area();
   char line[48];
-  std::snprintf(line, sizeof line, "Margin Currently Set at: %d", startup::settings().right_margin);
+  std::snprintf(line, sizeof line, "Margin Currently Set at: %d", core::settings().right_margin);
   write_at(4, 1, line);
   const char* prompt = "Enter New Margin: ";
   write_at(6, 1, prompt);
   ui::set_cursor_position(6, 1 + static_cast<int>(std::string(prompt).size()));
   int16_t margin = ui::enter_number(3);
-  if (margin >= 10) startup::settings().right_margin = margin;
+  if (margin >= 10) core::settings().right_margin = margin;
 }
 
 void page_length_screen() {
@@ -164,19 +164,19 @@ void page_length_screen() {
   char line[48];
   std::snprintf(line, sizeof line, "[min=%d] [max=%d]", 40, 132);
   write_at(4, 1, line);
-  std::snprintf(line, sizeof line, "Currently Set at: %d", startup::settings().page_length);
+  std::snprintf(line, sizeof line, "Currently Set at: %d", core::settings().page_length);
   write_at(6, 1, line);
   const char* prompt = "Enter New Page length: ";
   write_at(9, 1, prompt);
   ui::set_cursor_position(9, 1 + static_cast<int>(std::string(prompt).size()));
   int16_t length = ui::enter_number(3);
-  if (length >= 40 && length <= 132) startup::settings().page_length = length;
+  if (length >= 40 && length <= 132) core::settings().page_length = length;
 }
 
 void print_test() {
   char first[64];
   std::snprintf(first, sizeof first, "This is Line One      (LF is %s)\n",
-                startup::settings().line_feed ? "ON" : "OFF");
+                core::settings().line_feed ? "ON" : "OFF");
   bool done = print_text(first) && print_text("And this is Line Two\n");
   if (!done) {
     platform::printer_flush(active_port());
@@ -199,7 +199,7 @@ void line_feed_screen() {
   ui::MenuPosition position{1, 1};
   for (;;) {
     const char* state =
-        startup::settings().line_feed ? "Printer Line Feed is ON" : "Printer Line Feed is OFF";
+        core::settings().line_feed ? "Printer Line Feed is ON" : "Printer Line Feed is OFF";
     int choice = ui::choice_dialog(
         {"Set Printer Line Feed (LF) Default", port, state, "Select Default Option"},
         {"", "Test Printer for LF Requirement ", "Toggle Line Feed Option (On/Off)",
@@ -211,8 +211,8 @@ void line_feed_screen() {
         print_test();
         break;
       case 2:
-        startup::settings().line_feed = startup::settings().line_feed == 1 ? 0 : 1;
-        startup::settings_change();
+        core::settings().line_feed = core::settings().line_feed == 1 ? 0 : 1;
+        core::settings_change();
         break;
       case 3:
         ui::open_help("Printer Line Feed Requirement");
@@ -240,19 +240,19 @@ void printer_setup() {
     switch (choice) {
       case 1:
         port_screen();
-        startup::settings_change();
+        core::settings_change();
         break;
       case 2:
         margin_screen();
-        startup::settings_change();
+        core::settings_change();
         break;
       case 3:
         page_length_screen();
-        startup::settings_change();
+        core::settings_change();
         break;
       case 4:
         line_feed_screen();
-        startup::settings_change();
+        core::settings_change();
         break;
       case 5:
         startup::show_system_setup();

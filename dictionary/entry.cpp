@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/run_state.h"
 #include "devices/errors.h"
 #include "dictionary/dictionary.h"
 #include "platform/platform.h"
-#include "startup/state.h"
 #include "text/text_buffer.h"
 #include "ui/console.h"
 #include "ui/fields.h"
@@ -26,7 +26,7 @@ bool named(const char* name) { return name != nullptr && std::strlen(name) >= 4;
 
 // The dictionary directory with a backslash after it unless it has one.
 std::string directory_prefix() {
-  const startup::Settings& s = startup::settings();
+  const core::Settings& s = core::settings();
   std::string dir(s.dictionary_dir, strnlen(s.dictionary_dir, sizeof s.dictionary_dir));
   if (dir.empty() || dir.back() != '\\') dir += '\\';
   return dir;
@@ -41,7 +41,7 @@ void put_at(int row, int column, const char* text) {
 }
 
 bool working_text_present() {
-  const startup::RunState& rs = startup::run_state();
+  const core::RunState& rs = core::run_state();
   if (rs.working_text_file[0] == '\0' || !text::text_loaded() || text::text_buffer().line_count <= 1) {
     ui::message_box({"P R O B L E M", "A Working Text File has not been", "selected at this time.", " ",
                      "You must first select a working", "Text File"},
@@ -94,7 +94,7 @@ int select_dictionary(char* target) {
   return 1;
 }
 
-int select_dictionary_file() { return select_dictionary(startup::run_state().working_dictionary_file); }
+int select_dictionary_file() { return select_dictionary(core::run_state().working_dictionary_file); }
 
 int build_new_dictionary(char* target) {
   ui::clear_work_area();
@@ -134,7 +134,7 @@ int build_new_dictionary(char* target) {
 }
 
 void dictionary_menu(int ordinal) {
-  startup::RunState& rs = startup::run_state();
+  core::RunState& rs = core::run_state();
   ui::SavedRegion* saved = ui::save_region(3, 0, 22, 79);
   ui::clear_work_area();
   switch (ordinal) {

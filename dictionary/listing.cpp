@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "core/run_state.h"
 #include "cypher/cypher.h"
 #include "devices/printer.h"
 #include "dictionary/dictionary.h"
 #include "platform/platform.h"
-#include "startup/state.h"
 #include "text/values.h"
 #include "ui/console.h"
 #include "ui/keys.h"
@@ -203,7 +203,7 @@ bool sort_for_listing(WordList& list, int (*sort)(WordList&)) {
 // The page buffer of a listing, counted against the pool: page_length + 3
 // zero-filled lines.
 bool allocate_page(Page& page, const char* title, bool numeric) {
-  page.length = startup::settings().page_length;
+  page.length = core::settings().page_length;
   if (page.length < 40) page.length = 40;
   if (page.length > 132) page.length = 132;
   page.title = title;

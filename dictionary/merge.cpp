@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
 #include "devices/errors.h"
 #include "dictionary/dictionary.h"
 #include "platform/platform.h"
 #include "spreadsheet/spreadsheet.h"
-#include "startup/state.h"
 #include "text/values.h"
 #include "ui/console.h"
 #include "ui/file_select.h"
@@ -102,7 +102,7 @@ std::string with_backslash(const char* directory, size_t size) {
 // another drive it sits beside the dictionary instead, since a file can only
 // be renamed within its drive.
 std::string work_file_for(const std::string& dictionary) {
-  const startup::Settings& s = startup::settings();
+  const core::Settings& s = core::settings();
   std::string work = with_backslash(s.dictionary_dir, sizeof s.dictionary_dir) + kWorkName;
   const std::string a = ui::full_path(work), b = ui::full_path(dictionary);
   if (!a.empty() && !b.empty() && a[0] != b[0]) work = directory_of(dictionary) + kWorkName;

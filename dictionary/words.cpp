@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "core/run_state.h"
 #include "dictionary/dictionary.h"
 #include "platform/platform.h"
-#include "startup/state.h"
 #include "text/values.h"
 #include "ui/keys.h"
 #include "ui/panels.h"
@@ -215,7 +215,7 @@ WordList collect_words(char* const* lines, uint16_t line_count) {
       // A word worth nothing is not collected; the walk tries again at the
       // next character of the run.
       if (value <= 0) continue;
-      if (list.count == list.capacity && (!grow(list) || startup::memory_low())) {
+      if (list.count == list.capacity && (!grow(list) || core::memory_low())) {
         failed = true;
         break;
       }

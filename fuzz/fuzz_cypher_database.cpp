@@ -3,9 +3,9 @@
 // one after the box; every letter keeps a value of the letter positions.
 #include <string>
 
+#include "core/run_state.h"
 #include "cypher/cypher.h"
 #include "fuzz_support.h"
-#include "startup/state.h"
 #include "ui/keys.h"
 
 namespace {

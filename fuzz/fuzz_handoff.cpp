@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "core/run_state.h"
 #include "fuzz_support.h"
 #include "startup/handoff.h"
-#include "startup/state.h"
 #include "text/text_buffer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -5,16 +5,16 @@
 #include <cstring>
 #include <string>
 
+#include "core/run_state.h"
 #include "fuzz_support.h"
 #include "startup/settings.h"
 #include "startup/setup_screens.h"
-#include "startup/state.h"
 
 namespace {
 
 bool terminated(const char* field) { return std::memchr(field, 0, 64) != nullptr; }
 
-void check_directories(const startup::Settings& s) {
+void check_directories(const core::Settings& s) {
   for (const char* dir : {s.spreadsheet_dir, s.dictionary_dir, s.phrase_dir, s.word_view_dir, s.text_dir,
                           s.editor_dir})
     fuzzing::require(terminated(dir), "directory field without a terminator");
@@ -26,14 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
 
   // The record decoder on its own, as the installer uses it.
-  startup::Settings decoded;
+  core::Settings decoded;
   char version[5];
-  startup::settings_from_bytes(bytes, decoded, version);
+  core::settings_from_bytes(bytes, decoded, version);
   check_directories(decoded);
   fuzzing::require(version[4] == '\0', "revision without a terminator");
-  if (size >= static_cast<size_t>(startup::SETTINGS_FILE_SIZE)) {
-    fuzzing::require(startup::settings_bytes(decoded, version).size() ==
-                         static_cast<size_t>(startup::SETTINGS_FILE_SIZE),
+  if (size >= static_cast<size_t>(core::SETTINGS_FILE_SIZE)) {
+    fuzzing::require(core::settings_bytes(decoded, version).size() ==
+                         static_cast<size_t>(core::SETTINGS_FILE_SIZE),
                      "record re-encoded to a different size");
   }
 
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::put_file("ZEPHRAN/ZEPHRAN.CFG", data, size);
   if (!fuzzing::run_with_keys({}, [] { startup::load_settings(); })) return 0;
 
-  const startup::Settings& s = startup::settings();
+  const core::Settings& s = core::settings();
   check_directories(s);
   fuzzing::require(s.page_length >= 40 && s.page_length <= 132, "page length out of range");
   fuzzing::require(s.right_margin >= 10 && s.right_margin <= 999, "right margin out of range");
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Nothing but the user's file or a whole record is ever left behind.
   const std::string after = fuzzing::get_file("ZEPHRAN/ZEPHRAN.CFG");
-  fuzzing::require(after == bytes || after.size() == static_cast<size_t>(startup::SETTINGS_FILE_SIZE),
+  fuzzing::require(after == bytes || after.size() == static_cast<size_t>(core::SETTINGS_FILE_SIZE),
                    "settings file left neither as it was nor whole");
   fuzzing::require(!fuzzing::file_exists("ZEPHRAN/ZEPHRAN.NEW"), "work file of the save left behind");
 
@@ -63,9 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::run_with_keys({}, [] { startup::show_system_setup(); });
 
   // A saved record reads back as the settings in force.
-  startup::run_state().settings_changed = 1;
+  core::run_state().settings_changed = 1;
   if (!fuzzing::run_with_keys({}, [] { startup::save_settings(); })) return 0;
   const std::string saved = fuzzing::get_file("ZEPHRAN/ZEPHRAN.CFG");
-  fuzzing::require(saved == startup::settings_bytes(startup::settings()), "saved record differs from the settings");
+  fuzzing::require(saved == core::settings_bytes(core::settings()), "saved record differs from the settings");
   return 0;
 }

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
 #include "fuzz_support.h"
 #include "platform/platform.h"
 #include "startup/main_menu.h"
-#include "startup/state.h"
 #include "ui/keys.h"
 
 namespace {
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::require(fuzzing::get_file("TEXTS/A.TXT") == "In the beginning was the word\n", "a text changed");
   {
     const std::string cfg = fuzzing::get_file("ZEPHRAN/ZEPHRAN.CFG");
-    fuzzing::require(cfg.size() == static_cast<size_t>(startup::SETTINGS_FILE_SIZE) || cfg == files[0],
+    fuzzing::require(cfg.size() == static_cast<size_t>(core::SETTINGS_FILE_SIZE) || cfg == files[0],
                      "settings file left neither whole nor as it was");
     fuzzing::require(!fuzzing::file_exists("ZEPHRAN/ZEPTALK.$$$"), "hand-off file outlived the run");
   }

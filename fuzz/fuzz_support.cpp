@@ -8,13 +8,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/run_state.h"
 #include "cypher/cypher.h"
 #include "dictionary/dictionary.h"
 #include "help/help.h"
 #include "platform/platform.h"
 #include "spreadsheet/spreadsheet.h"
 #include "startup/main_menu.h"
-#include "startup/state.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
 #include "text/views.h"
@@ -73,8 +73,8 @@ void fresh_machine() {
   platform::map_drive('C', root());
   platform::set_current_drive(2);
   platform::headless_set_program_path("C:\\ZEPHRAN\\ZEPWORD.EXE");
-  startup::run_state() = startup::RunState{};
-  std::strcpy(startup::run_state().home_directory, "C:\\ZEPHRAN\\");
+  core::run_state() = core::RunState{};
+  std::strcpy(core::run_state().home_directory, "C:\\ZEPHRAN\\");
   startup::reset_menu_lists();
   cypher::reset_cypher_state();
   text::values() = text::ValueTables{};

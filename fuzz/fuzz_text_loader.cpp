@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/run_state.h"
 #include "fuzz_support.h"
-#include "startup/state.h"
 #include "search/search.h"
 #include "text/text_buffer.h"
 #include "text/views.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
 #include "cypher/cypher.h"
 #include "help/help.h"
 #include "startup/settings.h"
-#include "startup/state.h"
 
 namespace fs = std::filesystem;
 
@@ -37,17 +37,17 @@ std::string key(bool is_key_code, int32_t code) {
 std::string g_settings, g_help;
 
 void settings_seeds() {
-  startup::Settings s;
+  core::Settings s;
   std::strcpy(s.spreadsheet_dir, "C:\\ZEPHRAN\\SPD\\");
   std::strcpy(s.dictionary_dir, "C:\\ZEPHRAN\\DIC\\");
   std::strcpy(s.phrase_dir, "C:\\ZEPHRAN\\PHR\\");
   std::strcpy(s.word_view_dir, "C:\\ZEPHRAN\\WV\\");
   std::strcpy(s.text_dir, "C:\\TEXTS\\");
   std::strcpy(s.editor_dir, "C:\\ZEPHRAN\\");
-  const std::string good = startup::settings_bytes(s);
+  const std::string good = core::settings_bytes(s);
   g_settings = good;
   seed("fuzz_settings", "good.cfg", good);
-  seed("fuzz_settings", "older.cfg", startup::settings_bytes(s, "1.10"));
+  seed("fuzz_settings", "older.cfg", core::settings_bytes(s, "1.10"));
   seed("fuzz_settings", "short.cfg", good.substr(0, 30));
   seed("fuzz_settings", "one.cfg", good.substr(0, 1));
   std::string unterminated = good;

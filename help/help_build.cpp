@@ -5,9 +5,9 @@
 #include <map>
 #include <set>
 
+#include "core/run_state.h"
 #include "help/help.h"
 #include "help/help_format.h"
-#include "startup/state.h"
 
 namespace help {
 
@@ -158,7 +158,7 @@ bool build_help_file(const std::vector<HelpTopic>& topics, std::string& file,
   const int count = static_cast<int>(by_name.size());
   file.assign(kIndexOffset + static_cast<size_t>(count) * kEntrySize, '\0');
   put_le16(file, kCountOffset, static_cast<int16_t>(count));
-  std::memcpy(&file[kRevisionOffset], startup::REVISION, kRevisionLength);
+  std::memcpy(&file[kRevisionOffset], core::REVISION, kRevisionLength);
   scramble(file, kRevisionOffset, kRevisionLength);
   int i = 0;
   for (const auto& [name, topic] : by_name) {

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "core/run_state.h"
 #include "devices/data_file.h"
 #include "devices/errors.h"
 #include "help/help.h"
 #include "help/help_format.h"
 #include "help/help_internal.h"
-#include "startup/state.h"
 #include "ui/console.h"
 #include "ui/windows.h"
 
@@ -31,7 +31,7 @@ void box_file_not_found() {
 }
 
 void box_incompatible() {
-  if (startup::run_state().first_start) return;
+  if (core::run_state().first_start) return;
   problem({"P R O B L E M", "Your ZEPHRAN Help File", "is NOT Compatible With This",
            "Revision of ZEPHRAN!", " ", "Please Check that you have", "Installed the Correct",
            "Help File \"ZEPHRAN.HLP\"", "With your Current Version", "of ZEPHRAN", " ",
@@ -79,7 +79,7 @@ void release_help_index() {
 platform::Stream* open_help_file() {
   platform::Stream* s = devices::open_data_file(help_state().path, kFileName);
   if (!s) {
-    if (!startup::run_state().first_start)
+    if (!core::run_state().first_start)
       problem({"P R O B L E M", "Your ZEPHRAN.HLP", "File is missing!", " ", "Help Option requires",
                "this file to be in", "the ZEPHRAN directory", "or On the",
                "Environmental Search Path", "(see your DOS manual)", " ", "No Context Sensitive",
@@ -105,7 +105,7 @@ void check_help_header() {
     return;
   }
   help_scramble(header + kRevisionOffset, kRevisionLength);
-  if (std::memcmp(header + kRevisionOffset, startup::REVISION, kRevisionLength) != 0) {
+  if (std::memcmp(header + kRevisionOffset, core::REVISION, kRevisionLength) != 0) {
     platform::close_stream(s);
     box_incompatible();
     return;

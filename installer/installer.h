@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/state.h"
+#include "core/run_state.h"
 
 namespace installer {
 
@@ -62,7 +62,7 @@ void print_editor_manual(int from_install);
 void make_work_data_disk();
 void write_first_configuration(const std::string& home);
 // The settings record write_first_configuration writes.
-startup::Settings first_settings();
+core::Settings first_settings();
 
 // Runs one command line through the interpreter COMSPEC names; a failure is
 // kept in the failures of the installation. Returns 0 or 1 (failed).

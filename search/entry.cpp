@@ -5,13 +5,13 @@
 #include <cstring>
 #include <string>
 
+#include "core/run_state.h"
 #include "devices/errors.h"
 #include "platform/platform.h"
 #include "search/phrase_walk.h"
 #include "search/report.h"
 #include "search/search.h"
 #include "startup/main_menu.h"
-#include "startup/state.h"
 #include "text/text_buffer.h"
 #include "text/views.h"
 #include "ui/console.h"
@@ -62,7 +62,7 @@ bool range_prompt(int& first, int& last) {
 }
 
 bool have_working_text() {
-  if (startup::run_state().working_text_file[0] != '\0' && text::text_loaded()) return true;
+  if (core::run_state().working_text_file[0] != '\0' && text::text_loaded()) return true;
   ui::message_box({"P R O B L E M", "A Working Text File has not been", "selected at this time.", " ",
                    "You must first select a working", "Text File"},
                   1, 1);
@@ -71,7 +71,7 @@ bool have_working_text() {
 
 // The report file's path: the phrase report directory and the name.
 std::string report_path(const char* name) {
-  std::string path = startup::settings().phrase_dir;
+  std::string path = core::settings().phrase_dir;
   if (!path.empty() && path.back() != '\\' && path.back() != ':') path += '\\';
   return path + name + ".PHR";
 }
@@ -86,7 +86,7 @@ std::string shown_path(const std::string& path) {
 // Asks for the device and, for a file, its name and what to do with a file
 // of that name. 0 to go on, or the result the search ends with.
 int64_t choose_target(ReportTarget& target, std::string& shown_name) {
-  startup::Settings& settings = startup::settings();
+  core::Settings& settings = core::settings();
   ui::clear_work_area();
   ui::MenuPosition position{0, static_cast<int16_t>(settings.phrase_device_choice == 2 ? 2 : 1)};
   const int choice = ui::choice_dialog({"Phrase Report Device Management", "Print Phrase Report to:"},
@@ -95,7 +95,7 @@ int64_t choose_target(ReportTarget& target, std::string& shown_name) {
   if (choice != 1 && choice != 2) return SEARCH_CANCELLED;
   if (settings.phrase_device_choice != choice) {
     settings.phrase_device_choice = static_cast<uint8_t>(choice);
-    startup::settings_change();
+    core::settings_change();
   }
   if (choice == 1) {
     target.printer = true;
@@ -272,7 +272,7 @@ void phrase_search_menu(int ordinal) {
       const int next = text::block_view(value);
       if (next >= 1 && next <= 4) {
         const int shown = startup::display_dispatch(next);
-        if (shown == 1 || shown == 2) startup::run_state().display_memory.sub = static_cast<int16_t>(shown);
+        if (shown == 1 || shown == 2) core::run_state().display_memory.sub = static_cast<int16_t>(shown);
       }
       break;
     }

@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/run_state.h"
 #include "cypher/cypher.h"
 #include "devices/errors.h"
 #include "devices/printer.h"
 #include "platform/platform.h"
 #include "search/search.h"
-#include "startup/state.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
 #include "ui/console.h"
@@ -255,7 +255,7 @@ bool ReportWriter::write_phrase(uint16_t value, uint16_t found, bool header, con
       return true;
     }
   }
-  const char* text_file = startup::run_state().working_text_file;
+  const char* text_file = core::run_state().working_text_file;
   const int32_t cypher_number = cypher::cypher_state().number;
   if (target_.printer) {
     // Printing may stop for a printer problem and wait for the user: the

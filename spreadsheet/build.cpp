@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/run_state.h"
 #include "cypher/cypher.h"
 #include "platform/platform.h"
 #include "spreadsheet/segment_words.h"
 #include "spreadsheet/spreadsheet.h"
-#include "startup/state.h"
 #include "text/values.h"
 #include "ui/console.h"
 #include "ui/keys.h"
@@ -109,12 +109,12 @@ int build_only(const char* segment) {
                        (static_cast<size_t>(n) + 2) * sizeof(size_t);
   if (!platform::pool_reserve(other)) return fail_memory();
   s.counted = other;
-  if (startup::memory_low()) return fail_memory();
+  if (core::memory_low()) return fail_memory();
   const uint64_t cells = static_cast<uint64_t>(n) * (n + 1) / 2;
   s.sums = static_cast<uint16_t*>(platform::pool_calloc(static_cast<size_t>(cells), sizeof(uint16_t)));
   if (s.sums == nullptr) return fail_memory();
   s.sums_bytes = static_cast<size_t>(cells) * sizeof(uint16_t);
-  if (startup::memory_low()) return fail_memory();
+  if (core::memory_low()) return fail_memory();
   s.row_start.assign(static_cast<size_t>(n) + 2, 0);
   for (uint32_t words = 1, at = 0; words <= n; ++words) {
     s.row_start[words] = at;
@@ -179,7 +179,7 @@ int build_only(const char* segment) {
     status_line(7, "%u Lines to Complete", k);
   }
 
-  if (startup::memory_low()) return fail_memory();
+  if (core::memory_low()) return fail_memory();
   s.total_width = static_cast<int32_t>(width);
   s.line_limit = static_cast<int32_t>(n % 2 == 0 ? n + 3 : n + 2);
   return 0;

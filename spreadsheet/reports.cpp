@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include "core/run_state.h"
 #include "devices/errors.h"
 #include "devices/printer.h"
 #include "platform/platform.h"
 #include "spreadsheet/spreadsheet.h"
-#include "startup/state.h"
 #include "ui/console.h"
 #include "ui/fields.h"
 #include "ui/keys.h"
@@ -122,7 +122,7 @@ void wait_any_key(const char* prompt, int row) {
 }
 
 std::string text_file_name() {
-  const char* path = startup::run_state().working_text_file;
+  const char* path = core::run_state().working_text_file;
   const char* name = path;
   for (const char* p = path; *p; ++p)
     if (*p == '\\' || *p == ':') name = p + 1;
@@ -165,7 +165,7 @@ int print_spreadsheet() {
   show("Printing Text", 5);
   show("Press Any Key to Pause Printing...", 6);
   if (!spreadsheet_exists()) return 0;
-  int margin = startup::settings().right_margin;
+  int margin = core::settings().right_margin;
   if (margin < 1) margin = 79;
   const std::string blank_lines(static_cast<size_t>(spacing()), '\n');
   const int last = s.word_count + 1;
@@ -207,7 +207,7 @@ int file_spreadsheet() {
   ui::set_cursor_position(5, 27);
   char name[9] = {};
   if (ui::enter_file_name(name, sizeof name) == 0) return -1;
-  const std::string path = std::string(startup::settings().spreadsheet_dir) + name + ".SPD";
+  const std::string path = std::string(core::settings().spreadsheet_dir) + name + ".SPD";
   const int exists = devices::file_openable(path.c_str(), "r");
   if (exists < 0) return -1;
   if (exists == 1) {
@@ -295,7 +295,7 @@ int word_view_print_menu(int count, const std::string& line_value) {
 
 int print_word_view_formatted(int count, const std::string& line_value) {
   show("Printing Text (Formated)...", 18);
-  int page_length = startup::settings().page_length;
+  int page_length = core::settings().page_length;
   if (page_length < 1) page_length = 66;
   auto print = [](const std::string& text) { return devices::print_text(text.c_str()) == 1; };
   int printed = 0, page = 1;
@@ -352,7 +352,7 @@ int print_word_view_plain(int count, const std::string& line_value) {
 }
 
 int file_word_view(int count, const std::string& line_value) {
-  startup::RunState& rs = startup::run_state();
+  core::RunState& rs = core::run_state();
   ui::clear_work_area();
   show("Enter a Word View File Name", 4);
   show("(without file extension): ", 5);
@@ -362,7 +362,7 @@ int file_word_view(int count, const std::string& line_value) {
   if (ui::enter_file_name(name, sizeof name) == 0) return -1;
   std::memset(rs.word_view_report_name, 0, sizeof rs.word_view_report_name);
   std::strncpy(rs.word_view_report_name, name, sizeof rs.word_view_report_name - 1);
-  const std::string path = std::string(startup::settings().word_view_dir) + name + ".WV";
+  const std::string path = std::string(core::settings().word_view_dir) + name + ".WV";
   const int exists = devices::file_openable(path.c_str(), "r");
   if (exists < 0) return -1;
   const char* mode = "w";

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/run_state.h"
 #include "devices/errors.h"
 #include "platform/platform.h"
 #include "startup/settings.h"
-#include "startup/state.h"
 #include "ui/console.h"
 #include "ui/fields.h"
 #include "ui/file_select.h"
@@ -29,7 +29,7 @@ HandoffState& handoff_state() {
   return state;
 }
 
-std::string handoff_file() { return std::string(run_state().home_directory) + "ZEPTALK.$$$"; }
+std::string handoff_file() { return std::string(core::run_state().home_directory) + "ZEPTALK.$$$"; }
 
 void problem(const ui::LineArray& lines) { ui::message_box(lines, 1, 1); }
 
@@ -60,7 +60,7 @@ bool create_new_text() {
     char name[9] = {};
     ui::set_cursor_position(5, 27);
     if (ui::enter_file_name(name, 9) == 0) return false;
-    std::string full = with_backslash(settings().text_dir) + name + ".TXT";
+    std::string full = with_backslash(core::settings().text_dir) + name + ".TXT";
     ui::put_text_reverse(full.c_str(), ui::screen_offset(5, 43), static_cast<int>(full.size()));
     if (full.size() > static_cast<size_t>(kPathLimit)) {
       path_too_long_box();
@@ -135,7 +135,7 @@ int read_handoff(char* path) {
 }
 
 int new_text_path(const char* name) {
-  std::string full = with_backslash(settings().text_dir) + name + ".TXT";
+  std::string full = with_backslash(core::settings().text_dir) + name + ".TXT";
   return write_handoff(full.c_str());
 }
 
@@ -163,12 +163,12 @@ void discard_text_file_pattern() { handoff_state().pattern_set = false; }
 
 void edit_text_file() {
   ui::SavedRegion* saved = ui::save_region(3, 0, 22, 79);
-  settings_change();
+  core::settings_change();
   save_settings();
   ui::MenuPosition position{1, 1};
   for (;;) {
     ui::clear_work_area();
-    bool have_text = run_state().working_text_file[0] != '\0';
+    bool have_text = core::run_state().working_text_file[0] != '\0';
     ui::MenuList items{""};
     if (have_text) items.push_back("Edit Current Text File");
     items.push_back("Select a Text File    ");
@@ -183,13 +183,13 @@ void edit_text_file() {
     // Without a current text the other two keep their numbers 2 and 3.
     if (!have_text) ++choice;
     if (choice == 1) {
-      if (write_handoff(run_state().working_text_file)) end_for_editor();
+      if (write_handoff(core::run_state().working_text_file)) end_for_editor();
       continue;
     }
     if (choice == 2) {
       ui::clear_work_area();
       char pattern[64] = {};
-      std::string p = with_backslash(settings().text_dir) + "*.*";
+      std::string p = with_backslash(core::settings().text_dir) + "*.*";
       if (p.size() > static_cast<size_t>(kPathLimit)) {
         path_too_long_box();
         continue;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/run_state.h"
 #include "cypher/cypher.h"
 #include "devices/printer.h"
 #include "dictionary/dictionary.h"
@@ -18,7 +19,6 @@
 #include "startup/handoff.h"
 #include "startup/settings.h"
 #include "startup/setup_screens.h"
-#include "startup/state.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
 #include "text/views.h"
@@ -40,7 +40,7 @@ MenuState& menu_state() {
   return state;
 }
 
-std::string handoff_path() { return std::string(run_state().home_directory) + HANDOFF_NAME; }
+std::string handoff_path() { return std::string(core::run_state().home_directory) + HANDOFF_NAME; }
 
 // A stale editor request must never survive a run; a missing file is the
 // usual case and is not reported.
@@ -50,7 +50,7 @@ void delete_handoff() {
 }
 
 void restore_cursor() {
-  const RunState& rs = run_state();
+  const core::RunState& rs = core::run_state();
   ui::set_cursor_shape(rs.cursor_start_line, rs.cursor_end_line);
 }
 
@@ -79,7 +79,7 @@ int refuse_revision() {
 }
 
 [[noreturn]] void normal_exit() {
-  RunState& rs = run_state();
+  core::RunState& rs = core::run_state();
   restore_cursor();
   ui::clear_screen();
   if (rs.display_memory.sub != 1 && rs.display_memory.sub != 2) rs.display_memory.sub = 1;
@@ -107,9 +107,9 @@ void show_display_label() {
 }
 
 void display_action() {
-  RunState& rs = run_state();
+  core::RunState& rs = core::run_state();
   if (rs.display_memory.sub != rs.menu_position.sub) {
-    settings_change();
+    core::settings_change();
     rs.display_memory.sub = rs.menu_position.sub;
   }
   const int last = display_dispatch(rs.menu_position.sub);
@@ -131,14 +131,14 @@ void select_item(int ordinal) {
       break;
     case 4:
       cypher::select_cypher_dialog();
-      settings_change();
+      core::settings_change();
       break;
     default:
       break;
   }
   ui::restore_region(saved);
   if (ordinal == 1 && loaded > 0) {
-    RunState& rs = run_state();
+    core::RunState& rs = core::run_state();
     rs.menu_position.item = rs.display_memory.item;
     rs.menu_position.sub = (rs.display_memory.sub == 1 || rs.display_memory.sub == 2) ? rs.display_memory.sub : 1;
     show_display_label();
@@ -148,7 +148,7 @@ void select_item(int ordinal) {
 }
 
 void toggle_sound() {
-  Settings& s = settings();
+  core::Settings& s = core::settings();
   if (s.sound_on == 1) {
     s.sound_on = 0;
     set_sound_item_text(0);
@@ -157,7 +157,7 @@ void toggle_sound() {
     set_sound_item_text(1);
     ui::beep();
   }
-  settings_change();
+  core::settings_change();
 }
 
 void setup_item(int ordinal) {
@@ -201,7 +201,7 @@ void help_item(int ordinal) {
 }
 
 [[noreturn]] void main_menu() {
-  RunState& rs = run_state();
+  core::RunState& rs = core::run_state();
   for (;;) {
     ui::menu_bar(MENU_BAR_TEXT, *menu_state().bar, rs.menu_position, rs.display_memory, MENU_BAR_ITEMS);
     const int ordinal = rs.menu_position.sub;
@@ -220,6 +220,9 @@ void help_item(int ordinal) {
         break;
       case 5:
         cypher::cypher_menu(ordinal);
+        // The Cypher pull-down's first item toggles the hyphen mode; its
+        // text follows the mode the next time the pull-down opens.
+        if (ordinal == 1) set_hyphen_item_text(core::settings().hyphen_mode);
         break;
       case 6:
         setup_item(ordinal);
@@ -237,7 +240,7 @@ void help_item(int ordinal) {
 }
 
 void set_home_directory(const std::string& program) {
-  RunState& rs = run_state();
+  core::RunState& rs = core::run_state();
   std::memset(rs.home_directory, 0, sizeof rs.home_directory);
   const size_t last = program.rfind('\\');
   if (last == std::string::npos) return;
@@ -293,13 +296,13 @@ void information_panel() {
 }
 
 int run_zepword(int argc, char** argv) {
-  RunState& rs = run_state();
+  core::RunState& rs = core::run_state();
   reset_menu_lists();
 
   // 1-3: a clean screen in FAST mode, the cursor remembered and hidden.
   ui::clear_screen();
   rs.settings.slow_screen = 0;
-  settings_change();
+  core::settings_change();
   ui::cursor_scan_lines(rs.cursor_start_line, rs.cursor_end_line);
   ui::hide_cursor();
   char handoff[64] = {};
@@ -309,7 +312,7 @@ int run_zepword(int argc, char** argv) {
   const char* token = argc > 1 ? argv[1] : nullptr;
   if (!token || (std::strcmp(token, "ZEPTALK") != 0 && std::strcmp(token, "ZEPINIT") != 0)) return refuse_start();
   rs.first_start = std::strcmp(token, "ZEPINIT") == 0 ? 1 : 0;
-  if (argc < 3 || std::strcmp(argv[2], REVISION) != 0) return refuse_revision();
+  if (argc < 3 || std::strcmp(argv[2], core::REVISION) != 0) return refuse_revision();
 
   // 7-12.
   set_home_directory(platform::program_path());

@@ -24,6 +24,9 @@ struct MenuLists {
 MenuLists& menu_lists();
 // Puts every pull-down back to its start texts (toggles showing ON).
 void reset_menu_lists();
+// The toggle texts of the menu bar's Cypher and Setup pull-downs.
+void set_hyphen_item_text(int on);
+void set_sound_item_text(int on);
 
 // The whole program once the platform is up. Returns the exit code of the
 // refusals; the other exits end the program from inside.

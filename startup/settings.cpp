@@ -20,62 +20,21 @@ constexpr const char* CONFIG_NAME = "ZEPHRAN.CFG";
 constexpr const char* CONFIG_WORK_NAME = "ZEPHRAN.NEW";
 constexpr int DIR_SIZE = 64;
 
-std::string home_path(const char* name) { return std::string(run_state().home_directory) + name; }
-
-void put16(std::string& out, int16_t v) {
-  const uint16_t u = static_cast<uint16_t>(v);
-  out += static_cast<char>(u & 0xFF);
-  out += static_cast<char>(u >> 8);
-}
-void put32(std::string& out, int32_t v) {
-  const uint32_t u = static_cast<uint32_t>(v);
-  for (int i = 0; i < 4; ++i) out += static_cast<char>((u >> (8 * i)) & 0xFF);
-}
-
-// Reads fields in file order while whole fields remain; a field the bytes
-// end inside keeps its current value, as do all after it.
-struct FieldReader {
-  const std::string& bytes;
-  size_t at = 0;
-  bool take(void* field, size_t size) {
-    if (at + size > bytes.size()) {
-      at = bytes.size();
-      return false;
-    }
-    std::memcpy(field, bytes.data() + at, size);
-    at += size;
-    return true;
-  }
-  void word(int16_t& v) {
-    uint8_t b[2];
-    if (take(b, 2)) v = static_cast<int16_t>(b[0] | (b[1] << 8));
-  }
-  void dword(int32_t& v) {
-    uint8_t b[4];
-    if (take(b, 4)) v = static_cast<int32_t>(b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24));
-  }
-  void byte(uint8_t& v) { take(&v, 1); }
-  void directory(char* field) {
-    char b[DIR_SIZE];
-    if (!take(b, DIR_SIZE)) return;
-    std::memcpy(field, b, DIR_SIZE);
-    field[DIR_SIZE - 1] = '\0';  // a field without a terminator is cut at 63 bytes
-  }
-};
+std::string home_path(const char* name) { return std::string(core::run_state().home_directory) + name; }
 
 void copy_home_into(char* field) {
   std::memset(field, 0, DIR_SIZE);
-  std::strncpy(field, run_state().home_directory, DIR_SIZE - 1);
+  std::strncpy(field, core::run_state().home_directory, DIR_SIZE - 1);
 }
 
 // The Display memory of the run and the two words of it the file keeps.
 void display_memory_to_record() {
-  RunState& rs = run_state();
+  core::RunState& rs = core::run_state();
   rs.settings.display_memory[0] = rs.display_memory.item;
   rs.settings.display_memory[2] = rs.display_memory.sub;
 }
 void display_memory_from_record() {
-  RunState& rs = run_state();
+  core::RunState& rs = core::run_state();
   rs.display_memory.item = rs.settings.display_memory[0];
   rs.display_memory.sub = rs.settings.display_memory[2];
 }
@@ -84,7 +43,7 @@ void display_memory_from_record() {
 // Any failure shows its box and leaves the old file as it was.
 void write_settings_file(const std::string& path) {
   const std::string work = home_path(CONFIG_WORK_NAME);
-  const std::string bytes = settings_bytes(settings());
+  const std::string bytes = core::settings_bytes(core::settings());
 
   // A file the user made read-only is refused as DOS refuses it, not
   // replaced behind the user's back.
@@ -130,7 +89,7 @@ void write_settings_file(const std::string& path) {
 // Values no setup screen can produce (a damaged or hand-made file) would
 // mislead the printer, the reports and the view menus; they fall back to
 // their defaults. Every value a screen can set passes unchanged.
-void repair_out_of_range(Settings& s) {
+void repair_out_of_range(core::Settings& s) {
   bool repaired = false;
   auto fix16 = [&](int16_t& field, int lowest, int highest, int16_t fallback) {
     if (field < lowest || field > highest) {
@@ -156,60 +115,10 @@ void repair_out_of_range(Settings& s) {
   // highlight back after every Esc, so Esc could never leave it.
   fix16(s.display_memory[0], 1, 1, 1);
   fix16(s.display_memory[2], 1, 4, 1);
-  if (repaired) settings_change();
+  if (repaired) core::settings_change();
 }
 
 }  // namespace
-
-std::string settings_bytes(const Settings& s, const char* version) {
-  std::string out;
-  out.reserve(SETTINGS_FILE_SIZE);
-  char v[4] = {};
-  std::strncpy(v, version ? version : REVISION, 4);
-  out.append(v, 4);
-  put16(out, s.page_length);
-  put16(out, s.right_margin);
-  put16(out, s.printer_port);
-  put16(out, s.line_feed);
-  put16(out, s.sound_on);
-  put16(out, s.hyphen_mode);
-  put32(out, s.cypher_number);
-  for (const char* dir : {s.spreadsheet_dir, s.dictionary_dir, s.phrase_dir, s.word_view_dir, s.text_dir, s.editor_dir}) {
-    char field[DIR_SIZE] = {};
-    std::strncpy(field, dir, DIR_SIZE - 1);
-    out.append(field, DIR_SIZE);
-  }
-  for (int16_t w : s.display_memory) put16(out, w);
-  put16(out, s.block_view_choice);
-  put16(out, s.line_view_choice);
-  out += static_cast<char>(s.slow_screen);
-  out += static_cast<char>(s.phrase_device_choice);
-  return out;
-}
-
-void settings_from_bytes(const std::string& bytes, Settings& s, char version[5]) {
-  std::memset(version, 0, 5);
-  FieldReader r{bytes};
-  r.take(version, 4);
-  r.word(s.page_length);
-  r.word(s.right_margin);
-  r.word(s.printer_port);
-  r.word(s.line_feed);
-  r.word(s.sound_on);
-  r.word(s.hyphen_mode);
-  r.dword(s.cypher_number);
-  r.directory(s.spreadsheet_dir);
-  r.directory(s.dictionary_dir);
-  r.directory(s.phrase_dir);
-  r.directory(s.word_view_dir);
-  r.directory(s.text_dir);
-  r.directory(s.editor_dir);
-  for (int16_t& w : s.display_memory) r.word(w);
-  r.word(s.block_view_choice);
-  r.word(s.line_view_choice);
-  r.byte(s.slow_screen);
-  r.byte(s.phrase_device_choice);
-}
 
 int reset_directory(char* field, int full) {
   if (full == 1 || field[0] == '\0' || devices::directory_usable(field) != 1) {
@@ -220,8 +129,8 @@ int reset_directory(char* field, int full) {
 }
 
 void reset_settings(int full) {
-  RunState& rs = run_state();
-  Settings& s = rs.settings;
+  core::RunState& rs = core::run_state();
+  core::Settings& s = rs.settings;
   for (char* dir : {s.spreadsheet_dir, s.dictionary_dir, s.phrase_dir, s.word_view_dir, s.text_dir, s.editor_dir})
     reset_directory(dir, full);
   s.sound_on = 1;
@@ -233,12 +142,12 @@ void reset_settings(int full) {
   rs.menu_position = {2, 1};
   rs.display_memory = {1, 1};
   display_memory_to_record();
-  settings_change();
+  core::settings_change();
 }
 
 void load_settings() {
-  RunState& rs = run_state();
-  Settings& s = rs.settings;
+  core::RunState& rs = core::run_state();
+  core::Settings& s = rs.settings;
   const std::string path = home_path(CONFIG_NAME);
 
   devices::install_critical_handler();
@@ -247,35 +156,35 @@ void load_settings() {
   if (!in) {
     reset_settings(1);
     s.slow_screen = 0;
-    settings_change();
+    core::settings_change();
     ui::message_box({"P R O B L E M", "Your ZEPHRAN.CFG", "File is missing!", " ", "One Will be Built With All",
                      "ZEPHRAN System Defaults Reset.", " ", "If You have Previously Setup",
                      "The System Defaults it Will be", "Necessary to Re-Set them Again",
                      "If they were Different from the", "Normal Default Settings"},
                     1, 1);
     devices::remove_critical_handler();
-    settings_change();
+    core::settings_change();
     save_settings();
     return;
   }
 
   // Only the record's own bytes are looked at; a longer file is read as far
   // as the record goes, a shorter one leaves the later fields as they are.
-  std::string bytes(SETTINGS_FILE_SIZE, '\0');
+  std::string bytes(core::SETTINGS_FILE_SIZE, '\0');
   const size_t got = platform::read_stream(in, bytes.data(), bytes.size());
   bytes.resize(got);
   char version[5];
   display_memory_to_record();
-  settings_from_bytes(bytes, s, version);
+  core::settings_from_bytes(bytes, s, version);
   display_memory_from_record();
   devices::close_or_report(in);
   devices::remove_critical_handler();
 
-  if (std::memcmp(version, REVISION, 4) != 0 || got < 4) {
+  if (std::memcmp(version, core::REVISION, 4) != 0 || got < 4) {
     // The old file is not deleted first: the save below replaces it whole,
     // so a failed save leaves it in place rather than no file at all.
     s.slow_screen = 0;
-    settings_change();
+    core::settings_change();
     s.sound_on = 1;
     ui::message_box({"P R O B L E M", "Your ZEPHRAN.CFG", "is NOT Compatible With This", "Revision of ZEPHRAN!", " ",
                      "A New One Will be Built!", "An Attempt Will be Made to", "Preserve your Previous",
@@ -284,7 +193,7 @@ void load_settings() {
                      "If they were Different from the", "New System Default Settings"},
                     1, 1);
     reset_settings(0);
-    settings_change();
+    core::settings_change();
     save_settings();
   }
 
@@ -307,7 +216,7 @@ void load_settings() {
 }
 
 void save_settings() {
-  if (run_state().settings_changed == 0) return;
+  if (core::run_state().settings_changed == 0) return;
   display_memory_to_record();
   devices::install_critical_handler();
   write_settings_file(home_path(CONFIG_NAME));

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/run_state.h"
 #include "devices/errors.h"
 #include "platform/platform.h"
 #include "startup/handoff.h"
-#include "startup/state.h"
 #include "ui/console.h"
 #include "ui/fields.h"
 #include "ui/keys.h"
@@ -36,7 +36,7 @@ std::string format(const char* pattern, const char* value) {
 }  // namespace
 
 void show_system_setup() {
-  const Settings& s = settings();
+  const core::Settings& s = core::settings();
   ui::SavedRegion* saved = ui::save_region(2, 0, 23, 79);
   ui::draw_frame(2, 23);
   const std::string six(6, ' ');
@@ -155,7 +155,7 @@ void directory_manager() {
     char* field;
     const char* title;
   };
-  Settings& s = settings();
+  core::Settings& s = core::settings();
   const Target targets[6] = {
       {s.text_dir, "Set Default Text File \".TXT\" Directory"},
       {s.dictionary_dir, "Set Default Dictionary File \".DIC\" Directory"},
@@ -183,7 +183,7 @@ void directory_manager() {
         items, position, 1, 1, 0, 1);
     if (choice >= 1 && choice <= 6) {
       edit_directory(targets[choice - 1].title, targets[choice - 1].field);
-      settings_change();
+      core::settings_change();
       // The text picker starts from the default text directory again.
       if (choice == 1) discard_text_file_pattern();
     } else if (choice == 7) {
@@ -195,7 +195,7 @@ void directory_manager() {
 }
 
 void screen_speed_manager() {
-  Settings& s = settings();
+  core::Settings& s = core::settings();
   if (!ui::is_colour_display()) {
     ui::message_box({"CAN'T CHANGE SCREEN SPEED!", " ", "You are Using a Monochrome Monitor!",
                      "Your Screen Update SPEED is always", "FAST in Monochrome.", " ",
@@ -203,13 +203,13 @@ void screen_speed_manager() {
                     1, 1);
     if (s.slow_screen != 0) {
       s.slow_screen = 0;
-      settings_change();
+      core::settings_change();
     }
     return;
   }
   if (s.slow_screen > 1) {
     s.slow_screen = 0;
-    settings_change();
+    core::settings_change();
   }
   ui::MenuPosition position{1, static_cast<int16_t>(s.slow_screen + 1)};
   for (;;) {
@@ -221,7 +221,7 @@ void screen_speed_manager() {
                                    position, 1, 1, 0, 1);
     if (choice != 1 && choice != 2) return;
     s.slow_screen = choice == 1 ? 0 : 1;
-    settings_change();
+    core::settings_change();
     ui::message_box({"Screen Speed Update", " ", "Screen Speed Change has Been Registered", " "}, 0,
                     1);
   }

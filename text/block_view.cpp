@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/run_state.h"
 #include "cypher/cypher.h"
 #include "platform/platform.h"
 #include "spreadsheet/spreadsheet.h"
-#include "startup/state.h"
 #include "text/block_internal.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
@@ -292,10 +292,10 @@ void controls_box() {
 }
 
 void process_menu() {
-  startup::Settings& s = startup::settings();
+  core::Settings& s = core::settings();
   if (s.block_view_choice < 1 || s.block_view_choice > 3) {
     s.block_view_choice = 1;
-    startup::settings_change();
+    core::settings_change();
   }
   int16_t before = s.block_view_choice;
   ui::MenuPosition position{1, before};
@@ -321,7 +321,7 @@ void process_menu() {
   } else if (choice == 3) {
     s.block_view_choice = before;
   }
-  if (s.block_view_choice != before) startup::settings_change();
+  if (s.block_view_choice != before) core::settings_change();
 }
 
 // After the word table changed: rows that now end inside a word are cut

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/run_state.h"
 #include "cypher/cypher.h"
 #include "spreadsheet/spreadsheet.h"
-#include "startup/state.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
 #include "text/views.h"
@@ -101,10 +101,10 @@ void controls_box() {
 
 void process_menu() {
   const LineViewState& l = line_state();
-  startup::Settings& s = startup::settings();
+  core::Settings& s = core::settings();
   if (s.line_view_choice < 1 || s.line_view_choice > 3) {
     s.line_view_choice = 1;
-    startup::settings_change();
+    core::settings_change();
   }
   int16_t before = s.line_view_choice;
   ui::MenuPosition position{1, before};
@@ -126,7 +126,7 @@ void process_menu() {
   } else if (choice == 3) {
     s.line_view_choice = before;
   }
-  if (s.line_view_choice != before) startup::settings_change();
+  if (s.line_view_choice != before) core::settings_change();
 }
 
 void up() {

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/run_state.h"
 #include "devices/errors.h"
 #include "platform/platform.h"
 #include "spreadsheet/spreadsheet.h"
 #include "startup/handoff.h"
-#include "startup/state.h"
 #include "text/text_buffer.h"
 #include "text/views.h"
 #include "ui/console.h"
@@ -32,7 +32,7 @@ void too_large_box() {
 // The product is taken in 64 bits: the pool is far larger than the 32-bit
 // product allows.
 bool memory_below_quarter() {
-  uint32_t baseline = startup::run_state().memory_baseline;
+  uint32_t baseline = core::run_state().memory_baseline;
   if (baseline == 0) return false;
   int64_t free_bytes = static_cast<int64_t>(platform::pool_available());
   return free_bytes * 100 / static_cast<int64_t>(baseline) < 25;
@@ -177,7 +177,7 @@ bool rows_rebuilt() {
 }
 
 int load_working_text() {
-  startup::RunState& run = startup::run_state();
+  core::RunState& run = core::run_state();
   // Open before anything is released: a file that cannot be read leaves the
   // previous text as it was.
   platform::Stream* stream = devices::open_or_report(run.working_text_file, "r");
@@ -216,7 +216,7 @@ int load_working_text() {
 }
 
 int load_text(const char* path) {
-  startup::RunState& run = startup::run_state();
+  core::RunState& run = core::run_state();
   if (path == nullptr || std::strlen(path) > sizeof run.working_text_file - 1) return -1;
   char previous[sizeof run.working_text_file];
   std::memcpy(previous, run.working_text_file, sizeof previous);
@@ -234,8 +234,8 @@ int select_text_file() {
   if (const char* remembered = startup::text_file_pattern()) {
     std::snprintf(pattern, sizeof pattern, "%s", remembered);
   } else {
-    const char* dir = startup::settings().text_dir;
-    size_t n = strnlen(dir, sizeof startup::settings().text_dir);
+    const char* dir = core::settings().text_dir;
+    size_t n = strnlen(dir, sizeof core::settings().text_dir);
     bool slash = n > 0 && dir[n - 1] == '\\';
     std::snprintf(pattern, sizeof pattern, "%.*s%s*.*", static_cast<int>(n), dir,
                   slash ? "" : "\\");

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
+#include "core/run_state.h"
 #include "platform/platform.h"
-#include "startup/state.h"
 
 namespace ui {
 
@@ -19,7 +19,7 @@ constexpr uint16_t BLANK = 0x0720;
 // 8190 reads; once a wait has failed the rest of the call goes at full speed.
 struct CellWriter {
   uint16_t* screen = platform::screen_cells();
-  bool slow = startup::settings().slow_screen == 1;
+  bool slow = core::settings().slow_screen == 1;
 
   void store(int index, uint16_t cell) {
     if (index < 0 || index >= platform::kCells) return;
@@ -174,7 +174,7 @@ void draw_frame(int top, int bottom) {
   char status[96];
   std::snprintf(status, sizeof status,
                 "F1/Help   F2/Help Manual   F9/F-Key Help                  Zephran %4.4s %8.8s",
-                startup::REVISION, status_notice);
+                core::REVISION, status_notice);
   put_text(status, screen_offset(bottom + 1, 0), 79);
 }
 
@@ -185,7 +185,7 @@ void set_cursor_shape(uint8_t start_line, uint8_t end_line) {
 void hide_cursor() { set_cursor_shape(32, 32); }
 
 void show_cursor() {
-  const auto& run = startup::run_state();
+  const auto& run = core::run_state();
   set_cursor_shape(run.cursor_start_line, run.cursor_end_line);
 }
 

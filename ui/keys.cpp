@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "core/run_state.h"
 #include "platform/platform.h"
-#include "startup/state.h"
 #include "ui/console.h"
 #include "ui/windows.h"
 
@@ -170,13 +170,13 @@ void get_cursor_position(int& row, int& column) { platform::get_cursor_position(
 void tone(uint16_t divisor) { platform::tone(divisor); }
 
 void beep() {
-  if (startup::settings().sound_on != 1) return;
+  if (core::settings().sound_on != 1) return;
   tone(700);
   tone(850);
 }
 
 void click() {
-  if (startup::settings().sound_on != 1) return;
+  if (core::settings().sound_on != 1) return;
   tone(4600);
 }
 

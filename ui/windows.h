@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
+
 namespace ui {
 
 // Element 0 is the title, the body lines follow.
@@ -15,10 +17,7 @@ using LineArray = std::vector<std::string>;
 // character is not a word character is a separator.
 using MenuList = std::vector<std::string>;
 
-struct MenuPosition {
-  int16_t item;
-  int16_t sub;
-};
+using MenuPosition = core::MenuPosition;
 
 struct MenuBarItem {
   const char* label = nullptr;  // into the bar text

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
 #include "cypher/cypher.h"
 #include "dictionary/dictionary.h"
 #include "help/help.h"
 #include "platform/platform.h"
 #include "spreadsheet/spreadsheet.h"
 #include "startup/main_menu.h"
-#include "startup/state.h"
 #include "support/session.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
@@ -53,7 +53,7 @@ struct Machine : Released {
   ~Machine() { release_subsystems(); }
   testing_support::Session session;
   void home() {
-    std::strcpy(startup::run_state().home_directory, "C:\\ZEPHRAN\\");
+    std::strcpy(core::run_state().home_directory, "C:\\ZEPHRAN\\");
     startup::reset_menu_lists();
   }
 };

@@ -107,7 +107,7 @@ TEST(FileGoneBeforeOpening, BoxAndThePreviousTextStays) {
     SCOPED_TRACE(c.name);
     Machine m;
     m.home();
-    std::strcpy(startup::settings().text_dir, "C:\\TEXTS\\");
+    std::strcpy(core::settings().text_dir, "C:\\TEXTS\\");
     m.session.write_file("KEEP/FIRST.TXT", "the first text\n");
     m.session.write_file("TEXTS/GOES.TXT", "a text that will vanish\n");
     ASSERT_GT(text::load_text("C:\\KEEP\\FIRST.TXT"), 0);
@@ -118,7 +118,7 @@ TEST(FileGoneBeforeOpening, BoxAndThePreviousTextStays) {
         badinput::run_keys({ui::key::DOWN, ui::key::F5, ui::key::ENTER}, [&] { result = text::select_text_file(); });
     EXPECT_EQ(result, -1);
     EXPECT_NE(r.problem(), "") << "the failed opening is reported";
-    EXPECT_STREQ(startup::run_state().working_text_file, "C:\\KEEP\\FIRST.TXT");
+    EXPECT_STREQ(core::run_state().working_text_file, "C:\\KEEP\\FIRST.TXT");
     ASSERT_TRUE(text::text_loaded());
     EXPECT_EQ(std::string(text::text_line(1)).substr(0, 14), "the first text");
     EXPECT_EQ(m.session.read_file("KEEP/FIRST.TXT"), "the first text\n");
@@ -145,10 +145,10 @@ badinput::Run file_report(int* result) {
 TEST(FullDisk, ReportAndSettingsFailWithTheirBoxAndKeepTheOldFiles) {
   Machine m;
   m.home();
-  for (char* dir : {startup::settings().spreadsheet_dir, startup::settings().text_dir})
+  for (char* dir : {core::settings().spreadsheet_dir, core::settings().text_dir})
     std::strcpy(dir, "C:\\ZEPHRAN\\");
   build_sheet();
-  const std::string old_cfg = startup::settings_bytes(startup::settings());
+  const std::string old_cfg = core::settings_bytes(core::settings());
   m.session.write_file("ZEPHRAN/ZEPHRAN.CFG", old_cfg);
 
   platform::headless_fail_writes_after('C', 40);
@@ -157,8 +157,8 @@ TEST(FullDisk, ReportAndSettingsFailWithTheirBoxAndKeepTheOldFiles) {
   EXPECT_EQ(result, -1);
   EXPECT_NE(r.problem(), "");
 
-  startup::settings().page_length = 50;
-  startup::run_state().settings_changed = 1;
+  core::settings().page_length = 50;
+  core::run_state().settings_changed = 1;
   r = badinput::run_keys({}, [] { startup::save_settings(); });
   EXPECT_NE(r.problem(), "");
   EXPECT_EQ(m.session.read_file("ZEPHRAN/ZEPHRAN.CFG"), old_cfg);
@@ -257,7 +257,7 @@ TEST(RealFullDisk, MergeReportAndSettingsKeepTheUsersFiles) {
   platform::map_drive('D', small.dir);
   const std::string dictionary = lines_of_words(2000);  // about 16 KB
   write_host(small.dir + "/WORDS.DIC", dictionary);
-  const std::string cfg = startup::settings_bytes(startup::settings());
+  const std::string cfg = core::settings_bytes(core::settings());
   write_host(small.dir + "/ZEPHRAN.CFG", cfg);
   // Fill the rest of the file system, all but a few blocks.
   {
@@ -284,16 +284,16 @@ TEST(RealFullDisk, MergeReportAndSettingsKeepTheUsersFiles) {
   EXPECT_EQ(read_host(small.dir + "/WORDS.DIC"), dictionary);
   EXPECT_FALSE(fs::exists(small.dir + "/DICTWRK.$$$"));
 
-  std::strcpy(startup::settings().spreadsheet_dir, "D:\\");
+  std::strcpy(core::settings().spreadsheet_dir, "D:\\");
   build_sheet();
   int result = 0;
   r = file_report(&result);
   EXPECT_EQ(result, -1);
   EXPECT_NE(r.problem(), "");
 
-  std::strcpy(startup::run_state().home_directory, "D:\\");
-  startup::settings().page_length = 50;
-  startup::run_state().settings_changed = 1;
+  std::strcpy(core::run_state().home_directory, "D:\\");
+  core::settings().page_length = 50;
+  core::run_state().settings_changed = 1;
   r = badinput::run_keys({}, [] { startup::save_settings(); });
   EXPECT_EQ(read_host(small.dir + "/ZEPHRAN.CFG"), cfg);
   EXPECT_FALSE(fs::exists(small.dir + "/ZEPHRAN.NEW"));
@@ -304,8 +304,8 @@ TEST(ReadOnlyDirectory, WritesAreRefusedWithTheirBoxAndNothingChanges) {
   SmallFileSystem small("256k");
   if (!small.mounted) GTEST_SKIP() << "mounting a tmpfs is not permitted here";
   const std::string dictionary = lines_of_words(50);
-  const startup::Settings defaults;
-  const std::string cfg = startup::settings_bytes(defaults);
+  const core::Settings defaults;
+  const std::string cfg = core::settings_bytes(defaults);
   write_host(small.dir + "/WORDS.DIC", dictionary);
   write_host(small.dir + "/ZEPHRAN.CFG", cfg);
   if (!small.read_only()) GTEST_SKIP() << "remounting read-only is not permitted here";
@@ -323,7 +323,7 @@ TEST(ReadOnlyDirectory, WritesAreRefusedWithTheirBoxAndNothingChanges) {
   EXPECT_NE(r.problem(), "");
   EXPECT_EQ(read_host(small.dir + "/WORDS.DIC"), dictionary);
 
-  std::strcpy(startup::settings().spreadsheet_dir, "D:\\");
+  std::strcpy(core::settings().spreadsheet_dir, "D:\\");
   build_sheet();
   int result = 0;
   r = file_report(&result);
@@ -331,8 +331,8 @@ TEST(ReadOnlyDirectory, WritesAreRefusedWithTheirBoxAndNothingChanges) {
   EXPECT_NE(r.problem(), "");
   EXPECT_FALSE(fs::exists(small.dir + "/REPORT.SPD"));
 
-  std::strcpy(startup::run_state().home_directory, "D:\\");
-  startup::run_state().settings_changed = 1;
+  std::strcpy(core::run_state().home_directory, "D:\\");
+  core::run_state().settings_changed = 1;
   r = badinput::run_keys({}, [] { startup::save_settings(); });
   EXPECT_NE(r.problem(), "");
   EXPECT_EQ(read_host(small.dir + "/ZEPHRAN.CFG"), cfg);
@@ -349,7 +349,7 @@ namespace {
 TEST(OddDirectory, PickerListsDosNamesAndOpensTheLast) {
   Machine m;
   m.home();
-  std::strcpy(startup::settings().text_dir, "C:\\TEXTS\\");
+  std::strcpy(core::settings().text_dir, "C:\\TEXTS\\");
   for (const char* odd : {"\xc3\x89T\xc3\x89.TXT", "a b.txt", "verylongname.txt", ".hidden", "x.y.z", "NAME.TOOLONG",
                           "\x01\x02.TXT"})
     m.session.write_file(std::string("TEXTS/") + odd, "odd\n");
@@ -361,7 +361,7 @@ TEST(OddDirectory, PickerListsDosNamesAndOpensTheLast) {
   int result = 0;
   const badinput::Run r = badinput::run_keys({ui::key::END, ui::key::ENTER}, [&] { result = text::select_text_file(); });
   ASSERT_EQ(result, 1) << r.problem();
-  const std::string chosen = startup::run_state().working_text_file;
+  const std::string chosen = core::run_state().working_text_file;
   EXPECT_EQ(chosen.substr(0, 9), "C:\\TEXTS\\");
   EXPECT_TRUE(platform::valid_dos_name(chosen.substr(9))) << chosen;
   for (const std::string& screen : r.screens) {

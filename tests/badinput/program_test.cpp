@@ -18,13 +18,13 @@ constexpr const char* DAT = "ZEPHRAN/ZEPHRAN.DAT";
 constexpr const char* HLP = "ZEPHRAN/ZEPHRAN.HLP";
 constexpr const char* HANDOFF = "ZEPHRAN/ZEPTALK.$$$";
 
-startup::Settings configured() {
-  startup::Settings s;
+core::Settings configured() {
+  core::Settings s;
   for (char* dir : {s.spreadsheet_dir, s.dictionary_dir, s.phrase_dir, s.word_view_dir, s.text_dir, s.editor_dir})
     std::strcpy(dir, "C:\\ZEPHRAN\\");
   return s;
 }
-std::string good_settings() { return startup::settings_bytes(configured()); }
+std::string good_settings() { return core::settings_bytes(configured()); }
 
 // A help file with a topic for each item of the pull-downs, where F1 on
 // the menu bar asks for help.
@@ -53,11 +53,11 @@ std::string good_help() {
 // The record on disk after the run: whole, of this revision, every field in
 // a range the setup screens can give and every directory terminated.
 void expect_sound_settings_file(const std::string& bytes, const std::string& name) {
-  ASSERT_EQ(bytes.size(), static_cast<size_t>(startup::SETTINGS_FILE_SIZE)) << name;
-  startup::Settings s;
+  ASSERT_EQ(bytes.size(), static_cast<size_t>(core::SETTINGS_FILE_SIZE)) << name;
+  core::Settings s;
   char version[5];
-  startup::settings_from_bytes(bytes, s, version);
-  EXPECT_STREQ(version, startup::REVISION) << name;
+  core::settings_from_bytes(bytes, s, version);
+  EXPECT_STREQ(version, core::REVISION) << name;
   EXPECT_TRUE(s.page_length >= 40 && s.page_length <= 132) << name << " " << s.page_length;
   EXPECT_TRUE(s.right_margin >= 10 && s.right_margin <= 999) << name << " " << s.right_margin;
   EXPECT_TRUE(s.printer_port >= 0 && s.printer_port <= 2) << name;
@@ -105,7 +105,7 @@ void run_case(const FileCase& c) {
 
 TEST(DamagedSettingsFile, ProgramRunsAndEndsWithAWholeRecord) {
   const std::string good = good_settings();
-  startup::Settings wild = configured();
+  core::Settings wild = configured();
   wild.page_length = -1;
   wild.right_margin = 32767;
   wild.printer_port = 99;
@@ -119,10 +119,10 @@ TEST(DamagedSettingsFile, ProgramRunsAndEndsWithAWholeRecord) {
   wild.line_view_choice = -1;
   wild.slow_screen = 200;
   wild.phrase_device_choice = 0;
-  startup::Settings other_item = configured();
+  core::Settings other_item = configured();
   other_item.display_memory[0] = 2;  // the Select bar item
   other_item.display_memory[2] = 0;
-  startup::Settings past_choices = configured();
+  core::Settings past_choices = configured();
   past_choices.display_memory[2] = 856;
   std::string unterminated = good;
   for (int field = 0; field < 6; ++field) std::memset(&unterminated[20 + 64 * field], 'Z', 64);
@@ -130,11 +130,11 @@ TEST(DamagedSettingsFile, ProgramRunsAndEndsWithAWholeRecord) {
       {"0 bytes", CFG, ""},
       {"1 byte", CFG, "1"},
       {"cut inside the directories", CFG, good.substr(0, 100), false, false},
-      {"every field out of range", CFG, startup::settings_bytes(wild), false, false},
+      {"every field out of range", CFG, core::settings_bytes(wild), false, false},
       {"directories without terminators", CFG, unterminated, false, false},
       // Esc must still lead from the first pull-down to Exit.
-      {"Display memory on another bar item", CFG, startup::settings_bytes(other_item), false, false},
-      {"Display memory past the Display choices", CFG, startup::settings_bytes(past_choices), false, false},
+      {"Display memory on another bar item", CFG, core::settings_bytes(other_item), false, false},
+      {"Display memory past the Display choices", CFG, core::settings_bytes(past_choices), false, false},
       {"binary noise", CFG, badinput::binary_noise(418, 1)},
       {"oversized", CFG, good + badinput::binary_noise(100000, 2), false, false},
       {"UTF-8 text", CFG, std::string(50, ' ') + "\xc3\xa9\xe2\x94\x80 r\xc3\xa9glages\n", true},
@@ -206,7 +206,7 @@ TEST(UnusualHandedOffText, LoadsIntoBlockViewAndIsLeftAsItWas) {
     EXPECT_FALSE(m.session.exists(HANDOFF));
     // The text is the working text, its first line as the file has it.
     ASSERT_TRUE(text::text_loaded());
-    EXPECT_STREQ(startup::run_state().working_text_file, "C:\\TEXTS\\ODD.TXT");
+    EXPECT_STREQ(core::run_state().working_text_file, "C:\\TEXTS\\ODD.TXT");
     const std::string first = bytes.substr(0, std::min(bytes.find_first_of(std::string("\n\r\0\x1a", 4)), size_t{200}));
     EXPECT_EQ(std::string(text::text_line(1)).substr(0, first.size()), first);
   }
@@ -226,9 +226,9 @@ TEST(SettingsNamingNoCypher, StartsWithTheBuiltInCypher) {
     Machine m;
     // A new process starts with empty value tables.
     text::values() = text::ValueTables{};
-    startup::Settings s = configured();
+    core::Settings s = configured();
     s.cypher_number = stored;
-    m.session.write_file(CFG, startup::settings_bytes(s));
+    m.session.write_file(CFG, core::settings_bytes(s));
     m.session.write_file(DAT, cypher::build_database(2));
     m.session.write_file(HLP, good_help());
     const badinput::Run r = badinput::run_program(false);
@@ -238,9 +238,9 @@ TEST(SettingsNamingNoCypher, StartsWithTheBuiltInCypher) {
       EXPECT_EQ(text::values().char_value[static_cast<uint8_t>(letter)], cypher::BUILTIN_VALUES[letter - 'A'])
           << letter;
     EXPECT_EQ(cypher::cypher_state().number, cypher::BUILTIN_NUMBER);
-    startup::Settings saved;
+    core::Settings saved;
     char version[5];
-    startup::settings_from_bytes(m.session.read_file(CFG), saved, version);
+    core::settings_from_bytes(m.session.read_file(CFG), saved, version);
     EXPECT_EQ(saved.cypher_number, cypher::BUILTIN_NUMBER);
   }
 }

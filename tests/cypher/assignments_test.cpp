@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
 #include "cypher/cypher.h"
 #include "cypher_fixture.h"
 #include "platform/platform.h"
-#include "startup/state.h"
 #include "text/values.h"
 
 namespace {
@@ -203,7 +203,7 @@ std::string printed_listing(bool line_feed) {
 
 TEST_F(CypherTest, PrintedAssignmentsAreFiftySixLinesOfFourEntries) {
   text::values().char_value['#'] = 7;
-  startup::settings().line_feed = 1;
+  core::settings().line_feed = 1;
   fill_pattern();
   std::vector<uint16_t> before = screen();
   platform::headless_push_keys({SHOT, ENTER, SHOT, ENTER, SHOT, ENTER});

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
 #include "cypher/cypher.h"
 #include "platform/platform.h"
-#include "startup/state.h"
 #include "support/session.h"
 #include "text/values.h"
 #include "ui/keys.h"
@@ -61,7 +61,7 @@ class CypherTest : public ::testing::Test {
     text::values() = text::ValueTables{};
     cypher::reset_cypher_state();
     cypher::apply_letter_values(cypher::cypher_state().letter_values);
-    std::snprintf(startup::run_state().home_directory, 64, "C:\\ZEPHRAN\\");
+    std::snprintf(core::run_state().home_directory, 64, "C:\\ZEPHRAN\\");
     shots().clear();
     help_topics().clear();
     ui::key_state().actions.system_setup = [] {

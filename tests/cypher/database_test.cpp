@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
 #include "cypher/cypher.h"
 #include "cypher_fixture.h"
 #include "platform/platform.h"
-#include "startup/state.h"
 #include "text/values.h"
 
 namespace {
@@ -52,18 +52,18 @@ TEST_F(CypherTest, GoodLoadsSetValuesTextsAndTables) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);
-    uint32_t changed = startup::run_state().settings_changed;
+    uint32_t changed = core::run_state().settings_changed;
     cypher::cypher_state().cypher_changed = 0;
     EXPECT_EQ(cypher::load_cypher(c.number), 0);
     const cypher::CypherState& st = cypher::cypher_state();
     EXPECT_EQ(st.number, c.number);
-    EXPECT_EQ(startup::settings().cypher_number, c.number);
+    EXPECT_EQ(core::settings().cypher_number, c.number);
     EXPECT_EQ(st.highest_number, 4);
     EXPECT_EQ(st.cycle_text, c.cycle);
     EXPECT_EQ(st.iteration_text, c.iteration);
     EXPECT_EQ(st.database_path, "C:\\ZEPHRAN\\ZEPHRAN.DAT");
     EXPECT_EQ(st.cypher_changed, 1);
-    EXPECT_GT(startup::run_state().settings_changed, changed);
+    EXPECT_GT(core::run_state().settings_changed, changed);
     for (int i = 0; i < 26; ++i) {
       int letter = c.order[i] - 'A';
       EXPECT_EQ(st.letter_values[letter], i + 1);
@@ -145,7 +145,7 @@ TEST_F(CypherTest, MissingDatabaseGivesBuiltInCypherAndItsBox) {
   EXPECT_EQ(platform::headless_keys_left(), 0u);
   EXPECT_EQ(values(), builtin());
   EXPECT_EQ(cypher::cypher_state().number, 6);
-  EXPECT_EQ(startup::settings().cypher_number, 6);
+  EXPECT_EQ(core::settings().cypher_number, 6);
   EXPECT_EQ(cypher::cypher_state().cycle_text, "11");
   EXPECT_EQ(cypher::cypher_state().iteration_text, "11");
   EXPECT_EQ(cypher::cypher_state().database_path, "ZEPHRAN.DAT");
@@ -154,7 +154,7 @@ TEST_F(CypherTest, MissingDatabaseGivesBuiltInCypherAndItsBox) {
 }
 
 TEST_F(CypherTest, FirstStartFailsSilently) {
-  startup::run_state().first_start = 1;
+  core::run_state().first_start = 1;
   for (bool present : {false, true}) {
     if (present) install_database("\x7C\x14\x8E\x3F" + small_database().substr(4));
     EXPECT_EQ(cypher::load_cypher(3), -1);

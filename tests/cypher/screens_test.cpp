@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
 #include "cypher/cypher.h"
 #include "cypher_fixture.h"
 #include "platform/platform.h"
 #include "startup/main_menu.h"
-#include "startup/state.h"
 #include "text/values.h"
 
 namespace {
@@ -120,22 +120,19 @@ TEST_F(CypherTest, SelectANewCypherScreen) {
   }
 }
 
-TEST_F(CypherTest, HyphenToggleSwitchesModeTableSettingAndMenuText) {
-  startup::reset_menu_lists();
+TEST_F(CypherTest, HyphenToggleSwitchesModeTableAndSetting) {
   text::set_hyphen_mode(1);
-  startup::settings().hyphen_mode = 1;
+  core::settings().hyphen_mode = 1;
   for (int expected : {0, 1}) {
     SCOPED_TRACE(expected);
-    uint32_t changed = startup::run_state().settings_changed;
+    uint32_t changed = core::run_state().settings_changed;
     platform::headless_clear_tones();
     cypher::cypher_menu(1);
     EXPECT_EQ(text::values().hyphen_mode, expected);
     EXPECT_EQ(text::values().word_char['-'], expected);
-    EXPECT_EQ(startup::settings().hyphen_mode, expected);
-    EXPECT_EQ(startup::menu_lists().list[5][1],
-              expected ? "Toggle Hyphen (Now ON )  " : "Toggle Hyphen (Now OFF)  ");
+    EXPECT_EQ(core::settings().hyphen_mode, expected);
     EXPECT_EQ(platform::headless_tones(), std::vector<uint16_t>{4600}) << "a click";
-    EXPECT_GT(startup::run_state().settings_changed, changed);
+    EXPECT_GT(core::run_state().settings_changed, changed);
   }
 }
 
@@ -167,7 +164,7 @@ TEST_F(CypherTest, CypherMenuChoices) {
     ASSERT_EQ(cypher::load_cypher(c.start), 0);
     fill_pattern();
     std::vector<uint16_t> before = screen();
-    uint32_t changed = startup::run_state().settings_changed;
+    uint32_t changed = core::run_state().settings_changed;
     platform::headless_push_keys(c.keys);
     cypher::cypher_menu(c.choice);
     EXPECT_EQ(cypher::cypher_state().number, c.number);
@@ -176,10 +173,10 @@ TEST_F(CypherTest, CypherMenuChoices) {
       EXPECT_TRUE(shots()[0].has(c.box_text)) << shots()[0].dump();
     } else {
       EXPECT_TRUE(shots().empty());
-      EXPECT_EQ(startup::run_state().settings_changed, changed);
+      EXPECT_EQ(core::run_state().settings_changed, changed);
     }
     if (c.choice >= 1 && c.choice <= 4) {
-      EXPECT_GT(startup::run_state().settings_changed, changed);
+      EXPECT_GT(core::run_state().settings_changed, changed);
     }
     EXPECT_EQ(screen(), before) << "rows 0-23 restored";
     EXPECT_EQ(platform::headless_keys_left(), 0u);

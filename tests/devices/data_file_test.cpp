@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
 #include "devices/data_file.h"
 #include "platform/platform.h"
-#include "startup/state.h"
 #include "support/session.h"
 
 namespace {
@@ -42,7 +42,7 @@ TEST(DataFile, PlacesAreTriedInTurnAndTheFindIsRecorded) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing_support::Session s;
-    std::strcpy(startup::run_state().home_directory, "C:\\ZEPHRAN\\");
+    std::strcpy(core::run_state().home_directory, "C:\\ZEPHRAN\\");
     for (const std::string& f : c.files) s.write_file(f, "data");
     platform::headless_set_environment("PATH", c.path_variable);
     std::string path = c.remembered;

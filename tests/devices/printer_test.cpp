@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
 #include "devices/printer.h"
 #include "platform/platform.h"
-#include "startup/state.h"
 #include "support/session.h"
 #include "ui/keys.h"
 
@@ -97,7 +97,7 @@ TEST_F(PrinterTest, NewlineFollowsTheLineFeedOption) {
   for (const Case& c : cases) {
     testing_support::Session s;
     SetUp();
-    startup::settings().line_feed = c.line_feed;
+    core::settings().line_feed = c.line_feed;
     EXPECT_EQ(devices::print_text(c.text), 1);
     EXPECT_EQ(lpt(0).received, c.bytes) << c.line_feed;
     EXPECT_TRUE(shots().empty());
@@ -113,10 +113,10 @@ TEST_F(PrinterTest, PrintsOnTheChosenPortAndMendsAPortOutOfRange) {
   for (const auto& c : cases) {
     testing_support::Session s;
     SetUp();
-    startup::settings().printer_port = c.port;
+    core::settings().printer_port = c.port;
     EXPECT_EQ(devices::print_text("xy"), 1);
     for (int p = 0; p < 3; ++p) EXPECT_EQ(lpt(p).received, p == c.receiving ? "xy" : "") << c.port;
-    EXPECT_EQ(startup::settings().printer_port, c.afterwards);
+    EXPECT_EQ(core::settings().printer_port, c.afterwards);
   }
 }
 
@@ -171,7 +171,7 @@ TEST_F(PrinterTest, PrinterReadyAnswersWithoutBoxWhenAllIsWell) {
 
 TEST_F(PrinterTest, RetryAfterTheUserFixedThePrinterPrintsEverything) {
   lpt(0).status = platform::kPrinterSelected | platform::kPrinterOutOfPaper;
-  startup::settings().line_feed = 1;
+  core::settings().line_feed = 1;
   // While the box is up the user puts paper in.
   on_shot() = [] { lpt(0).status = READY; };
   platform::headless_push_keys({SHOT, ui::key::ENTER, ui::key::ENTER});
@@ -274,10 +274,10 @@ TEST_F(PrinterTest, RightMarginAcceptsTenAndMore) {
     keys.insert(keys.end(), c.typed.begin(), c.typed.end());
     if (c.typed != K{ui::key::ESC}) keys.push_back(ui::key::ENTER);
     keys.push_back(ui::key::ESC);
-    uint32_t changed = startup::run_state().settings_changed;
+    uint32_t changed = core::run_state().settings_changed;
     run_setup(keys);
-    EXPECT_EQ(startup::settings().right_margin, c.margin);
-    EXPECT_GT(startup::run_state().settings_changed, changed);
+    EXPECT_EQ(core::settings().right_margin, c.margin);
+    EXPECT_GT(core::run_state().settings_changed, changed);
     ASSERT_EQ(shots().size(), 1u);
     EXPECT_EQ(shots()[0].row(4).substr(1, 27), "Margin Currently Set at: 79");
     EXPECT_EQ(shots()[0].row(6).substr(1, 18), "Enter New Margin: ");
@@ -300,7 +300,7 @@ TEST_F(PrinterTest, PageLengthAcceptsFortyToOneHundredThirtyTwo) {
     keys.push_back(ui::key::ENTER);
     keys.push_back(ui::key::ESC);
     run_setup(keys);
-    EXPECT_EQ(startup::settings().page_length, c.length);
+    EXPECT_EQ(core::settings().page_length, c.length);
     ASSERT_EQ(shots().size(), 1u);
     EXPECT_EQ(shots()[0].row(4).substr(1, 18), "[min=40] [max=132]");
     EXPECT_EQ(shots()[0].row(6).substr(1, 20), "Currently Set at: 66");
@@ -309,7 +309,7 @@ TEST_F(PrinterTest, PageLengthAcceptsFortyToOneHundredThirtyTwo) {
 }
 
 TEST_F(PrinterTest, PortDialogStartsOnTheCurrentPort) {
-  startup::settings().printer_port = 1;
+  core::settings().printer_port = 1;
   // Port screen, look, choose LPT3, look again, leave it, leave the setup.
   run_setup({ui::key::ENTER, SHOT, ui::key::DOWN, ui::key::ENTER, SHOT, ui::key::ESC, ui::key::ESC});
   ASSERT_EQ(shots().size(), 2u);
@@ -321,16 +321,16 @@ TEST_F(PrinterTest, PortDialogStartsOnTheCurrentPort) {
   EXPECT_EQ(first.attribute(lpt2, column), 0x70) << "highlighted";
   EXPECT_NE(first.attribute(lpt2 - 1, column), 0x70);
   EXPECT_TRUE(shots()[1].has("Currently Active Port is LPT3:")) << "the title follows the choice";
-  EXPECT_EQ(startup::settings().printer_port, 2);
+  EXPECT_EQ(core::settings().printer_port, 2);
 }
 
 TEST_F(PrinterTest, LineFeedScreenTogglesAndTests) {
-  startup::settings().line_feed = 1;
+  core::settings().line_feed = 1;
   // Line-feed screen (fourth item), toggle, look, test print, look at the
   // completion box, close it, leave.
   run_setup({ui::key::DOWN, ui::key::DOWN, ui::key::DOWN, ui::key::ENTER, ui::key::DOWN, ui::key::ENTER,
              SHOT, ui::key::UP, ui::key::ENTER, SHOT, ui::key::ENTER, ui::key::ESC, ui::key::ESC});
-  EXPECT_EQ(startup::settings().line_feed, 0);
+  EXPECT_EQ(core::settings().line_feed, 0);
   ASSERT_EQ(shots().size(), 2u);
   EXPECT_TRUE(shots()[0].has("Printer Line Feed is OFF")) << shots()[0].dump();
   EXPECT_TRUE(shots()[0].has("Current Printer Port is LPT1:"));

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
 #include "cypher/cypher.h"
 #include "dictionary/dictionary.h"
 #include "platform/platform.h"
-#include "startup/state.h"
 #include "support/session.h"
 #include "support/text_session.h"
 #include "text/text_buffer.h"
@@ -44,8 +44,8 @@ struct DictSession : testing_support::WorkingTextSession {
     ui::key_state() = ui::KeyState{};
     ui::key_state().actions.show_cypher = take_snapshot;
     snapshot().clear();
-    std::strcpy(startup::settings().dictionary_dir, "C:\\DIC\\");
-    startup::run_state().memory_baseline = static_cast<uint32_t>(platform::pool_available());
+    std::strcpy(core::settings().dictionary_dir, "C:\\DIC\\");
+    core::run_state().memory_baseline = static_cast<uint32_t>(platform::pool_available());
     write_file("DIC/X.TMP", "");
     platform::remove_file("C:\\DIC\\X.TMP");
   }

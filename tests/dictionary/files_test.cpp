@@ -23,7 +23,7 @@ using ui::key::ENTER;
 using ui::key::ESC;
 using ui::key::F7;
 
-std::string working_dictionary() { return startup::run_state().working_dictionary_file; }
+std::string working_dictionary() { return core::run_state().working_dictionary_file; }
 
 TEST(BuildDictionary, NamesAndAnswers) {
   struct Case {
@@ -46,7 +46,7 @@ TEST(BuildDictionary, NamesAndAnswers) {
   };
   for (const Case& c : cases) {
     DictSession session;
-    std::strcpy(startup::settings().dictionary_dir, c.directory);
+    std::strcpy(core::settings().dictionary_dir, c.directory);
     if (!c.existing.empty()) session.write_file("DIC/WORDS.DIC", c.existing);
     platform::headless_push_keys(c.keys);
     char target[64] = "C:\\DIC\\OLD.DIC";
@@ -84,7 +84,7 @@ TEST(BuildDictionary, RefusalsShowTheirBoxes) {
   };
   for (const Case& c : cases) {
     DictSession session;
-    std::strcpy(startup::settings().dictionary_dir, c.directory);
+    std::strcpy(core::settings().dictionary_dir, c.directory);
     std::vector<int> keys = {'W', 'O', 'R', 'D', 'S', 'X', 'Y', 'Z', ENTER};
     for (int i = 0; i < c.boxes; ++i) keys.push_back(' ');
     platform::headless_push_keys(keys);

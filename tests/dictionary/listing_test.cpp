@@ -81,7 +81,7 @@ void print_current_text(int entry) {
 TEST(Listing, LexicalPageAtTheDefaultLength) {
   DictSession session;
   session.write_file("DIC/NAMES.DIC", dos_lines({"Abel", "ark", "Babel", "Cain", "abel"}));
-  std::strcpy(startup::run_state().working_dictionary_file, "C:\\DIC\\NAMES.DIC");
+  std::strcpy(core::run_state().working_dictionary_file, "C:\\DIC\\NAMES.DIC");
   print_working_dictionary(1);
   std::vector<std::string> page = page_frame(66, "Lexically Sorted List", "[Abel - Cain]", 1);
   page[7] = kDashes + kBar;
@@ -100,7 +100,7 @@ TEST(Listing, LexicalPageAtTheDefaultLength) {
   const std::vector<std::string> got = printed_lines();
   EXPECT_EQ(got.size(), 66u);
   expect_page(page, got, 0);
-  EXPECT_EQ(startup::run_state().working_dictionary_file, std::string("C:\\DIC\\NAMES.DIC"));
+  EXPECT_EQ(core::run_state().working_dictionary_file, std::string("C:\\DIC\\NAMES.DIC"));
   EXPECT_EQ(ui::key_state().dictionary_in_progress, 0);
 }
 
@@ -204,7 +204,7 @@ std::string repeated(const std::string& piece, int n) {
 
 TEST(Listing, LexicalColumnsAndPagesAtTheShortestLength) {
   DictSession session;
-  startup::settings().page_length = 40;
+  core::settings().page_length = 40;
   session.load_text(many_words());
   print_current_text(1);
   const std::vector<std::string> lines = printed_lines();
@@ -239,7 +239,7 @@ TEST(Listing, LexicalColumnsAndPagesAtTheShortestLength) {
 
 TEST(Listing, NumericalColumnsAndPagesAtTheShortestLength) {
   DictSession session;
-  startup::settings().page_length = 40;
+  core::settings().page_length = 40;
   session.load_text(many_words());
   print_current_text(2);
   const std::vector<std::string> lines = printed_lines();
@@ -260,7 +260,7 @@ TEST(Listing, NumericalColumnsAndPagesAtTheShortestLength) {
 
 TEST(Listing, APrinterFailureEndsTheListingAfterTheWholePages) {
   DictSession session;
-  startup::settings().page_length = 40;
+  core::settings().page_length = 40;
   session.load_text(many_words());
   print_current_text(1);
   const std::string all = platform::headless_printer(0).received;
@@ -342,7 +342,7 @@ TEST(Listing, HyphenModeOfTextAndDictionary) {
     text::set_hyphen_mode(0);
     session.load_text("well-known\r\n");
     session.write_file("DIC/W.DIC", "well-known\r\n");
-    std::strcpy(startup::run_state().working_dictionary_file, "C:\\DIC\\W.DIC");
+    std::strcpy(core::run_state().working_dictionary_file, "C:\\DIC\\W.DIC");
     if (c.dictionary)
       print_working_dictionary(1);
     else
@@ -380,7 +380,7 @@ TEST(Listing, DictionariesThatAreNoPlainWordLists) {
   for (const Case& c : cases) {
     DictSession session;
     session.write_file("DIC/ODD.DIC", c.bytes);
-    std::strcpy(startup::run_state().working_dictionary_file, "C:\\DIC\\ODD.DIC");
+    std::strcpy(core::run_state().working_dictionary_file, "C:\\DIC\\ODD.DIC");
     std::vector<int> keys(static_cast<size_t>(c.boxes), ' ');
     for (int k : std::vector<int>{' ', ENTER, ESC}) keys.push_back(k);
     platform::headless_push_keys(keys);

@@ -140,7 +140,7 @@ TEST(Merge, FailuresLeaveTheOldDictionaryWhole) {
       {"the disk is full",
        [](DictSession&) { platform::headless_fail_writes_after('C', 4); }, 2, "File Error!"},
       {"the work file cannot be created",
-       [](DictSession&) { std::strcpy(startup::settings().dictionary_dir, "C:\\NODIR\\"); }, 2,
+       [](DictSession&) { std::strcpy(core::settings().dictionary_dir, "C:\\NODIR\\"); }, 2,
        "File Creation Error!"},
       {"the dictionary is too large to read whole",
        [](DictSession& s) {

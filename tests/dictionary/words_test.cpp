@@ -146,7 +146,7 @@ TEST(CollectWords, RefusesWhatItCannotCount) {
   {
     DictSession session;
     // Growing leaves the pool below a tenth of what it had at start-up.
-    startup::run_state().memory_baseline = static_cast<uint32_t>(platform::pool_available());
+    core::run_state().memory_baseline = static_cast<uint32_t>(platform::pool_available());
     std::string words;
     for (int i = 0; i < 200; ++i) words += "ab ";
     platform::set_pool_budget(platform::pool_used() + platform::pool_available() / 11);

@@ -28,17 +28,17 @@ bool start(TmuxPane& pane, const std::string& arguments, const std::string& prin
 }
 
 std::string configured_settings() {
-  startup::Settings s;
+  core::Settings s;
   for (char* d : {s.spreadsheet_dir, s.dictionary_dir, s.phrase_dir, s.word_view_dir, s.text_dir, s.editor_dir})
     std::snprintf(d, 64, "C:\\ZEPHRAN\\");
-  return startup::settings_bytes(s);
+  return core::settings_bytes(s);
 }
 
 int32_t stored_cypher_number(const std::string& cfg) {
-  startup::Settings s;
+  core::Settings s;
   s.cypher_number = -1;
   char version[5] = {};
-  startup::settings_from_bytes(cfg, s, version);
+  core::settings_from_bytes(cfg, s, version);
   return s.cypher_number;
 }
 

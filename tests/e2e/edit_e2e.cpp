@@ -25,11 +25,11 @@ class EditPane : public testing_support::TmuxPane {
   fs::path editor_log() const { return dir() / "editor.log"; }
 
   void prepare() const {
-    startup::Settings s;
+    core::Settings s;
     for (char* d : {s.spreadsheet_dir, s.dictionary_dir, s.phrase_dir, s.word_view_dir, s.editor_dir})
       std::snprintf(d, 64, "C:\\ZEPHRAN\\");
     std::snprintf(s.text_dir, 64, "C:\\ZEPHRAN\\TEXT\\");
-    std::ofstream(home() / "ZEPHRAN.CFG", std::ios::binary) << startup::settings_bytes(s);
+    std::ofstream(home() / "ZEPHRAN.CFG", std::ios::binary) << core::settings_bytes(s);
     std::ofstream(text(), std::ios::binary) << "In the beginning was the word\r\n";
     // The editor: notes the file it was given and appends a line to it.
     const fs::path editor = dir() / "editor.sh";

@@ -31,11 +31,11 @@ class HelpPane : public testing_support::TmuxPane {
   }
 
   void write_settings() const {
-    startup::Settings s;
+    core::Settings s;
     for (char* d : {s.spreadsheet_dir, s.dictionary_dir, s.phrase_dir, s.word_view_dir, s.text_dir,
                     s.editor_dir})
       std::snprintf(d, 64, "C:\\ZEPHRAN\\");
-    std::ofstream(home() / "ZEPHRAN.CFG", std::ios::binary) << startup::settings_bytes(s);
+    std::ofstream(home() / "ZEPHRAN.CFG", std::ios::binary) << core::settings_bytes(s);
   }
 
   bool start() { return start_zepword("ZEPINIT 1.11"); }

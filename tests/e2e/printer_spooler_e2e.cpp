@@ -103,10 +103,10 @@ TEST(PrinterSpoolerE2E, PrintTestReachesTheSpoolersQueue) {
   const std::string problem = spooler.start(out);
   if (!problem.empty()) GTEST_SKIP() << "no private CUPS scheduler: " << problem;
 
-  startup::Settings s;
+  core::Settings s;
   for (char* d : {s.spreadsheet_dir, s.dictionary_dir, s.phrase_dir, s.word_view_dir, s.text_dir, s.editor_dir})
     std::snprintf(d, 64, "C:\\ZEPHRAN\\");
-  std::ofstream(pane.home() / "ZEPHRAN.CFG", std::ios::binary) << startup::settings_bytes(s);
+  std::ofstream(pane.home() / "ZEPHRAN.CFG", std::ios::binary) << core::settings_bytes(s);
   const std::string lp = "|lp -h " + shell_quote(spooler.socket()) + " -d ZEPTEST -o raw";
   ASSERT_TRUE(pane.start_zepword("ZEPINIT 1.11", {{"ZEPHRAN_PATH", ""}, {"ZEPHRAN_LPT1", lp}}))
       << "zepword not built or tmux missing";

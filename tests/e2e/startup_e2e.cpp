@@ -20,10 +20,10 @@ using testing_support::TmuxPane;
 fs::path settings_file(const TmuxPane& pane) { return pane.home() / "ZEPHRAN.CFG"; }
 
 std::string configured_settings() {
-  startup::Settings s;
+  core::Settings s;
   for (char* d : {s.spreadsheet_dir, s.dictionary_dir, s.phrase_dir, s.word_view_dir, s.text_dir, s.editor_dir})
     std::snprintf(d, 64, "C:\\ZEPHRAN\\");
-  return startup::settings_bytes(s);
+  return core::settings_bytes(s);
 }
 
 TEST(StartupE2E, MenuWalkAndNormalExit) {
@@ -61,9 +61,9 @@ TEST(StartupE2E, MenuWalkAndNormalExit) {
 
 TEST(StartupE2E, CtrlCIsAForcedExit) {
   TmuxPane pane("startup-break");
-  startup::Settings s;
+  core::Settings s;
   s.slow_screen = 1;  // start-up would write 0 back at a normal exit
-  const std::string old = startup::settings_bytes(s);
+  const std::string old = core::settings_bytes(s);
   std::ofstream(settings_file(pane), std::ios::binary) << old;
   ASSERT_TRUE(pane.start_zepword()) << "zepword not built or tmux missing";
   ASSERT_TRUE(pane.wait_for("Display     Select    Search")) << pane.screen();

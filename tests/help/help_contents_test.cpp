@@ -138,9 +138,9 @@ TEST(HelpContents, RefusesWhenOpenShowingATopicOrUntitled) {
 
 TEST(HelpContents, WithoutAHelpFileOnlyTheBoxIsShown) {
   HelpSession s;
-  startup::run_state().first_start = 1;
+  core::run_state().first_start = 1;
   help::check_help_header();
-  startup::run_state().first_start = 0;
+  core::run_state().first_start = 0;
   platform::headless_push_keys({ui::key::ESC});
   EXPECT_EQ(help::help_table_of_contents("TABLE OF CONTENTS"), 0);
   EXPECT_EQ(platform::headless_keys_left(), 0u);

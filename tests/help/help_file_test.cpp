@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
 #include "help/help.h"
 #include "help/help_format.h"
 #include "help_fixture.h"
 #include "platform/platform.h"
-#include "startup/state.h"
 #include "support/session.h"
 #include "ui/keys.h"
 
@@ -246,7 +246,7 @@ TEST(HelpIndex, RandomDamageIsAlwaysHandled) {
 
 TEST(HelpIndex, IncompatibleFileIsSilentOnTheFirstStart) {
   HelpSession s;
-  startup::run_state().first_start = 1;
+  core::run_state().first_start = 1;
   s.install(raw_help_file({{"A", body_of({"a"})}}, "9.99"));  // no key: no box may wait
   EXPECT_EQ(help::help_state().count, 0);
 }
@@ -261,7 +261,7 @@ TEST(HelpIndex, MissingFileShowsItsBoxUnlessFirstStart) {
   }
   {
     HelpSession s;
-    startup::run_state().first_start = 1;
+    core::run_state().first_start = 1;
     help::check_help_header();  // silent
     EXPECT_EQ(help::help_state().count, 0);
   }

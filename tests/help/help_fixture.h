@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/run_state.h"
 #include "help/help.h"
 #include "help/help_format.h"
 #include "platform/platform.h"
-#include "startup/state.h"
 #include "support/session.h"
 
 namespace help_testing {
@@ -76,7 +76,7 @@ inline void reset_help() {
 // Session with the home directory C:\ZEPHRAN\ and a fresh help state.
 struct HelpSession : testing_support::Session {
   HelpSession() {
-    std::strcpy(startup::run_state().home_directory, "C:\\ZEPHRAN\\");
+    std::strcpy(core::run_state().home_directory, "C:\\ZEPHRAN\\");
     reset_help();
   }
   ~HelpSession() { reset_help(); }

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
 #include "help/help.h"
 #include "help_fixture.h"
 #include "platform/platform.h"
 #include "startup/main_menu.h"
-#include "startup/state.h"
 
 using help_testing::HelpSession;
 

@@ -8,10 +8,10 @@
 
 #include <string>
 
+#include "core/run_state.h"
 #include "cypher/cypher.h"
 #include "platform/platform.h"
 #include "search/search.h"
-#include "startup/state.h"
 #include "support/session.h"
 #include "support/text_session.h"
 #include "text/text_buffer.h"
@@ -31,7 +31,7 @@ struct SearchSession : testing_support::WorkingTextSession {
     cypher::cypher_state().cypher_changed = 0;
     ui::key_state().actions = ui::HotKeyActions{};
     search::search_state() = search::SearchState{};
-    std::snprintf(startup::settings().phrase_dir, sizeof startup::settings().phrase_dir, "C:\\PHR\\");
+    std::snprintf(core::settings().phrase_dir, sizeof core::settings().phrase_dir, "C:\\PHR\\");
     platform::make_directory("C:\\PHR");
   }
 };

@@ -187,14 +187,14 @@ TEST(PhraseReport, Cancelling) {
 TEST(PhraseReport, DeviceChoiceIsRemembered) {
   SearchSession s;
   s.load("a b c\n");
-  const uint32_t before = startup::run_state().settings_changed;
+  const uint32_t before = core::run_state().settings_changed;
   EXPECT_EQ(run_search(1, 1, to_file("ONE") + std::vector<int>{key::ENTER}), 1);
-  EXPECT_EQ(startup::settings().phrase_device_choice, 2);
-  EXPECT_GT(startup::run_state().settings_changed, before);
+  EXPECT_EQ(core::settings().phrase_device_choice, 2);
+  EXPECT_GT(core::run_state().settings_changed, before);
   // The next search starts on "ASCII File   ": Enter alone takes it.
-  const uint32_t again = startup::run_state().settings_changed;
+  const uint32_t again = core::run_state().settings_changed;
   EXPECT_EQ(run_search(2, 2, std::vector<int>{key::ENTER} + typed("TWO") + std::vector<int>{key::ENTER, key::ENTER}), 1);
-  EXPECT_EQ(startup::run_state().settings_changed, again);
+  EXPECT_EQ(core::run_state().settings_changed, again);
   EXPECT_TRUE(s.exists("PHR/TWO.PHR"));
 }
 
@@ -208,7 +208,7 @@ TEST(PhraseReport, PrinterGetsTheSameText) {
     SCOPED_TRACE(c.name);
     SearchSession s;
     s.load("a b c\n");
-    startup::settings().line_feed = static_cast<int16_t>(c.line_feed);
+    core::settings().line_feed = static_cast<int16_t>(c.line_feed);
     EXPECT_EQ(run_search(1, 3, {key::ENTER, key::ENTER}), 4);
     std::string expected;
     for (char ch : header_for(1) + entry("(1) - [1]", "a\n") + header_for(2) + entry("(1) - [1]", "b\n") +
@@ -405,7 +405,7 @@ TEST(PhraseReport, ReadOnlyReportFile) {
 TEST(PhraseReport, ReportDirectoryMissing) {
   SearchSession s;
   s.load("a b c\n");
-  std::snprintf(startup::settings().phrase_dir, sizeof startup::settings().phrase_dir, "C:\\NOWHERE\\");
+  std::snprintf(core::settings().phrase_dir, sizeof core::settings().phrase_dir, "C:\\NOWHERE\\");
   EXPECT_EQ(run_search(1, 3, to_file("X") + std::vector<int>{key::ENTER}), search::SEARCH_FAILED);
   EXPECT_EQ(search::search_state().last_written, 0u);
 }

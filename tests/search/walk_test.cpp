@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
 #include "cypher/cypher.h"
-#include "platform/platform.h"
 #include "literal_walk.h"
+#include "platform/platform.h"
 #include "search/phrase_walk.h"
 #include "search/report.h"
 #include "search/search.h"
 #include "search_fixture.h"
-#include "startup/state.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
 
@@ -37,7 +37,7 @@ struct Collector : search::WalkOutput {
     ++phrases;
     if (header)
       search::append_value_header(report, value, cypher::cypher_state().number,
-                                  startup::run_state().working_text_file, "\n");
+                                  core::run_state().working_text_file, "\n");
     search::append_phrase_entry(report, found, first, last, "\n");
     return true;
   }
@@ -66,7 +66,7 @@ literal_walk::Outcome literal_report(int first, int last,
                                      std::function<void(uint64_t, unsigned)> after = {}) {
   return literal_walk::run(
       first, last, [] { return static_cast<long>(cypher::cypher_state().number); },
-      search::file_part(startup::run_state().working_text_file), after);
+      search::file_part(core::run_state().working_text_file), after);
 }
 
 // A text of words, blank lines, punctuation-only lines, lone apostrophes and

@@ -30,12 +30,12 @@
 #include <tuple>
 #include <vector>
 
+#include "core/run_state.h"
 #include "dictionary/dictionary.h"
 #include "platform/platform.h"
 #include "search/phrase_walk.h"
 #include "spreadsheet/spreadsheet.h"
 #include "startup/main_menu.h"
-#include "startup/state.h"
 #include "support/session.h"
 #include "text/text_buffer.h"
 #include "ui/keys.h"

@@ -117,7 +117,7 @@ TEST_P(PrintedStrips, Layout) {
   SheetSession session;
   const StripCase& c = GetParam();
   ASSERT_EQ(build(c.passage), 0);
-  startup::settings().right_margin = static_cast<int16_t>(c.margin);
+  core::settings().right_margin = static_cast<int16_t>(c.margin);
   spreadsheet::report_state().report_spacing = c.spacing;
   platform::headless_push_keys({});
   EXPECT_EQ(spreadsheet::print_spreadsheet(), 0);
@@ -308,7 +308,7 @@ class FormattedPages : public ::testing::TestWithParam<PageCase> {};
 TEST_P(FormattedPages, EveryPageFull) {
   SheetSession session;
   const PageCase& c = GetParam();
-  startup::settings().page_length = static_cast<int16_t>(c.page_length);
+  core::settings().page_length = static_cast<int16_t>(c.page_length);
   std::string words, values;
   for (int k = 0; k < c.chunks; ++k) {
     words += "c" + std::to_string(100 + k) + std::string(68, ' ');

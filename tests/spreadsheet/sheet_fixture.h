@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
 #include "cypher/cypher.h"
 #include "platform/platform.h"
 #include "spreadsheet/spreadsheet.h"
-#include "startup/state.h"
 #include "support/session.h"
 #include "support/text_session.h"
 #include "text/text_buffer.h"
@@ -59,9 +59,9 @@ struct SheetSession : testing_support::Session {
     arm_snap();
     write_file("WORK.TXT", "a working text\n");
     EXPECT_EQ(text::load_text("C:\\WORK.TXT"), 1);
-    std::snprintf(startup::settings().spreadsheet_dir, 64, "C:\\");
-    std::snprintf(startup::settings().word_view_dir, 64, "C:\\");
-    startup::settings().sound_on = 0;
+    std::snprintf(core::settings().spreadsheet_dir, 64, "C:\\");
+    std::snprintf(core::settings().word_view_dir, 64, "C:\\");
+    core::settings().sound_on = 0;
   }
   ~SheetSession() {
     spreadsheet::release_spreadsheet();

@@ -244,7 +244,7 @@ TEST(Viewer, HelpBoxes) {
 
 TEST(Viewer, BeepsOnlyForUnknownKeys) {
   SheetSession session;
-  startup::settings().sound_on = 1;
+  core::settings().sound_on = 1;
   view_with("ab cd", {key::LEFT, key::UP, key::DOWN});
   EXPECT_TRUE(platform::headless_tones().empty());
   view_with("ab cd", {'Z'});

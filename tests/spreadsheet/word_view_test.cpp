@@ -281,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WordViewScreen, ControlsBoxBeepAndExit) {
   SheetSession session;
-  startup::settings().sound_on = 1;
+  core::settings().sound_on = 1;
   const std::string before = testing_support::screen_dump();
   ASSERT_EQ(spreadsheet::build_word_view("ab  cd", "3   7", 8, 4), 4);
   arm_snap();

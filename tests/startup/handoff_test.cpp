@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
 #include "platform/platform.h"
 #include "startup/handoff.h"
-#include "startup/state.h"
 #include "support/session.h"
 #include "ui/keys.h"
 
@@ -19,8 +19,8 @@ namespace {
 
 struct HandoffSession : Session {
   HandoffSession() {
-    std::strcpy(startup::run_state().home_directory, "C:\\ZEPHRAN\\");
-    std::strcpy(startup::settings().text_dir, "C:\\TEXTS\\");
+    std::strcpy(core::run_state().home_directory, "C:\\ZEPHRAN\\");
+    std::strcpy(core::settings().text_dir, "C:\\TEXTS\\");
     write_file("TEXTS/README.TXT", "a text\n");
     startup::discard_text_file_pattern();
   }
@@ -51,7 +51,7 @@ TEST(Handoff, WritesThePathAloneInBinary) {
 TEST(Handoff, NewTextPathAddsTheBackslashOnlyWhenMissing) {
   for (const char* dir : {"C:\\TEXTS\\", "C:\\TEXTS"}) {
     HandoffSession s;
-    std::strcpy(startup::settings().text_dir, dir);
+    std::strcpy(core::settings().text_dir, dir);
     EXPECT_EQ(startup::new_text_path("LETTER"), 1);
     EXPECT_EQ(s.handoff(), "C:\\TEXTS\\LETTER.TXT") << dir;
   }
@@ -71,7 +71,7 @@ TEST(Handoff, PathsLongerThanTheSystemHoldsAreRefusedNotCut) {
 
 TEST(Handoff, UnwritableFileIsReported) {
   HandoffSession s;
-  std::strcpy(startup::run_state().home_directory, "C:\\NOWHERE\\");
+  std::strcpy(core::run_state().home_directory, "C:\\NOWHERE\\");
   // The DOS error box of the open, then "File Error!".
   platform::headless_push_keys({ui::key::ESC, ui::key::ESC});
   EXPECT_EQ(startup::write_handoff("C:\\TEXTS\\A.TXT"), 0);
@@ -177,7 +177,7 @@ TEST(EditText, OffersTwoChoicesWithoutACurrentText) {
 
 TEST(EditText, CurrentTextIsHandedOff) {
   HandoffSession s;
-  std::strcpy(startup::run_state().working_text_file, "C:\\TEXTS\\README.TXT");
+  std::strcpy(core::run_state().working_text_file, "C:\\TEXTS\\README.TXT");
   platform::headless_push_keys({ui::key::ENTER});
   EXPECT_EQ(run_edit(), 0);
   EXPECT_EQ(s.handoff(), "C:\\TEXTS\\README.TXT");
@@ -197,7 +197,7 @@ TEST(EditText, CreatingANewNameHandsItOffWithoutMakingTheFile) {
 TEST(EditText, NewNameThatWouldNotFitIsRefused) {
   HandoffSession s;
   std::string dir = "C:\\" + std::string(50, 'T') + "\\";  // 54 characters
-  std::strcpy(startup::settings().text_dir, dir.c_str());
+  std::strcpy(core::settings().text_dir, dir.c_str());
   platform::headless_push_keys({ui::key::DOWN, ui::key::ENTER});
   platform::headless_type("LETTERS");  // 54 + 7 + 4 = 65
   // The refusal box, then the options again, left with Esc.
@@ -253,7 +253,7 @@ TEST(EditText, UnwritableHandoffKeepsTheUserInTheWorkbench) {
   // A directory in the hand-off file's place: the settings can be saved,
   // the request cannot be written.
   s.write_file("ZEPHRAN/ZEPTALK.$$$/X", "");
-  std::strcpy(startup::run_state().working_text_file, "C:\\TEXTS\\README.TXT");
+  std::strcpy(core::run_state().working_text_file, "C:\\TEXTS\\README.TXT");
   // Edit Current: the open's error box and "File Error!", then the options
   // again; Esc leaves them.
   platform::headless_push_keys({ui::key::ENTER, ui::key::ESC, ui::key::ESC, ui::key::ESC});
@@ -269,7 +269,7 @@ TEST(EditText, UnwritableHandoffKeepsTheUserInTheWorkbench) {
 TEST(EditText, EmptyTextDirectoryListIsReported) {
   HandoffSession s;
   s.add_drive('D');  // an empty root: not even ".." to list
-  std::strcpy(startup::settings().text_dir, "D:\\");
+  std::strcpy(core::settings().text_dir, "D:\\");
   platform::headless_clear_tones();
   // "Select a Text File", then the "File Not Found!" box, and back to the menu.
   platform::headless_push_keys({ui::key::ENTER, ui::key::ESC});

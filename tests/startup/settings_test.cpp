@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
 #include "platform/platform.h"
 #include "startup/main_menu.h"
 #include "startup/settings.h"
-#include "startup/state.h"
 #include "support/session.h"
 #include "text/values.h"
 #include "ui/keys.h"
@@ -53,7 +53,7 @@ bool box_said(const std::string& text) {
 }
 
 void start_session() {
-  std::strcpy(startup::run_state().home_directory, "C:\\ZEPHRAN\\");
+  std::strcpy(core::run_state().home_directory, "C:\\ZEPHRAN\\");
   startup::reset_menu_lists();
 }
 
@@ -65,8 +65,8 @@ struct FieldCase {
 };
 
 TEST(SettingsBytes, DefaultRecordFieldByField) {
-  startup::Settings s;
-  const std::string b = startup::settings_bytes(s);
+  core::Settings s;
+  const std::string b = core::settings_bytes(s);
   ASSERT_EQ(b.size(), 418u);
   EXPECT_EQ(b.substr(0, 4), "1.11");
   const FieldCase fields[] = {
@@ -83,7 +83,7 @@ TEST(SettingsBytes, DefaultRecordFieldByField) {
 }
 
 TEST(SettingsBytes, LittleEndianAndBackAgain) {
-  startup::Settings s;
+  core::Settings s;
   s.page_length = 0x1234;
   s.right_margin = -1;
   s.cypher_number = -2;
@@ -93,33 +93,33 @@ TEST(SettingsBytes, LittleEndianAndBackAgain) {
   s.display_memory[3] = -7;
   s.slow_screen = 1;
   s.phrase_device_choice = 3;
-  const std::string b = startup::settings_bytes(s);
+  const std::string b = core::settings_bytes(s);
   EXPECT_EQ(static_cast<uint8_t>(b[4]), 0x34);
   EXPECT_EQ(static_cast<uint8_t>(b[5]), 0x12);
   EXPECT_EQ(b.substr(16, 4), std::string("\xFE\xFF\xFF\xFF", 4));
   EXPECT_EQ(dir_at(b, 276), "C:\\TEXTS\\");
   EXPECT_EQ(dir_at(b, 340), "D:\\EDIT");
 
-  startup::Settings back{};
+  core::Settings back{};
   std::memset(static_cast<void*>(&back), 0x55, sizeof back);
   char version[5];
-  startup::settings_from_bytes(b, back, version);
+  core::settings_from_bytes(b, back, version);
   EXPECT_STREQ(version, "1.11");
-  EXPECT_EQ(startup::settings_bytes(back), b);
+  EXPECT_EQ(core::settings_bytes(back), b);
 }
 
 TEST(SettingsBytes, ShortBufferLeavesLaterFieldsAlone) {
-  startup::Settings source;
+  core::Settings source;
   source.page_length = 40;
   std::strcpy(source.phrase_dir, "C:\\PHR");
   std::strcpy(source.editor_dir, "C:\\NEWED");
-  const std::string b = startup::settings_bytes(source).substr(0, 300);
+  const std::string b = core::settings_bytes(source).substr(0, 300);
 
-  startup::Settings s;
+  core::Settings s;
   std::strcpy(s.editor_dir, "C:\\OLDED");
   s.block_view_choice = 3;
   char version[5];
-  startup::settings_from_bytes(b, s, version);
+  core::settings_from_bytes(b, s, version);
   EXPECT_EQ(s.page_length, 40);
   EXPECT_STREQ(s.phrase_dir, "C:\\PHR");
   // 300 bytes end inside text_dir (276-339): it and every later field stay.
@@ -129,11 +129,11 @@ TEST(SettingsBytes, ShortBufferLeavesLaterFieldsAlone) {
 }
 
 TEST(SettingsBytes, UnterminatedDirectoryIsCutAt63) {
-  std::string b = startup::settings_bytes(startup::Settings{});
+  std::string b = core::settings_bytes(core::Settings{});
   std::memset(b.data() + 20, 'X', 64 * 6);
-  startup::Settings s;
+  core::Settings s;
   char version[5];
-  startup::settings_from_bytes(b, s, version);
+  core::settings_from_bytes(b, s, version);
   for (const char* d : {s.spreadsheet_dir, s.dictionary_dir, s.phrase_dir, s.word_view_dir, s.text_dir, s.editor_dir})
     EXPECT_EQ(std::strlen(d), 63u);
 }
@@ -164,14 +164,14 @@ TEST(LoadSettings, OlderVersionKeepsWhatStillWorks) {
   Session session;
   start_session();
   platform::make_directory("C:\\TEXTS");
-  startup::Settings old;
+  core::Settings old;
   old.page_length = 50;
   old.line_feed = 0;
   old.sound_on = 0;
   old.cypher_number = 9;
   std::strcpy(old.text_dir, "C:\\TEXTS\\");
   std::strcpy(old.phrase_dir, "C:\\GONE\\");
-  session.write_file(CFG, startup::settings_bytes(old, "1.10"));
+  session.write_file(CFG, core::settings_bytes(old, "1.10"));
   watch_boxes(1);
   startup::load_settings();
   EXPECT_TRUE(box_said("is NOT Compatible With This"));
@@ -206,19 +206,19 @@ TEST(LoadSettings, FlagsAreNormalised) {
   for (const FlagCase& c : cases) {
     Session session;
     start_session();
-    startup::Settings s;
+    core::Settings s;
     s.sound_on = c.sound;
     s.hyphen_mode = c.hyphen;
-    session.write_file(CFG, startup::settings_bytes(s));
+    session.write_file(CFG, core::settings_bytes(s));
     startup::load_settings();
     EXPECT_EQ(platform::headless_keys_left(), 0u) << c.name << ": no box";
-    EXPECT_EQ(startup::settings().sound_on, c.sound_after) << c.name;
-    EXPECT_EQ(startup::settings().hyphen_mode, c.hyphen_after) << c.name;
+    EXPECT_EQ(core::settings().sound_on, c.sound_after) << c.name;
+    EXPECT_EQ(core::settings().hyphen_mode, c.hyphen_after) << c.name;
     EXPECT_EQ(text::values().hyphen_mode, c.hyphen_after) << c.name;
     EXPECT_EQ(text::values().word_char[static_cast<uint8_t>('-')], c.hyphen_after) << c.name;
     EXPECT_EQ(startup::menu_lists().list[6][1], c.sound_text) << c.name;
     EXPECT_EQ(startup::menu_lists().list[5][1], c.hyphen_text) << c.name;
-    startup::settings_change();
+    core::settings_change();
     startup::save_settings();
     EXPECT_EQ(word_at(session.read_file(CFG), 12), c.sound_after) << c.name;
   }
@@ -231,10 +231,10 @@ struct OddFileCase {
 };
 
 TEST(LoadSettings, ShortOversizedAndForeignFiles) {
-  startup::Settings s;
+  core::Settings s;
   s.page_length = 44;
   std::strcpy(s.editor_dir, "C:\\ED");
-  const std::string good = startup::settings_bytes(s);
+  const std::string good = core::settings_bytes(s);
   std::string binary(418, '\0');
   for (size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>((i * 37 + 11) & 0xFF);
   const OddFileCase cases[] = {
@@ -252,8 +252,8 @@ TEST(LoadSettings, ShortOversizedAndForeignFiles) {
     startup::load_settings();
     EXPECT_EQ(box_said("is NOT Compatible With This"), c.rebuilt) << c.name;
     if (!c.rebuilt) {
-      EXPECT_EQ(startup::settings().page_length, 44) << c.name;
-      EXPECT_STREQ(startup::settings().editor_dir, c.bytes.size() >= 404 ? "C:\\ED" : "") << c.name;
+      EXPECT_EQ(core::settings().page_length, 44) << c.name;
+      EXPECT_STREQ(core::settings().editor_dir, c.bytes.size() >= 404 ? "C:\\ED" : "") << c.name;
     } else {
       const std::string b = session.read_file(CFG);
       EXPECT_EQ(b.size(), 418u) << c.name;
@@ -272,14 +272,14 @@ TEST(SaveSettings, NothingChangedWritesNothing) {
 TEST(SaveSettings, ReadOnlyFileIsRefusedAndKept) {
   Session session;
   start_session();
-  const std::string old = startup::settings_bytes(startup::Settings{});
+  const std::string old = core::settings_bytes(core::Settings{});
   session.write_file(CFG, old);
   std::filesystem::permissions(session.host(CFG), std::filesystem::perms::owner_read |
                                                      std::filesystem::perms::group_read |
                                                      std::filesystem::perms::others_read);
   ASSERT_NE(platform::file_attributes("C:\\ZEPHRAN\\ZEPHRAN.CFG") & platform::kReadOnly, 0);
-  startup::settings().page_length = 99;
-  startup::settings_change();
+  core::settings().page_length = 99;
+  core::settings_change();
   watch_boxes(1);
   startup::save_settings();
   EXPECT_EQ(shots().size(), 1u);
@@ -290,11 +290,11 @@ TEST(SaveSettings, ReadOnlyFileIsRefusedAndKept) {
 TEST(SaveSettings, FullDiskLeavesTheOldFileWhole) {
   Session session;
   start_session();
-  const std::string old = startup::settings_bytes(startup::Settings{});
+  const std::string old = core::settings_bytes(core::Settings{});
   session.write_file(CFG, old);
   platform::headless_fail_writes_after('C', 100);
-  startup::settings().page_length = 99;
-  startup::settings_change();
+  core::settings().page_length = 99;
+  core::settings_change();
   watch_boxes(1);
   startup::save_settings();
   EXPECT_EQ(shots().size(), 1u);
@@ -307,8 +307,8 @@ TEST(SaveSettings, ReplacesAnExistingFile) {
   Session session;
   start_session();
   session.write_file(CFG, std::string(418, 'x'));
-  startup::settings().page_length = 99;
-  startup::settings_change();
+  core::settings().page_length = 99;
+  core::settings_change();
   startup::save_settings();
   const std::string b = session.read_file(CFG);
   ASSERT_EQ(b.size(), 418u);
@@ -349,23 +349,23 @@ TEST(ResetDirectory, FullEmptyAndUnusable) {
 TEST(ResetSettings, TouchesOnlyItsFields) {
   Session session;
   start_session();
-  startup::Settings& s = startup::settings();
+  core::Settings& s = core::settings();
   s.line_feed = 0;
   s.block_view_choice = 3;
   s.slow_screen = 1;
   s.page_length = 40;
   s.display_memory[1] = 9;
-  startup::run_state().menu_position = {5, 3};
-  const uint32_t before = startup::run_state().settings_changed;
+  core::run_state().menu_position = {5, 3};
+  const uint32_t before = core::run_state().settings_changed;
   startup::reset_settings(1);
   EXPECT_EQ(s.page_length, 66);
   EXPECT_EQ(s.line_feed, 0);
   EXPECT_EQ(s.block_view_choice, 3);
   EXPECT_EQ(s.slow_screen, 1);
   EXPECT_EQ(s.display_memory[1], 9);
-  EXPECT_EQ(startup::run_state().menu_position.item, 2);
-  EXPECT_EQ(startup::run_state().menu_position.sub, 1);
-  EXPECT_GT(startup::run_state().settings_changed, before);
+  EXPECT_EQ(core::run_state().menu_position.item, 2);
+  EXPECT_EQ(core::run_state().menu_position.sub, 1);
+  EXPECT_GT(core::run_state().settings_changed, before);
 }
 
 struct MemoryCase {
@@ -386,9 +386,9 @@ TEST(MemoryLow, TenPercentAndTheFixedFloor) {
   for (const MemoryCase& c : cases) {
     Session session;
     platform::set_pool_budget(c.budget);
-    startup::run_state().memory_baseline = static_cast<uint32_t>(platform::pool_available());
+    core::run_state().memory_baseline = static_cast<uint32_t>(platform::pool_available());
     ASSERT_TRUE(platform::pool_reserve(c.used));
-    EXPECT_EQ(startup::memory_low(), c.low) << c.budget << " / " << c.used;
+    EXPECT_EQ(core::memory_low(), c.low) << c.budget << " / " << c.used;
     platform::pool_release(c.used);
   }
 }
@@ -420,12 +420,12 @@ TEST(LoadSettings, ValuesNoScreenCanSetFallBackToDefaults) {
   for (const RangeCase& c : cases) {
     Session session;
     start_session();
-    std::string b = startup::settings_bytes(startup::Settings{});
+    std::string b = core::settings_bytes(core::Settings{});
     b[c.offset] = static_cast<char>(c.stored & 0xFF);
     if (c.size == 2) b[c.offset + 1] = static_cast<char>((c.stored >> 8) & 0xFF);
     session.write_file(CFG, b);
     startup::load_settings();
-    const startup::Settings& s = startup::settings();
+    const core::Settings& s = core::settings();
     const int32_t got = c.offset == 4     ? s.page_length
                         : c.offset == 6   ? s.right_margin
                         : c.offset == 8   ? s.printer_port

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
 #include "help/help.h"
 #include "platform/platform.h"
 #include "startup/handoff.h"
 #include "startup/setup_screens.h"
-#include "startup/state.h"
 #include "support/session.h"
 #include "ui/console.h"
 #include "ui/keys.h"
@@ -39,7 +39,7 @@ void until_keys_run_out(F f) {
 
 TEST(ShowSetup, RowsShowEverySetting) {
   Session s;
-  startup::Settings& st = startup::settings();
+  core::Settings& st = core::settings();
   st.sound_on = 0;
   st.slow_screen = 1;
   st.cypher_number = 12;
@@ -89,7 +89,7 @@ TEST(ShowSetup, RowsShowEverySetting) {
 
 TEST(ShowSetup, OtherValuesAndTheKeyThatClosesIt) {
   Session s;
-  startup::Settings& st = startup::settings();
+  core::Settings& st = core::settings();
   st.sound_on = 1;
   st.slow_screen = 0;
   st.hyphen_mode = 1;
@@ -202,11 +202,11 @@ TEST(DirectoryManager, TextDirectoryEntryDiscardsThePickerPattern) {
   for (const Case& c : cases) {
     Session s;
     startup::set_text_file_pattern_from("C:\\TEXTS\\A.TXT");
-    uint32_t changes = startup::run_state().settings_changed;
+    uint32_t changes = core::run_state().settings_changed;
     platform::headless_push_keys(c.keys);
     startup::directory_manager();
     EXPECT_EQ(startup::text_file_pattern() != nullptr, c.pattern_kept) << c.what;
-    EXPECT_EQ(startup::run_state().settings_changed > changes, c.keys.size() > 1) << c.what;
+    EXPECT_EQ(core::run_state().settings_changed > changes, c.keys.size() > 1) << c.what;
     EXPECT_EQ(platform::headless_keys_left(), 0u) << c.what;
     startup::discard_text_file_pattern();
   }
@@ -218,12 +218,12 @@ TEST(DirectoryManager, EachEntryEditsItsOwnField) {
     char* (*field)();
   };
   const Case cases[] = {
-      {0, [] { return startup::settings().text_dir; }},
-      {1, [] { return startup::settings().dictionary_dir; }},
-      {2, [] { return startup::settings().phrase_dir; }},
-      {3, [] { return startup::settings().word_view_dir; }},
-      {4, [] { return startup::settings().spreadsheet_dir; }},
-      {5, [] { return startup::settings().editor_dir; }},
+      {0, [] { return core::settings().text_dir; }},
+      {1, [] { return core::settings().dictionary_dir; }},
+      {2, [] { return core::settings().phrase_dir; }},
+      {3, [] { return core::settings().word_view_dir; }},
+      {4, [] { return core::settings().spreadsheet_dir; }},
+      {5, [] { return core::settings().editor_dir; }},
   };
   for (const Case& c : cases) {
     Session s;
@@ -242,12 +242,12 @@ TEST(DirectoryManager, EachEntryEditsItsOwnField) {
 TEST(ScreenSpeed, MonochromeIsAlwaysFast) {
   Session s;
   platform::set_video_mode(7);
-  startup::settings().slow_screen = 1;
-  uint32_t changes = startup::run_state().settings_changed;
+  core::settings().slow_screen = 1;
+  uint32_t changes = core::run_state().settings_changed;
   platform::headless_push_keys({ui::key::ESC});  // the box; no choice follows
   startup::screen_speed_manager();
-  EXPECT_EQ(startup::settings().slow_screen, 0);
-  EXPECT_GT(startup::run_state().settings_changed, changes);
+  EXPECT_EQ(core::settings().slow_screen, 0);
+  EXPECT_GT(core::run_state().settings_changed, changes);
   EXPECT_EQ(platform::headless_keys_left(), 0u);
 }
 
@@ -266,10 +266,10 @@ TEST(ScreenSpeed, ColourChoicesAreRegistered) {
   for (const Case& c : cases) {
     Session s;
     platform::set_video_mode(3);
-    startup::settings().slow_screen = c.start;
+    core::settings().slow_screen = c.start;
     platform::headless_push_keys(c.keys);
     startup::screen_speed_manager();
-    EXPECT_EQ(startup::settings().slow_screen, c.result) << int(c.start);
+    EXPECT_EQ(core::settings().slow_screen, c.result) << int(c.start);
     EXPECT_EQ(platform::headless_keys_left(), 0u) << int(c.start);
   }
 }
@@ -277,7 +277,7 @@ TEST(ScreenSpeed, ColourChoicesAreRegistered) {
 TEST(ScreenSpeed, DialogShowsTheCurrentSpeed) {
   Session s;
   platform::set_video_mode(3);
-  startup::settings().slow_screen = 1;
+  core::settings().slow_screen = 1;
   until_keys_run_out([] { startup::screen_speed_manager(); });
   EXPECT_NE(screen_dump().find("SLOW!"), std::string::npos) << screen_dump();
   EXPECT_NE(screen_dump().find("SCREEN SPEED MANAGEMENT"), std::string::npos);
@@ -297,7 +297,7 @@ struct HotKeySession : Session {
 TEST(ScreenSpeed, F10ShowsTheSetupWithTheCurrentSpeedAndComesBack) {
   HotKeySession s;
   platform::set_video_mode(3);
-  startup::settings().slow_screen = 1;
+  core::settings().slow_screen = 1;
   platform::headless_push_keys({ui::key::F10});
   until_keys_run_out([] { startup::screen_speed_manager(); });
   EXPECT_NE(row_text(4).find("Screen Update is SLOW"), std::string::npos) << screen_dump();
@@ -310,7 +310,7 @@ TEST(ScreenSpeed, F10ShowsTheSetupWithTheCurrentSpeedAndComesBack) {
 
 TEST(ShowSetup, F1OpensItsHelpTopicAndWaitsAgain) {
   HotKeySession s;
-  std::strcpy(startup::run_state().home_directory, "C:\\ZEPHRAN\\");
+  std::strcpy(core::run_state().home_directory, "C:\\ZEPHRAN\\");
   std::string file, error;
   ASSERT_TRUE(help::build_help_file(
       {{"TABLE OF CONTENTS", {"++Setup", "Show Current System Setup"}},

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
 #include "platform/platform.h"
 #include "startup/main_menu.h"
 #include "startup/settings.h"
-#include "startup/state.h"
 #include "support/session.h"
 #include "ui/keys.h"
 
@@ -69,10 +69,10 @@ bool shot_says(const std::string& text) { return !shots().empty() && shots()[0].
 
 // A settings file as a configured system has it, so start-up shows no box.
 std::string configured_file() {
-  startup::Settings s;
+  core::Settings s;
   for (char* d : {s.spreadsheet_dir, s.dictionary_dir, s.phrase_dir, s.word_view_dir, s.text_dir, s.editor_dir})
     std::strcpy(d, "C:\\ZEPHRAN\\");
-  return startup::settings_bytes(s);
+  return core::settings_bytes(s);
 }
 
 std::string span(int first, int end) {
@@ -130,8 +130,8 @@ TEST(StartUp, OpensOnSelectWithTheFirstItemHighlighted) {
     EXPECT_EQ(reverse_map(3).substr(15, 25), std::string(25, '#')) << token;
     EXPECT_EQ(cells_text(3, 14, 1), "\x10") << token;
     EXPECT_EQ(cells_text(5, 15, 25), std::string(25, '\xC4')) << token << ": separator";
-    EXPECT_EQ(startup::run_state().first_start, 0) << token;
-    EXPECT_STREQ(startup::run_state().home_directory, "C:\\ZEPHRAN\\");
+    EXPECT_EQ(core::run_state().first_start, 0) << token;
+    EXPECT_STREQ(core::run_state().home_directory, "C:\\ZEPHRAN\\");
   }
 }
 
@@ -266,9 +266,9 @@ TEST(StartUp, MissingAndOlderSettingsFiles) {
   }
   {
     Session s;
-    startup::Settings old;
+    core::Settings old;
     old.line_feed = 0;
-    s.write_file(CFG, startup::settings_bytes(old, "1.10"));
+    s.write_file(CFG, core::settings_bytes(old, "1.10"));
     Outcome o = run({"ZEPINIT", "1.11"}, watched());
     ASSERT_TRUE(o.waiting);
     EXPECT_TRUE(shot_says("is NOT Compatible With This")) << (shots().empty() ? screen() : shots()[0]);
@@ -280,6 +280,24 @@ TEST(StartUp, MissingAndOlderSettingsFiles) {
   }
 }
 
+TEST(CypherMenu, HyphenToggleChangesItsItem) {
+  Session s;
+  s.write_file(CFG, configured_file());
+  std::vector<int> keys(3, ui::key::RIGHT);
+  keys.push_back(ui::key::ENTER);
+  Outcome o = run({"ZEPINIT", "1.11"}, keys);
+  ASSERT_TRUE(o.waiting);
+  EXPECT_EQ(core::settings().hyphen_mode, 0);
+  EXPECT_NE(row_text(3).find("Toggle Hyphen (Now OFF)  "), std::string::npos) << screen();
+  keys.push_back(ui::key::ENTER);
+  Session again;
+  again.write_file(CFG, configured_file());
+  o = run({"ZEPINIT", "1.11"}, keys);
+  ASSERT_TRUE(o.waiting);
+  EXPECT_EQ(core::settings().hyphen_mode, 1);
+  EXPECT_NE(row_text(3).find("Toggle Hyphen (Now ON )  "), std::string::npos) << screen();
+}
+
 TEST(SetupMenu, SoundToggleChangesItsItemAndBeepsWhenOn) {
   Session s;
   s.write_file(CFG, configured_file());
@@ -287,7 +305,7 @@ TEST(SetupMenu, SoundToggleChangesItsItemAndBeepsWhenOn) {
   keys.push_back(ui::key::ENTER);
   Outcome o = run({"ZEPINIT", "1.11"}, keys);
   ASSERT_TRUE(o.waiting);
-  EXPECT_EQ(startup::settings().sound_on, 0);
+  EXPECT_EQ(core::settings().sound_on, 0);
   EXPECT_EQ(cells_text(3, 52, 24), "Toggle Sound (Now OFF)  ") << screen();
 
   Session again;
@@ -296,7 +314,7 @@ TEST(SetupMenu, SoundToggleChangesItsItemAndBeepsWhenOn) {
   keys.push_back(ui::key::ENTER);
   o = run({"ZEPINIT", "1.11"}, keys);
   ASSERT_TRUE(o.waiting);
-  EXPECT_EQ(startup::settings().sound_on, 1);
+  EXPECT_EQ(core::settings().sound_on, 1);
   EXPECT_EQ(cells_text(3, 52, 24), "Toggle Sound (Now ON )  ");
   EXPECT_FALSE(platform::headless_tones().empty());
 }
@@ -328,13 +346,13 @@ TEST(HelpMenu, InformationPanel) {
 
 TEST(ForcedExit, CtrlBreakLeavesAtOnceWithoutSaving) {
   Session s;
-  startup::Settings kept;
+  core::Settings kept;
   for (char* d : {kept.spreadsheet_dir, kept.dictionary_dir, kept.phrase_dir, kept.word_view_dir, kept.text_dir,
                   kept.editor_dir})
     std::strcpy(d, "C:\\ZEPHRAN\\");
   kept.display_memory[2] = 2;  // start-up would rewrite slow_screen and the rest
   kept.slow_screen = 1;
-  const std::string old = startup::settings_bytes(kept);
+  const std::string old = core::settings_bytes(kept);
   s.write_file(CFG, old);
   s.write_file("ZEPHRAN/ZEPTALK.$$$", "C:\\STALE.TXT");
   Outcome o = run({"ZEPINIT", "1.11"}, {ui::key::RIGHT, platform::kBreakKey});
@@ -349,10 +367,10 @@ TEST(ForcedExit, CtrlBreakLeavesAtOnceWithoutSaving) {
 TEST(StartUp, ProgramPathWithoutBackslashUsesTheCurrentDirectory) {
   Session s;
   platform::headless_set_program_path("ZEPWORD.EXE");
-  s.write_file("ZEPHRAN.CFG", startup::settings_bytes(startup::Settings{}));
+  s.write_file("ZEPHRAN.CFG", core::settings_bytes(core::Settings{}));
   Outcome o = run({"ZEPINIT", "1.11"}, {});
   ASSERT_TRUE(o.waiting);
-  EXPECT_STREQ(startup::run_state().home_directory, "");
+  EXPECT_STREQ(core::run_state().home_directory, "");
   EXPECT_EQ(row_text(0).substr(0, 79), startup::MENU_BAR_TEXT) << screen();
 }
 
@@ -368,8 +386,8 @@ TEST(StartUp, HandedOffTextIsShownBeforeTheMenu) {
   Outcome o = run({"ZEPINIT", "1.11", "EDITED"}, {});
   ASSERT_TRUE(o.waiting);
   EXPECT_FALSE(s.exists("ZEPHRAN/ZEPTALK.$$$"));
-  EXPECT_STREQ(startup::run_state().working_text_file, "C:\\TEXTS\\PSALM.TXT");
-  EXPECT_EQ(startup::run_state().menu_position.item, 1);
+  EXPECT_STREQ(core::run_state().working_text_file, "C:\\TEXTS\\PSALM.TXT");
+  EXPECT_EQ(core::run_state().menu_position.item, 1);
   EXPECT_NE(screen().find("Praise ye the LORD."), std::string::npos) << screen();
   EXPECT_EQ(reverse_map(0).substr(0, 8), "#######.") << "the Display label stands reversed";
 }
@@ -380,7 +398,7 @@ TEST(StartUp, ThirdArgumentWithoutHandOffFileStartsAtTheMenu) {
   Outcome o = run({"ZEPINIT", "1.11", "EDITED"}, {});
   ASSERT_TRUE(o.waiting);
   EXPECT_EQ(reverse_map(0), span(12, 18)) << screen();
-  EXPECT_STREQ(startup::run_state().working_text_file, "");
+  EXPECT_STREQ(core::run_state().working_text_file, "");
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/run_state.h"
 #include "platform/platform.h"
-#include "startup/state.h"
 
 namespace fs = std::filesystem;
 
@@ -27,7 +27,7 @@ Session::Session() {
   fs::create_directories(fs::path(root) / "ZEPHRAN");
   platform::set_current_drive(2);
   platform::headless_set_program_path("C:\\ZEPHRAN\\ZEPWORD.EXE");
-  startup::run_state() = startup::RunState{};
+  core::run_state() = core::RunState{};
 }
 
 Session::~Session() {

@@ -237,21 +237,21 @@ TEST(BlockView, ProcessMenuChoiceIsRemembered) {
     SCOPED_TRACE(c.name);
     TextSession s;
     s.load(story_text());
-    uint32_t changes = startup::run_state().settings_changed;
+    uint32_t changes = core::run_state().settings_changed;
     std::vector<int> keys = c.keys;
     keys.push_back(key::ESC);
     platform::headless_push_keys(keys);
     text::block_view(0);
-    EXPECT_EQ(startup::settings().block_view_choice, c.choice_after);
-    EXPECT_EQ(startup::run_state().settings_changed != changes, c.changed);
+    EXPECT_EQ(core::settings().block_view_choice, c.choice_after);
+    EXPECT_EQ(core::run_state().settings_changed != changes, c.changed);
   }
   // A stored choice outside 1-3 starts the menu on "Spreadsheet" again.
   TextSession s;
   s.load(story_text());
-  startup::settings().block_view_choice = 27;
+  core::settings().block_view_choice = 27;
   platform::headless_push_keys({key::ENTER, key::DOWN, key::DOWN, key::ENTER, key::ESC});
   text::block_view(0);
-  EXPECT_EQ(startup::settings().block_view_choice, 1);
+  EXPECT_EQ(core::settings().block_view_choice, 1);
 }
 
 TEST(BlockView, MarkedTextKeepsTheBlockAndLeavesOutValuelessRows) {
@@ -356,7 +356,7 @@ TEST(BlockView, SpreadsheetGetsTheMarkedBlock) {
   EXPECT_EQ(words.find("was"), std::string::npos);
   EXPECT_EQ(status(), status_of(1, sum({"In", "the", "beginning"})));
   EXPECT_EQ(reversed_text(3), "In the beginning");
-  EXPECT_EQ(startup::settings().block_view_choice, 1);
+  EXPECT_EQ(core::settings().block_view_choice, 1);
   spreadsheet::release_spreadsheet();
 }
 

@@ -191,12 +191,12 @@ TEST(LineView, PositionSurvivesButTheOffsetDoesNot) {
 TEST(LineView, ProcessMenuAbortKeepsItsOwnChoice) {
   TextSession s;
   s.load(line_text());
-  startup::settings().line_view_choice = 2;
-  startup::settings().block_view_choice = 1;
+  core::settings().line_view_choice = 2;
+  core::settings().block_view_choice = 1;
   platform::headless_push_keys({key::ENTER, key::DOWN, key::ENTER, key::ESC});
   text::line_view();
-  EXPECT_EQ(startup::settings().line_view_choice, 2);
-  EXPECT_EQ(startup::settings().block_view_choice, 1);
+  EXPECT_EQ(core::settings().line_view_choice, 2);
+  EXPECT_EQ(core::settings().block_view_choice, 1);
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST(TextLoader, EmptyFileHasOneEmptyRow) {
 TEST(TextLoader, LoadingSetsTheWorkingTextAndShowsNoLeftovers) {
   TextSession s;
   s.load("first text\n", "ONE.TXT");
-  EXPECT_STREQ(startup::run_state().working_text_file, "C:\\ONE.TXT");
+  EXPECT_STREQ(core::run_state().working_text_file, "C:\\ONE.TXT");
   // The progress lines are gone once the text is in.
   EXPECT_EQ(testing_support::cells_text(4, 1, 20).find("Loading"), std::string::npos);
   EXPECT_EQ(testing_support::cells_text(5, 1, 20).find("Please"), std::string::npos);
@@ -87,7 +87,7 @@ TEST(TextLoader, FileThatCannotBeOpenedKeepsThePreviousText) {
   s.load("kept text\n", "KEEP.TXT");
   platform::headless_push_keys({ui::key::ESC, ui::key::ESC, ui::key::ESC});
   EXPECT_LT(text::load_text("C:\\MISSING.TXT"), 0);
-  EXPECT_STREQ(startup::run_state().working_text_file, "C:\\KEEP.TXT");
+  EXPECT_STREQ(core::run_state().working_text_file, "C:\\KEEP.TXT");
   ASSERT_TRUE(text::text_loaded());
   EXPECT_EQ(s.lines(), (std::vector<std::string>{"kept text ", ""}));
 }
@@ -107,7 +107,7 @@ TEST(TextLoader, DirectoryNamedAsTextIsRefusedWithoutHalfState) {
   s.write_file("SUB.TXT/X", "x");
   platform::headless_push_keys({ui::key::ESC, ui::key::ESC, ui::key::ESC});
   EXPECT_LT(text::load_text("C:\\SUB.TXT"), 0);
-  EXPECT_STREQ(startup::run_state().working_text_file, "C:\\KEEP.TXT");
+  EXPECT_STREQ(core::run_state().working_text_file, "C:\\KEEP.TXT");
   EXPECT_EQ(s.lines(), (std::vector<std::string>{"kept ", ""}));
 }
 
@@ -157,7 +157,7 @@ TEST(TextLoader, MemoryBelowAQuarterStopsAfterTheLineThatCrossedIt) {
   for (int i = 0; i < 2000; ++i) text += "a line of the text that fills memory\n";
   s.write_file("BIG.TXT", text);
   platform::set_pool_budget(platform::pool_used() + 100000);
-  startup::run_state().memory_baseline = static_cast<uint32_t>(platform::pool_available());
+  core::run_state().memory_baseline = static_cast<uint32_t>(platform::pool_available());
   platform::headless_clear_tones();
   platform::headless_push_keys({ui::key::ESC});
   ASSERT_EQ(text::load_text("C:\\BIG.TXT"), 1);
@@ -273,7 +273,7 @@ TEST(SelectTextFile, ChoosingCancellingAndNothingToChoose) {
     platform::headless_push_keys(c.keys);
     EXPECT_EQ(text::select_text_file(), c.result);
     EXPECT_EQ(platform::headless_keys_left(), 0u);
-    EXPECT_STREQ(startup::run_state().working_text_file, c.working_text);
+    EXPECT_STREQ(core::run_state().working_text_file, c.working_text);
     ASSERT_TRUE(text::text_loaded());
     EXPECT_EQ(s.lines()[0], c.result == 1 ? "chosen text " : "old text ");
   }
@@ -283,7 +283,7 @@ TEST(SelectTextFile, NextSelectionStartsWhereTheLastEnded) {
   TextSession s;
   startup::discard_text_file_pattern();
   s.write_file("TEXTS/A.TXT", "chosen text\n");
-  std::snprintf(startup::settings().text_dir, 64, "C:\\TEXTS\\");
+  std::snprintf(core::settings().text_dir, 64, "C:\\TEXTS\\");
   platform::headless_push_keys({ui::key::END, ui::key::ENTER});
   ASSERT_EQ(text::select_text_file(), 1);
   ASSERT_NE(startup::text_file_pattern(), nullptr);

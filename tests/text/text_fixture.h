@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
 #include "cypher/cypher.h"
 #include "platform/platform.h"
-#include "startup/state.h"
 #include "support/session.h"
 #include "support/text_session.h"
 #include "text/text_buffer.h"

@@ -217,19 +217,19 @@ TEST_F(ConsoleTest, SlowModeWaitsForRetraceWithAPollLimit) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     platform::init_headless();
-    startup::settings().slow_screen = static_cast<uint8_t>(c.slow);
+    core::settings().slow_screen = static_cast<uint8_t>(c.slow);
     platform::headless_set_retrace(c.rises);
     uint32_t start = platform::retrace_reads();
     for (int i = 0; i < c.calls; ++i) ui::put_text("slow", ui::screen_offset(3 + i, 1), 77);
     EXPECT_EQ(platform::retrace_reads() - start, c.reads);
     EXPECT_EQ(cells_text(3, 1, 5), "slow ");
-    EXPECT_EQ(startup::settings().slow_screen, c.slow);
+    EXPECT_EQ(core::settings().slow_screen, c.slow);
   }
-  startup::settings().slow_screen = 0;
+  core::settings().slow_screen = 0;
 }
 
 TEST_F(ConsoleTest, ReadCellsNeverWaits) {
-  startup::settings().slow_screen = 1;
+  core::settings().slow_screen = 1;
   platform::headless_set_retrace(false);
   uint32_t start = platform::retrace_reads();
   uint16_t buffer[80];
@@ -237,7 +237,7 @@ TEST_F(ConsoleTest, ReadCellsNeverWaits) {
   EXPECT_EQ(platform::retrace_reads(), start);
   ui::write_cells(buffer, 0, 80);
   EXPECT_EQ(platform::retrace_reads() - start, 8190u);
-  startup::settings().slow_screen = 0;
+  core::settings().slow_screen = 0;
 }
 
 TEST_F(ConsoleTest, ClearScreenKeepsTheVideoMode) {
@@ -274,8 +274,8 @@ TEST_F(ConsoleTest, CursorPositionOnlyInsideTheScreen) {
 }
 
 TEST_F(ConsoleTest, CursorShape) {
-  startup::run_state().cursor_start_line = 11;
-  startup::run_state().cursor_end_line = 12;
+  core::run_state().cursor_start_line = 11;
+  core::run_state().cursor_end_line = 12;
   ui::hide_cursor();
   uint8_t start = 0, end = 0;
   ui::cursor_scan_lines(start, end);

@@ -241,7 +241,7 @@ TEST_F(KeysTest, SoundsFollowTheSoundSetting) {
   };
   for (const auto& c : cases) {
     platform::headless_clear_tones();
-    startup::settings().sound_on = static_cast<int16_t>(c.sound_on);
+    core::settings().sound_on = static_cast<int16_t>(c.sound_on);
     c.make();
     EXPECT_EQ(platform::headless_tones(), c.tones);
   }

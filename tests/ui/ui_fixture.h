@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
 #include "platform/platform.h"
-#include "startup/state.h"
 #include "support/session.h"
 #include "text/values.h"
 #include "ui/console.h"

@@ -443,7 +443,7 @@ TEST_F(WindowsTest, ChoiceDialogSounds) {
   } cases[] = {{0, 1, {}}, {1, 1, {4600}}, {1, 0, {}}, {2, 0, {8000}}, {3, 0, {2000}}, {3, 1, {2000}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sound);
-    startup::settings().sound_on = static_cast<int16_t>(c.sound_on);
+    core::settings().sound_on = static_cast<int16_t>(c.sound_on);
     platform::headless_clear_tones();
     ui::MenuPosition position{0, 1};
     platform::headless_push_keys({key::ENTER});
@@ -459,7 +459,7 @@ TEST_F(WindowsTest, YesNoDialog) {
   } cases[] = {{{key::ENTER}, 1}, {{key::DOWN, key::ENTER}, 0}, {{key::ESC}, 27}, {{key::UP, key::ENTER}, 0}};
   for (const auto& c : cases) {
     platform::headless_clear_tones();
-    startup::settings().sound_on = 0;
+    core::settings().sound_on = 0;
     platform::headless_push_keys(c.keys);
     EXPECT_EQ(ui::yes_no_dialog("Exit Text Analysis?"), c.result);
     EXPECT_EQ(platform::headless_tones(), (std::vector<uint16_t>{8000}));

@@ -1,24 +1,7 @@
-// The run's shared values, the memory test of the big allocations, and the
-// menu bar's pull-down lists with their two toggle items.
-#include "startup/state.h"
-
-#include "platform/platform.h"
+// The menu bar's pull-down lists with their two toggle items.
 #include "startup/main_menu.h"
 
 namespace startup {
-
-RunState& run_state() {
-  static RunState state;
-  return state;
-}
-
-bool memory_low() {
-  const uint64_t left = platform::pool_available();
-  if (left < 10000) return true;
-  const uint64_t baseline = run_state().memory_baseline;
-  if (baseline == 0) return false;  // not measured yet: only the fixed floor applies
-  return left * 100 / baseline < 10;
-}
 
 namespace {
 
