@@ -1,11 +1,186 @@
-// zephran dictionary (in progress).
+// zephran dictionary: the valued words of texts, collected, sorted and
+// merged as the workbench's "Add Text to Dictionary" does, one of each
+// whatever its letter case, into a .DIC file or csv or json records. A text
+// is taken in pieces of lines whose words the word list can count, each
+// merged into the words so far, as if each piece were added in turn.
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "batch/batch_internal.h"
+#include "dictionary/dictionary.h"
+#include "platform/platform.h"
+#include "text/text_buffer.h"
+#include "text/values.h"
 
 namespace batch {
 
+namespace {
+
+// The words of a piece stay below the word list's 16-bit count.
+constexpr uint32_t kPieceWords = 60000;
+
+// Runs of word characters in a stored line: at least the words collected
+// from it.
+uint32_t runs_in(const char* line) {
+  uint32_t runs = 0;
+  bool in = false;
+  for (const char* p = line; *p; ++p) {
+    const bool word = text::is_word_char(static_cast<uint8_t>(*p));
+    if (word && !in) ++runs;
+    in = word;
+  }
+  return runs;
+}
+
+// The words so far: sorted, distinct, each its own string.
+struct Words {
+  std::vector<std::string> words;
+  std::vector<char*> lines;  // words as dictionary lines 1 .. n (0 unused)
+
+  // The words merged with the sorted list (whose words it copies).
+  void merge(const dictionary::WordList& list) {
+    lines.assign(1, nullptr);
+    for (std::string& w : words) lines.push_back(w.data());
+    lines.push_back(nullptr);
+    std::vector<dictionary::Piece> merged;
+    merged.reserve(words.size() + list.count);
+    dictionary::merge_sorted(list, lines.data(), static_cast<uint32_t>(words.size() + 1), merged);
+    std::vector<std::string> next;
+    next.reserve(merged.size());
+    for (const dictionary::Piece& p : merged) next.emplace_back(p.text, static_cast<size_t>(p.length));
+    words.swap(next);
+  }
+};
+
+const dictionary::WordListWatch kQuiet;
+
+// Lines first .. last-1 of the buffer's stored lines into the words; false
+// when memory ran out.
+bool add_lines(char** lines, uint32_t first, uint32_t last, Words& into) {
+  // collect_words takes lines 1 .. count-1 of the table it is given.
+  dictionary::WordList list =
+      dictionary::collect_words(lines + first - 1, static_cast<uint16_t>(last - first + 1), kQuiet);
+  if (list.entries == nullptr) return false;
+  dictionary::sort_words_alphabetically(list, kQuiet);
+  into.merge(list);
+  dictionary::release_word_list(list);
+  return true;
+}
+
+// The words written in the order asked for.
+int write_dictionary(const Options& o, const std::vector<std::string>& words) {
+  // The words in the order to write, with their values.
+  std::vector<std::pair<const char*, int>> order;
+  std::vector<char*> lines(1, nullptr);
+  std::vector<std::string> as_lines;
+  dictionary::WordList list;
+  if (o.sort_by_value) {
+    if (words.size() >= 65535) {
+      fail(o, "more than 65534 distinct words: --sort value sorts at most that many");
+      return kFileError;
+    }
+    // The words as the lines of a dictionary, collected and sorted by value.
+    as_lines = words;
+    for (std::string& w : as_lines) lines.push_back(w.data());
+    lines.push_back(nullptr);
+    list = dictionary::collect_words(lines.data(), static_cast<uint16_t>(as_lines.size() + 1), kQuiet);
+    if (list.entries == nullptr) {
+      fail(o, "not enough memory for the words");
+      return kFileError;
+    }
+    dictionary::sort_words_numerically(list, kQuiet);
+    for (uint32_t i = 0; i < list.count; ++i) order.emplace_back(list.entries[i].word, list.entries[i].length);
+  } else {
+    for (const std::string& w : words) order.emplace_back(w.c_str(), static_cast<int>(w.size()));
+  }
+  Output out;
+  if (!out.open(o)) {
+    dictionary::release_word_list(list);
+    return kFileError;
+  }
+  std::string all;
+  if (o.format == Format::csv) all = "word,value\n";
+  if (o.format == Format::json) all = "[\n";
+  for (size_t i = 0; i < order.size(); ++i) {
+    const char* w = order[i].first;
+    const int n = order[i].second;
+    const int16_t value = text::word_value(w, n);
+    if (o.format == Format::dic) {
+      all.append(w, static_cast<size_t>(n));
+      all += "\r\n";
+      continue;
+    }
+    std::string utf8;
+    append_utf8(utf8, w, static_cast<size_t>(n));
+    if (o.format == Format::csv) {
+      append_csv_field(all, utf8);
+      all += ',' + std::to_string(value) + '\n';
+    } else {
+      all += i == 0 ? "{\"word\": " : ",\n{\"word\": ";
+      append_json_string(all, utf8);
+      all += ", \"value\": " + std::to_string(value) + "}";
+    }
+  }
+  dictionary::release_word_list(list);
+  // A dictionary without words holds one empty line, as a new one does.
+  if (o.format == Format::dic && order.empty()) all = "\r\n";
+  if (o.format == Format::json) all += order.empty() ? "]\n" : "\n]\n";
+  if (!out.write(o, all)) return kFileError;
+  return out.commit(o) ? 0 : kFileError;
+}
+
+}  // namespace
+
 int run_dictionary(const Options& o) {
-  fail(o, "not built yet");
-  return kFileError;
+  if (!o.hyphen) {
+    fail(o, "the dictionary build always joins hyphenated words (leave out --hyphen off)");
+    return kUsageError;
+  }
+  Words words;
+  std::string bytes;
+  std::vector<std::string> sources;
+  if (!o.merge.empty()) sources.push_back(o.merge);
+  for (const std::string& path : o.inputs) sources.push_back(path);
+  for (size_t s = 0; s < sources.size(); ++s) {
+    const std::string& path = sources[s];
+    const std::string name = path == "-" ? std::string("standard input") : path;
+    if (!read_text(o, path, bytes)) return kFileError;
+    if (!load_into_buffer(bytes)) {
+      fail(o, name + ": not enough memory for the text");
+      return kFileError;
+    }
+    text::TextBuffer& b = text::text_buffer();
+    if (!o.merge.empty() && s == 0) {
+      // The dictionary's lines, sorted, give their leading words as the
+      // merge reads them.
+      if (b.line_count > 65535) {
+        fail(o, name + ": more lines than a dictionary holds (65534)");
+        return kFileError;
+      }
+      dictionary::sort_lines_alphabetically(b.text_lines, static_cast<uint16_t>(b.line_count), kQuiet);
+      std::vector<dictionary::Piece> merged;
+      dictionary::merge_sorted(dictionary::WordList{}, b.text_lines, static_cast<uint32_t>(b.line_count), merged);
+      for (const dictionary::Piece& p : merged) words.words.emplace_back(p.text, static_cast<size_t>(p.length));
+      continue;
+    }
+    uint32_t first = 1, counted = 0;
+    bool ok = true;
+    for (uint32_t line = 1; ok && line < static_cast<uint32_t>(b.line_count); ++line) {
+      const uint32_t runs = runs_in(b.text_lines[line]);
+      if (counted + runs > kPieceWords || line - first >= 65000) {
+        ok = add_lines(b.text_lines, first, line, words);
+        first = line;
+        counted = 0;
+      }
+      counted += runs;
+    }
+    if (!ok || !add_lines(b.text_lines, first, static_cast<uint32_t>(b.line_count), words)) {
+      fail(o, name + ": not enough memory for its words");
+      return kFileError;
+    }
+  }
+  return write_dictionary(o, words.words);
 }
 
 }  // namespace batch

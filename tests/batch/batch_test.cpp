@@ -211,6 +211,51 @@ TEST(BatchValue, Totals) {
   }
 }
 
+TEST(BatchDictionary, WordsAsTheMergeWritesThem) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string dictionary;  // --merge, when not empty
+    std::vector<std::string> args;
+    std::string out;
+  };
+  // Built-in cypher: a 1, b 20, c 13, d 6.
+  const std::vector<Case> cases = {
+      {"one of each word whatever its case, in order", "b A a\n", "", {}, "A\r\nb\r\n"},
+      {"a new dictionary's empty line goes, its words stay", "c a\n", "b\r\n\r\n", {}, "a\r\nb\r\nc\r\n"},
+      {"a word already there takes the text's case", "Word\n", "WORD\r\n", {}, "Word\r\n"},
+      {"a line starting with a blank gives nothing", "d\n", " b\r\nc\r\n", {}, "c\r\nd\r\n"},
+      {"words worth nothing are left out", "' -- a\n", "", {}, "a\r\n"},
+      {"no valued word: one empty line", "1988 !\n", "", {}, "\r\n"},
+      {"by value, one value alphabetically", "b c ad da a\n", "", {"--sort", "value", "--format", "csv"},
+       "word,value\n\"a\",1\n\"ad\",7\n\"da\",7\n\"c\",13\n\"b\",20\n"},
+      {"json", "b a\n", "", {"--format", "json"}, "[\n{\"word\": \"a\", \"value\": 1},\n{\"word\": \"b\", \"value\": 20}\n]\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Folder home, files;
+    std::vector<std::string> args = {"dictionary"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    if (!c.dictionary.empty()) args.insert(args.end(), {"--merge", files.file("OLD.DIC", c.dictionary)});
+    args.push_back(files.file("T.TXT", c.text));
+    const RunResult r = run_zephran(args, "", home.path);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, c.out);
+  }
+}
+
+TEST(BatchDictionary, TextsBeyondOneWordList) {
+  // More word occurrences than a word list counts: the text is taken in
+  // pieces, each merged in.
+  std::string text;
+  for (int i = 0; i < 80000; ++i) text += (i % 2 ? "ab " : "Ba ");
+  text += "\nzz\n";
+  Folder home, files;
+  const RunResult r = run_zephran({"dictionary", files.file("T.TXT", text)}, "", home.path);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "ab\r\nBa\r\nzz\r\n");
+}
+
 TEST(BatchCypher, DatabaseCypherFromTheDataFolder) {
   Folder home, data, files;
   data.file("ZEPHRAN.DAT", cypher::build_database(2));
@@ -255,6 +300,10 @@ TEST(BatchBadInput, OneLineErrorAndNoFileLeft) {
        4096},
       {"an unknown option", {"search", "--speed", "FILES/T.TXT"}, "unknown option --speed", 2, 0},
       {"a value set before value sets", {"value", "--values", "hebrew-standard", "x"}, "value sets", 1, 0},
+      {"a dictionary to merge that is missing", {"dictionary", "--merge", "FILES/NO.DIC", "FILES/T.TXT"},
+       "NO.DIC: No such file or directory", 1, 0},
+      {"a dictionary written to a missing folder", {"dictionary", "-o", "FILES/NO/NEW.DIC", "FILES/T.TXT"},
+       "No such directory", 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
