@@ -18,8 +18,6 @@ namespace batch {
 
 namespace {
 
-constexpr size_t kBufferBytes = size_t{1} << 20;
-
 // The valued words of a stretch of the text from (row, column) up to
 // before (stop_row, stop_column): how many there are.
 uint32_t valued_words_between(int32_t row, int column, int32_t stop_row, int stop_column) {
@@ -49,20 +47,15 @@ int32_t first_row_of_line(int32_t row) {
 }  // namespace
 
 PhraseOutput::PhraseOutput(const Options& options, Output& output, Progress& progress)
-    : o_(options), out_(output), progress_(progress) {
-  if (o_.format == Format::phr) buffer_.resize(kBufferBytes);
-}
+    : o_(options), out_(output), progress_(progress) {}
 
 void PhraseOutput::start_text(const std::string& name) {
   name_ = name;
   view_ = search::current_text();
-}
-
-bool PhraseOutput::flush() {
-  if (failed_) return false;
-  if (used_ > 0 && !out_.write(o_, buffer_.data(), used_)) failed_ = true;
-  used_ = 0;
-  return !failed_;
+  longest_row_ = 0;
+  for (int32_t r = 1; r < view_.limit; ++r)
+    if (view_.rows[r].length > 0 && static_cast<size_t>(view_.rows[r].length) > longest_row_)
+      longest_row_ = static_cast<size_t>(view_.rows[r].length);
 }
 
 bool PhraseOutput::write_phrase(uint16_t value, uint16_t found, bool header, const search::Place& first,
@@ -70,18 +63,22 @@ bool PhraseOutput::write_phrase(uint16_t value, uint16_t found, bool header, con
   if (failed_) return false;
   ++phrases_;
   if (o_.format != Format::phr) return write_record(value, first, last);
+  // The entry is built where the output writes it from: room for the
+  // longest rows it can take, or its exact bound when it is long.
+  size_t bound = static_cast<size_t>(last.row - first.row + 1) * (longest_row_ + 2) + 128;
   std::string header_text;
-  if (header)
+  if (header) {
     search::append_value_header(header_text, value, cypher::cypher_state().number, name_.c_str(), "\r\n");
-  const size_t bound = header_text.size() + search::entry_bound(view_, first, last);
-  if (used_ + bound > buffer_.size()) {
-    if (!flush()) return false;
-    if (bound > buffer_.size()) buffer_.resize(bound);
+    bound += header_text.size();
   }
-  char* p = buffer_.data() + used_;
-  std::memcpy(p, header_text.data(), header_text.size());
-  p = search::put_entry<true>(p + header_text.size(), view_, found, first, last);
-  used_ = static_cast<size_t>(p - buffer_.data());
+  char* const room = out_.room(o_, bound);
+  if (room == nullptr) {
+    failed_ = true;
+    return false;
+  }
+  std::memcpy(room, header_text.data(), header_text.size());
+  const char* end = search::put_entry<true>(room + header_text.size(), view_, found, first, last);
+  out_.wrote(static_cast<size_t>(end - room));
   return true;
 }
 
@@ -149,7 +146,7 @@ int run_search(const Options& o) {
     report.start_text(display_name(path));
     const search::WalkResult result = search::walk_phrases(static_cast<uint16_t>(o.first_value),
                                                            static_cast<uint16_t>(o.last_value), report);
-    if (result.end != search::WalkEnd::finished || !report.flush()) return kFileError;
+    if (result.end != search::WalkEnd::finished) return kFileError;
   }
   progress.done();
   if (o.format == Format::json && !out.write(o, std::string(report.records() > 0 ? "\n]\n" : "]\n")))

@@ -1,6 +1,5 @@
-// The phrase walk's output on the command line: the phrase report in a
-// large buffer handed to the output a megabyte at a time, or a csv or json
-// record a phrase.
+// The phrase walk's output on the command line: the phrase report built
+// straight into the output's buffer, or a csv or json record a phrase.
 #pragma once
 
 #include <string>
@@ -21,8 +20,6 @@ class PhraseOutput : public search::WalkOutput {
                     const search::Place& last) override;
   int poll(const search::WalkView& view, bool& values_changed) override;
   void next_value(const search::WalkView& view) override;
-  // Hands the buffered report to the output; false once a write failed.
-  bool flush();
   uint64_t records() const { return records_; }
 
  private:
@@ -33,8 +30,7 @@ class PhraseOutput : public search::WalkOutput {
   Progress& progress_;
   std::string name_;
   search::TextView view_;
-  std::vector<char> buffer_;
-  size_t used_ = 0;
+  size_t longest_row_ = 0;
   std::string record_;
   uint64_t phrases_ = 0;
   uint64_t records_ = 0;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/internal.h"
@@ -93,14 +94,20 @@ bool read_host_input(const std::string& path, bool text_mode, std::string& bytes
   return ok;
 }
 
+// The output is gathered in pieces of a megabyte; a full piece is written
+// from a second thread while the next one fills, so that computing and
+// writing overlap.
 struct HostOutput {
+  static constexpr size_t kPiece = size_t{1} << 20;
   int fd = -1;
   bool to_stdout = false;
   std::string path;     // the file asked for
   std::string scratch;  // where it is written until the end
   std::string failure;  // the first write failure
-  char buffer[1 << 16];
+  std::vector<char> filling = std::vector<char>(kPiece), writing = std::vector<char>(kPiece);
   size_t used = 0;
+  size_t writing_size = 0;
+  std::thread behind;
 };
 
 namespace {
@@ -119,9 +126,27 @@ bool write_fd(HostOutput* out, const char* bytes, size_t n) {
   return true;
 }
 
+// Waits for the piece on its way; false once a write failed.
+bool settle(HostOutput* out) {
+  if (out->behind.joinable()) out->behind.join();
+  return out->failure.empty();
+}
+
+// The full piece goes out behind the caller.
+bool hand_over(HostOutput* out) {
+  if (!settle(out)) return false;
+  if (out->used == 0) return true;
+  out->filling.swap(out->writing);
+  if (out->filling.size() < HostOutput::kPiece) out->filling.resize(HostOutput::kPiece);
+  out->writing_size = out->used;
+  out->used = 0;
+  out->behind = std::thread([out] { write_fd(out, out->writing.data(), out->writing_size); });
+  return true;
+}
+
 bool flush_buffer(HostOutput* out) {
-  if (out->used == 0 || !out->failure.empty()) return out->failure.empty();
-  const bool ok = write_fd(out, out->buffer, out->used);
+  if (!settle(out)) return false;
+  const bool ok = out->used == 0 || write_fd(out, out->filling.data(), out->used);
   out->used = 0;
   return ok;
 }
@@ -166,27 +191,36 @@ HostOutput* open_host_output(const std::string& path, std::string& error) {
 }
 
 bool write_host_output(HostOutput* out, const char* bytes, size_t n, std::string& error) {
-  if (!out->failure.empty()) {
-    error = out->failure;
-    return false;
-  }
-  if (out->used + n > sizeof out->buffer) {
-    if (!flush_buffer(out)) {
+  if (out->used + n > out->filling.size()) {
+    if (!hand_over(out)) {
       error = out->failure;
       return false;
     }
-    if (n >= sizeof out->buffer) {
-      if (!write_fd(out, bytes, n)) {
+    if (n >= out->filling.size()) {
+      if (!settle(out) || !write_fd(out, bytes, n)) {
         error = out->failure;
         return false;
       }
       return true;
     }
   }
-  std::memcpy(out->buffer + out->used, bytes, n);
+  std::memcpy(out->filling.data() + out->used, bytes, n);
   out->used += n;
   return true;
 }
+
+char* host_output_room(HostOutput* out, size_t n, std::string& error) {
+  if (out->used + n > out->filling.size()) {
+    if (!hand_over(out)) {
+      error = out->failure;
+      return nullptr;
+    }
+    if (n > out->filling.size()) out->filling.resize(n);
+  }
+  return out->filling.data() + out->used;
+}
+
+void host_output_wrote(HostOutput* out, size_t n) { out->used += n; }
 
 bool commit_host_output(HostOutput* out, std::string& error) {
   bool ok = flush_buffer(out);
@@ -208,6 +242,7 @@ bool commit_host_output(HostOutput* out, std::string& error) {
 
 void abandon_host_output(HostOutput* out) {
   if (out == nullptr) return;
+  settle(out);
   if (!out->to_stdout) {
     close(out->fd);
     unlink(out->scratch.c_str());
