@@ -70,6 +70,23 @@ const WordListWatch& panel_watch();
 // out.
 WordList collect_words(char* const* lines, uint16_t line_count, const WordListWatch& watch = panel_watch());
 
+// The letter order of the character set in use. Words are compared by
+// primary keys first: the Latin set's upper-case codes; in Hebrew a final
+// letter shares its letter's key (alef to tav); in Greek a letter's small,
+// final and accented forms share its capital's key (alpha to omega). Only
+// words equal that way are then told apart by the secondary keys (a final
+// letter before its plain form, an accented one after the plain), so
+// distinct spellings stay distinct words. In the Latin set both keys are the
+// same.
+struct SortKeys {
+  uint8_t primary[256];
+  uint8_t secondary[256];
+  bool plain;  // the secondary keys add nothing
+};
+const SortKeys& sort_keys();
+// Orders two runs of characters by sort_keys: <0, 0, >0.
+int compare_keyed(const SortKeys& keys, const char* a, int na, const char* b, int nb);
+
 // Case-insensitive order of the leading runs of word characters (at most
 // kWordLimit of each): <0, 0, >0.
 int compare_words(const char* a, const char* b);
@@ -107,7 +124,7 @@ struct Piece {
 // The leading run of word characters of a stored line, whatever its length.
 Piece leading_word(const char* line);
 // The order of compare_words, over pieces already cut.
-int compare_pieces(const Piece& a, const Piece& b);
+int compare_pieces(const SortKeys& keys, const Piece& a, const Piece& b);
 // The merge of a sorted word list with sorted dictionary lines 1 ..
 // line_count-1 (their leading words), appended to merged: equal words take
 // the list's spelling, and an empty word or one equal to the word before it

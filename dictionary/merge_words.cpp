@@ -11,27 +11,20 @@ Piece leading_word(const char* line) {
   return Piece{line, n};
 }
 
-int compare_pieces(const Piece& a, const Piece& b) {
+int compare_pieces(const SortKeys& keys, const Piece& a, const Piece& b) {
   const int na = a.length < kWordLimit ? a.length : kWordLimit;
   const int nb = b.length < kWordLimit ? b.length : kWordLimit;
-  const int n = na < nb ? na : nb;
-  for (int i = 0; i < n; ++i) {
-    uint8_t ca = static_cast<uint8_t>(a.text[i]), cb = static_cast<uint8_t>(b.text[i]);
-    if (ca >= 'a' && ca <= 'z') ca = static_cast<uint8_t>(ca - 32);
-    if (cb >= 'a' && cb <= 'z') cb = static_cast<uint8_t>(cb - 32);
-    if (ca != cb) return ca < cb ? -1 : 1;
-  }
-  if (na == nb) return 0;
-  return na < nb ? -1 : 1;
+  return compare_keyed(keys, a.text, na, b.text, nb);
 }
 
 void merge_sorted(const WordList& list, char* const* lines, uint32_t line_count, std::vector<Piece>& merged) {
   uint32_t ti = 0, di = 1;
   const uint32_t tn = list.count, dn = lines != nullptr ? line_count : 1;  // dictionary lines 1 .. dn-1
   Piece last;
+  const SortKeys& keys = sort_keys();
   auto emit = [&](const Piece& p) {
     if (p.length == 0) return;
-    if (last.text != nullptr && compare_pieces(p, last) == 0) return;
+    if (last.text != nullptr && compare_pieces(keys, p, last) == 0) return;
     merged.push_back(p);
     last = p;
   };
@@ -43,7 +36,7 @@ void merge_sorted(const WordList& list, char* const* lines, uint32_t line_count,
     if (have_dict) dp = leading_word(lines[di]);
     int order;
     if (have_text && have_dict)
-      order = compare_pieces(tp, dp);
+      order = compare_pieces(keys, tp, dp);
     else
       order = have_text ? -1 : 1;
     if (order < 0) {

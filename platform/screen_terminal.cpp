@@ -160,7 +160,7 @@ void terminal_present(bool force) {
       uint16_t cell = s.cells[row * kColumns + column];
       short pair;
       attr_t attr = attributes_of(static_cast<uint8_t>(cell >> 8), pair);
-      wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(static_cast<uint8_t>(cell & 0xFF))), 0};
+      wchar_t text[2] = {static_cast<wchar_t>(screen_glyph(static_cast<uint8_t>(cell & 0xFF))), 0};
       cchar_t cc;
       setcchar(&cc, text, attr, pair, nullptr);
       mvadd_wch(row, column, &cc);

@@ -4,6 +4,7 @@
 #include "text/text_buffer.h"
 
 #include <cstring>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -91,6 +92,7 @@ void release_text() {
   b.rows = nullptr;
   b.row_capacity = 0;
   b.row_limit = 1;
+  b.from_utf8 = false;
 }
 
 namespace {
