@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
+
 namespace platform {
 struct HostOutput;
 }
@@ -25,6 +27,8 @@ struct Options {
   std::string command;          // value, search, dictionary
   int32_t cypher = 0;           // 0: the built-in cypher
   std::string value_set;        // --values
+  core::Charset charset = core::Charset::latin;  // --charset
+  bool charset_given = false;
   bool hyphen = true;
   std::string output;           // -o ("" standard output)
   Format format = Format::none;
@@ -52,7 +56,9 @@ bool set_values(const Options& o);
 // cannot be used (missing, unreadable, a directory or FIFO, empty, binary).
 bool read_text(const Options& o, const std::string& path, std::string& bytes);
 // Puts the text into the workbench's text buffer as stored lines and rows,
-// without the working text's 16-bit row limit; false when memory ran out.
+// without the working text's 16-bit row limit; false when memory ran out. A
+// UTF-8 text is converted into the character set, as the workbench loads it
+// (text::text_from_utf8 then tells the writers).
 bool load_into_buffer(const std::string& bytes);
 // The name a report gives an input: the part after the last '/' ("stdin"
 // for -).
@@ -85,7 +91,7 @@ struct Progress {
   void done();
 };
 
-// The text of a code as UTF-8 (csv and json are UTF-8).
+// Codes of the character set in use as UTF-8 (csv and json are UTF-8).
 void append_utf8(std::string& out, const char* text, size_t n);
 void append_csv_field(std::string& out, const std::string& utf8);
 void append_json_string(std::string& out, const std::string& utf8);

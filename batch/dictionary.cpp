@@ -10,6 +10,7 @@
 #include "batch/batch_internal.h"
 #include "dictionary/dictionary.h"
 #include "platform/platform.h"
+#include "text/charset.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
 
@@ -69,7 +70,7 @@ bool add_lines(char** lines, uint32_t first, uint32_t last, Words& into) {
 }
 
 // The words written in the order asked for.
-int write_dictionary(const Options& o, const std::vector<std::string>& words) {
+int write_dictionary(const Options& o, const std::vector<std::string>& words, bool utf8) {
   // The words in the order to write, with their values.
   std::vector<std::pair<const char*, int>> order;
   std::vector<char*> lines(1, nullptr);
@@ -107,7 +108,9 @@ int write_dictionary(const Options& o, const std::vector<std::string>& words) {
     const int n = order[i].second;
     const int16_t value = text::word_value(w, n);
     if (o.format == Format::dic) {
-      all.append(w, static_cast<size_t>(n));
+      // Words of a UTF-8 text or dictionary are written in UTF-8.
+      if (utf8) append_utf8(all, w, static_cast<size_t>(n));
+      else all.append(w, static_cast<size_t>(n));
       all += "\r\n";
       continue;
     }
@@ -139,6 +142,7 @@ int run_dictionary(const Options& o) {
   }
   Words words;
   std::string bytes;
+  bool utf8 = false;
   std::vector<std::string> sources;
   if (!o.merge.empty()) sources.push_back(o.merge);
   for (const std::string& path : o.inputs) sources.push_back(path);
@@ -151,6 +155,7 @@ int run_dictionary(const Options& o) {
       return kFileError;
     }
     text::TextBuffer& b = text::text_buffer();
+    utf8 = utf8 || text::text_from_utf8();
     if (!o.merge.empty() && s == 0) {
       // The dictionary's lines, sorted, give their leading words as the
       // merge reads them.
@@ -180,7 +185,7 @@ int run_dictionary(const Options& o) {
       return kFileError;
     }
   }
-  return write_dictionary(o, words.words);
+  return write_dictionary(o, words.words, utf8);
 }
 
 }  // namespace batch

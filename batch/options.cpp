@@ -61,7 +61,14 @@ const char* const kCommonHelp =
     "  --cypher N     the cypher N of the cypher database ZEPHRAN.DAT (in your\n"
     "                 Zephran home, else the package's); without it the built-in\n"
     "                 cypher 6\n"
-    "  --values SET   a value set by name (built-in, or a file in your home)\n"
+    "  --values SET   a value set: hebrew-standard, hebrew-great, hebrew-ordinal,\n"
+    "                 hebrew-reduced, atbash, greek, english-ordinal,\n"
+    "                 english-reduction, english-reverse, sumerian,\n"
+    "                 english-standard, or NAME for NAME.VAL in your Zephran home\n"
+    "  --charset latin|hebrew|greek\n"
+    "                 the character set a UTF-8 text is read in (code page 437,\n"
+    "                 862, 737); default latin, or the one holding the most of\n"
+    "                 the value set's characters\n"
     "  --hyphen on|off  whether a hyphen joins words (default on)\n"
     "  -o FILE        write to FILE (it appears whole at the end of a good run)\n"
     "  --help, --version\n";
@@ -139,7 +146,7 @@ bool parse_options(int argc, char** argv, Options& o, bool& answered) {
       into = argv[++i];
       return true;
     };
-    const bool takes_value = name == "--cypher" || name == "--values" || name == "--hyphen" ||
+    const bool takes_value = name == "--cypher" || name == "--values" || name == "--charset" || name == "--hyphen" ||
                              name == "-o" || name == "--output" || name == "--format" ||
                              name == "--value" || name == "--range" || name == "--significance" ||
                              name == "--seed" || name == "--sort" || name == "--merge";
@@ -178,6 +185,12 @@ bool parse_options(int argc, char** argv, Options& o, bool& answered) {
       if (o.cypher != 0) return wrong("--cypher and --values exclude each other");
       if (value.empty()) return wrong("--values needs the name of a value set");
       o.value_set = value;
+    } else if (name == "--charset") {
+      if (value == "latin") o.charset = core::Charset::latin;
+      else if (value == "hebrew") o.charset = core::Charset::hebrew;
+      else if (value == "greek") o.charset = core::Charset::greek;
+      else return wrong("--charset takes latin, hebrew or greek, not \"" + value + "\"");
+      o.charset_given = true;
     } else if (name == "--hyphen") {
       if (value != "on" && value != "off") return wrong("--hyphen takes on or off, not \"" + value + "\"");
       o.hyphen = value == "on";

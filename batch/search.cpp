@@ -11,6 +11,7 @@
 #include "cypher/cypher.h"
 #include "search/phrase_walk.h"
 #include "search/report_text.h"
+#include "text/charset.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
 
@@ -52,6 +53,7 @@ PhraseOutput::PhraseOutput(const Options& options, Output& output, Progress& pro
 void PhraseOutput::start_text(const std::string& name) {
   name_ = name;
   view_ = search::current_text();
+  utf8_ = text::text_from_utf8();
   longest_row_ = 0;
   for (int32_t r = 1; r < view_.limit; ++r)
     if (view_.rows[r].length > 0 && static_cast<size_t>(view_.rows[r].length) > longest_row_)
@@ -63,6 +65,18 @@ bool PhraseOutput::write_phrase(uint16_t value, uint16_t found, bool header, con
   if (failed_) return false;
   ++phrases_;
   if (o_.format != Format::phr) return write_record(value, first, last);
+  if (utf8_) {
+    // A text read from UTF-8 gets its report in UTF-8, as the workbench
+    // writes it.
+    std::string codes;
+    if (header)
+      search::append_value_header(codes, value, cypher::cypher_state().number, name_.c_str(), "\r\n");
+    search::append_phrase_entry(codes, view_, found, first, last, "\r\n");
+    record_.clear();
+    append_utf8(record_, codes.data(), codes.size());
+    if (!out_.write(o_, record_)) failed_ = true;
+    return !failed_;
+  }
   // The entry is built where the output writes it from: room for the
   // longest rows it can take, or its exact bound when it is long.
   size_t bound = static_cast<size_t>(last.row - first.row + 1) * (longest_row_ + 2) + 128;
@@ -94,8 +108,7 @@ bool PhraseOutput::write_record(uint16_t value, const search::Place& first, cons
     const int to = r == last.row ? last.end : w.length;
     if (to > from) append_utf8(phrase, w.text + from, static_cast<size_t>(to - from));
   }
-  std::string name_utf8;
-  append_utf8(name_utf8, name_.data(), name_.size());
+  const std::string& name_utf8 = name_;  // a host name is bytes of its own
   std::string& r = record_;
   r.clear();
   if (o_.format == Format::csv) {

@@ -31,6 +31,7 @@ class PhraseOutput : public search::WalkOutput {
   std::string name_;
   search::TextView view_;
   size_t longest_row_ = 0;
+  bool utf8_ = false;  // the text came from UTF-8: so does its report
   std::string record_;
   uint64_t phrases_ = 0;
   uint64_t records_ = 0;

@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "batch/batch_internal.h"
+#include "core/run_state.h"
 #include "cypher/cypher.h"
+#include "cypher/value_sets.h"
 #include "platform/host_files.h"
 #include "platform/platform.h"
+#include "text/charset.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
 
@@ -45,14 +48,39 @@ bool load_database_cypher(const Options& o) {
 }  // namespace
 
 bool set_values(const Options& o) {
+  // The home's DOS path, where a user's value set file is looked for.
+  std::snprintf(core::run_state().home_directory, sizeof core::run_state().home_directory, "C:\\ZEPHRAN\\");
+  core::options().charset = o.charset;
   text::set_hyphen_mode(o.hyphen ? 1 : 0);
-  if (!o.value_set.empty()) {
-    fail(o, "--values " + o.value_set + ": value sets are not available in this build");
-    return false;
-  }
-  if (o.cypher != 0) return load_database_cypher(o);
   cypher::reset_cypher_state();
   cypher::apply_letter_values(cypher::cypher_state().letter_values);
+  if (o.cypher != 0) return load_database_cypher(o);
+  if (o.value_set.empty()) return true;
+  const cypher::SetRead read = cypher::find_value_set(o.value_set);
+  if (read.fault != cypher::SetFault::none) {
+    std::string why;
+    for (const std::string& line : cypher::value_set_fault_lines(read, o.value_set)) {
+      if (line.empty() || line == " ") continue;
+      why += (why.empty() ? "" : " ") + line;
+    }
+    fail(o, "--values " + o.value_set + ": " + why);
+    return false;
+  }
+  // Without --charset, the character set that holds most of the set's
+  // characters.
+  if (!o.charset_given) {
+    core::Charset best = core::Charset::latin;
+    int placed = -1;
+    for (core::Charset set : {core::Charset::latin, core::Charset::hebrew, core::Charset::greek}) {
+      const int n = cypher::value_set_placement(read.set, set).placed;
+      if (n > placed) {
+        placed = n;
+        best = set;
+      }
+    }
+    core::options().charset = best;
+  }
+  cypher::use_value_set(read.set);
   return true;
 }
 
@@ -75,8 +103,11 @@ bool read_text(const Options& o, const std::string& path, std::string& bytes) {
   return true;
 }
 
-bool load_into_buffer(const std::string& bytes) {
+bool load_into_buffer(const std::string& given) {
   text::release_text();
+  // A UTF-8 text is read in the character set, as the workbench reads it.
+  const text::Utf8Conversion conversion = text::convert_utf8(given.data(), given.size(), core::options().charset);
+  const std::string& bytes = conversion.converted ? conversion.bytes : given;
   char** lines = nullptr;
   uint32_t capacity = 0;
   uint32_t counter = 1;
@@ -105,6 +136,7 @@ bool load_into_buffer(const std::string& bytes) {
   lines[counter] = last;
   b.line_count = static_cast<int32_t>(counter);
   b.row_cap = INT32_MAX;
+  b.from_utf8 = conversion.converted;
   return text::build_rows();
 }
 
@@ -168,23 +200,8 @@ void Progress::done() {
 
 // ---------------------------------------------------------------- formats
 
-void append_utf8(std::string& out, const char* text, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    const uint8_t c = static_cast<uint8_t>(text[i]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      continue;
-    }
-    const char32_t u = platform::cp437_to_unicode(c);
-    if (u < 0x800) {
-      out += static_cast<char>(0xC0 | (u >> 6));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (u >> 12));
-      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-  }
+void append_utf8(std::string& out, const char* codes, size_t n) {
+  text::append_utf8(out, codes, n, core::options().charset);
 }
 
 void append_csv_field(std::string& out, const std::string& utf8) {

@@ -202,8 +202,7 @@ int run_significance(const Options& o) {
       r.p = (1.0 + static_cast<double>(at_least[k])) / (n + 1.0);
     }
     adjust(rows);
-    std::string name_utf8;
-    append_utf8(name_utf8, name.data(), name.size());
+    const std::string& name_utf8 = name;  // a host name is bytes of its own
     for (const Row& r : rows) {
       if (o.format == Format::json) {
         all += records++ == 0 ? "{\"file\": " : ",\n{\"file\": ";

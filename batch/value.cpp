@@ -6,6 +6,7 @@
 
 #include "batch/batch_internal.h"
 #include "platform/platform.h"
+#include "text/charset.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
 
@@ -21,7 +22,10 @@ struct Word {
 // The text as a stored line holds it (codes below 32 are blanks), its
 // valued words and its total.
 void count(const std::string& given, std::string& stored, std::vector<Word>& words, uint32_t& total) {
-  char* line = text::store_line(given.data(), static_cast<int>(given.size()));
+  // A UTF-8 text is read in the character set, as the workbench reads it.
+  const text::Utf8Conversion conversion = text::convert_utf8(given.data(), given.size(), core::options().charset);
+  const std::string& codes = conversion.converted ? conversion.bytes : given;
+  char* line = text::store_line(codes.data(), static_cast<int>(codes.size()));
   stored.assign(line != nullptr ? line : "");
   platform::pool_free(line);
   total = static_cast<uint32_t>(text::range_value(stored.c_str(), static_cast<int>(stored.size())));

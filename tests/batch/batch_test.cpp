@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
 #include "cypher/cypher.h"
+#include "cypher/value_sets.h"
 #include "search/search.h"
 #include "search/search_fixture.h"
 #include "support/session.h"
@@ -19,6 +21,11 @@
 #include "zephran_run.h"
 
 namespace {
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
 
 using batch_testing::Folder;
 using batch_testing::run_zephran;
@@ -29,17 +36,25 @@ std::string source_file(const std::string& relative) {
   return batch_testing::slurp(std::string(dir ? dir : "..") + "/" + relative);
 }
 
-// The workbench's own phrase report of a text under the built-in cypher,
-// written to an ASCII file through the Search menu's device choice.
-std::string workbench_report(const std::string& text, const std::string& name, int first, int last) {
+// The workbench's own phrase report of a text under the built-in cypher (or
+// a value set in its character set), written to an ASCII file through the
+// Search menu's device choice.
+std::string workbench_report(const std::string& text, const std::string& name, int first, int last,
+                             const std::string& value_set = "", core::Charset charset = core::Charset::latin) {
   search_testing::SearchSession s;
   cypher::reset_cypher_state();
+  cypher::forget_value_set();
+  core::options().charset = charset;
   cypher::apply_letter_values(cypher::cypher_state().letter_values);
+  if (!value_set.empty()) cypher::use_value_set(*cypher::find_builtin_value_set(value_set));
   s.load(text, name);
   std::vector<int> keys = {ui::key::DOWN, ui::key::ENTER, 'O', 'U', 'T', ui::key::ENTER, ui::key::ENTER};
   platform::headless_push_keys(keys);
   EXPECT_GT(search::phrase_search(first, last), 0);
-  return s.read_file("PHR/OUT.PHR");
+  const std::string report = s.read_file("PHR/OUT.PHR");
+  cypher::forget_value_set();
+  core::options().charset = core::Charset::latin;
+  return report;
 }
 
 TEST(BatchSearch, PhraseReportIsTheWorkbenchs) {
@@ -47,27 +62,36 @@ TEST(BatchSearch, PhraseReportIsTheWorkbenchs) {
     const char* what;
     std::string text;
     int first, last;
+    std::string value_set;
+    core::Charset charset;
   };
   const std::vector<Case> cases = {
-      {"the demo text over a range", source_file("data/dist/CODEXA.TXT"), 1, 400},
+      {"the demo text over a range", source_file("data/dist/CODEXA.TXT"), 1, 400, "", core::Charset::latin},
       {"phrases over rows, lines and empty lines",
-       std::string(30, 'a') + " " + std::string(60, 'b') + " cc dd\n\n\nee\n  ,, ff gg\n", 20, 90},
+       std::string(30, 'a') + " " + std::string(60, 'b') + " cc dd\n\n\nee\n  ,, ff gg\n", 20, 90, "",
+       core::Charset::latin},
+      {"a Hebrew text in UTF-8 under a value set: the report in UTF-8",
+       "\xD7\x91\xD6\xBC\xD6\xB0\xD7\xA8\xD6\xB5\xD7\x90\xD7\xA9\xD7\x81\xD6\xB4\xD7\x99\xD7\xAA "
+       "\xD7\x91\xD7\xA8\xD7\x90 \xD7\x90\xD7\x9C\xD7\x94\xD7\x99\xD7\x9D\n",
+       80, 1300, "hebrew-standard", core::Charset::hebrew},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string expected = workbench_report(c.text, "CODEXA.TXT", c.first, c.last);
+    const std::string expected = workbench_report(c.text, "CODEXA.TXT", c.first, c.last, c.value_set, c.charset);
     ASSERT_FALSE(expected.empty());
     Folder home, files;
     const std::string range = std::to_string(c.first) + "-" + std::to_string(c.last);
-    RunResult r = run_zephran({"search", "--range", range, files.file("CODEXA.TXT", c.text)}, "", home.path);
+    std::vector<std::string> args = {"search", "--range", range};
+    if (!c.value_set.empty()) args.insert(args.end(), {"--values", c.value_set});
+    RunResult r = run_zephran(args + std::vector<std::string>{files.file("CODEXA.TXT", c.text)}, "", home.path);
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(r.out == expected) << "the reports differ; sizes " << r.out.size() << " and " << expected.size();
     // The same into a file, and from standard input (whose headers name it).
-    r = run_zephran({"search", "--range", range, "-o", files.at("OUT.PHR"), files.at("CODEXA.TXT")}, "", home.path);
+    r = run_zephran(args + std::vector<std::string>{"-o", files.at("OUT.PHR"), files.at("CODEXA.TXT")}, "", home.path);
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(batch_testing::slurp(files.at("OUT.PHR")) == expected);
-    r = run_zephran({"search", "--range", range, "-"}, c.text, home.path);
+    r = run_zephran(args + std::vector<std::string>{"-"}, c.text, home.path);
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), std::count(expected.begin(), expected.end(), '\n'));
     EXPECT_NE(r.out.find("Text = stdin"), std::string::npos);
@@ -199,6 +223,9 @@ TEST(BatchValue, Totals) {
       {"csv", {"--format", "csv", "a \"b\""}, "", "text,total\n\"a \"\"b\"\"\",21\n"},
       {"json with words", {"--format", "json", "--words", "ab"}, "",
        "[\n{\"text\": \"ab\", \"total\": 21, \"words\": [{\"word\": \"ab\", \"value\": 21}]}\n]\n"},
+      {"a value set", {"--values", "english-ordinal", "abc z"}, "", "32\tabc z\n"},
+      {"a Hebrew word in UTF-8, its points dropped", {"--values", "hebrew-standard", "--words", "\xD7\x91\xD6\xBC\xD7\xA8\xD7\x90"},
+       "", "203\t\xD7\x91\xD7\xA8\xD7\x90\t\xD7\x91\xD7\xA8\xD7\x90=203\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -299,7 +326,8 @@ TEST(BatchBadInput, OneLineErrorAndNoFileLeft) {
       {"a full disk", {"search", "--range", "1-100", "-o", "FILES/OUT.PHR", "FILES/T.TXT"}, "OUT.PHR: File too large", 1,
        4096},
       {"an unknown option", {"search", "--speed", "FILES/T.TXT"}, "unknown option --speed", 2, 0},
-      {"a value set before value sets", {"value", "--values", "hebrew-standard", "x"}, "value sets", 1, 0},
+      {"an unknown value set", {"value", "--values", "nosuch", "x"}, "--values nosuch: Value Set File", 1, 0},
+      {"--cypher with --values", {"value", "--cypher", "1", "--values", "greek", "x"}, "exclude each other", 2, 0},
       {"a dictionary to merge that is missing", {"dictionary", "--merge", "FILES/NO.DIC", "FILES/T.TXT"},
        "NO.DIC: No such file or directory", 1, 0},
       {"a dictionary written to a missing folder", {"dictionary", "-o", "FILES/NO/NEW.DIC", "FILES/T.TXT"},
