@@ -293,36 +293,17 @@ void controls_box() {
 }
 
 void process_menu() {
-  core::Settings& s = core::settings();
-  if (s.block_view_choice < 1 || s.block_view_choice > 3) {
-    s.block_view_choice = 1;
-    core::settings_change();
-  }
-  int16_t before = s.block_view_choice;
-  ui::MenuPosition position{1, before};
-  int choice = ui::choice_dialog({"Text Process Selection Menu", "Select Text Processing Mode"},
-                                 {"", "Spreadsheet", "Word View", "Abort Selection"}, position, 1,
-                                 1, 0, 1);
-  s.block_view_choice = position.sub;
-  if (choice == 1 || choice == 2) {
-    ui::SavedRegion* screen = ui::save_region(0, 0, 24, 79);
-    ui::clear_work_area();
+  text_process_menu(core::settings().block_view_choice, [](int choice) {
+    // A new spreadsheet's old one goes first, to make room for the passage.
     if (choice == 1) spreadsheet::release_spreadsheet();
     char* passage = marked_text(block_start(), block_end());
     if (passage == nullptr) {
-      ui::message_box({"P R O B L E M", "Can Not Process Request!", "Available Memory Exceeded"}, 1,
-                      1);
-    } else if (choice == 1) {
-      if (spreadsheet::build_and_view(passage) == -1) spreadsheet::release_spreadsheet();
-    } else {
-      spreadsheet::word_view_passage(passage);
+      ui::message_box({"P R O B L E M", "Can Not Process Request!", "Available Memory Exceeded"}, 1, 1);
+      return;
     }
+    hand_over_passage(choice, passage);
     free_marked_text(passage);
-    ui::restore_region(screen);
-  } else if (choice == 3) {
-    s.block_view_choice = before;
-  }
-  if (s.block_view_choice != before) core::settings_change();
+  });
 }
 
 // After the word table changed: rows that now end inside a word are cut
