@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -153,6 +154,38 @@ bool flush_buffer(HostOutput* out) {
 
 }  // namespace
 
+namespace {
+
+// The scratch file of the output under way, removed when a signal ends the
+// run (only unlink, which a signal handler may call).
+char pending_scratch[4096];
+
+void remove_scratch_and_end(int sig) {
+  if (pending_scratch[0] != '\0') unlink(pending_scratch);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void watch_scratch(const std::string& scratch) {
+  if (scratch.size() >= sizeof pending_scratch) return;
+  std::memcpy(pending_scratch, scratch.c_str(), scratch.size() + 1);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    sigemptyset(&action.sa_mask);
+    struct sigaction before;
+    sigaction(sig, nullptr, &before);
+    // A signal the caller chose to ignore stays ignored.
+    if (before.sa_handler == SIG_IGN) continue;
+    action.sa_handler = remove_scratch_and_end;
+    sigaction(sig, &action, nullptr);
+  }
+}
+
+void unwatch_scratch() { pending_scratch[0] = '\0'; }
+
+}  // namespace
+
 HostOutput* open_host_output(const std::string& path, std::string& error) {
   HostOutput* out = new HostOutput;
   if (path.empty() || path == "-") {
@@ -187,6 +220,7 @@ HostOutput* open_host_output(const std::string& path, std::string& error) {
   out->fd = fd;
   out->path = path;
   out->scratch = temp.data();
+  watch_scratch(out->scratch);
   return out;
 }
 
@@ -235,6 +269,7 @@ bool commit_host_output(HostOutput* out, std::string& error) {
       error = reason(errno);
     }
     if (!ok) unlink(out->scratch.c_str());
+    unwatch_scratch();
   }
   delete out;
   return ok;
@@ -246,6 +281,7 @@ void abandon_host_output(HostOutput* out) {
   if (!out->to_stdout) {
     close(out->fd);
     unlink(out->scratch.c_str());
+    unwatch_scratch();
   } else {
     flush_buffer(out);
   }

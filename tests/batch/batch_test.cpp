@@ -357,6 +357,27 @@ TEST(BatchBadInput, OneLineErrorAndNoFileLeft) {
   }
 }
 
+TEST(BatchBadInput, AKilledRunLeavesNoFile) {
+  Folder home, files;
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "a b c d e f g h i j k l m n o p\n";
+  const std::string input = files.file("BIG.TXT", text);
+  const std::string out = files.at("OUT.PHR");
+  const pid_t child = fork();
+  if (child == 0) {
+    freopen("/dev/null", "wb", stderr);
+    execl(batch_testing::zephran_binary().c_str(), "zephran", "search", "--range", "1-5000", "-o", out.c_str(),
+          input.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Once the scratch file is there, the run is ended as a user's kill would.
+  for (int i = 0; i < 2000 && files.names().size() < 2; ++i) usleep(1000);
+  kill(child, SIGTERM);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(files.names(), std::vector<std::string>{"BIG.TXT"});
+}
+
 TEST(BatchRun, HelpVersionAndTheManagerUntouched) {
   Folder home;
   for (const char* command : {"value", "search", "dictionary"}) {
