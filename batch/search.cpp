@@ -2,8 +2,10 @@
 // value of the range, found by the workbench's phrase walk and written as
 // its phrase report (byte for byte what the workbench writes to a .PHR
 // file), or as one csv or json record a phrase.
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "batch/batch_internal.h"
@@ -47,8 +49,15 @@ int32_t first_row_of_line(int32_t row) {
 
 }  // namespace
 
+// Phrases formatted together, and the fewest a thread is given.
+constexpr size_t kBatch = 32768;
+constexpr size_t kPerThread = 2048;
+
 PhraseOutput::PhraseOutput(const Options& options, Output& output, Progress& progress)
-    : o_(options), out_(output), progress_(progress) {}
+    : o_(options), out_(output), progress_(progress) {
+  threads_ = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+  pending_.reserve(kBatch);
+}
 
 void PhraseOutput::start_text(const std::string& name) {
   name_ = name;
@@ -59,6 +68,8 @@ void PhraseOutput::start_text(const std::string& name) {
     if (view_.rows[r].length > 0 && static_cast<size_t>(view_.rows[r].length) > longest_row_)
       longest_row_ = static_cast<size_t>(view_.rows[r].length);
 }
+
+bool PhraseOutput::finish_text() { return format_pending() && !failed_; }
 
 bool PhraseOutput::write_phrase(uint16_t value, uint16_t found, bool header, const search::Place& first,
                                 const search::Place& last) {
@@ -77,23 +88,50 @@ bool PhraseOutput::write_phrase(uint16_t value, uint16_t found, bool header, con
     if (!out_.write(o_, record_)) failed_ = true;
     return !failed_;
   }
-  // The entry is built where the output writes it from: room for the
-  // longest rows it can take, or its exact bound when it is long.
-  size_t bound = static_cast<size_t>(last.row - first.row + 1) * (longest_row_ + 2) + 128;
-  std::string header_text;
-  if (header) {
-    search::append_value_header(header_text, value, cypher::cypher_state().number, name_.c_str(), "\r\n");
-    bound += header_text.size();
+  pending_.push_back(Pending{first, last, value, found, header});
+  return pending_.size() < kBatch || format_pending();
+}
+
+bool PhraseOutput::format_pending() {
+  const size_t n = pending_.size();
+  if (n == 0 || failed_) return !failed_;
+  const int32_t cypher_number = cypher::cypher_state().number;
+  const size_t threads = std::min<size_t>(threads_, (n + kPerThread - 1) / kPerThread);
+  slices_.resize(threads);
+  auto work = [&](size_t t) {
+    const size_t from = n * t / threads, to = n * (t + 1) / threads;
+    // Room for the longest rows each entry can take, as the workbench's
+    // writer reckons it, and for the value headers.
+    size_t bound = 0;
+    for (size_t i = from; i < to; ++i) {
+      const Pending& p = pending_[i];
+      bound += static_cast<size_t>(p.last.row - p.first.row + 1) * (longest_row_ + 2) + 128 + (p.header ? 512 : 0);
+    }
+    std::string& slice = slices_[t];
+    slice.resize(bound);
+    char* at = slice.data();
+    std::string header;
+    for (size_t i = from; i < to; ++i) {
+      const Pending& p = pending_[i];
+      if (p.header) {
+        header.clear();
+        search::append_value_header(header, p.value, cypher_number, name_.c_str(), "\r\n");
+        std::memcpy(at, header.data(), header.size());
+        at += header.size();
+      }
+      at = search::put_entry<true>(at, view_, p.found, p.first, p.last);
+    }
+    slice.resize(static_cast<size_t>(at - slice.data()));
+  };
+  std::vector<std::thread> helpers;
+  for (size_t t = 1; t < threads; ++t) helpers.emplace_back(work, t);
+  work(0);
+  for (std::thread& h : helpers) h.join();
+  pending_.clear();
+  for (const std::string& slice : slices_) {
+    if (!failed_ && !out_.write(o_, slice)) failed_ = true;
   }
-  char* const room = out_.room(o_, bound);
-  if (room == nullptr) {
-    failed_ = true;
-    return false;
-  }
-  std::memcpy(room, header_text.data(), header_text.size());
-  const char* end = search::put_entry<true>(room + header_text.size(), view_, found, first, last);
-  out_.wrote(static_cast<size_t>(end - room));
-  return true;
+  return !failed_;
 }
 
 bool PhraseOutput::write_record(uint16_t value, const search::Place& first, const search::Place& last) {
@@ -159,7 +197,7 @@ int run_search(const Options& o) {
     report.start_text(display_name(path));
     const search::WalkResult result = search::walk_phrases(static_cast<uint16_t>(o.first_value),
                                                            static_cast<uint16_t>(o.last_value), report);
-    if (result.end != search::WalkEnd::finished) return kFileError;
+    if (result.end != search::WalkEnd::finished || !report.finish_text()) return kFileError;
   }
   progress.done();
   if (o.format == Format::json && !out.write(o, std::string(report.records() > 0 ? "\n]\n" : "]\n")))

@@ -16,6 +16,9 @@ class PhraseOutput : public search::WalkOutput {
   PhraseOutput(const Options& options, Output& output, Progress& progress);
   // The text now in the buffer, and the name its report gives it.
   void start_text(const std::string& name);
+  // Everything of the text in the buffer handed to the output; false once a
+  // write failed.
+  bool finish_text();
   bool write_phrase(uint16_t value, uint16_t found, bool header, const search::Place& first,
                     const search::Place& last) override;
   int poll(const search::WalkView& view, bool& values_changed) override;
@@ -24,6 +27,19 @@ class PhraseOutput : public search::WalkOutput {
 
  private:
   bool write_record(uint16_t value, const search::Place& first, const search::Place& last);
+  bool format_pending();
+
+  // A phrase of the report waiting to be written. The report's entries are
+  // made by several threads at a time, a batch of phrases each, and written
+  // in their order.
+  struct Pending {
+    search::Place first, last;
+    uint16_t value, found;
+    bool header;
+  };
+  std::vector<Pending> pending_;
+  std::vector<std::string> slices_;
+  unsigned threads_ = 1;
 
   const Options& o_;
   Output& out_;
