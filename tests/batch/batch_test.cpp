@@ -70,6 +70,11 @@ TEST(BatchSearch, PhraseReportIsTheWorkbenchs) {
       {"phrases over rows, lines and empty lines",
        std::string(30, 'a') + " " + std::string(60, 'b') + " cc dd\n\n\nee\n  ,, ff gg\n", 20, 90, "",
        core::Charset::latin},
+      {"more phrases than one batch of entries", [] {
+         std::string t;
+         for (int i = 0; i < 600; ++i) t += "a b c d e f g\n";
+         return t;
+       }(), 1, 40, "", core::Charset::latin},
       {"a Hebrew text in UTF-8 under a value set: the report in UTF-8",
        "\xD7\x91\xD6\xBC\xD6\xB0\xD7\xA8\xD6\xB5\xD7\x90\xD7\xA9\xD7\x81\xD6\xB4\xD7\x99\xD7\xAA "
        "\xD7\x91\xD7\xA8\xD7\x90 \xD7\x90\xD7\x9C\xD7\x94\xD7\x99\xD7\x9D\n",
