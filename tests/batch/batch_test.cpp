@@ -72,7 +72,7 @@ TEST(BatchSearch, PhraseReportIsTheWorkbenchs) {
        core::Charset::latin},
       {"more phrases than one batch of entries", [] {
          std::string t;
-         for (int i = 0; i < 600; ++i) t += "a b c d e f g\n";
+         for (int i = 0; i < 2400; ++i) t += "a b c d e f g\n";
          return t;
        }(), 1, 40, "", core::Charset::latin},
       {"a Hebrew text in UTF-8 under a value set: the report in UTF-8",
