@@ -95,11 +95,11 @@ bool read_host_input(const std::string& path, bool text_mode, std::string& bytes
   return ok;
 }
 
-// The output is gathered in pieces of a megabyte; a full piece is written
+// The output is gathered in pieces of 8 MB; a full piece is written
 // from a second thread while the next one fills, so that computing and
 // writing overlap.
 struct HostOutput {
-  static constexpr size_t kPiece = size_t{1} << 20;
+  static constexpr size_t kPiece = size_t{8} << 20;
   int fd = -1;
   bool to_stdout = false;
   std::string path;     // the file asked for
