@@ -383,6 +383,27 @@ TEST(BatchBadInput, AKilledRunLeavesNoFile) {
   EXPECT_EQ(files.names(), std::vector<std::string>{"BIG.TXT"});
 }
 
+TEST(BatchRun, ProgressLineOnlyOnATerminal) {
+  Folder home, files;
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "a b c d e f g\n";
+  const std::string input = files.file("T.TXT", text), out = files.at("OUT.PHR");
+  // Standard error a file: nothing but errors go there.
+  RunResult r = run_zephran({"search", "--range", "1-50", "-o", out, input}, "", home.path);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, "");
+  // Standard error a terminal (script(1) gives the run one): the progress
+  // line comes and is wiped at the end.
+  const std::string command =
+      "HOME=" + home.path + " " + batch_testing::zephran_binary() + " search --range 1-50 -o " + out + " " + input;
+  const std::string transcript = files.at("TYPESCRIPT");
+  const std::string line = "script -qec '" + command + "' " + transcript + " > /dev/null 2>&1 < /dev/null";
+  ASSERT_EQ(std::system(line.c_str()), 0);
+  const std::string seen = batch_testing::slurp(transcript);
+  EXPECT_NE(seen.find("\rzephran search: T.TXT: value "), std::string::npos) << seen;
+  EXPECT_NE(seen.find("\r\033[K"), std::string::npos) << seen;
+}
+
 TEST(BatchRun, HelpVersionAndTheManagerUntouched) {
   Folder home;
   for (const char* command : {"value", "search", "dictionary"}) {
