@@ -139,6 +139,23 @@ TEST(BatchSearch, RecordsFieldByField) {
   }
 }
 
+TEST(BatchSearch, ValuesBeyondTheScreensFourDigits) {
+  // Built-in cypher: e 25; 400 of them make 10000, the largest value 65535
+  // takes 2622 (65550 is one e too many).
+  std::string text;
+  for (int i = 0; i < 2622; ++i) text += "e ";
+  Folder home, files;
+  const std::string path = files.file("E.TXT", text);
+  RunResult r = run_zephran({"search", "--value", "10000", "--format", "csv", path}, "", home.path);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1 + 2622 - 400 + 1);
+  EXPECT_EQ(r.out.rfind("file,line,word,words,value,phrase\n\"E.TXT\",1,1,400,10000,\"e e ", 0), 0u);
+  r = run_zephran({"search", "--value", "65525", "--format", "csv", path}, "", home.path);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find(",1,1,2621,65525,"), std::string::npos);
+  EXPECT_NE(r.out.find(",1,2,2621,65525,"), std::string::npos);
+}
+
 TEST(BatchSearch, SeveralFilesNameTheirs) {
   Folder home, files;
   const RunResult r = run_zephran({"search", "--value", "1", files.file("A.TXT", "a\n"), files.file("B.TXT", "x a\n")},
