@@ -103,6 +103,18 @@ TEST(BatchSearch, PhraseReportIsTheWorkbenchs) {
   }
 }
 
+// A subcommand on one text T.TXT (and, for the dictionary, an older
+// dictionary to merge): the file goes last on the command line.
+RunResult run_on_text(const std::string& command, const std::vector<std::string>& options, const std::string& text,
+                      const std::string& old_dictionary = "") {
+  Folder home, files;
+  std::vector<std::string> args = {command};
+  args.insert(args.end(), options.begin(), options.end());
+  if (!old_dictionary.empty()) args.insert(args.end(), {"--merge", files.file("OLD.DIC", old_dictionary)});
+  args.push_back(files.file("T.TXT", text));
+  return run_zephran(args, "", home.path);
+}
+
 TEST(BatchSearch, RecordsFieldByField) {
   struct Case {
     const char* what;
@@ -129,19 +141,15 @@ TEST(BatchSearch, RecordsFieldByField) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Folder home, files;
-    std::vector<std::string> args = {"search"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    args.push_back(files.file("T.TXT", c.text));
-    const RunResult r = run_zephran(args, "", home.path);
+    const RunResult r = run_on_text("search", c.args, c.text);
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, c.out);
   }
 }
 
 TEST(BatchSearch, ValuesBeyondTheScreensFourDigits) {
-  // Built-in cypher: e 25; 400 of them make 10000, the largest value 65535
-  // takes 2622 (65550 is one e too many).
+  // Built-in cypher: e 25. 400 of them make 10000; 2621 make 65525, the
+  // largest such total within 65535.
   std::string text;
   for (int i = 0; i < 2622; ++i) text += "e ";
   Folder home, files;
@@ -282,12 +290,7 @@ TEST(BatchDictionary, WordsAsTheMergeWritesThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Folder home, files;
-    std::vector<std::string> args = {"dictionary"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    if (!c.dictionary.empty()) args.insert(args.end(), {"--merge", files.file("OLD.DIC", c.dictionary)});
-    args.push_back(files.file("T.TXT", c.text));
-    const RunResult r = run_zephran(args, "", home.path);
+    const RunResult r = run_on_text("dictionary", c.args, c.text, c.dictionary);
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, c.out);
   }
