@@ -115,13 +115,16 @@ RunResult run_on_text(const std::string& command, const std::vector<std::string>
   return run_zephran(args, "", home.path);
 }
 
+// A case of a table run on one text: its options and what it writes.
+struct TextCase {
+  const char* what;
+  std::string text;
+  std::vector<std::string> args;
+  std::string out;
+};
+
 TEST(BatchSearch, RecordsFieldByField) {
-  struct Case {
-    const char* what;
-    std::string text;
-    std::vector<std::string> args;
-    std::string out;
-  };
+  using Case = TextCase;
   // Built-in cypher: a 1, b 20, c 13.
   const std::vector<Case> cases = {
       {"csv, phrases in value order, one over a line end", "a b\nc a\n", {"--range", "14-33", "--format", "csv"},
@@ -192,12 +195,7 @@ TEST(BatchSearch, SignificanceOfKnownTexts) {
   std::string planted, ones;
   for (int i = 0; i < 30; ++i) planted += "a d e e e e e e e e\n";
   for (int i = 0; i < 50; ++i) ones += "a ";
-  struct Case {
-    const char* what;
-    std::string text;
-    std::vector<std::string> args;
-    std::string out;
-  };
+  using Case = TextCase;
   const std::vector<Case> cases = {
       {"a value every shuffle holds as often has p = 1", ones,
        {"--value", "1", "--significance", "20"},
