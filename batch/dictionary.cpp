@@ -1,8 +1,7 @@
 // zephran dictionary: the valued words of texts, collected, sorted and
 // merged as the workbench's "Add Text to Dictionary" does, one of each
-// whatever its letter case, into a .DIC file or csv or json records. A text
-// is taken in pieces of lines whose words the word list can count, each
-// merged into the words so far, as if each piece were added in turn.
+// whatever its letter case, into a .DIC file or csv or json records. Each
+// text is merged into the words so far, as if each were added in turn.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,22 +16,6 @@
 namespace batch {
 
 namespace {
-
-// The words of a piece stay below the word list's 16-bit count.
-constexpr uint32_t kPieceWords = 60000;
-
-// Runs of word characters in a stored line: at least the words collected
-// from it.
-uint32_t runs_in(const char* line) {
-  uint32_t runs = 0;
-  bool in = false;
-  for (const char* p = line; *p; ++p) {
-    const bool word = text::is_word_char(static_cast<uint8_t>(*p));
-    if (word && !in) ++runs;
-    in = word;
-  }
-  return runs;
-}
 
 // The words so far: sorted, distinct, each its own string.
 struct Words {
@@ -56,12 +39,10 @@ struct Words {
 
 const dictionary::WordListWatch kQuiet;
 
-// Lines first .. last-1 of the buffer's stored lines into the words; false
+// The words of stored lines 1 .. line_count-1 into the words so far; false
 // when memory ran out.
-bool add_lines(char** lines, uint32_t first, uint32_t last, Words& into) {
-  // collect_words takes lines 1 .. count-1 of the table it is given.
-  dictionary::WordList list =
-      dictionary::collect_words(lines + first - 1, static_cast<uint16_t>(last - first + 1), kQuiet);
+bool add_lines(char** lines, uint32_t line_count, Words& into) {
+  dictionary::WordList list = dictionary::collect_words(lines, line_count, kQuiet);
   if (list.entries == nullptr) return false;
   dictionary::sort_words_alphabetically(list, kQuiet);
   into.merge(list);
@@ -77,15 +58,11 @@ int write_dictionary(const Options& o, const std::vector<std::string>& words, bo
   std::vector<std::string> as_lines;
   dictionary::WordList list;
   if (o.sort_by_value) {
-    if (words.size() >= 65535) {
-      fail(o, "more than 65534 distinct words: --sort value sorts at most that many");
-      return kFileError;
-    }
     // The words as the lines of a dictionary, collected and sorted by value.
     as_lines = words;
     for (std::string& w : as_lines) lines.push_back(w.data());
     lines.push_back(nullptr);
-    list = dictionary::collect_words(lines.data(), static_cast<uint16_t>(as_lines.size() + 1), kQuiet);
+    list = dictionary::collect_words(lines.data(), static_cast<uint32_t>(as_lines.size() + 1), kQuiet);
     if (list.entries == nullptr) {
       fail(o, "not enough memory for the words");
       return kFileError;
@@ -159,28 +136,13 @@ int run_dictionary(const Options& o) {
     if (!o.merge.empty() && s == 0) {
       // The dictionary's lines, sorted, give their leading words as the
       // merge reads them.
-      if (b.line_count > 65535) {
-        fail(o, name + ": more lines than a dictionary holds (65534)");
-        return kFileError;
-      }
-      dictionary::sort_lines_alphabetically(b.text_lines, static_cast<uint16_t>(b.line_count), kQuiet);
+      dictionary::sort_lines_alphabetically(b.text_lines, static_cast<uint32_t>(b.line_count), kQuiet);
       std::vector<dictionary::Piece> merged;
       dictionary::merge_sorted(dictionary::WordList{}, b.text_lines, static_cast<uint32_t>(b.line_count), merged);
       for (const dictionary::Piece& p : merged) words.words.emplace_back(p.text, static_cast<size_t>(p.length));
       continue;
     }
-    uint32_t first = 1, counted = 0;
-    bool ok = true;
-    for (uint32_t line = 1; ok && line < static_cast<uint32_t>(b.line_count); ++line) {
-      const uint32_t runs = runs_in(b.text_lines[line]);
-      if (counted + runs > kPieceWords || line - first >= 65000) {
-        ok = add_lines(b.text_lines, first, line, words);
-        first = line;
-        counted = 0;
-      }
-      counted += runs;
-    }
-    if (!ok || !add_lines(b.text_lines, first, static_cast<uint32_t>(b.line_count), words)) {
+    if (!add_lines(b.text_lines, static_cast<uint32_t>(b.line_count), words)) {
       fail(o, name + ": not enough memory for its words");
       return kFileError;
     }

@@ -273,7 +273,7 @@ int compare_lines(const char* a, const char* b) {
   return compare_keyed(keys, a, static_cast<int>(na), b, static_cast<int>(nb));
 }
 
-WordList collect_words(char* const* lines, uint16_t line_count, const WordListWatch& watch) {
+WordList collect_words(char* const* lines, uint32_t line_count, const WordListWatch& watch) {
   WordList list;
   bool failed = !grow(list);
   for (uint32_t line = 1; !failed && line + 1 <= line_count; ++line) {
@@ -293,10 +293,6 @@ WordList collect_words(char* const* lines, uint16_t line_count, const WordListWa
       // next character of the run.
       if (value <= 0) continue;
       if (list.count == list.capacity && (!grow(list) || core::memory_low())) {
-        failed = true;
-        break;
-      }
-      if (list.count == kMaxWords) {
         failed = true;
         break;
       }
@@ -352,7 +348,7 @@ int sort_words_numerically(WordList& list, const WordListWatch& watch) {
   return 1;
 }
 
-void sort_lines_alphabetically(char** lines, uint16_t line_count, const WordListWatch& watch) {
+void sort_lines_alphabetically(char** lines, uint32_t line_count, const WordListWatch& watch) {
   if (lines == nullptr || line_count < 2) {
     Progress done(watch, kSubLexical, false, 0);
     done.show(100);

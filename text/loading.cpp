@@ -1,5 +1,8 @@
 // Choosing the working text and reading a file into stored lines in text
-// mode, with the "Loading" lines and the boxes that tell what went wrong.
+// mode (cutting each into rows as it is stored), with the "Loading" lines and
+// the boxes that tell what went wrong.
+#include "text/text_buffer.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,8 +12,8 @@
 #include "platform/platform.h"
 #include "spreadsheet/spreadsheet.h"
 #include "startup/handoff.h"
+#include "text/buffer_internal.h"
 #include "text/charset.h"
-#include "text/text_buffer.h"
 #include "text/views.h"
 #include "ui/console.h"
 #include "ui/file_select.h"
@@ -20,7 +23,10 @@ namespace text {
 
 namespace {
 
-constexpr int kReadChunk = 16384;
+// The file is read a large block at a time; with the pool nearly spent a
+// small block does.
+constexpr size_t kReadBlock = 1 << 20;
+constexpr size_t kSmallReadBlock = 16384;
 
 void too_large_box() {
   ui::message_box({"P R O B L E M", "Zephran is unable to load the entire file",
@@ -56,34 +62,62 @@ bool memory_below_quarter() {
   return free_bytes * 100 / static_cast<int64_t>(baseline) < 25;
 }
 
-}  // namespace
-
-namespace {
-
-// Whether the file is UTF-8 with characters beyond ASCII: its bytes are
-// looked at once (first holds the bytes already read) and the stream is put
-// back at its start when more than those were read (first is then dropped).
-bool utf8_file(platform::Stream* stream, const char*& first, size_t& first_size, char* chunk) {
-  Utf8Check check;
-  if (first != nullptr) {
-    check_utf8(check, first, first_size);
-    if (check.invalid || first_size < static_cast<size_t>(kReadChunk)) return utf8_to_convert(check);
-  }
-  while (!check.invalid) {
-    size_t got = platform::read_stream(stream, chunk, kReadChunk);
-    if (got == 0) break;
-    check_utf8(check, chunk, got);
-  }
-  first = nullptr;
-  first_size = 0;
-  if (platform::stream_seek(stream, 0, SEEK_SET) != 0) return false;
-  return utf8_to_convert(check);
+// The next block of the file's characters in text mode (carriage returns
+// dropped, Ctrl-Z ends the file). Every character the loader stores comes
+// through here, in the order of the file.
+size_t read_block(platform::Stream* stream, char* block, size_t size) {
+  return platform::read_stream(stream, block, size);
 }
 
-// Reads an open text-mode stream into a line table and closes it. `first`
-// holds bytes already read from the stream.
+// The read buffer of a load and what the last read put in it.
+struct ReadBlock {
+  char* bytes = nullptr;
+  size_t size = 0;
+  size_t got = 0;
+};
+
+// Takes the read buffer from the pool and reads the first block into it;
+// bytes null when the pool has not even a small block.
+ReadBlock first_block(platform::Stream* stream) {
+  ReadBlock b;
+  for (size_t size : {kReadBlock, kSmallReadBlock}) {
+    b.bytes = static_cast<char*>(platform::pool_alloc(size));
+    if (b.bytes != nullptr) {
+      b.size = size;
+      b.got = read_block(stream, b.bytes, size);
+      break;
+    }
+  }
+  return b;
+}
+
+// Whether the file is UTF-8 with characters beyond ASCII: its bytes are
+// looked at once. When the first block did not hold the whole file, the
+// rest is read for the look and the stream is put back at its start, the
+// first block read again.
+bool utf8_file(platform::Stream* stream, ReadBlock& read) {
+  Utf8Check check;
+  check_utf8(check, read.bytes, read.got);
+  if (check.invalid || read.got < read.size) return utf8_to_convert(check);
+  while (!check.invalid) {
+    const size_t got = read_block(stream, read.bytes, read.size);
+    if (got == 0) break;
+    check_utf8(check, read.bytes, got);
+  }
+  const bool convert = utf8_to_convert(check);
+  if (platform::stream_seek(stream, 0, SEEK_SET) != 0) {
+    read.got = 0;
+    return false;
+  }
+  read.got = read_block(stream, read.bytes, read.size);
+  return convert;
+}
+
+// Reads an open text-mode stream into a line table and closes it, starting
+// with what is already in the read buffer. With `rows` each stored line is
+// cut into rows at once, and the read stops before the rows pass the limit.
 LineTable read_lines(platform::Stream* stream, const char* name, int show_progress,
-                     bool limit_rows, const char* first = nullptr, size_t first_size = 0) {
+                     ReadBlock& read, RowTable* rows) {
   LineTable table;
 
   ui::SavedRegion* saved = nullptr;
@@ -95,45 +129,42 @@ LineTable read_lines(platform::Stream* stream, const char* name, int show_progre
     ui::put_text("Please Wait...", ui::screen_offset(5, 1), 14);
   }
 
-  char* chunk = static_cast<char*>(platform::pool_alloc(kReadChunk));
+  // A line that runs on past the end of a block waits here for its rest.
   char* pending = static_cast<char*>(platform::pool_alloc(kMaxStoredLine + 1));
-  bool ok = chunk != nullptr && pending != nullptr &&
-            grow_lines(table.lines, table.capacity, 12);
+  char* const block = read.bytes;
+  bool ok = block != nullptr && pending != nullptr && grow_table(table.lines, table.capacity, 12);
   uint32_t counter = 1;
-  int rows_used = 0;  // rows of the lines stored so far (limit_rows)
   int pending_length = 0;
   bool finished = !ok;
   if (!ok) table.stopped = 1;
 
-  // Stores a line's characters as line `counter`; false when the text must
-  // stop (table.stopped says why).
-  auto flush = [&](const char* characters, int length) -> bool {
-    // Line numbers stay within 16 bits, the ending empty line included:
-    // signed for the working text (its rows carry them), unsigned for a
-    // table its caller keeps to itself.
-    const uint32_t line_limit = limit_rows ? kMaxRowLimit - 1 : 65535;
+  // Stores n characters as line `counter`, cut into rows when asked; false
+  // when the text must stop (table.stopped says why).
+  auto store = [&](const char* characters, int n) -> bool {
+    // Line numbers stay within 16 bits for the working text, the ending
+    // empty line included (its rows carry them signed); a table its caller
+    // keeps to itself is bounded by memory alone.
+    const uint32_t line_limit = rows != nullptr ? kMaxRowLimit - 1 : UINT32_MAX - 3;
     if (counter + 1 > line_limit) {
       table.stopped = 2;
       return false;
     }
-    if (limit_rows) {
-      int rows = count_line_rows(characters, length);
-      // The empty line that ends the text needs a row too, and the entry at
-      // row_limit must still be a valid row number.
-      if (rows_used + rows + 2 > kMaxRowLimit) {
-        table.stopped = 2;
-        return false;
-      }
-      rows_used += rows;
-    }
-    if (!grow_lines(table.lines, table.capacity, counter + 3)) {
+    if (!grow_table(table.lines, table.capacity, counter + 3)) {
       table.stopped = 1;
       return false;
     }
-    char* line = store_line(characters, length);
+    char* line = store_line(characters, n);
     if (line == nullptr) {
       table.stopped = 1;
       return false;
+    }
+    if (rows != nullptr) {
+      const int refused = append_rows(*rows, line, n, counter, false);
+      if (refused != 0) {
+        platform::pool_free(line);
+        table.stopped = refused;
+        return false;
+      }
     }
     table.lines[counter] = line;
     if (memory_below_quarter()) {
@@ -146,55 +177,52 @@ LineTable read_lines(platform::Stream* stream, const char* name, int show_progre
     return true;
   };
 
-  auto take = [&](const char* bytes, size_t got) {
-    if (!finished && !split_lines(bytes, got, pending, pending_length, flush)) finished = true;
+  // Splits characters into lines at their line feeds, a line that runs on
+  // past the end of them waiting in pending for the rest.
+  auto take = [&](const char* characters, size_t got) {
+    if (!finished && !split_lines(characters, got, pending, pending_length, store)) finished = true;
   };
 
-  const bool convert = ok && utf8_file(stream, first, first_size, chunk);
+  // A UTF-8 file is converted into the character set on its way to the
+  // lines, in pieces that end at a line feed, so that no character is
+  // split; what follows the last line feed waits in carry for the next
+  // block.
+  const bool convert = ok && utf8_file(stream, read);
   table.from_utf8 = convert;
   const core::Charset set = current_charset();
-  bool prefetched = first != nullptr && ok;
-  // The converted pieces end at a line feed, so no character is split; what
-  // follows the last line feed waits for the next piece.
   std::string carry;
+  size_t got = ok ? read.got : 0;
   while (!finished) {
-    size_t got;
-    if (prefetched) {
-      std::memcpy(chunk, first, first_size);
-      got = first_size;
-      prefetched = false;
-    } else {
-      got = platform::read_stream(stream, chunk, kReadChunk);
-    }
     if (!convert) {
       if (got == 0) break;
-      take(chunk, got);
-      continue;
-    }
-    carry.append(chunk, got);
-    size_t cut = got == 0 ? carry.size() : carry.rfind('\n');
-    cut = cut == std::string::npos ? 0 : (got == 0 ? cut : cut + 1);
-    if (cut == 0 && carry.size() >= kMaxStoredLine) {
-      // A line longer than a stored line: cut before a character's lead byte.
-      cut = carry.size();
-      while (cut > 0 && (static_cast<uint8_t>(carry[cut - 1]) & 0xC0) == 0x80) --cut;
-      if (cut > 0 && static_cast<uint8_t>(carry[cut - 1]) >= 0xC0) --cut;
-    }
-    if (cut > 0) {
-      Utf8Conversion piece = convert_utf8(carry.data(), cut, set);
-      if (piece.converted) {
-        table.placeholders += piece.placeholders;
-        take(piece.bytes.data(), piece.bytes.size());
-      } else {
-        take(carry.data(), cut);
+      take(block, got);
+    } else {
+      carry.append(block, got);
+      size_t cut = got == 0 ? carry.size() : carry.rfind('\n');
+      cut = cut == std::string::npos ? 0 : (got == 0 ? cut : cut + 1);
+      if (cut == 0 && carry.size() >= kMaxStoredLine) {
+        // A line longer than a stored line: cut before a character's lead byte.
+        cut = carry.size();
+        while (cut > 0 && (static_cast<uint8_t>(carry[cut - 1]) & 0xC0) == 0x80) --cut;
+        if (cut > 0 && static_cast<uint8_t>(carry[cut - 1]) >= 0xC0) --cut;
       }
-      carry.erase(0, cut);
+      if (cut > 0) {
+        Utf8Conversion piece = convert_utf8(carry.data(), cut, set);
+        if (piece.converted) {
+          table.placeholders += piece.placeholders;
+          take(piece.bytes.data(), piece.bytes.size());
+        } else {
+          take(carry.data(), cut);
+        }
+        carry.erase(0, cut);
+      }
+      if (got == 0) break;
     }
-    if (got == 0) break;
+    if (!finished) got = read_block(stream, block, read.size);
   }
   if (!finished && pending_length > 0) {
     // The last line had no line feed.
-    if (!flush(pending, pending_length)) finished = true;
+    if (!store(pending, pending_length)) finished = true;
   }
   if (table.stopped != 0) {
     too_large_box();
@@ -207,22 +235,27 @@ LineTable read_lines(platform::Stream* stream, const char* name, int show_progre
 
   // An empty line always ends the text, so the views and the find have a
   // last line they never show and never run past. Its room was kept free
-  // by flush; only a table that never got created has none.
+  // by store; only a table that never got created has none.
   if (table.lines != nullptr && counter < table.capacity) {
     char* empty = static_cast<char*>(platform::pool_alloc(1));
     if (empty != nullptr) {
       empty[0] = '\0';
       table.lines[counter] = empty;
-      table.line_count = static_cast<uint16_t>(counter);
+      table.line_count = counter;
+      if (rows != nullptr && append_rows(*rows, empty, 0, counter, true) != 0) {
+        // No room for its row: the last line read becomes the ending line.
+        table.lines[counter] = nullptr;
+        platform::pool_free(empty);
+        table.line_count = counter > 1 ? counter - 1 : 1;
+      }
     } else {
       // No byte left for it: the last line read becomes the ending line.
-      table.line_count = static_cast<uint16_t>(counter > 1 ? counter - 1 : 1);
+      table.line_count = counter > 1 ? counter - 1 : 1;
       if (counter == 1) table.lines[1] = nullptr;
     }
   }
 
   devices::close_or_report(stream);
-  platform::pool_free(chunk);
   platform::pool_free(pending);
   if (saved != nullptr) ui::restore_region(saved);
   if (table.lines != nullptr && table.lines[1] == nullptr) {
@@ -235,10 +268,13 @@ LineTable read_lines(platform::Stream* stream, const char* name, int show_progre
 
 }  // namespace
 
-LineTable load_text_file(const char* name, int show_progress, bool limit_rows) {
+LineTable load_text_file(const char* name, int show_progress) {
   platform::Stream* stream = devices::open_or_report(name, "r");
   if (stream == nullptr) return LineTable{};
-  return read_lines(stream, name, show_progress, limit_rows);
+  ReadBlock read = first_block(stream);
+  LineTable table = read_lines(stream, name, show_progress, read, nullptr);
+  platform::pool_free(read.bytes);
+  return table;
 }
 
 bool rows_rebuilt() {
@@ -253,37 +289,38 @@ int load_working_text() {
   // previous text as it was.
   platform::Stream* stream = devices::open_or_report(run.working_text_file, "r");
   if (stream == nullptr) return -1;
-  // The first piece is read before anything is released too: a name that
+  // The first block is read before anything is released too: a name that
   // opens but cannot be read (a directory, a failing device) is refused.
-  char* first = static_cast<char*>(platform::pool_alloc(kReadChunk));
-  size_t first_size = first ? platform::read_stream(stream, first, kReadChunk) : 0;
-  if (first == nullptr || (first_size == 0 && platform::stream_error(stream))) {
-    int error = first == nullptr ? 8 : platform::dos_error();
-    platform::pool_free(first);
+  ReadBlock read = first_block(stream);
+  if (read.bytes == nullptr || (read.got == 0 && platform::stream_error(stream))) {
+    int error = read.bytes == nullptr ? 8 : platform::dos_error();
+    platform::pool_free(read.bytes);
     devices::close_or_report(stream);
     devices::report_dos_error(error == 0 ? 30 : error);
     return -1;
   }
   release_text();
   spreadsheet::release_spreadsheet();
-  LineTable table = read_lines(stream, run.working_text_file, 1, true, first, first_size);
-  platform::pool_free(first);
-  if (table.lines == nullptr) {
+  remember_word_table();
+  RowTable rows;
+  LineTable table = read_lines(stream, run.working_text_file, 1, read, &rows);
+  platform::pool_free(read.bytes);
+  if (table.lines == nullptr || rows.next < 2) {
     // Not even one line could be stored: no text rather than half of one.
+    free_line_table(table);
+    platform::pool_free(rows.rows);
     run.working_text_file[0] = '\0';
     return -1;
   }
+  close_rows(rows, table.lines, table.line_count);
   TextBuffer& b = text_buffer();
   b.text_lines = table.lines;
   b.line_capacity = table.capacity;
-  b.line_count = table.line_count;
+  b.line_count = static_cast<int32_t>(table.line_count);
+  b.rows = rows.rows;
+  b.row_capacity = rows.capacity;
+  b.row_limit = static_cast<int32_t>(rows.next);
   b.from_utf8 = table.from_utf8;
-  if (!build_rows()) too_large_box();
-  if (b.row_limit < 2) {
-    release_text();
-    run.working_text_file[0] = '\0';
-    return -1;
-  }
   if (table.placeholders > 0) placeholder_box(table.placeholders);
   return 1;
 }

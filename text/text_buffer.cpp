@@ -4,9 +4,9 @@
 #include "text/text_buffer.h"
 
 #include <cstring>
-#include <string>
 
 #include "platform/platform.h"
+#include "text/buffer_internal.h"
 
 namespace text {
 
@@ -14,29 +14,6 @@ TextBuffer& text_buffer() {
   static TextBuffer buffer;
   return buffer;
 }
-
-namespace {
-
-// Grows a pool-counted table of pointers to hold at least `needed` entries,
-// doubling. False (table unchanged) when the pool cannot give the room.
-template <class T>
-bool grow_table(T*& table, uint32_t& capacity, uint32_t needed) {
-  if (needed <= capacity) return true;
-  uint32_t next = capacity == 0 ? 12 : capacity;
-  while (next < needed) next *= 2;
-  T* bigger = static_cast<T*>(platform::pool_alloc(sizeof(T) * next));
-  if (bigger == nullptr) return false;
-  if (table != nullptr) {
-    std::memcpy(static_cast<void*>(bigger), table, sizeof(T) * capacity);
-    platform::pool_free(table);
-  }
-  std::memset(static_cast<void*>(bigger + capacity), 0, sizeof(T) * (next - capacity));
-  table = bigger;
-  capacity = next;
-  return true;
-}
-
-}  // namespace
 
 char* store_line(const char* characters, int n) {
   char* line = static_cast<char*>(platform::pool_alloc(static_cast<size_t>(n) + 1));
@@ -61,6 +38,40 @@ void free_line_table(LineTable& table) {
     platform::pool_free(table.lines);
   }
   table = LineTable{};
+}
+
+// Cuts a stored line into rows at the end of the table: 0 done, 1 the table
+// could not grow, 2 the rows would take the row numbers past the cap.
+// Room is always kept for the row of the empty line that ends the text and
+// for the entry at row_limit; `ending` says this line is that one. On
+// failure the table is as it was.
+int append_rows(RowTable& t, const char* text, int n, uint32_t line, bool ending) {
+  const uint32_t first = t.next;
+  int failed = 0;
+  cut_line(text, n, [&](int start, int length) {
+    if (failed != 0) return;
+    const uint32_t kept = ending ? 1u : 2u;
+    if (t.next + kept > t.cap) {
+      failed = 2;
+      return;
+    }
+    if (!grow_table(t.rows, t.capacity, t.next + kept + 1)) {
+      failed = 1;
+      return;
+    }
+    Row& r = t.rows[t.next++];
+    r.text = text + start;
+    r.length = static_cast<int16_t>(length);
+    r.line = static_cast<int32_t>(line);
+  });
+  if (failed != 0) t.next = first;
+  return failed;
+}
+
+void close_rows(RowTable& t, char* const* lines, uint32_t line_count) {
+  if (t.rows == nullptr || t.next >= t.capacity) return;
+  const char* last = lines[line_count];
+  t.rows[t.next] = Row{last + std::strlen(last), 0, static_cast<int32_t>(line_count)};
 }
 
 int count_line_rows(const char* line, int n) {
@@ -95,12 +106,12 @@ void release_text() {
   b.from_utf8 = false;
 }
 
-namespace {
-
 void remember_word_table() {
   TextBuffer& b = text_buffer();
   for (int c = 0; c < 256; ++c) b.cut_word_chars[c] = is_word_char(static_cast<uint8_t>(c)) ? 1 : 0;
 }
+
+namespace {
 
 // Drops the lines from `first` on and puts an empty ending line there.
 void cut_text_short(int32_t first) {
@@ -130,41 +141,25 @@ bool build_rows() {
   b.row_limit = 1;
   remember_word_table();
   if (b.text_lines == nullptr) return true;
+  RowTable t;
+  t.cap = static_cast<uint32_t>(b.row_cap);
   bool complete = true;
-  uint32_t next = 1;
   for (int32_t line = 1; line <= b.line_count; ++line) {
     const char* text = b.text_lines[line];
-    int n = static_cast<int>(std::strlen(text));
-    uint32_t rows = static_cast<uint32_t>(count_line_rows(text, n));
-    // Room for this line's rows, the ending empty line's row and the entry
-    // at row_limit; row numbers stay below the cap.
-    uint32_t need = next + rows + (line < b.line_count ? 1u : 0u);
-    bool fits = need <= static_cast<uint32_t>(b.row_cap) &&
-                grow_table(b.rows, b.row_capacity, next + rows + 2);
-    if (!fits && line < b.line_count) {
-      complete = false;
+    const bool ending = line == b.line_count;
+    if (append_rows(t, text, static_cast<int>(std::strlen(text)), static_cast<uint32_t>(line), ending) == 0) continue;
+    complete = false;
+    if (!ending) {
+      // The text ends before this line, with an empty line in its place.
       cut_text_short(line);
-      if (line > b.line_count) break;
-      text = b.text_lines[line];
-      n = 0;
-      rows = 1;
-      if (!grow_table(b.rows, b.row_capacity, next + 2)) break;
-    } else if (!fits) {
-      complete = false;
-      break;
+      if (line <= b.line_count) append_rows(t, b.text_lines[line], 0, static_cast<uint32_t>(line), true);
     }
-    cut_line(text, n, [&](int start, int length) {
-      Row& r = b.rows[next++];
-      r.text = text + start;
-      r.length = static_cast<int16_t>(length);
-      r.line = line;
-    });
+    break;
   }
-  if (b.rows != nullptr && next < b.row_capacity) {
-    b.rows[next] = Row{b.text_lines[b.line_count] + std::strlen(b.text_lines[b.line_count]), 0,
-                       b.line_count};
-  }
-  b.row_limit = static_cast<int32_t>(next);
+  close_rows(t, b.text_lines, static_cast<uint32_t>(b.line_count));
+  b.rows = t.rows;
+  b.row_capacity = t.capacity;
+  b.row_limit = static_cast<int32_t>(t.next);
   return complete;
 }
 

@@ -294,9 +294,8 @@ TEST(BatchDictionary, WordsAsTheMergeWritesThem) {
   }
 }
 
-TEST(BatchDictionary, TextsBeyondOneWordList) {
-  // More word occurrences than a word list counts: the text is taken in
-  // pieces, each merged in.
+TEST(BatchDictionary, TextsBeyondSixteenBitWordCounts) {
+  // More word occurrences than 16 bits count, in one text.
   std::string text;
   for (int i = 0; i < 80000; ++i) text += (i % 2 ? "ab " : "Ba ");
   text += "\nzz\n";
