@@ -107,9 +107,12 @@ bool PhraseOutput::format_pending() {
       const Pending& p = pending_[i];
       bound += static_cast<size_t>(p.last.row - p.first.row + 1) * (longest_row_ + 2) + 128 + (p.header ? 512 : 0);
     }
-    std::string& slice = slices_[t];
-    slice.resize(bound);
-    char* at = slice.data();
+    Slice& slice = slices_[t];
+    if (slice.room < bound) {
+      slice.room = std::max(bound, slice.room * 2);
+      slice.bytes.reset(new char[slice.room]);
+    }
+    char* at = slice.bytes.get();
     std::string header;
     for (size_t i = from; i < to; ++i) {
       const Pending& p = pending_[i];
@@ -121,15 +124,15 @@ bool PhraseOutput::format_pending() {
       }
       at = search::put_entry<true>(at, view_, p.found, p.first, p.last);
     }
-    slice.resize(static_cast<size_t>(at - slice.data()));
+    slice.used = static_cast<size_t>(at - slice.bytes.get());
   };
   std::vector<std::thread> helpers;
   for (size_t t = 1; t < threads; ++t) helpers.emplace_back(work, t);
   work(0);
   for (std::thread& h : helpers) h.join();
   pending_.clear();
-  for (const std::string& slice : slices_) {
-    if (!failed_ && !out_.write(o_, slice)) failed_ = true;
+  for (size_t t = 0; t < threads; ++t) {
+    if (!failed_ && !out_.write(o_, slices_[t].bytes.get(), slices_[t].used)) failed_ = true;
   }
   return !failed_;
 }

@@ -2,6 +2,7 @@
 // straight into the output's buffer, or a csv or json record a phrase.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,13 @@ class PhraseOutput : public search::WalkOutput {
     bool header;
   };
   std::vector<Pending> pending_;
-  std::vector<std::string> slices_;
+  // A thread's entries: room kept from batch to batch, never cleared (every
+  // byte is written before it is read).
+  struct Slice {
+    std::unique_ptr<char[]> bytes;
+    size_t room = 0, used = 0;
+  };
+  std::vector<Slice> slices_;
   unsigned threads_ = 1;
 
   const Options& o_;
