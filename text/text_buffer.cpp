@@ -106,23 +106,24 @@ void free_line_table(LineTable& table) {
 
 namespace {
 
-// Whether the file is UTF-8 with characters beyond ASCII: its bytes are
-// looked at once (first holds the bytes already read) and the stream is put
-// back at its start when more than those were read (first is then dropped).
-bool utf8_file(platform::Stream* stream, const char*& first, size_t& first_size, char* chunk) {
+// Reads the file's first bytes into head for as long as they may be UTF-8
+// (first holds the bytes already read from the stream), which for a UTF-8
+// or ASCII file is all of it; true when the file is UTF-8 with characters
+// beyond ASCII. The stream goes on after the bytes in head.
+bool read_while_utf8(platform::Stream* stream, const char* first, size_t first_size, char* chunk,
+                     std::string& head) {
   Utf8Check check;
   if (first != nullptr) {
+    head.assign(first, first_size);
     check_utf8(check, first, first_size);
-    if (check.invalid || first_size < static_cast<size_t>(kReadChunk)) return utf8_to_convert(check);
+    if (first_size < static_cast<size_t>(kReadChunk)) return utf8_to_convert(check);
   }
   while (!check.invalid) {
-    size_t got = platform::read_stream(stream, chunk, kReadChunk);
+    const size_t got = platform::read_stream(stream, chunk, kReadChunk);
     if (got == 0) break;
+    head.append(chunk, got);
     check_utf8(check, chunk, got);
   }
-  first = nullptr;
-  first_size = 0;
-  if (platform::stream_seek(stream, 0, SEEK_SET) != 0) return false;
   return utf8_to_convert(check);
 }
 
@@ -203,47 +204,25 @@ LineTable read_lines(platform::Stream* stream, const char* name, int show_progre
     }
   };
 
-  const bool convert = ok && utf8_file(stream, first, first_size, chunk);
-  table.from_utf8 = convert;
-  const core::Charset set = current_charset();
-  bool prefetched = first != nullptr && ok;
-  // The converted pieces end at a line feed, so no character is split; what
-  // follows the last line feed waits for the next piece.
-  std::string carry;
+  // The file is read once: first as far as it may be UTF-8 (all of a UTF-8
+  // or ASCII file), then on in pieces. A UTF-8 text is converted into the
+  // character set before it is cut into lines.
+  std::string head;
+  if (ok) {
+    const bool convert = read_while_utf8(stream, first, first_size, chunk, head);
+    if (convert) {
+      Utf8Conversion converted = convert_utf8(head.data(), head.size(), current_charset());
+      table.from_utf8 = converted.converted;
+      table.placeholders = converted.placeholders;
+      if (converted.converted) head.swap(converted.bytes);
+    }
+    take(head.data(), head.size());
+    std::string().swap(head);
+  }
   while (!finished) {
-    size_t got;
-    if (prefetched) {
-      std::memcpy(chunk, first, first_size);
-      got = first_size;
-      prefetched = false;
-    } else {
-      got = platform::read_stream(stream, chunk, kReadChunk);
-    }
-    if (!convert) {
-      if (got == 0) break;
-      take(chunk, got);
-      continue;
-    }
-    carry.append(chunk, got);
-    size_t cut = got == 0 ? carry.size() : carry.rfind('\n');
-    cut = cut == std::string::npos ? 0 : (got == 0 ? cut : cut + 1);
-    if (cut == 0 && carry.size() >= kMaxStoredLine) {
-      // A line longer than a stored line: cut before a character's lead byte.
-      cut = carry.size();
-      while (cut > 0 && (static_cast<uint8_t>(carry[cut - 1]) & 0xC0) == 0x80) --cut;
-      if (cut > 0 && static_cast<uint8_t>(carry[cut - 1]) >= 0xC0) --cut;
-    }
-    if (cut > 0) {
-      Utf8Conversion piece = convert_utf8(carry.data(), cut, set);
-      if (piece.converted) {
-        table.placeholders += piece.placeholders;
-        take(piece.bytes.data(), piece.bytes.size());
-      } else {
-        take(carry.data(), cut);
-      }
-      carry.erase(0, cut);
-    }
+    const size_t got = platform::read_stream(stream, chunk, kReadChunk);
     if (got == 0) break;
+    take(chunk, got);
   }
   if (!finished && pending_length > 0) {
     // The last line had no line feed.
