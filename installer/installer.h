@@ -67,6 +67,11 @@ core::Settings first_settings();
 // Runs one command line through the interpreter COMSPEC names; a failure is
 // kept in the failures of the installation. Returns 0 or 1 (failed).
 int run_command(const std::string& text);
+// Copies a file the installed system cannot do without: the COPY command
+// through run_command, and then a copy that came out empty (an empty file
+// on the diskette) is a failed step as well. copied is the DOS path of the
+// new file. Returns 0 or 1 (failed).
+int copy_required(const std::string& from, const std::string& to, const std::string& copied);
 // Replaces the COMSPEC entry of the program's environment ("COMSPEC=...").
 void set_comspec(const std::string& text);
 

@@ -59,6 +59,12 @@ bool valid_char(unsigned char c) {
 
 }  // namespace
 
+std::string inside_drive(const std::string& host, const std::string& root_real) {
+  std::string target = real(host);
+  if (target.empty() || !inside(target, root_real)) return std::string();
+  return target;
+}
+
 bool valid_dos_name(const std::string& name) {
   if (name.empty() || name.size() > 12) return false;
   size_t dot = name.find('.');

@@ -76,6 +76,7 @@ struct PlatformState {
   std::string program_path;
   std::map<std::string, std::string> environment;
   std::set<Stream*> streams;
+  std::string kill_at;  // the step kill_point ends the program at
 };
 
 PlatformState& state();

@@ -161,6 +161,8 @@ void configure_from_environment() {
       s.targets[port].setting = std::string(home ? home : ".") + "/LPT1.PRN";
     }
   }
+  // Tests of crash recovery name a step of a save to die at.
+  if (const char* k = std::getenv("ZEPHRAN_KILL_AT")) s.kill_at = k;
   map_drives_from_environment();
 }
 

@@ -246,6 +246,11 @@ bool finish_writes_behind(Stream* stream);
 // 0, or -1 with dos_error set.
 int remove_file(const std::string& dos_path);
 int rename_file(const std::string& old_path, const std::string& new_path);
+// Puts a complete new file in place of another with one rename over it,
+// after forcing the new file onto the disk, then forces the folder: the old
+// name holds the old file or the new one at every moment, never nothing.
+// The old file need not exist. Both on one drive. 0, or -1 with dos_error set.
+int replace_file(const std::string& new_path, const std::string& old_path);
 int make_directory(const std::string& dos_path);
 int remove_directory(const std::string& dos_path);
 // Attribute of a path (16 directory, 1 read-only), or -1 when it does not exist.
@@ -270,6 +275,16 @@ struct FindData {
 // for; ordinary files always. 0 found, else the DOS error (2, 3 or 18).
 int find_first(const std::string& pattern, uint8_t attribute_mask, FindData& data);
 int find_next(FindData& data);
+
+// Test hook of the saves: the program dies at the named step as by SIGKILL
+// when ZEPHRAN_KILL_AT (real back end) or headless_kill_at names it; the
+// headless back end throws Killed instead. Steps: "replace-synced" (the new
+// file is on the disk, nothing renamed) and "replace-renamed".
+void kill_point(const char* step);
+void headless_kill_at(const std::string& step);
+struct Killed {
+  std::string step;
+};
 
 // True when name is a valid 8.3 name (the only names the drive layer shows).
 bool valid_dos_name(const std::string& name);

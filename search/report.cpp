@@ -8,6 +8,7 @@
 
 #include "core/run_state.h"
 #include "cypher/cypher.h"
+#include "cypher/value_sets.h"
 #include "devices/errors.h"
 #include "devices/printer.h"
 #include "platform/platform.h"
@@ -209,9 +210,12 @@ std::string entry_heading(uint16_t found, uint16_t line) {
 void append_value_header(std::string& out, uint16_t value, int32_t cypher_number,
                          const char* text_file, const char* eol) {
   char line[160];
-  int n = std::snprintf(line, sizeof line, "Phrase Value = %u     Cypher Number = %ld    Text = %s",
-                        static_cast<unsigned>(value), static_cast<long>(cypher_number),
-                        file_part(text_file ? text_file : ""));
+  const cypher::ValueSet* set = cypher::current_value_set();
+  int n = set ? std::snprintf(line, sizeof line, "Phrase Value = %u     Value Set = %s    Text = %s",
+                              static_cast<unsigned>(value), set->name.c_str(), file_part(text_file ? text_file : ""))
+              : std::snprintf(line, sizeof line, "Phrase Value = %u     Cypher Number = %ld    Text = %s",
+                              static_cast<unsigned>(value), static_cast<long>(cypher_number),
+                              file_part(text_file ? text_file : ""));
   if (n < 0) n = 0;
   if (n >= static_cast<int>(sizeof line)) n = sizeof line - 1;
   const int pad = 38 - n / 2;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "cypher/value_sets.h"
 #include "platform/platform.h"
 #include "spreadsheet/spreadsheet.h"
 #include "text/bidi.h"
@@ -339,16 +340,15 @@ void cell_word_view() {
   const int32_t length = r * W + W;
   if (start < 0) return;
   const std::string value = cursor_number();
-  char header[160];
-  std::snprintf(header, sizeof header,
-                "[ Word View ]     Line Value = %s   Cypher = %ld      ENTER to Exit", value.c_str(),
-                static_cast<long>(s.build_cypher));
+  const std::string header =
+      cypher::word_view_header_text(value, s.build_cypher, s.build_value_set, "      ENTER to Exit");
   const int count = build_word_view(line_text(1, static_cast<size_t>(start), static_cast<size_t>(length)),
                                     line_text(2, static_cast<size_t>(start), static_cast<size_t>(length)),
                                     length, W);
   if (count != 0) {
     word_view_buffer().report_cypher = s.build_cypher;
     word_view_buffer().report_cycle = s.build_cycle;
+    word_view_buffer().report_value_set = s.build_value_set;
     word_view(count, header, value);
   }
   free_word_view();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cypher/cypher.h"
+#include "cypher/value_sets.h"
 #include "platform/platform.h"
 #include "spreadsheet/segment_words.h"
 #include "spreadsheet/spreadsheet.h"
@@ -235,14 +236,14 @@ int word_view_direct(const char* segment) {
   }
 
   const cypher::CypherState& cy = cypher::cypher_state();
-  char header[160];
-  std::snprintf(header, sizeof header, "[ Word View ]     Line Value = %s   Cypher = %ld      ENTER to Exit",
-                total, static_cast<long>(cy.number));
+  const std::string header =
+      cypher::word_view_header_text(total, cy.number, cypher::value_set_name(), "      ENTER to Exit");
   const int count = build_word_view(words, values_line, static_cast<int32_t>(width),
                                     static_cast<int32_t>(W));
   if (count != 0) {
     word_view_buffer().report_cypher = cy.number;
     word_view_buffer().report_cycle = cy.cycle_text;
+    word_view_buffer().report_value_set = cypher::value_set_name();
     word_view(count, header, total);
   }
   free_word_view();

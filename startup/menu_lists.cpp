@@ -34,6 +34,7 @@ void fill_menu_lists(MenuLists& m) {
                "Select a Cypher        F8",
                "Select Next Cypher       ",
                "Select Previous Cypher   ",
+               "Select a Value Set       ",
                "Show Current Cypher    F7",
                separator(25),
                "Set a Char to a Value  F6",

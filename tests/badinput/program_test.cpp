@@ -12,6 +12,7 @@
 
 namespace {
 
+using badinput::good_help;
 using badinput::Machine;
 constexpr const char* CFG = "ZEPHRAN/ZEPHRAN.CFG";
 constexpr const char* DAT = "ZEPHRAN/ZEPHRAN.DAT";
@@ -25,30 +26,6 @@ core::Settings configured() {
   return s;
 }
 std::string good_settings() { return core::settings_bytes(configured()); }
-
-// A help file with a topic for each item of the pull-downs, where F1 on
-// the menu bar asks for help.
-std::string good_help() {
-  startup::reset_menu_lists();
-  std::vector<help::HelpTopic> topics = {{"TABLE OF CONTENTS", {"Topics"}}};
-  for (int bar = 1; bar <= startup::MENU_BAR_ITEMS; ++bar) {
-    const ui::MenuList& list = startup::menu_lists().list[bar];
-    topics[0].lines.push_back("++Menu " + std::to_string(bar));
-    for (size_t i = 1; i < list.size(); ++i) {
-      std::string name = list[i];
-      while (!name.empty() && name.back() == ' ') name.pop_back();
-      if (name.empty() || static_cast<uint8_t>(name[0]) == 196) continue;
-      bool known = false;
-      for (const help::HelpTopic& t : topics) known |= t.name == name;
-      if (known) continue;
-      topics[0].lines.push_back(name);
-      topics.push_back({name, {"Help on " + name + "."}});
-    }
-  }
-  std::string file, error;
-  EXPECT_TRUE(help::build_help_file(topics, file, error)) << error;
-  return file;
-}
 
 // The record on disk after the run: whole, of this revision, every field in
 // a range the setup screens can give and every directory terminated.

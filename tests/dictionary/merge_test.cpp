@@ -2,6 +2,7 @@
 // work file, and that every failure leaves the old dictionary whole.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "ui/keys.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 using dictionary_testing::dos_lines;
 using dictionary_testing::DictSession;
@@ -136,8 +139,9 @@ TEST(Merge, FailuresLeaveTheOldDictionaryWhole) {
     const char* panel;  // message line 1 at the end, or null
   };
   const std::vector<Case> cases = {
-      {"the old file cannot step aside (rename fails)",
-       [](DictSession&) { ASSERT_EQ(platform::make_directory("C:\\DIC\\DICTOLD.$$$"), 0); }, 2, "File Error!"},
+      {"the dictionary is read-only (no rename over it)",
+       [](DictSession& s) { fs::permissions(s.host("DIC/WORDS.DIC"), fs::perms::owner_write, fs::perm_options::remove); },
+       2, "File Error!"},
       {"the disk is full",
        [](DictSession&) { platform::headless_fail_writes_after('C', 4); }, 2, "File Error!"},
       {"the work file cannot be created",
@@ -199,7 +203,6 @@ TEST(Merge, NamesNearTheWorkFilesOwn) {
   const std::vector<Case> cases = {
       {"a dictionary called DICTWRK", "DICTWRK.DIC", nullptr},
       {"a dictionary called DICTOLD", "DICTOLD.DIC", nullptr},
-      {"an old standby file left behind", "WORDS.DIC", "DICTOLD.$$$"},
       {"an old work file left behind", "WORDS.DIC", "DICTWRK.$$$"},
   };
   for (const Case& c : cases) {
@@ -211,7 +214,6 @@ TEST(Merge, NamesNearTheWorkFilesOwn) {
     EXPECT_EQ(session.merge(c.dictionary), 0) << c.name;
     EXPECT_EQ(session.read_file(std::string("DIC/") + c.dictionary), dos_lines({"alpha", "beta"})) << c.name;
     EXPECT_FALSE(session.exists("DIC/DICTWRK.$$$")) << c.name;
-    EXPECT_FALSE(session.exists("DIC/DICTOLD.$$$")) << c.name;
     EXPECT_EQ(platform::headless_keys_left(), 0u) << c.name;
   }
 }

@@ -308,7 +308,11 @@ INSTANTIATE_TEST_SUITE_P(
                     [](InstallerTest& t) { fs::create_directories(t.hard_disk() / "ZEPHRAN" / "ZEPHRAN.CFG"); },
                     "Can Not Write C:\\ZEPHRAN\\ZEPHRAN.CFG"},
         FailureCase{"DiskFull", [](InstallerTest&) { platform::headless_fail_writes_after('C', 100); },
-                    "Insufficient disk space"}),
+                    "Insufficient disk space"},
+        FailureCase{"EmptyProgram", [](InstallerTest& t) { write_host(t.system() / "ZEPWORD.EXE", ""); },
+                    "COPY A:\\ZEPWORD.EXE C:\\ZEPHRAN\\ZEPWORD.EXE: Empty file - A:\\ZEPWORD.EXE"},
+        FailureCase{"EmptyDataFile", [](InstallerTest& t) { write_host(t.data() / "ZEPHRAN.DAT", ""); },
+                    "COPY A:\\ZEPHRAN.DAT C:\\ZEPHRAN\\ZEPHRAN.DAT: Empty file - A:\\ZEPHRAN.DAT"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InstallerTest, ManyFailuresAreCountedOnTheLastLine) {
@@ -414,6 +418,13 @@ TEST_F(InstallerTest, BootFilesThatCannotBeCreated) {
   EXPECT_ROW_STARTS(2, std::string("Aborting Installation..."));
   EXPECT_FALSE(platform::headless_tones().empty());
   EXPECT_TRUE(tree(floppy1()).size() == 1);  // only the interpreter got there
+}
+
+TEST_F(InstallerTest, EmptyCommandInterpreterIsAFailedStep) {
+  write_host(dos() / "COMMAND.COM", "");
+  ASSERT_TRUE(run_until_waiting(FLOPPY_KEYS));
+  EXPECT_EQ(testing_support::cells_text(1, 0, 79), ui_centred("Installation NOT Complete!")) << screen();
+  EXPECT_TRUE(screen_has("COPY A:\\COMMAND.COM B:\\: Empty file - A:\\COMMAND.COM")) << screen();
 }
 
 TEST_F(InstallerTest, FloppyInstallationWithFailedSteps) {
@@ -550,6 +561,17 @@ INSTANTIATE_TEST_SUITE_P(Callers, MissingManual,
                                                              {ENT, ENT, ENT, 'c', Y, ENT, N, Y, ENT},
                                                              8}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An empty manual prints nothing, and says so instead of passing for a
+// printout.
+TEST_F(InstallerTest, EmptyManualIsReported) {
+  write_host(data() / "ZEPEDIT.DOC", "");
+  ASSERT_TRUE(run_until_waiting({ENT, UP, UP, ENT, ENT}));
+  EXPECT_EQ(testing_support::cells_text(11, 0, 79), ui_centred("Text File ZEPEDIT.DOC is Empty!!")) << screen();
+  EXPECT_EQ(testing_support::cells_text(12, 0, 79), ui_centred("Nothing was Printed"));
+  EXPECT_EQ(testing_support::cells_text(13, 0, 79), ui_centred("Press ENTER to Continue"));
+  EXPECT_TRUE(platform::headless_printer(0).received.empty());
+}
 
 TEST_F(InstallerTest, MissingManualDoesNotStopTheInstallation) {
   fs::remove(data() / "ZEPEDIT.DOC");

@@ -72,7 +72,9 @@ TEST(Utf8PhraseReport, SameReportAsTheCodePageTextInUtf8) {
     }
     const std::string from_code_page = report_of(code_page_text);
     ASSERT_NE(from_code_page.find("\x80"), std::string::npos);
-    if (c.lines > 100) ASSERT_GT(from_code_page.size(), size_t{2} << 20);
+    if (c.lines > 100) {
+      ASSERT_GT(from_code_page.size(), size_t{2} << 20);
+    }
     EXPECT_TRUE(report_of(utf8_text) == utf8_of(from_code_page)) << c.name;
   }
 }

@@ -45,7 +45,7 @@ TEST(OptionsText, ReadByKeyWithBadPiecesAtTheirDefaults) {
       {"value set name with a control code", "charset=hebrew\nvalues=a\x01" "b\n", Charset::hebrew, ""},
       {"value set name too long", "values=" + std::string(65, 'n') + "\n", Charset::latin, ""},
       {"empty file", "", Charset::latin, ""},
-      {"binary noise", std::string("\x00\xff\x13charset=greek", 16), Charset::latin, ""},
+      {"binary noise", std::string("\x00\xff\x13" "charset=greek", 16), Charset::latin, ""},
       {"oversized", "charset=greek\n" + std::string(5000, '#'), Charset::latin, ""},
   };
   for (const Case& c : cases) {
