@@ -100,6 +100,22 @@ TEST(OptionsFile, SavedWhenChangedAndNeverHalf) {
   EXPECT_EQ(session.read_file(OPT), "charset=latin\n");
 }
 
+TEST(OptionsFile, SaveCutOffBeforeItsRenameLeavesTheOldOptions) {
+  Session session;
+  start_session();
+  session.write_file(OPT, "charset=greek\n");
+  startup::load_options();
+  text::choose_charset(Charset::hebrew);
+  platform::headless_kill_at("replace-synced");
+  EXPECT_THROW(startup::save_options(), platform::Killed);
+  platform::headless_kill_at("");
+  EXPECT_EQ(session.read_file(OPT), "charset=greek\n");
+  // The next start reads the old options and clears the scratch file away.
+  startup::load_options();
+  EXPECT_EQ(core::options().charset, Charset::greek);
+  EXPECT_FALSE(session.exists("ZEPHRAN/ZEPHRAN.ONW"));
+}
+
 // The screen when the script runs out (the registered box or the dialog),
 // then Esc.
 std::vector<std::string>& shots() {
