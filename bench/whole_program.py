@@ -78,7 +78,7 @@ class Pane:
         subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return ""
 
-    def start(self, program, argv0=None, arguments=""):
+    def start(self, program, argv0=None, arguments="", env=None):
         """Starts the program held at a gate; returns the time the gate opened.
 
         The pane's shell waits on a tmux channel, so the tmux server's own
@@ -93,10 +93,13 @@ class Pane:
             f.write("#!/bin/bash\n"
                     "cd '%s'\n"
                     "export ZEPHRAN_DRIVES='C=%s'\n"
+                    "%s"
                     "tmux -L '%s' wait-for gate\n"
                     "( %s )\n"
                     "echo EXIT=$?\n"
-                    "sleep 600\n" % (self.dir, self.drive, self.socket, exec_line))
+                    "sleep 600\n" % (self.dir, self.drive,
+                                      "".join("export %s='%s'\n" % kv for kv in (env or {}).items()),
+                                      self.socket, exec_line))
         os.chmod(run, 0o755)
         self.tmux("-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25", run)
         # The shell must be waiting before the gate opens.
@@ -314,9 +317,9 @@ def flow_big_text(build, texts, nowhere, out):
     return out
 
 
-def open_genesis(build, texts, name):
+def open_genesis(build, texts, name, env=None):
     pane = Pane(build, texts, name)
-    pane.start("zephran")
+    pane.start("zephran", env=env)
     try:
         pane.wait_text("Select a Text File", 30)
         pane.load_time = pane.open_text("GENESIS.TXT", "Genesis 1")
@@ -363,6 +366,40 @@ def flow_phrase_search(build, texts, run, out):
         pane.key("Space", SETTLE)
     finally:
         pane.kill()
+    return out
+
+
+def flow_phrase_printer(build, texts, out):
+    """The same range search printed on LPT1, its target a host file."""
+    printed = tempfile.mktemp(prefix="zep-bench-lpt1-")
+    pane = open_genesis(build, texts, "print", {"ZEPHRAN_LPT1": printed})
+    try:
+        pane.key("Escape", SETTLE)
+        pane.wait_text(MENU_BAR)
+        pane.bar_to("Locate Text Phrases by Numerical Value")
+        pane.item_to("Locate Phrases by Number Range")
+        pane.key("Enter", SETTLE)
+        pane.wait_text("Enter Starting Value:")
+        pane.type("1")
+        pane.key("Enter", SETTLE)
+        pane.wait_text("Enter Ending Value:")
+        pane.type("1000")
+        pane.key("Enter", SETTLE)
+        pane.wait_text("Print Phrase Report to:")
+        pane.item_to("Printer")
+        time.sleep(SETTLE)
+        dt, s = pane.timed("Enter", lambda s: "Grand Total Found is" in s, 600, "the grand total")
+        if not os.path.isfile(printed) or os.path.getsize(printed) == 0:
+            raise FlowError("nothing reached the printer file")
+        out["phrase_range_1_1000_genesis_printer"] = dt
+        out["_printed_bytes"] = os.path.getsize(printed)
+        pane.key("Space", SETTLE)
+    finally:
+        pane.kill()
+        try:
+            os.remove(printed)
+        except OSError:
+            pass
     return out
 
 
@@ -471,6 +508,8 @@ def main():
          lambda i, out: flow_big_text(build, texts, nowhere, out)),
         ("phrase search", ["load_genesis_to_block_view", "phrase_range_1_1000_genesis"],
          lambda i, out: flow_phrase_search(build, texts, i, out)),
+        ("phrase printer", ["phrase_range_1_1000_genesis_printer"],
+         lambda i, out: flow_phrase_printer(build, texts, out)),
         ("dictionary", ["dictionary_from_genesis"], lambda i, out: flow_dictionary(build, texts, i, out)),
         ("spreadsheet", ["spreadsheet_from_block"],
          lambda i, out: flow_spreadsheet(build, texts, sheet_pages, out)),
@@ -498,6 +537,12 @@ def main():
             if k.startswith("_"):
                 notes.append("%s: %s = %s" % (name, k[1:], v[-1]))
 
+    figure = {r[0]: r[1] for r in rows}
+    try:
+        notes.append("printer port against the file: %.2fx" % (
+            float(figure["phrase_range_1_1000_genesis_printer"]) / float(figure["phrase_range_1_1000_genesis"])))
+    except (KeyError, ValueError, ZeroDivisionError):
+        pass
     width = max((len(r[0]) for r in rows), default=0)
     for r in rows:
         print("%-*s  %12s %s  (%s)" % (width, r[0], r[1], r[2], r[3]))

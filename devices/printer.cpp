@@ -1,9 +1,9 @@
-// Printing character by character on LPT1-LPT3 with a status check before
-// each one, the problem boxes and the Retry/Abort choice, and the printer
+// Printing on LPT1-LPT3 with a status check before each piece of text, the problem boxes and the Retry/Abort choice, and the printer
 // setup screens (port, right margin, page length, line feed and its test).
 #include "devices/printer.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/run_state.h"
@@ -22,6 +22,20 @@ namespace {
 std::string& problem_text() {
   static std::string text;
   return text;
+}
+
+struct ProblemHook {
+  void (*hook)(void*) = nullptr;
+  void* context = nullptr;
+};
+
+ProblemHook& problem_hook() {
+  static ProblemHook h;
+  return h;
+}
+
+void before_problem() {
+  if (problem_hook().hook) problem_hook().hook(problem_hook().context);
 }
 
 int active_port() {
@@ -43,6 +57,8 @@ void io_error_box() {
                   1, 1);
 }
 
+void timed_out_box();
+
 void write_at(int row, int column, const char* text) {
   ui::put_text(text, ui::screen_offset(row, column), static_cast<int>(std::string(text).size()));
 }
@@ -63,6 +79,8 @@ int send_char(char c) {
 int printer_ready() {
   problem_text().clear();
   uint8_t status = platform::printer_status(active_port());
+  const uint8_t problems = platform::kPrinterOutOfPaper | platform::kPrinterTimeOut | platform::kPrinterIoError;
+  if (!(status & platform::kPrinterSelected) || (status & problems)) before_problem();
   if (!(status & platform::kPrinterSelected)) {
     problem_text() = "Printer is Not in SELECT Mode";
     ui::message_box({"PRINTER PROBLEM", "Printer Indicates that it", "is NOT in the SELECT Mode",
@@ -79,9 +97,7 @@ int printer_ready() {
   }
   if (status & platform::kPrinterTimeOut) {
     problem_text() = "Printer has Timed Out";
-    ui::message_box({"PRINTER PROBLEM", "Printer Indicates that it", "Has Timed Out on an Attempt",
-                     "to Print", " ", "Please Correct"},
-                    1, 1);
+    timed_out_box();
     return 0;
   }
   if (status & platform::kPrinterIoError) {
@@ -109,20 +125,102 @@ int print_char(char c) {
   }
 }
 
+namespace {
+
+// The characters print_text hands to the port at a time, after one status
+// check.
+constexpr size_t kPiece = 4096;
+
+void timed_out_box() {
+  ui::message_box({"PRINTER PROBLEM", "Printer Indicates that it", "Has Timed Out on an Attempt",
+                   "to Print", " ", "Please Correct"},
+                  1, 1);
+}
+
+// The bytes of one character with the line-feed rule of send_char.
+size_t bytes_of(char c, bool line_feed) { return c == '\n' && line_feed ? 2 : 1; }
+
+// The bytes of characters with the line-feed rule of send_char.
+void append_bytes(std::string& out, const char* from, const char* to, bool line_feed) {
+  while (from < to) {
+    const char* nl = static_cast<const char*>(std::memchr(from, '\n', static_cast<size_t>(to - from)));
+    const char* stop = nl ? nl : to;
+    out.append(from, static_cast<size_t>(stop - from));
+    if (!nl) return;
+    if (line_feed) out += "\x0A\x0D";
+    else out += '\x0D';
+    from = nl + 1;
+  }
+}
+
+// Abort: the port gives up what waits and ends its print command, so the
+// report stops here and nothing is left hanging.
+int aborted() {
+  platform::printer_abort(active_port());
+  return 0;
+}
+
+}  // namespace
+
+// The status is checked before each piece of the text, as print_char checks
+// it before each character; a piece goes to the port in one call. A piece the
+// port did not take whole is taken up again at the first character it did not
+// take in full, after the retry dialog and a fresh status check.
 int print_text(const char* text) {
   if (!text) return 1;
-  for (const char* p = text; *p; ++p)
-    if (!print_char(*p)) return 0;
+  // Kept from call to call; rebuilt from the text on every pass, so a print
+  // from a hot key inside the retry dialog cannot spoil it.
+  static std::string bytes;
+  const char* p = text;
+  while (*p) {
+    if (!printer_ready()) {
+      if (!printer_retry()) return aborted();
+      continue;
+    }
+    const bool line_feed = core::settings().line_feed != 0;
+    bytes.clear();
+    const char* end = p + strnlen(p, kPiece);
+    append_bytes(bytes, p, end, line_feed);
+    size_t accepted = 0;
+    uint8_t status = platform::printer_write(active_port(), reinterpret_cast<const uint8_t*>(bytes.data()),
+                                             bytes.size(), accepted);
+    if ((status & (platform::kPrinterTimeOut | platform::kPrinterIoError)) == 0) {
+      p = end;
+      continue;
+    }
+    // Past the characters the port took in full.
+    for (size_t taken = 0; p < end && taken + bytes_of(*p, line_feed) <= accepted; ++p)
+      taken += bytes_of(*p, line_feed);
+    problem_text().clear();  // the status was good; only the send failed
+    before_problem();
+    if (!printer_retry()) return aborted();
+  }
   return 1;
 }
 
+void set_before_printer_problem(void (*hook)(void* context), void* context) {
+  problem_hook() = ProblemHook{hook, context};
+}
+
 int end_printing() {
-  if (platform::printer_finish(active_port())) return 1;
-  // The last bytes went nowhere: say so rather than let the report pass as
-  // printed.
-  problem_text() = "Printer has an I/O Error";
-  io_error_box();
-  return 0;
+  for (;;) {
+    const uint8_t status = platform::printer_close(active_port());
+    if ((status & (platform::kPrinterTimeOut | platform::kPrinterIoError)) == 0) return 1;
+    before_problem();
+    if (status & platform::kPrinterIoError) {
+      // The last bytes went nowhere: say so rather than let the report pass
+      // as printed.
+      problem_text() = "Printer has an I/O Error";
+      io_error_box();
+      platform::printer_abort(active_port());
+      return 0;
+    }
+    // The target does not take the last of it, or its print command does not
+    // end: the time-out box, then wait once more or give up.
+    problem_text() = "Printer has Timed Out";
+    timed_out_box();
+    if (!printer_retry()) return aborted();
+  }
 }
 
 namespace {

@@ -13,5 +13,9 @@ int send_char(char c);             // 1 sent, 0 timed out or failed
 // 0 when the target failed to take the last of it (after the I/O error box).
 int end_printing();
 void printer_setup();              // Setup item 2
+// Called before a printer problem box or the retry dialog opens, so that
+// whoever prints can bring its screen up to date first (the phrase search's
+// panel shows the phrase being printed). nullptr for none.
+void set_before_printer_problem(void (*hook)(void* context), void* context);
 
 }  // namespace devices

@@ -25,13 +25,19 @@ struct Drive {
   long fail_writes_after = -1;  // headless full-disk simulation
 };
 
-// Where a real printer port sends its bytes.
+// Where a real printer port sends its bytes. The bytes a port takes wait in
+// `pending` until a buffer's worth is there (or the report ends) and then go
+// out in one write; a target that stops taking them is a time-out.
 struct PrinterTarget {
   std::string setting;  // host file, or "|command"
-  FILE* file = nullptr;
+  int fd = -1;          // non-blocking
   bool is_pipe = false;
   bool failed = false;
   bool explicit_target = false;  // set by set_printer_target (also headless)
+  int child = 0;                 // the print command (leader of its own process group)
+  std::string pending;           // taken from the program, not yet delivered
+  size_t delivered = 0;          // how much of pending is already written
+  bool stalled = false;          // the last delivery timed out
 };
 
 struct PlatformState {
@@ -71,6 +77,7 @@ struct PlatformState {
   // printers
   HeadlessPrinter headless_printers[3];
   PrinterTarget targets[3];
+  uint32_t printer_time_out_ms = 10000;
 
   // program
   std::string program_path;
@@ -94,6 +101,13 @@ bool terminal_key_waiting();
 // entry of the current curses screen leaves unbound.
 void define_common_terminal_keys();
 void terminal_bell();
+// What gives a terminal back after a program that had it died (attributes
+// off, keypad normal, out of the alternate screen, cursor shown), from the
+// terminal's terminfo entry, else the common sequences.
+std::string terminal_reset_sequence();
+// False while the terminal is smaller than 80x25 (the request to make it
+// larger is on screen instead of the picture).
+bool terminal_big_enough();
 
 // Drive letter index 0-25 of a DOS path's drive ("" path: current drive), or -1.
 int drive_of_path(const std::string& dos_path);
@@ -113,8 +127,10 @@ extern volatile int g_break_requested;
 bool drive_ready(int drive, bool writing);
 
 // The settings the real back end takes from the environment: ZEPHRAN_MEMORY,
-// ZEPHRAN_DISPLAY, ZEPHRAN_LPT1-3 and the drive table.
-void configure_from_environment();
+// ZEPHRAN_DISPLAY, ZEPHRAN_LPT1-3, ZEPHRAN_PRINTER_TIMEOUT and the drive
+// table. False, with the one line that says why, when a setting makes no
+// sense (that setting keeps its default).
+bool configure_from_environment(std::string& problem);
 
 // Maps the drives of ZEPHRAN_DRIVES (C: defaults to $HOME) and sets the
 // current drive and directory from the host's working directory.
@@ -126,7 +142,12 @@ void set_program_path_from_argv(const char* argv0);
 // The byte of a typed Unicode character in the screen's code page, or -1.
 int unicode_to_cp437(char32_t ch);
 
-// Closes the real printer targets (exit paths).
+// Closes the real printer targets (exit paths): what is waiting goes out if
+// the target takes it at once, the pipes are closed and the print commands
+// still running are ended with their process groups.
 void close_printer_targets();
+// The same for the print commands only, from a signal handler (it only
+// sends signals).
+void end_print_commands_from_signal();
 
 }  // namespace platform

@@ -144,6 +144,10 @@ int terminal_read_key() {
     }
     RawKey k;
     if (!decode_curses_key(static_cast<int>(ch), r == KEY_CODE_YES, k)) continue;
+    // While the window is too small the user cannot see what a key would
+    // answer: every key but Ctrl-C is held back and dropped, as keys typed
+    // ahead of a screen are; the picture comes back with the window.
+    if (!terminal_big_enough() && key_code_of(k) != kBreakKey) continue;
     g_in_key_wait = 0;
     return key_code_of(k);
   }
@@ -174,6 +178,7 @@ bool terminal_key_waiting() {
     }
     RawKey k;
     if (!decode_curses_key(static_cast<int>(ch), r == KEY_CODE_YES, k)) continue;
+    if (!terminal_big_enough() && key_code_of(k) != kBreakKey) continue;  // held back, as above
     // Put it back for the read that follows.
     if (r == KEY_CODE_YES) ungetch(static_cast<int>(ch));
     else unget_wch(static_cast<wchar_t>(ch));

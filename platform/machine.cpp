@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <cstring>
@@ -25,6 +27,7 @@ volatile sig_atomic_t fatal_signal = 0;
 
 void restore_at_exit() { restore_terminal(); }
 
+
 void on_fatal_signal(int sig) {
   if (sig == SIGINT && g_in_key_wait) {
     g_break_requested = 1;
@@ -34,6 +37,7 @@ void on_fatal_signal(int sig) {
   // end as the signal asks. The key wait turns SIGINT into the break handler
   // itself, since curses reads Ctrl-C as a key in raw mode.
   fatal_signal = sig;
+  end_print_commands_from_signal();
   restore_terminal();
   signal(sig, SIG_DFL);
   raise(sig);
@@ -130,7 +134,13 @@ void init_real(int argc, char** argv) {
   PlatformState& s = state();
   s.headless = false;
 
-  configure_from_environment();
+  // A setting that makes no sense is refused with one line before the
+  // terminal is taken, rather than ignored: the user meant something by it.
+  std::string problem;
+  if (!configure_from_environment(problem)) {
+    std::fprintf(stderr, "Zephran: %s\n", problem.c_str());
+    std::exit(1);
+  }
   set_program_path_from_argv(argc > 0 ? argv[0] : nullptr);
 
   install_signals();
@@ -142,12 +152,23 @@ void init_real(int argc, char** argv) {
   terminal_open = true;
 }
 
-void configure_from_environment() {
+bool configure_from_environment(std::string& problem) {
   PlatformState& s = state();
+  problem.clear();
   if (const char* m = std::getenv("ZEPHRAN_MEMORY")) {
+    std::string why;
+    if (!parse_pool_budget(m, s.budget, why) && problem.empty()) problem = why;
+  }
+  if (const char* t = std::getenv("ZEPHRAN_PRINTER_TIMEOUT")) {
     char* end = nullptr;
-    unsigned long long v = std::strtoull(m, &end, 10);
-    if (std::isdigit(static_cast<unsigned char>(m[0])) && *end == '\0' && v > 0) s.budget = static_cast<size_t>(v);
+    errno = 0;
+    const long seconds = std::isdigit(static_cast<unsigned char>(t[0])) ? std::strtol(t, &end, 10) : 0;
+    if (errno != 0 || end == nullptr || *end != '\0' || seconds < 1 || seconds > 3600) {
+      if (problem.empty())
+        problem = std::string("ZEPHRAN_PRINTER_TIMEOUT=\"") + t + "\" is not a number of seconds from 1 to 3600";
+    } else {
+      s.printer_time_out_ms = static_cast<uint32_t>(seconds) * 1000;
+    }
   }
   if (const char* d = std::getenv("ZEPHRAN_DISPLAY")) {
     if (std::strcmp(d, "mono") == 0) s.mode = 7;
@@ -164,6 +185,7 @@ void configure_from_environment() {
   // Tests of crash recovery name a step of a save to die at.
   if (const char* k = std::getenv("ZEPHRAN_KILL_AT")) s.kill_at = k;
   map_drives_from_environment();
+  return problem.empty();
 }
 
 void map_drives_from_environment() {

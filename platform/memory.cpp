@@ -1,6 +1,11 @@
 // The allocation pool: a budget that the system's big buffers are counted
 // against, so "bytes the allocator can still hand out" is a real number and a
 // small budget makes every memory refusal reachable.
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -14,6 +19,53 @@ namespace {
 constexpr size_t kHeader = alignof(std::max_align_t) > sizeof(size_t) ? alignof(std::max_align_t)
                                                                        : sizeof(size_t);
 }  // namespace
+
+size_t largest_pool_budget() {
+  // The user half of a 64-bit address space is 2^47 bytes; a limit on the
+  // process's address space lowers it.
+  size_t largest = sizeof(size_t) >= 8 ? (size_t(1) << 47) : (SIZE_MAX >> 1);
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < largest)
+    largest = static_cast<size_t>(limit.rlim_cur);
+  return largest;
+}
+
+bool parse_pool_budget(const char* text, size_t& bytes, std::string& problem) {
+  problem.clear();
+  const size_t largest = largest_pool_budget();
+  char range[96];
+  std::snprintf(range, sizeof range, "a whole number of bytes from 1 to %zu", largest);
+  size_t value = 0;
+  const char* p = text ? text : "";
+  bool digits = *p != '\0';
+  bool overflow = false;
+  for (; *p; ++p) {
+    if (*p < '0' || *p > '9') {
+      digits = false;
+      break;
+    }
+    const size_t digit = static_cast<size_t>(*p - '0');
+    if (value > (SIZE_MAX - digit) / 10) {
+      overflow = true;
+      continue;
+    }
+    value = value * 10 + digit;
+  }
+  if (!digits) {
+    problem = std::string("ZEPHRAN_MEMORY=\"") + (text ? text : "") + "\" is not " + range;
+    return false;
+  }
+  if (overflow || value > largest) {
+    problem = std::string("ZEPHRAN_MEMORY=") + text + " is beyond this machine's address space; give " + range;
+    return false;
+  }
+  if (value == 0) {
+    problem = std::string("ZEPHRAN_MEMORY=0 leaves no memory; give ") + range;
+    return false;
+  }
+  bytes = value;
+  return true;
+}
 
 void set_pool_budget(size_t bytes) { state().budget = bytes; }
 size_t pool_budget() { return state().budget; }

@@ -2,10 +2,13 @@
 // workbench with the fixed tokens, and the editor hand-off loop.
 #include "platform/menu_manager.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -173,6 +176,75 @@ int run_editor(const std::string& host_file) {
   return rc;
 }
 
+// The lock of a home: ZEPHRAN.LCK, locked (flock) for as long as a manager
+// runs on the home, so that a second manager on the same home knows it is
+// the second. The lock goes with the process however it ends; the file holds
+// the manager's process id and, while the user edits a text, the text's
+// path, for the second manager's message.
+constexpr const char* kLock = "C:\\ZEPHRAN\\ZEPHRAN.LCK";
+
+int lock_fd = -1;
+
+void write_lock_note(const std::string& editing) {
+  if (lock_fd < 0) return;
+  std::string note = std::to_string(getpid()) + "\n";
+  if (!editing.empty()) note += "EDIT " + editing + "\n";
+  if (ftruncate(lock_fd, 0) == 0) {
+    ssize_t ignored = pwrite(lock_fd, note.data(), note.size(), 0);
+    (void)ignored;
+  }
+}
+
+// Takes the home's lock. False, with the message for the user, when another
+// manager holds it (or the lock file cannot be made).
+bool lock_home(std::string& problem) {
+  const std::string path = host_of(kLock);
+  int fd = path.empty() ? -1 : open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
+  if (fd < 0) {
+    problem = "cannot make the lock file " + (path.empty() ? std::string(kLock) : path) + " (" +
+              std::strerror(errno) + ")";
+    return false;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    problem = "the lock file " + path + " is not a plain file";
+    return false;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    char buffer[512];
+    ssize_t n = pread(fd, buffer, sizeof buffer - 1, 0);
+    close(fd);
+    std::string note = n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+    const std::string pid = note.substr(0, note.find('\n'));
+    const size_t edit = note.find("\nEDIT ");
+    const std::string who = pid.empty() ? std::string("another zephran") : "another zephran (process " + pid + ")";
+    if (edit != std::string::npos) {
+      std::string text = note.substr(edit + 6);
+      text = text.substr(0, text.find('\n'));
+      problem = who + " uses the home " + std::string(kHome) + " and is editing " + text +
+                "; finish that edit there, then start Zephran again";
+    } else {
+      problem = who + " already runs on the home " + std::string(kHome) +
+                "; use that one, or end it first";
+    }
+    return false;
+  }
+  lock_fd = fd;
+  write_lock_note("");
+  return true;
+}
+
+// Writes the hand-off file as the workbench does (the path, no line end),
+// never through a link.
+bool write_handoff_file(const std::string& host_file, const std::string& dos_text) {
+  int fd = open(host_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
+  if (fd < 0) return false;
+  bool ok = write(fd, dos_text.data(), dos_text.size()) == static_cast<ssize_t>(dos_text.size());
+  ok = close(fd) == 0 && ok;
+  return ok;
+}
+
 void usage() {
   std::puts(
       "Usage: zephran [--help]\n"
@@ -185,13 +257,16 @@ void usage() {
       "Your Zephran home is C:\\ZEPHRAN\\, the folder ZEPHRAN of drive C: (your home\n"
       "directory unless ZEPHRAN_DRIVES maps C: elsewhere). The first run makes it\n"
       "and copies the cypher database, the help file and the sample text into it.\n"
+      "One zephran runs on a home at a time (the lock file ZEPHRAN.LCK in it).\n"
       "\n"
       "Environment:\n"
       "  ZEPHRAN_DRIVES   drive letters and their folders, e.g. C=/home/me;A=/media/zephran\n"
       "  ZEPHRAN_LPT1..3  printer targets: a file, or |command such as |lp -d NAME\n"
+      "  ZEPHRAN_PRINTER_TIMEOUT  seconds a printer target may take to accept its bytes\n"
+      "                   before the time-out box (1 to 3600, default 10)\n"
       "  ZEPHRAN_DISPLAY  mono for a monochrome display\n"
       "  ZEPHRAN_PATH     the DOS PATH searched for ZEPHRAN.DAT and ZEPHRAN.HLP\n"
-      "  ZEPHRAN_MEMORY   memory budget in bytes\n"
+      "  ZEPHRAN_MEMORY   memory budget in bytes (default 256 MiB)\n"
       "  ZEPHRAN_DATA     folder of the data files given to a new home\n"
       "  ZEPHRAN_ZEPWORD  the workbench program to start\n"
       "  VISUAL, EDITOR   the editor");
@@ -251,6 +326,30 @@ namespace {
 
 volatile pid_t running_child = 0;
 
+// The terminal as the manager found it, so that a program that dies without
+// giving it back (a crash, SIGKILL) does not leave it raw, on the alternate
+// screen, with the cursor hidden and the keypad in application mode.
+struct TerminalState {
+  bool saved = false;
+  struct termios modes;
+};
+
+TerminalState save_terminal() {
+  TerminalState t;
+  t.saved = isatty(0) && tcgetattr(0, &t.modes) == 0;
+  return t;
+}
+
+void restore_terminal_after(const TerminalState& t) {
+  if (!t.saved) return;
+  tcsetattr(0, TCSAFLUSH, &t.modes);
+  if (!isatty(1)) return;
+  const std::string out = terminal_reset_sequence() + "\r\n";
+  std::fflush(stdout);
+  ssize_t ignored = write(1, out.data(), out.size());
+  (void)ignored;
+}
+
 // The manager passes an end request on to the program it runs, so the
 // workbench can give the terminal back before the manager goes.
 void forward_signal(int sig) {
@@ -278,6 +377,7 @@ int run_program(const std::string& program, const std::vector<std::string>& argv
   sigaction(SIGQUIT, &ignore, &old_quit);
   sigaction(SIGTERM, &forward, &old_term);
   sigaction(SIGHUP, &forward, &old_hup);
+  const TerminalState terminal = save_terminal();
   pid_t child = fork();
   if (child == 0) {
     signal(SIGINT, SIG_DFL);
@@ -300,6 +400,10 @@ int run_program(const std::string& program, const std::vector<std::string>& argv
     }
     if (WIFEXITED(status)) result = WEXITSTATUS(status);
     else if (WIFSIGNALED(status)) result = 128 + WTERMSIG(status);
+    // A program that ended on a signal or with a code of its own may have
+    // left the terminal as it had it; the manager gives it back before it
+    // says anything.
+    if (WIFSIGNALED(status) || result > 1) restore_terminal_after(terminal);
   }
   running_child = 0;
   sigaction(SIGINT, &old_int, nullptr);
@@ -334,8 +438,14 @@ int run_menu_manager(int argc, char** argv, FirstSettingsWriter write_first_sett
 
   bool first_time = false;
   if (!prepare_home(first_time, write_first_settings)) return 1;
+  std::string problem;
+  if (!lock_home(problem)) {
+    std::fprintf(stderr, "zephran: %s\n", problem.c_str());
+    return 1;
+  }
   const std::string handoff = host_of(std::string(kHome) + "ZEPTALK.$$$");
-  // A request left by a run that never came back is not the user's wish now.
+  // A request left by a run that never came back is not the user's wish now
+  // (no other manager runs on this home: it holds the lock).
   if (!handoff.empty()) std::remove(handoff.c_str());
 
   const std::string program = zepword_program();
@@ -343,11 +453,23 @@ int run_menu_manager(int argc, char** argv, FirstSettingsWriter write_first_sett
     std::fprintf(stderr, "zephran: cannot find the workbench program zepword\n");
     return 1;
   }
-  bool editing = false;
+  // The text being edited: the manager keeps it itself and writes the
+  // hand-off again just before it starts the workbench on it, so that
+  // nothing that happens to the file during the edit loses the user's text.
+  std::string edited;
   for (;;) {
     std::vector<std::string> args = {kWorkbenchDosPath, first_time ? "ZEPINIT" : "ZEPTALK", kRevision};
-    if (editing) args.push_back("EDIT");
+    if (!edited.empty()) {
+      const std::string file = host_of(std::string(kHome) + "ZEPTALK.$$$");
+      if (!file.empty() && write_handoff_file(file, edited)) {
+        args.push_back("EDIT");
+      } else {
+        tell_and_wait("could not hand " + edited + " back to the workbench (" + std::strerror(errno) +
+                      "); open it again from the Select menu");
+      }
+    }
     first_time = false;
+    write_lock_note("");
     int rc = run_program(program, args);
     if (rc == 127) {
       std::fprintf(stderr, "zephran: could not start %s\n", program.c_str());
@@ -361,17 +483,18 @@ int run_menu_manager(int argc, char** argv, FirstSettingsWriter write_first_sett
 
     std::string bytes;
     std::string file = host_of(std::string(kHome) + "ZEPTALK.$$$");
+    edited.clear();
     if (file.empty() || !read_host_file(file, bytes)) return 0;
+    std::remove(file.c_str());
     const std::string dos_text = handoff_text(bytes);
     std::string host_text;
     if (dos_text.empty() || !host_path(dos_text, host_text)) {
       tell_and_wait("the text \"" + dos_text + "\" handed over for editing is on no drive this system knows");
-      std::remove(file.c_str());
-      editing = false;
       continue;
     }
+    write_lock_note(dos_text);
     run_editor(host_text);
-    editing = true;
+    edited = dos_text;
   }
 }
 

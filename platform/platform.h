@@ -294,6 +294,11 @@ bool valid_dos_name(const std::string& name);
 // The allocation pool the system's big buffers are counted against.
 // ZEPHRAN_MEMORY (bytes) sets the budget; the default is 256 MiB.
 void set_pool_budget(size_t bytes);
+// Reads a budget as ZEPHRAN_MEMORY gives it: decimal digits only, from 1 to
+// largest_pool_budget() (the machine's address space, or the process's limit
+// on it). False for anything else, with the one line that says why.
+bool parse_pool_budget(const char* text, size_t& bytes, std::string& problem);
+size_t largest_pool_budget();
 size_t pool_budget();
 // Bytes the allocator can still hand out (a cache the pool may take back
 // counts as free).
@@ -345,11 +350,31 @@ constexpr uint8_t kPrinterTimeOut = 0x01, kPrinterIoError = 0x08, kPrinterSelect
 uint8_t printer_status(int port);
 // INT 17h function 00h: sends one byte and returns the status after it.
 uint8_t printer_send(int port, uint8_t byte);
-// Flushes and closes the port's target (end of a report).
-void printer_flush(int port);
-// The same; false when the last bytes could not be delivered (a full disk, a
-// print command that failed), which no send could have noticed.
+// Sends a run of bytes as function 00h would one by one, and returns the
+// status after them; `accepted` tells how many the port took (all of them
+// unless the status reports a time-out). A real port collects the bytes and
+// writes them out a buffer at a time; a target that does not take them
+// within the printer time-out reports a time-out (selected, time-out), one
+// whose write failed a time-out and an I/O error.
+uint8_t printer_write(int port, const uint8_t* bytes, size_t n, size_t& accepted);
+// Ends a report: delivers what waits, closes the target and waits for its
+// print command to end. Returns the status: ready when all arrived; a
+// time-out alone when the target still does not take its bytes or the
+// command does not end within the time-out (the port stays as it is: close
+// again to wait once more, or abort); a time-out and an I/O error when the
+// bytes could not be delivered (a full disk, a print command that failed).
+uint8_t printer_close(int port);
+// printer_close, true when it returned ready.
 bool printer_finish(int port);
+// printer_close, giving up on the target when it does not answer at once.
+void printer_flush(int port);
+// Gives up on the port's target at once: the bytes that wait are dropped,
+// its pipe closed and its print command ended with its process group.
+void printer_abort(int port);
+// How long a real target may take to accept bytes or to end its command
+// before the port reports a time-out (default 10 s, ZEPHRAN_PRINTER_TIMEOUT
+// in seconds). A key pressed meanwhile cuts the wait short.
+void set_printer_time_out(uint32_t milliseconds);
 
 // Points a port at a host file (appended to) or "|command" (a pipe to a print
 // command), as ZEPHRAN_LPTn does at start-up. After this call the port prints

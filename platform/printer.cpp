@@ -26,21 +26,41 @@ uint8_t printer_status(int port) {
   return target_status(port);
 }
 
-uint8_t printer_send(int port, uint8_t byte) {
+uint8_t printer_write(int port, const uint8_t* bytes, size_t n, size_t& accepted) {
+  accepted = 0;
   if (!valid_port(port)) return kPrinterFailed;
-  if (!recorded(port)) return target_send(port, byte);
+  if (!recorded(port)) return target_write(port, bytes, n, accepted);
   HeadlessPrinter& p = state().headless_printers[port];
-  if (p.time_out_after >= 0 && static_cast<long>(p.received.size()) >= p.time_out_after)
-    return p.status | kPrinterTimeOut;
-  p.received += static_cast<char>(byte);
-  return p.status;
+  size_t room = n;
+  if (p.time_out_after >= 0) {
+    const size_t have = p.received.size();
+    const size_t limit = static_cast<size_t>(p.time_out_after);
+    room = have >= limit ? 0 : std::min(n, limit - have);
+  }
+  p.received.append(reinterpret_cast<const char*>(bytes), room);
+  accepted = room;
+  return room < n ? (p.status | kPrinterTimeOut) : p.status;
 }
 
-bool printer_finish(int port) {
-  if (!valid_port(port)) return false;
-  return target_finish(port);
+uint8_t printer_send(int port, uint8_t byte) {
+  size_t accepted = 0;
+  return printer_write(port, &byte, 1, accepted);
 }
 
-void printer_flush(int port) { printer_finish(port); }
+uint8_t printer_close(int port) {
+  if (!valid_port(port)) return kPrinterFailed;
+  return target_close(port);
+}
+
+bool printer_finish(int port) { return printer_close(port) == kPrinterReady; }
+
+void printer_flush(int port) {
+  // Whatever does not arrive now is given up: the caller does not wait.
+  if (valid_port(port) && printer_close(port) != kPrinterReady) target_abort(port);
+}
+
+void printer_abort(int port) {
+  if (valid_port(port)) target_abort(port);
+}
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // The real printer targets behind the INT 17h calls (printer_targets.cpp).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/platform.h"
@@ -11,11 +12,16 @@ constexpr uint8_t kPrinterReady = kPrinterSelected | kPrinterNotBusy;
 // A target that fails looks like a printer that is on line but stops
 // answering: selected, timed out, I/O error.
 constexpr uint8_t kPrinterFailed = kPrinterSelected | kPrinterTimeOut | kPrinterIoError;
+// A target that does not take its bytes within the time-out: a busy printer
+// that timed out.
+constexpr uint8_t kPrinterStalled = kPrinterSelected | kPrinterTimeOut;
 
 uint8_t target_status(int port);
-uint8_t target_send(int port, uint8_t byte);
-// Flushes and closes the port's target; false when its last bytes could not
-// be delivered. The next report tries the target afresh.
-bool target_finish(int port);
+// Takes bytes for the port's target; `accepted` tells how many it took
+// before a failure or a stall.
+uint8_t target_write(int port, const uint8_t* bytes, size_t n, size_t& accepted);
+// Delivers what waits and closes the target (see printer_close).
+uint8_t target_close(int port);
+void target_abort(int port);
 
 }  // namespace platform

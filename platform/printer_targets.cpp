@@ -1,11 +1,23 @@
 // Real printer ports: each port prints into a host file (appended to) or a
 // pipe to a print command the user configured (ZEPHRAN_LPTn), and its status
 // comes from what really happened to the bytes.
+//
+// The bytes a port takes are kept until a buffer's worth is there and then
+// written in one call, so printing costs about what writing a file costs.
+// Every target is written without blocking: a target that does not take its
+// bytes within the printer time-out (a print command that stopped reading, a
+// FIFO nobody empties) makes the port report a time-out, and the program
+// shows its box instead of freezing. A print command runs in a process group
+// of its own, which Abort and every exit end.
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 #include "platform/internal.h"
 #include "platform/printer_ports.h"
@@ -14,135 +26,286 @@ namespace platform {
 
 namespace {
 
-pid_t pipe_children[3] = {0, 0, 0};
+// Bytes a port collects before it writes them out.
+constexpr size_t kPrinterBuffer = 256 * 1024;
+
+// The process groups of the running print commands, for the signal handler.
+volatile pid_t print_groups[3] = {0, 0, 0};
 
 // Starts the print command with its standard input on a pipe. The command is
 // the user's own printer setting, so it is run the way the user wrote it,
 // through /bin/sh; its output goes nowhere so it cannot spoil the screen.
-FILE* start_command(int port, const std::string& command) {
+// Returns the pipe's writing end (non-blocking), or -1.
+int start_command(PrinterTarget& t, int port, const std::string& command) {
   int fds[2];
-  if (pipe(fds) != 0) return nullptr;
+  if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+  const pid_t parent = getpid();
   pid_t child = fork();
   if (child < 0) {
     close(fds[0]);
     close(fds[1]);
-    return nullptr;
+    return -1;
   }
   if (child == 0) {
+    // A group of its own, so that ending the job ends everything it started;
+    // and it goes when the program goes, however that happens.
+    setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(127);
     dup2(fds[0], 0);
-    close(fds[0]);
-    close(fds[1]);
     int null = open("/dev/null", O_WRONLY);
     if (null >= 0) {
       dup2(null, 1);
       dup2(null, 2);
-      if (null > 2) close(null);
     }
     signal(SIGPIPE, SIG_DFL);
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+    signal(SIGHUP, SIG_DFL);
     execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
+  // Both sides set the group, so it is there whichever runs first.
+  setpgid(child, child);
   close(fds[0]);
-  fcntl(fds[1], F_SETFD, FD_CLOEXEC);
-  pipe_children[port] = child;
-  FILE* f = fdopen(fds[1], "w");
-  if (!f) close(fds[1]);
-  return f;
+  fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+  t.child = child;
+  print_groups[port] = child;
+  return fds[1];
+}
+
+// A user who presses a key while the program waits for the printer wants
+// the printer's box now rather than after the whole time-out. The key only
+// ends the wait (the box waits for one of its own); Ctrl-C stays for the key
+// wait that follows.
+bool key_cuts_wait() {
+  if (state().headless || !terminal_key_waiting()) return false;
+  if (terminal_read_key() == kBreakKey) g_break_requested = 1;
+  return true;
+}
+
+enum class Delivery { done, stalled, failed };
+
+Delivery write_pending(PrinterTarget& t, bool wait);
+
+// Writes what is pending, waiting at most the printer time-out (none with
+// wait false) for a target that does not take it.
+Delivery deliver(PrinterTarget& t, bool wait) {
+  Delivery d = write_pending(t, wait);
+  t.stalled = d == Delivery::stalled;
+  return d;
+}
+
+Delivery write_pending(PrinterTarget& t, bool wait) {
+  const uint32_t began = milliseconds();
+  while (t.delivered < t.pending.size()) {
+    ssize_t n = write(t.fd, t.pending.data() + t.delivered, t.pending.size() - t.delivered);
+    if (n > 0) {
+      t.delivered += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return Delivery::failed;
+    const uint32_t spent = milliseconds() - began;
+    if (!wait || spent >= state().printer_time_out_ms) return Delivery::stalled;
+    struct pollfd p = {t.fd, POLLOUT, 0};
+    const uint32_t left = state().printer_time_out_ms - spent;
+    int r = poll(&p, 1, static_cast<int>(left < 100 ? left : 100));
+    if (r < 0 && errno != EINTR) return Delivery::failed;
+    if (r > 0 && (p.revents & (POLLERR | POLLHUP)) && !(p.revents & POLLOUT)) return Delivery::failed;
+    if (r == 0 && key_cuts_wait()) return Delivery::stalled;
+  }
+  t.pending.clear();
+  t.delivered = 0;
+  return Delivery::done;
+}
+
+// Waits up to the time-out (none with wait false) for the print command to
+// end. True once it ended; its exit code goes to `ok`.
+bool command_ended(PrinterTarget& t, int port, bool wait, bool& ok) {
+  const uint32_t began = milliseconds();
+  for (;;) {
+    int status = 0;
+    pid_t r = waitpid(t.child, &status, WNOHANG);
+    if (r == t.child || (r < 0 && errno == ECHILD)) {
+      ok = r == t.child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      t.child = 0;
+      print_groups[port] = 0;
+      return true;
+    }
+    if (r < 0 && errno == EINTR) continue;
+    if (!wait || milliseconds() - began >= state().printer_time_out_ms || key_cuts_wait()) return false;
+    usleep(10000);
+  }
+}
+
+// Ends the print command and everything it started.
+void end_command(PrinterTarget& t, int port) {
+  if (t.child <= 0) return;
+  kill(-t.child, SIGTERM);
+  kill(t.child, SIGTERM);
+  bool ok = false;
+  for (int i = 0; i < 50; ++i) {
+    if (command_ended(t, port, false, ok)) break;
+    usleep(10000);
+  }
+  if (t.child > 0) {
+    kill(-t.child, SIGKILL);
+    kill(t.child, SIGKILL);
+    while (waitpid(t.child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    t.child = 0;
+    print_groups[port] = 0;
+  }
+  // Whatever else the command left in its group goes too.
 }
 
 bool open_target(int port) {
   PrinterTarget& t = state().targets[port];
-  if (t.file) return true;
+  if (t.fd >= 0) return true;
   if (t.setting.empty()) return false;
+  if (t.child > 0) {
+    // The command of the report before has not ended yet: it gets its time,
+    // and is ended after it, before a new one starts.
+    bool ok = false;
+    if (!command_ended(t, port, true, ok)) end_command(t, port);
+  }
+  t.pending.clear();
+  t.delivered = 0;
   if (t.setting[0] == '|') {
     std::string command = t.setting.substr(1);
     if (command.find_first_not_of(" \t") == std::string::npos) return false;
-    t.file = start_command(port, command);
     t.is_pipe = true;
+    t.fd = start_command(t, port, command);
   } else {
-    t.file = std::fopen(t.setting.c_str(), "ab");
+    // Without blocking: a FIFO that nobody reads fails at once (ENXIO)
+    // instead of hanging in the open.
     t.is_pipe = false;
+    t.fd = open(t.setting.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+                0666);
   }
-  return t.file != nullptr;
+  return t.fd >= 0;
 }
 
-// Closes a target; false when its last bytes could not be delivered.
-bool close_target(int port) {
+void close_fd(PrinterTarget& t) {
+  if (t.fd >= 0) close(t.fd);
+  t.fd = -1;
+  t.pending.clear();
+  t.delivered = 0;
+  t.stalled = false;
+}
+
+// Gives up on the target at once: what waits is dropped, the pipe closed and
+// the print command ended.
+void drop_target(int port) {
   PrinterTarget& t = state().targets[port];
-  if (!t.file) return true;
-  bool ok = std::fflush(t.file) == 0;
-  ok = std::fclose(t.file) == 0 && ok;
-  t.file = nullptr;
-  if (t.is_pipe && pipe_children[port] > 0) {
-    int status = 0;
-    while (waitpid(pipe_children[port], &status, 0) < 0 && errno == EINTR) {
-    }
-    pipe_children[port] = 0;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ok = false;
-  }
-  return ok;
+  close_fd(t);
+  end_command(t, port);
+  t.failed = false;
 }
 
 }  // namespace
 
 void close_printer_targets() {
-  for (int port = 0; port < 3; ++port) close_target(port);
+  for (int port = 0; port < 3; ++port) {
+    PrinterTarget& t = state().targets[port];
+    if (t.fd >= 0) deliver(t, false);
+    close_fd(t);
+    if (t.child > 0) {
+      // A command that takes its input and ends by itself gets a moment.
+      bool ok = false;
+      for (int i = 0; i < 50 && !command_ended(t, port, false, ok); ++i) usleep(10000);
+    }
+    end_command(t, port);
+  }
 }
+
+void end_print_commands_from_signal() {
+  for (int port = 0; port < 3; ++port) {
+    const pid_t group = print_groups[port];
+    if (group > 0) kill(-group, SIGTERM);
+  }
+}
+
+void set_printer_time_out(uint32_t milliseconds) { state().printer_time_out_ms = milliseconds; }
 
 uint8_t target_status(int port) {
-  PlatformState& s = state();
-  PrinterTarget& t = s.targets[port];
+  PrinterTarget& t = state().targets[port];
   if (t.setting.empty()) return kPrinterFailed;
-  if (t.setting[0] == '|') {
-    // A command only starts with the first byte; once its pipe broke, the
-    // port stays failed until the report ends (printer_flush).
-    return t.failed ? kPrinterFailed : kPrinterReady;
+  // Once its bytes could not be written the port stays failed until the
+  // report ends (printer_close).
+  if (t.failed) return kPrinterFailed;
+  if (t.fd >= 0 && t.stalled) {
+    // Stalled before: a retry waits once more for the target.
+    Delivery d = deliver(t, true);
+    if (d == Delivery::failed) {
+      t.failed = true;
+      return kPrinterFailed;
+    }
+    return d == Delivery::done ? kPrinterReady : kPrinterStalled;
   }
+  if (t.setting[0] == '|') return kPrinterReady;  // a command starts with the first byte
   // A file target is opened at once so a folder that is not there shows up
   // before printing starts, and a retry after the user fixed it succeeds.
-  if (!t.file && !open_target(port)) {
-    t.failed = true;
-    return kPrinterFailed;
-  }
-  t.failed = false;
+  if (t.fd < 0 && !open_target(port)) return kPrinterFailed;
   return kPrinterReady;
 }
 
-uint8_t target_send(int port, uint8_t byte) {
-  PlatformState& s = state();
-  PrinterTarget& t = s.targets[port];
+uint8_t target_write(int port, const uint8_t* bytes, size_t n, size_t& accepted) {
+  PrinterTarget& t = state().targets[port];
+  accepted = 0;
   if (t.failed) return kPrinterFailed;
-  if (!open_target(port)) {
-    t.failed = true;
-    return kPrinterFailed;
-  }
-  bool ok = std::fputc(byte, t.file) != EOF;
-  // Lines go out as they are finished, so a print command that died is
-  // noticed while the report is still being printed.
-  if (ok && (byte == '\n' || byte == '\f')) ok = std::fflush(t.file) == 0;
-  if (!ok) {
-    t.failed = true;
-    close_target(port);
-    return kPrinterFailed;
+  // A target that cannot be opened is tried again at the next status check.
+  if (!open_target(port)) return kPrinterFailed;
+  while (accepted < n) {
+    if (t.pending.size() >= kPrinterBuffer) {
+      Delivery d = deliver(t, true);
+      if (d == Delivery::stalled) return kPrinterStalled;
+      if (d == Delivery::failed) {
+        t.failed = true;
+        close_fd(t);
+        return kPrinterFailed;
+      }
+    }
+    const size_t take = std::min(n - accepted, kPrinterBuffer - t.pending.size());
+    t.pending.append(reinterpret_cast<const char*>(bytes) + accepted, take);
+    accepted += take;
   }
   return kPrinterReady;
 }
+
+uint8_t target_close(int port) {
+  PrinterTarget& t = state().targets[port];
+  bool failed = t.failed;
+  if (t.fd >= 0 && !failed) {
+    const Delivery d = deliver(t, true);
+    if (d == Delivery::stalled) return kPrinterStalled;
+    failed = d == Delivery::failed;
+  }
+  close_fd(t);
+  // The next report tries the target afresh (the user may have fixed it).
+  t.failed = false;
+  if (failed) {
+    end_command(t, port);
+    return kPrinterFailed;
+  }
+  if (t.child > 0) {
+    bool ok = false;
+    if (!command_ended(t, port, true, ok)) return kPrinterStalled;
+    return ok ? kPrinterReady : kPrinterFailed;
+  }
+  return kPrinterReady;
+}
+
+void target_abort(int port) { drop_target(port); }
 
 void set_printer_target(int port, const std::string& setting) {
   if (port < 0 || port >= 3) return;
-  close_target(port);
+  drop_target(port);
   PrinterTarget& t = state().targets[port];
   t.setting = setting;
   t.failed = false;
   t.explicit_target = true;
-}
-
-bool target_finish(int port) {
-  PrinterTarget& t = state().targets[port];
-  bool delivered = close_target(port);
-  // The next report tries the target afresh (the user may have fixed it).
-  t.failed = false;
-  return delivered;
 }
 
 }  // namespace platform

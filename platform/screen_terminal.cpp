@@ -51,6 +51,7 @@ attr_t attributes_of(uint8_t a, short& pair) {
 }
 
 bool big_enough() {
+  if (!screen) return true;
   int rows, columns;
   getmaxyx(stdscr, rows, columns);
   return rows >= kRows && columns >= kColumns;
@@ -175,6 +176,8 @@ void terminal_present(bool force) {
   move(s.cursor_row, s.cursor_column);
   refresh();
 }
+
+bool terminal_big_enough() { return big_enough(); }
 
 void terminal_bell() {
   if (screen) beep();

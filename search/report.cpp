@@ -277,6 +277,7 @@ ReportWriter::ReportWriter(const ReportTarget& target, bool show_panel)
   find_first_words();
   utf8_ = text::text_from_utf8();
   charset_ = text::current_charset();
+  if (target_.printer) devices::set_before_printer_problem(before_printer_problem, this);
 }
 
 const std::string& ReportWriter::utf8_piece(const char* bytes, size_t n) {
@@ -288,6 +289,7 @@ const std::string& ReportWriter::utf8_piece(const char* bytes, size_t n) {
 }
 
 ReportWriter::~ReportWriter() {
+  if (target_.printer) devices::set_before_printer_problem(nullptr, nullptr);
   if (stream_ != nullptr) platform::close_stream(stream_);
   if (counted_ != 0) platform::pool_release(counted_);
   if (first_word_counted_ != 0) platform::pool_release(first_word_counted_);
@@ -346,6 +348,7 @@ void ReportWriter::show(const WalkView& view) {
   ui::panel_number(ui::CURRENT_FOUND, view.current_found);
   ui::panel_grand_total(view.grand_total);
   shown_at_ = platform::milliseconds();
+  view_unshown_ = false;
 }
 
 void ReportWriter::show_phrase(uint16_t value, uint16_t found, const Place& first, const Place& last) {
@@ -356,6 +359,26 @@ void ReportWriter::show_phrase(uint16_t value, uint16_t found, const Place& firs
   v.current_found = found;
   v.grand_total = written_ + unconfirmed_ + in_flight_ + pending_ + 1;
   show(v);
+}
+
+// A phrase on its way to the printer: on the panel at the panel's rate, and
+// always before a printer box or the retry dialog opens (the hook below).
+void ReportWriter::note_printed_phrase(uint16_t value, uint16_t found, const Place& first,
+                                       const Place& last) {
+  WalkView& v = view_;
+  v.value = value;
+  v.start = first;
+  v.end = last;
+  v.current_found = found;
+  v.grand_total = written_ + unconfirmed_ + in_flight_ + pending_ + 1;
+  view_unshown_ = true;
+  // The clock is read every few phrases only: phrases come by the million.
+  if ((++printed_phrases_ & 31) == 0 && platform::milliseconds() - shown_at_ >= kShowEveryMs) show(v);
+}
+
+void ReportWriter::before_printer_problem(void* writer) {
+  ReportWriter* w = static_cast<ReportWriter*>(writer);
+  if (w->view_unshown_) w->show(w->view_);
 }
 
 // The report file, opened for appending when it is not open.
@@ -476,15 +499,18 @@ bool ReportWriter::write_phrase(uint16_t value, uint16_t found, bool header, con
   if (target_.printer) {
     // Printing may stop for a printer problem and wait for the user: the
     // panel shows this phrase first.
-    show_phrase(value, found, first, last);
-    std::string piece;
+    note_printed_phrase(value, found, first, last);
     if (header) {
+      std::string piece;
       append_value_header(piece, value, cypher_number, text_file, "\n");
       if (!devices::print_text(piece.c_str())) return false;
-      piece.clear();
     }
-    append_phrase_entry(piece, found, first, last, "\n");
-    if (!devices::print_text(piece.c_str())) return false;
+    // The entry is made in a piece kept from phrase to phrase.
+    const size_t bound = entry_bound(text_, first, last) + 1;
+    if (print_piece_.size() < bound) print_piece_.resize(bound);
+    char* end = put_entry<false>(&print_piece_[0], text_, found, first, last);
+    *end = '\0';
+    if (!devices::print_text(print_piece_.data())) return false;
     ++written_;
     return true;
   }

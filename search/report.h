@@ -76,6 +76,8 @@ class ReportWriter : public WalkOutput {
 
  private:
   void show_phrase(uint16_t value, uint16_t found, const Place& first, const Place& last);
+  void note_printed_phrase(uint16_t value, uint16_t found, const Place& first, const Place& last);
+  static void before_printer_problem(void* writer);
   bool open_file();
   bool written_or_closed(bool ok);
   bool append_to_file(const char* bytes, size_t n);
@@ -104,6 +106,9 @@ class ReportWriter : public WalkOutput {
   bool first_flushed_ = false;
   WalkView view_;
   uint32_t shown_at_ = 0;
+  bool view_unshown_ = false;  // view_ holds a printed phrase the panel does not show yet
+  uint32_t printed_phrases_ = 0;
+  std::string print_piece_;  // the entry being printed
   uint32_t looked_at_ = 0;
   bool looked_ = false;
   uint64_t looks_ = 0;

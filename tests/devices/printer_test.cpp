@@ -242,6 +242,72 @@ TEST_F(PrinterTest, EndOfReportTellsWhetherTheTargetTookEverything) {
   EXPECT_EQ(session.read_file("OUT.PRN"), "Report line\n\r");
 }
 
+// A real target that stops taking the bytes (a print command that no longer
+// reads) or breaks the pipe: printing goes in buffers, yet the retry dialog
+// comes at once when a buffer does not go out, and the status check of the
+// Retry shows the time-out box before the dialog names the problem. Abort
+// ends the report and the command; the end of the report then has nothing
+// left to report.
+TEST_F(PrinterTest, StalledOrBrokenTargetShowsItsBoxesAndAbortEndsTheReport) {
+  platform::set_printer_time_out(100);
+  std::string text;
+  while (text.size() < (2u << 20)) text += "A line of the report\n";
+  const char* commands[] = {"|exec sleep 30", "|exit 0"};
+  for (const char* command : commands) {
+    SCOPED_TRACE(command);
+    shots().clear();
+    platform::set_printer_target(0, command);
+    // The dialog (Retry), the time-out box, the dialog again (Abort).
+    platform::headless_push_keys({SHOT, ui::key::ENTER, SHOT, ui::key::ENTER, SHOT, ui::key::DOWN, ui::key::ENTER});
+    EXPECT_EQ(devices::print_text(text.c_str()), 0);
+    ASSERT_EQ(shots().size(), 3u);
+    const int title = shots()[0].find_row("PRINTER PROBLEM");
+    ASSERT_GE(title, 0) << shots()[0].dump();
+    EXPECT_EQ(shots()[0].row(title + 2).find("Printer"), std::string::npos) << shots()[0].dump();
+    EXPECT_TRUE(shots()[0].has("Abort Printing"));
+    EXPECT_TRUE(shots()[1].has("Has Timed Out on an Attempt")) << shots()[1].dump();
+    EXPECT_TRUE(shots()[2].has("Printer has Timed Out")) << shots()[2].dump();
+    EXPECT_EQ(devices::end_printing(), 1);
+    EXPECT_EQ(shots().size(), 3u) << "no box at the end of an aborted report";
+    EXPECT_EQ(platform::headless_keys_left(), 0u);
+  }
+}
+
+// A print command that takes the whole report but never ends: the end of the
+// report shows the time-out box and the dialog; Retry waits once more, Abort
+// gives up with the report unprinted.
+TEST_F(PrinterTest, PrintCommandThatNeverEndsTimesOutAtTheEndOfTheReport) {
+  platform::set_printer_time_out(100);
+  platform::set_printer_target(0, "|cat >/dev/null; exec sleep 30");
+  EXPECT_EQ(devices::print_text("Report line\n"), 1);
+  platform::headless_push_keys({SHOT, ui::key::ENTER, SHOT, ui::key::ENTER,    // box, Retry
+                                ui::key::ENTER, ui::key::DOWN, ui::key::ENTER});  // box, Abort
+  EXPECT_EQ(devices::end_printing(), 0);
+  ASSERT_EQ(shots().size(), 2u);
+  EXPECT_TRUE(shots()[0].has("Has Timed Out on an Attempt")) << shots()[0].dump();
+  EXPECT_TRUE(shots()[1].has("Printer has Timed Out")) << shots()[1].dump();
+  EXPECT_TRUE(shots()[1].has("Retry Printing"));
+  EXPECT_EQ(platform::headless_keys_left(), 0u);
+}
+
+// The bytes a file target gets are those the port was sent, with the
+// line-feed rule, across pieces larger than one status check takes.
+TEST_F(PrinterTest, FileTargetGetsEveryByteAcrossPieces) {
+  std::string text, want;
+  for (int i = 0; text.size() < 20000; ++i) {
+    const std::string line = "Phrase " + std::to_string(i);
+    text += line + "\n";
+    want += line + "\x0A\x0D";
+  }
+  platform::set_printer_target(0, session.host("OUT.PRN"));
+  core::settings().line_feed = 1;
+  EXPECT_EQ(devices::print_text(text.c_str()), 1);
+  EXPECT_EQ(devices::print_text("end\n"), 1);
+  EXPECT_EQ(devices::end_printing(), 1);
+  EXPECT_TRUE(session.read_file("OUT.PRN") == want + "end\x0A\x0D");
+  EXPECT_TRUE(shots().empty());
+}
+
 TEST_F(PrinterTest, FailedDeliveryOfThePrintTestShowsNoCompletionBox) {
   platform::set_printer_target(0, "|cat >/dev/null; exit 1");
   // Line-feed screen, test: the I/O error box instead of the completion box.

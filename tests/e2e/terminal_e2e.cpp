@@ -1,5 +1,5 @@
 // The workbench in a real terminal that misbehaves: a window made smaller
-// than 80x25 and then given back, and the terminal closing (SIGHUP) or the
+// than 80x25 (where keys but Ctrl-C act on nothing) and then given back, and the terminal closing (SIGHUP) or the
 // program being told to end (SIGTERM) while it waits for a key and while a
 // phrase search runs. Afterwards the terminal is back in its line mode, the
 // settings file is the one from before, no work file is left, and a phrase
@@ -110,6 +110,9 @@ TEST(TerminalE2E, SmallerWindowsAskForMoreAndGiveThePictureBack) {
     pane.resize(size.columns, size.rows);
     EXPECT_TRUE(wait_flat(pane, "Zephran needs a window of 80 x 25 characters: please make it larger."))
         << pane.screen();
+    // Keys typed at the request act on nothing: these would leave the view
+    // and end the program.
+    for (const char* key : {"Escape", "Left", "Enter", "Enter"}) pane.keys(key);
     pane.resize(80, 25);
     EXPECT_TRUE(pane.wait_gone("larger.")) << pane.screen();
     EXPECT_TRUE(pane.wait_for("THE CODEX OF THE SEVEN LAMPS")) << pane.screen();
@@ -125,6 +128,18 @@ TEST(TerminalE2E, SmallerWindowsAskForMoreAndGiveThePictureBack) {
   ASSERT_TRUE(step(pane, "Enter", "Exit Text Analysis?"));
   pane.keys("Enter");
   EXPECT_EQ(pane.exit_code(), 0) << pane.screen();
+  EXPECT_NE(pane.screen().find("STTY=icanon echo"), std::string::npos) << pane.screen();
+}
+
+// Ctrl-C is the one key that still works while the window is too small.
+TEST(TerminalE2E, CtrlCStillEndsTheWorkbenchInASmallWindow) {
+  if (!built()) GTEST_SKIP() << "run through ctest: ZEPHRAN_BINARY_DIR is not set";
+  TmuxPane pane("terminal-small-break");
+  ASSERT_TRUE(start(pane)) << "zephran or the demo drive not built, or tmux missing\n" << pane.screen();
+  pane.resize(60, 20);
+  ASSERT_TRUE(wait_flat(pane, "please make it larger.")) << pane.screen();
+  pane.keys("C-c");
+  EXPECT_EQ(pane.exit_code(), 1) << pane.screen();
   EXPECT_NE(pane.screen().find("STTY=icanon echo"), std::string::npos) << pane.screen();
 }
 

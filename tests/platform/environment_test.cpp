@@ -1,6 +1,7 @@
 // What the real back end takes from the environment: the drive table, the
 // current drive and directory from the host's working directory, the memory
-// budget and the display kind. Bad values fall back to the defaults.
+// budget, the printer time-out and the display kind. A bad value keeps its
+// default and gives the line start-up refuses with.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -96,24 +97,51 @@ TEST_F(EnvironmentTest, CurrentDirectoryFollowsTheHost) {
   }
 }
 
-TEST_F(EnvironmentTest, MemoryBudgetAndDisplay) {
+// A setting that makes no sense keeps the default and gives the line that
+// start-up refuses with; the budget is checked digit by digit, so a figure
+// past the address space never wraps into a small or negative one.
+TEST_F(EnvironmentTest, MemoryBudgetPrinterTimeOutAndDisplay) {
   struct Case {
     const char* memory;
+    const char* time_out;
     const char* display;
     size_t budget;
+    uint32_t time_out_ms;
     uint8_t mode;
+    const char* problem;  // part of the refusal, "" for none
   };
   const size_t fallback = size_t(256) << 20;
+  const std::string largest = std::to_string(platform::largest_pool_budget());
+  const std::string past = std::to_string(platform::largest_pool_budget() + 1);
   const Case cases[] = {
-      {"100000", "mono", 100000, 7}, {nullptr, nullptr, fallback, 3}, {"-5", "colour", fallback, 3},
-      {"12abc", "MONO", fallback, 3}, {"0", "", fallback, 3},
+      {"100000", "3", "mono", 100000, 3000, 7, ""},
+      {nullptr, nullptr, nullptr, fallback, 10000, 3, ""},
+      {largest.c_str(), nullptr, nullptr, platform::largest_pool_budget(), 10000, 3, ""},
+      {"-5", nullptr, "colour", fallback, 10000, 3, "ZEPHRAN_MEMORY=\"-5\" is not a whole number"},
+      {"12abc", nullptr, "MONO", fallback, 10000, 3, "is not a whole number of bytes"},
+      {"abc", nullptr, nullptr, fallback, 10000, 3, "is not a whole number of bytes"},
+      {"", nullptr, nullptr, fallback, 10000, 3, "is not a whole number of bytes"},
+      {" 5", nullptr, nullptr, fallback, 10000, 3, "is not a whole number of bytes"},
+      {"0", nullptr, "", fallback, 10000, 3, "ZEPHRAN_MEMORY=0 leaves no memory"},
+      {past.c_str(), nullptr, nullptr, fallback, 10000, 3, "beyond this machine's address space"},
+      {"100000000000000000", nullptr, nullptr, fallback, 10000, 3, "beyond this machine's address space"},
+      {"99999999999999999999999", nullptr, nullptr, fallback, 10000, 3, "beyond this machine's address space"},
+      {nullptr, "0", nullptr, fallback, 10000, 3, "ZEPHRAN_PRINTER_TIMEOUT=\"0\" is not a number of seconds"},
+      {nullptr, "5s", nullptr, fallback, 10000, 3, "is not a number of seconds"},
+      {nullptr, "3601", nullptr, fallback, 10000, 3, "is not a number of seconds"},
   };
   Env h("HOME", home.c_str());
   for (const Case& c : cases) {
-    Env m("ZEPHRAN_MEMORY", c.memory), v("ZEPHRAN_DISPLAY", c.display);
+    SCOPED_TRACE(c.memory ? c.memory : "memory unset");
+    SCOPED_TRACE(c.time_out ? c.time_out : "time-out unset");
+    Env m("ZEPHRAN_MEMORY", c.memory), t("ZEPHRAN_PRINTER_TIMEOUT", c.time_out), v("ZEPHRAN_DISPLAY", c.display);
     platform::init_headless();
-    platform::configure_from_environment();
-    EXPECT_EQ(platform::pool_budget(), c.budget) << (c.memory ? c.memory : "unset");
+    std::string problem;
+    EXPECT_EQ(platform::configure_from_environment(problem), *c.problem == '\0');
+    EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    EXPECT_EQ(problem.find('\n'), std::string::npos);
+    EXPECT_EQ(platform::pool_budget(), c.budget);
+    EXPECT_EQ(platform::state().printer_time_out_ms, c.time_out_ms);
     EXPECT_EQ(platform::video_mode(), c.mode) << (c.display ? c.display : "unset");
   }
 }

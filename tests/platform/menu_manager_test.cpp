@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -98,8 +99,12 @@ std::string slurp(const fs::path& p) {
   return ss.str();
 }
 
+// The scripts can start a second manager on the same home (the manager's
+// environment is theirs): its standard error and exit code go to SECONDLOG.
 void write_script(const fs::path& p, const std::string& body) {
-  std::ofstream(p) << "#!/bin/sh\n" << body;
+  std::ofstream(p) << "#!/bin/sh\n"
+                   << "second() { \"$MANAGER\" 2>>\"$SECONDLOG\"; echo \"rc=$?\" >>\"$SECONDLOG\"; }\n"
+                   << body;
   fs::permissions(p, fs::perms::owner_all);
 }
 
@@ -129,18 +134,28 @@ struct ManagerRun : ::testing::Test {
                  "[ \"$n\" -gt 4 ] && exit 9\n"
                  "h=\"$DRIVE/ZEPHRAN/ZEPTALK.\\$\\$\\$\"\n"
                  "if [ \"$n\" = 1 ]; then\n"
+                 "  [ \"$SECOND_FROM\" = workbench ] && second\n"
                  "  [ -n \"$HANDOFF\" ] && printf '%s\\r\\n' \"$HANDOFF\" > \"$h\"\n"
                  "  exit \"$EXIT_CODE\"\n"
                  "fi\n"
+                 "[ -f \"$h\" ] && cat \"$h\" >> \"$HANDOFFLOG\"\n"
                  "rm -f \"$h\"\n"
                  "exit 0\n");
-    write_script(work / "editor", "echo \"$*\" >> \"$EDITLOG\"\necho edited >> \"$2\"\n");
+    // The editor may start a second manager on the same home, or take the
+    // hand-off file away as a second manager once did.
+    write_script(work / "editor",
+                 "echo \"$*\" >> \"$EDITLOG\"\necho edited >> \"$2\"\n"
+                 "[ \"$SECOND_FROM\" = editor ] && second\n"
+                 "[ -n \"$EDITOR_REMOVES_HANDOFF\" ] && rm -f \"$DRIVE/ZEPHRAN/ZEPTALK.\\$\\$\\$\"\n"
+                 "exit 0\n");
   }
   void TearDown() override {
     if (!work.empty()) fs::remove_all(work);
   }
-  int run(const std::string& handoff, int exit_code) {
-    std::string command = "env -u VISUAL ZEPHRAN_DRIVES='C=" + drive.string() + "' ZEPHRAN_DATA='" +
+  int run(const std::string& handoff, int exit_code, const std::string& extra = "") {
+    std::string command = "env -u VISUAL " + extra + " MANAGER='" + program + "' SECONDLOG='" +
+                          (work / "second").string() + "' HANDOFFLOG='" + (work / "handoff").string() +
+                          "' ZEPHRAN_DRIVES='C=" + drive.string() + "' ZEPHRAN_DATA='" +
                           data.string() + "' ZEPHRAN_ZEPWORD='" + (work / "zepword").string() +
                           "' EDITOR='" + (work / "editor").string() + " --flag' LOG='" +
                           (work / "log").string() + "' EDITLOG='" + (work / "editlog").string() +
@@ -189,6 +204,46 @@ TEST_F(ManagerRun, EndingsOfTheWorkbench) {
     EXPECT_FALSE(fs::exists(work / "editlog")) << "the editor never ran";
     EXPECT_EQ(slurp(drive / "ZEPHRAN" / "ZEPHRAN.CFG"), "settings") << "the user's settings stay";
   }
+}
+
+// The manager keeps the handed-off path itself: the workbench gets it back
+// even when the hand-off file went away during the edit.
+TEST_F(ManagerRun, HandOffIsWrittenAgainBeforeTheRestart) {
+  EXPECT_EQ(run("C:\\ZEPHRAN\\TEXT\\NOTE.TXT", 0, "EDITOR_REMOVES_HANDOFF=1"), 0);
+  EXPECT_EQ(slurp(work / "log"), "ZEPINIT 1.11\nZEPTALK 1.11 EDIT\n");
+  EXPECT_EQ(slurp(work / "handoff"), "C:\\ZEPHRAN\\TEXT\\NOTE.TXT") << "as the workbench writes it: no line end";
+  EXPECT_FALSE(fs::exists(drive / "ZEPHRAN" / "ZEPTALK.$$$"));
+}
+
+// A second manager on the same home is told so and ends, without touching
+// the first one's hand-off; while the first is inside an edit it names the
+// text being edited.
+TEST_F(ManagerRun, SecondManagerOnTheSameHomeIsRefused) {
+  struct Case {
+    const char* from;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"workbench", "already runs on the home C:\\ZEPHRAN\\"},
+      {"editor", "is editing C:\\ZEPHRAN\\TEXT\\NOTE.TXT; finish that edit there"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    for (const char* f : {"log", "editlog", "second", "handoff"}) fs::remove(work / f);
+    EXPECT_EQ(run("C:\\ZEPHRAN\\TEXT\\NOTE.TXT", 0, std::string("SECOND_FROM=") + c.from), 0);
+    const std::string second = slurp(work / "second");
+    EXPECT_NE(second.find("zephran: another zephran (process "), std::string::npos) << second;
+    EXPECT_NE(second.find(c.message), std::string::npos) << second;
+    EXPECT_NE(second.find("rc=1\n"), std::string::npos) << second;
+    EXPECT_EQ(std::count(second.begin(), second.end(), '\n'), 2) << "one line, then the exit code";
+    const std::string log = slurp(work / "log");
+    EXPECT_EQ(log.substr(log.find('\n') + 1), "ZEPTALK 1.11 EDIT\n") << "the first goes on";
+    EXPECT_EQ(slurp(work / "handoff"), "C:\\ZEPHRAN\\TEXT\\NOTE.TXT");
+  }
+  // The lock goes with the manager: the next one starts.
+  fs::remove(work / "log");
+  EXPECT_EQ(run("", 0), 0);
+  EXPECT_EQ(slurp(work / "log"), "ZEPTALK 1.11\n");
 }
 
 TEST_F(ManagerRun, HelpAndUnknownArguments) {

@@ -1,12 +1,18 @@
 // Printer ports: the headless recorder and the real targets, a host file
 // that is appended to and a pipe to a print command, with the status that
 // follows from what really happened.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +27,7 @@ namespace {
 constexpr uint8_t kReady = platform::kPrinterSelected | platform::kPrinterNotBusy;
 constexpr uint8_t kFailed =
     platform::kPrinterSelected | platform::kPrinterTimeOut | platform::kPrinterIoError;
+constexpr uint8_t kStalled = platform::kPrinterSelected | platform::kPrinterTimeOut;
 
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -118,18 +125,134 @@ TEST(Printers, FinishTellsWhetherTheLastBytesArrived) {
 TEST(Printers, CommandThatStopsReadingIsAnIoErrorNotACrash) {
   Session session;
   // The command exits at once: the pipe breaks and writes fail (SIGPIPE must
-  // not end the program).
+  // not end the program). More than a buffer's worth, so the failure shows
+  // while the bytes are still being sent.
   signal(SIGPIPE, SIG_IGN);
   platform::set_printer_target(0, "|exit 0");
-  std::string many(200000, 'x');
-  many += '\n';
-  uint8_t status = send(0, many);
-  EXPECT_EQ(status, kFailed);
+  const std::string many(4 << 20, 'x');
+  size_t accepted = 0;
+  EXPECT_EQ(platform::printer_write(0, reinterpret_cast<const uint8_t*>(many.data()), many.size(), accepted),
+            kFailed);
+  EXPECT_LT(accepted, many.size());
   EXPECT_EQ(platform::printer_status(0), kFailed) << "stays failed until the report ends";
-  platform::printer_flush(0);
+  EXPECT_EQ(platform::printer_close(0), kFailed);
   platform::set_printer_target(0, session.host("OK.PRN"));
   EXPECT_EQ(platform::printer_status(0), kReady);
   platform::printer_flush(0);
+}
+
+// A FIFO is the printer file: without a reader the open fails at once rather
+// than hanging in it; with a reader that stops taking bytes the port times
+// out, keeps what it took, and once the reader goes on a retry delivers all
+// of it, in order, nothing twice.
+TEST(Printers, FifoWithoutReaderFailsAtOnceAndAStalledOneResumesWithNothingLost) {
+  Session session;
+  const std::string fifo = session.host("PRINTER.FIFO");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  platform::set_printer_time_out(100);
+  platform::set_printer_target(0, fifo);
+  EXPECT_EQ(platform::printer_status(0), kFailed) << "nobody reads the FIFO";
+
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(platform::printer_status(0), kReady);
+  std::string text;
+  for (int i = 0; text.size() < (3u << 20); ++i) text += "line " + std::to_string(i) + "\n";
+  size_t accepted = 0;
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  EXPECT_EQ(platform::printer_write(0, bytes, text.size(), accepted), kStalled);
+  ASSERT_LT(accepted, text.size());
+  EXPECT_EQ(platform::printer_status(0), kStalled) << "the retry waits once more, in vain";
+
+  // The reader takes everything from here on, until the port closes.
+  std::string got;
+  fcntl(reader, F_SETFL, fcntl(reader, F_GETFL) & ~O_NONBLOCK);
+  std::thread drain([&] {
+    char buffer[65536];
+    ssize_t n;
+    while ((n = read(reader, buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(n));
+  });
+  uint8_t status = platform::printer_status(0);
+  for (int round = 0; status == kStalled && round < 100; ++round) status = platform::printer_status(0);
+  EXPECT_EQ(status, kReady);
+  size_t more = 0;
+  EXPECT_EQ(platform::printer_write(0, bytes + accepted, text.size() - accepted, more), kReady);
+  EXPECT_EQ(more, text.size() - accepted);
+  EXPECT_EQ(platform::printer_close(0), kReady);
+  drain.join();
+  close(reader);
+  EXPECT_EQ(got.size(), text.size());
+  EXPECT_TRUE(got == text) << "the bytes arrive as they were sent";
+}
+
+bool process_gone(pid_t pid) {
+  // Gone, or a zombie left for init after its parent was ended.
+  if (kill(pid, 0) != 0) return true;
+  std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
+  size_t close_paren = stat.rfind(')');
+  return close_paren != std::string::npos && stat.size() > close_paren + 2 && stat[close_paren + 2] == 'Z';
+}
+
+pid_t pid_in(const std::string& path) {
+  for (int i = 0; i < 500; ++i) {
+    const std::string text = slurp(path);
+    if (!text.empty() && text.back() == '\n') return static_cast<pid_t>(std::stol(text));
+    usleep(10000);
+  }
+  return 0;
+}
+
+// A command that stops reading, and one that reads everything but never
+// ends: the port reports a time-out (no I/O error), and giving up on it ends
+// the command and what it started, so nothing is left running.
+TEST(Printers, CommandThatStallsOrNeverEndsTimesOutAndAbortEndsItsGroup) {
+  Session session;
+  platform::set_printer_time_out(100);
+  struct Case {
+    const char* name;
+    std::string command;
+    size_t bytes;       // sent before the end
+    bool stalls_write;  // the write times out (else the close does)
+  };
+  const std::string pid_file = session.host("PID");
+  const Case cases[] = {
+      {"stops reading", "|echo $$ >'" + pid_file + "'; exec sleep 30", 4u << 20, true},
+      {"never ends", "|cat >/dev/null; sleep 30 & echo $! >'" + pid_file + "'; wait", 1000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(pid_file.c_str());
+    platform::set_printer_target(0, c.command);
+    const std::string text(c.bytes, 'p');
+    size_t accepted = 0;
+    const uint8_t status =
+        platform::printer_write(0, reinterpret_cast<const uint8_t*>(text.data()), text.size(), accepted);
+    if (c.stalls_write) {
+      EXPECT_EQ(status, kStalled);
+      EXPECT_LT(accepted, text.size());
+    } else {
+      EXPECT_EQ(status, kReady);
+      EXPECT_EQ(platform::printer_close(0), kStalled) << "the command does not end";
+    }
+    const pid_t pid = pid_in(pid_file);
+    ASSERT_GT(pid, 0);
+    EXPECT_FALSE(process_gone(pid));
+    platform::printer_abort(0);
+    EXPECT_TRUE(process_gone(pid));
+    EXPECT_EQ(platform::printer_close(0), kReady) << "nothing left to close";
+  }
+}
+
+// Every exit ends the print commands still running.
+TEST(Printers, ClosingTheTargetsAtExitEndsTheirCommands) {
+  Session session;
+  const std::string pid_file = session.host("PID");
+  platform::set_printer_target(2, "|sleep 30 & echo $! >'" + pid_file + "'; wait");
+  EXPECT_EQ(platform::printer_send(2, 'x'), kReady);
+  const pid_t pid = pid_in(pid_file);
+  ASSERT_GT(pid, 0);
+  platform::init_headless();  // closes every target, as the exit paths do
+  EXPECT_TRUE(process_gone(pid));
 }
 
 }  // namespace

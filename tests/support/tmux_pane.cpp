@@ -168,6 +168,12 @@ bool TmuxPane::start_manager(const Environment& env, const std::vector<std::stri
   return start(run);
 }
 
+std::string TmuxPane::display(const std::string& format) const {
+  std::string out = capture(tmux("display-message -p " + shell_quote(format) + " 2>/dev/null"));
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
 void TmuxPane::kill() const { std::system(tmux("kill-server >/dev/null 2>&1").c_str()); }
 
 std::string TmuxPane::screen() const { return capture(tmux("capture-pane -p 2>/dev/null")); }

@@ -121,6 +121,8 @@ class TmuxPane {
   int exit_code(int seconds = 10) const;
 
   void resize(int columns, int rows) const;
+  // A tmux format of the pane, e.g. "#{alternate_on} #{cursor_flag}".
+  std::string display(const std::string& format) const;
   // The process id of the pane's shell, "" when there is none.
   std::string pane_pid() const;
 

@@ -1,0 +1,86 @@
+// The menu manager zephran when the workbench under it dies without giving
+// the terminal back (a crash, SIGKILL): the manager gives it back, out of the
+// alternate screen with the cursor shown and the line mode on, before it
+// says what happened.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <string>
+
+#include "support/tmux_pane.h"
+
+namespace {
+
+using testing_support::TmuxPane;
+
+// The workbench process under the manager under the pane's shell.
+std::string workbench_pid(const TmuxPane& pane) {
+  const std::string manager = testing_support::child_process(pane.pane_pid());
+  return manager.empty() ? "" : testing_support::child_process(manager);
+}
+
+TEST(ManagerE2E, TerminalIsGivenBackAfterTheWorkbenchDies) {
+  if (testing_support::binary_dir().empty()) GTEST_SKIP() << "run through ctest: ZEPHRAN_BINARY_DIR is not set";
+  struct Case {
+    int sig;
+    const char* name;
+  };
+  for (const Case c : {Case{SIGSEGV, "SIGSEGV"}, Case{SIGKILL, "SIGKILL"}}) {
+    SCOPED_TRACE(c.name);
+    TmuxPane pane("manager-crash");
+    ASSERT_TRUE(pane.copy_demo_drive()) << "no demo drive";
+    ASSERT_TRUE(pane.start_manager({{"ZEPHRAN_LPT1", (pane.dir() / "printer.out").string()}}))
+        << "zephran not built or tmux missing";
+    ASSERT_TRUE(pane.wait_for("Select a Text File")) << pane.screen();
+    EXPECT_EQ(pane.display("#{alternate_on} #{cursor_flag}"), "1 0") << "the workbench has the terminal";
+    const std::string pid = workbench_pid(pane);
+    ASSERT_FALSE(pid.empty());
+    ASSERT_EQ(::kill(std::stoi(pid), c.sig), 0);
+    EXPECT_EQ(pane.exit_code(), 128 + c.sig) << pane.screen();
+    EXPECT_EQ(pane.display("#{alternate_on} #{cursor_flag}"), "0 1");
+    const std::string screen = pane.screen();
+    EXPECT_NE(screen.find("ended unexpectedly (code " + std::to_string(128 + c.sig) + ")"), std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find("STTY=icanon echo"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Select a Text File"), std::string::npos) << "the message is not over the old picture\n"
+                                                                    << screen;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A memory budget that makes no sense stops the programs at start with one
+// line on standard error, before the terminal is taken; nothing is ignored.
+TEST(ManagerE2E, NonsenseMemoryBudgetIsRefusedWithOneLine) {
+  if (testing_support::binary_dir().empty()) GTEST_SKIP() << "run through ctest: ZEPHRAN_BINARY_DIR is not set";
+  struct Case {
+    const char* budget;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"abc", "Zephran: ZEPHRAN_MEMORY=\"abc\" is not a whole number of bytes from 1 to "},
+      {"0", "Zephran: ZEPHRAN_MEMORY=0 leaves no memory; give a whole number of bytes from 1 to "},
+      {"-5", "Zephran: ZEPHRAN_MEMORY=\"-5\" is not a whole number of bytes"},
+      {"18446744073709547852", "Zephran: ZEPHRAN_MEMORY=18446744073709547852 is beyond this machine's address space"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.budget);
+    TmuxPane pane("manager-memory");
+    ASSERT_TRUE(pane.copy_demo_drive()) << "no demo drive";
+    // Wide enough for the whole line.
+    ASSERT_TRUE(pane.start_manager({{"ZEPHRAN_MEMORY", c.budget}}, {}, false, false, 200, 25))
+        << "zephran not built or tmux missing";
+    EXPECT_EQ(pane.exit_code(), 1) << pane.screen();
+    const std::string screen = pane.screen();
+    EXPECT_EQ(screen.find(c.line), 0u) << screen;
+    EXPECT_EQ(std::count(screen.begin(), screen.end(), '\n') >= 2 ? screen.substr(screen.find('\n') + 1, 5) : "",
+              "STTY=")
+        << "one line, then the shell's\n"
+        << screen;
+  }
+}
+
+}  // namespace
