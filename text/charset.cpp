@@ -19,7 +19,6 @@
 #include <unordered_map>
 
 #include "platform/platform.h"
-#include "text/text_buffer.h"
 
 namespace text {
 
@@ -369,14 +368,6 @@ void append_utf8(std::string& out, const char* codes, size_t n, core::Charset se
   for (size_t i = 0; i < n; ++i) append_utf8(out, static_cast<uint8_t>(codes[i]), set);
 }
 
-std::string report_bytes(const std::string& codes) {
-  if (!text_from_utf8()) return codes;
-  std::string out;
-  out.reserve(codes.size() + codes.size() / 2);
-  append_utf8(out, codes.data(), codes.size(), current_charset());
-  return out;
-}
-
 core::Charset current_charset() { return core::options().charset; }
 
 void apply_charset_to_screen() { platform::set_screen_code_page(code_page_of(current_charset())); }
@@ -390,7 +381,5 @@ void choose_charset(core::Charset set) {
 }
 
 void set_charset_changed_hook(void (*hook)()) { state().changed_hook = hook; }
-
-bool text_from_utf8() { return text_buffer().from_utf8; }
 
 }  // namespace text

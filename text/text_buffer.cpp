@@ -448,6 +448,16 @@ int load_working_text() {
   return 1;
 }
 
+bool text_from_utf8() { return text_buffer().from_utf8; }
+
+std::string report_bytes(const std::string& codes) {
+  if (!text_from_utf8()) return codes;
+  std::string out;
+  out.reserve(codes.size() + codes.size() / 2);
+  append_utf8(out, codes.data(), codes.size(), current_charset());
+  return out;
+}
+
 int load_text(const char* path) {
   core::RunState& run = core::run_state();
   if (path == nullptr || std::strlen(path) > sizeof run.working_text_file - 1) return -1;
