@@ -9,12 +9,14 @@
 #include <cctype>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
 #include "core/run_state.h"
 #include "platform/platform.h"
+#include "text/charset.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
 #include "text/views.h"
@@ -113,6 +115,23 @@ void BM_ReadFileOnlyUtf8(benchmark::State& state) {
   core::options().charset = core::Charset::latin;
 }
 BENCHMARK(BM_ReadFileOnlyUtf8)->Unit(benchmark::kMillisecond);
+
+// The conversion alone, on the file's bytes in memory.
+void BM_ConvertUtf8Only(benchmark::State& state) {
+  if (!hebrew_machine(state)) return;
+  std::ifstream in(std::string(bench::texts_env()) + "/heb2mb.txt", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  uint32_t placeholders = 0;
+  for (auto _ : state) {
+    text::Utf8Conversion c = text::convert_utf8(bytes.data(), bytes.size(), core::Charset::hebrew);
+    placeholders = c.placeholders;
+    benchmark::DoNotOptimize(c.bytes.data());
+  }
+  state.counters["placeholders"] = placeholders;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+  core::options().charset = core::Charset::latin;
+}
+BENCHMARK(BM_ConvertUtf8Only)->Unit(benchmark::kMillisecond);
 
 void BM_LoadAndCutUtf8(benchmark::State& state) {
   if (!hebrew_machine(state)) return;
