@@ -54,6 +54,7 @@ bool install_to_hard_disk(int drive) {
 
   for (const auto& name : system_files())
     copy_required("A:\\" + name, d + ":\\ZEPHRAN\\" + name, d + ":\\ZEPHRAN\\" + name);
+  write_starter(d[0]);
 
   ui::clear_screen();
   show_centred("Please Insert the ZEPHRAN \"Data Disk\" in Drive A:", 1);

@@ -61,6 +61,11 @@ void ask_screen_snow();
 void print_editor_manual(int from_install);
 void make_work_data_disk();
 void write_first_configuration(const std::string& home);
+// The shell script ZEPHRAN that a hard-disk installation leaves in the
+// drive's \ZEPHRAN folder: it runs ZEPHRAN.EXE with that drive as C: and as
+// itself. A failure is kept in the failures of the installation.
+std::string starter_script(char drive_letter);
+void write_starter(char drive_letter);
 // The settings record write_first_configuration writes.
 core::Settings first_settings();
 

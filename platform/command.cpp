@@ -225,7 +225,7 @@ CommandLine parse_command(const std::string& line) {
       flush();
     } else if (c == '/') {
       flush();
-      token = "/";
+      token.assign(1, '/');
     } else {
       token += c;
     }

@@ -213,7 +213,8 @@ bool resolve_path(const std::string& dos_path, Resolved& out, bool writing) {
     }
     out.parent_host = host;
     host = (host == "/" ? "" : host) + "/" + found;
-    dos += "\\" + upper(found);
+    dos += '\\';
+    dos += upper(found);
     out.last_name = upper(found);
   }
   if (parts.empty()) {
@@ -349,7 +350,8 @@ std::string dos_path_of_host(const std::string& host) {
     pos = end + 1;
     if (part.empty()) continue;
     if (!valid_dos_name(part)) return std::string();
-    dos += "\\" + upper(part);
+    dos += '\\';
+    dos += upper(part);
   }
   if (dos.size() == 2) dos += "\\";
   return dos;

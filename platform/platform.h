@@ -20,7 +20,21 @@ namespace platform {
 // drive table from ZEPHRAN_DRIVES, printers from ZEPHRAN_LPTn. argv[0] becomes
 // the program's DOS path (see program_path). Installs the signal handlers that
 // always give the terminal back.
+// Without a terminal (see refuse_without_terminal) it ends the program at
+// once with exit code 1.
 void init_real(int argc, char** argv);
+
+// Why this process cannot draw on a terminal: "" when standard input and
+// output are terminals and TERM names a terminal that can place the cursor,
+// else the reason ("standard input is not a terminal", "TERM=dumb cannot
+// move the cursor").
+std::string terminal_problem();
+// Prints "<program>: Zephran needs a terminal ... (<reason>)" on standard
+// error and returns true when there is no usable terminal.
+bool refuse_without_terminal(const char* program);
+
+// The version the programs print for --version.
+constexpr const char* kVersion = "1.11";
 
 // Headless back end: an 80x25 cell array nobody renders, a scripted key
 // source, recorded tones and printers. Drives are mapped with map_drive.
@@ -255,6 +269,9 @@ int make_directory(const std::string& dos_path);
 int remove_directory(const std::string& dos_path);
 // Attribute of a path (16 directory, 1 read-only), or -1 when it does not exist.
 int file_attributes(const std::string& dos_path);
+// Lets the host run a file (a starter script): everyone who may read it may
+// run it. 0, or -1 with dos_error set.
+int make_executable(const std::string& dos_path);
 
 // Attributes of a directory entry.
 constexpr uint8_t kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kVolume = 0x08,

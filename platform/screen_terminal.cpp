@@ -127,10 +127,20 @@ void terminal_start() {
   clearok(stdscr, TRUE);
 }
 
+bool has_capability(const char* name) {
+  const char* value = tigetstr(name);
+  return value != nullptr && value != reinterpret_cast<const char*>(-1);
+}
+
 void terminal_stop() {
   if (!screen) return;
   curs_set(1);
   endwin();
+  // A terminal with a screen of its own for full-screen programs drops the
+  // picture with it. One without (TERM=linux, vt100) would keep the frame,
+  // cut by any resize, above whatever is printed on the way out, so it is
+  // cleared, leaving the cursor at the top.
+  if (!has_capability("rmcup") && has_capability("clear")) putp(tigetstr("clear"));
   std::fflush(stdout);
 }
 

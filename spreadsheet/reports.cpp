@@ -411,7 +411,7 @@ int file_word_view(int count, const std::string& line_value) {
   show("(without file extension): ", 5);
   ui::set_cursor_position(5, 27);
   char name[9] = {};
-  std::strncpy(name, rs.word_view_report_name, sizeof name - 1);
+  std::memcpy(name, rs.word_view_report_name, strnlen(rs.word_view_report_name, sizeof name - 1));
   if (ui::enter_file_name(name, sizeof name) == 0) return -1;
   std::memset(rs.word_view_report_name, 0, sizeof rs.word_view_report_name);
   std::strncpy(rs.word_view_report_name, name, sizeof rs.word_view_report_name - 1);

@@ -392,7 +392,7 @@ int run_zepword(int argc, char** argv) {
   if (argc == 4 && read_handoff(handoff) > 0) {
     handoff[sizeof handoff - 1] = '\0';
     set_text_file_pattern_from(handoff);
-    std::strncpy(rs.working_text_file, handoff, sizeof rs.working_text_file - 1);
+    std::memcpy(rs.working_text_file, handoff, strnlen(handoff, sizeof rs.working_text_file - 1));
     if (text::load_text(handoff) > 0) {
       rs.menu_position.item = 1;
       rs.display_memory.item = 1;

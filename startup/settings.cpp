@@ -25,7 +25,8 @@ std::string home_path(const char* name) { return std::string(core::run_state().h
 
 void copy_home_into(char* field) {
   std::memset(field, 0, DIR_SIZE);
-  std::strncpy(field, core::run_state().home_directory, DIR_SIZE - 1);
+  const char* home = core::run_state().home_directory;
+  std::memcpy(field, home, strnlen(home, DIR_SIZE - 1));
 }
 
 // The Display memory of the run and the two words of it the file keeps.

@@ -397,7 +397,9 @@ TEST(DictionaryBuildOnAFullDisk, LeavesNoEmptyDictionary) {
     EXPECT_EQ(built, -1);
     EXPECT_TRUE(shown(r, "File Error!"));
     EXPECT_EQ(m.session.exists("WORDS.DIC"), existing);
-    if (existing) EXPECT_EQ(m.session.read_file("WORDS.DIC"), "alpha\r\n");
+    if (existing) {
+      EXPECT_EQ(m.session.read_file("WORDS.DIC"), "alpha\r\n");
+    }
     EXPECT_FALSE(m.session.exists("ZEPSAVE.$$$"));
   }
 }

@@ -79,12 +79,11 @@ TEST(InstallerE2E, HardDiskInstallationThenTheInstalledSystemStarts) {
   const std::string printed = read_host_file(pane.printer());
   EXPECT_NE(printed.find("THE ZEPHRAN TEXT EDITOR\r\n"), std::string::npos);
 
-  // The installed menu manager starts the installed workbench.
+  // The starter the last screen speaks of runs the installed menu manager
+  // on the installed drive, which starts the installed workbench.
   // ZEPHRAN.EXE finds ZEPWORD.EXE beside it; nothing else on the path may
   // stand in for it.
-  ASSERT_TRUE(pane.run(pane.home() / "ZEPHRAN.EXE",
-                       {{"ZEPHRAN_DRIVES", "C=" + pane.drive().string()}, {"PATH", "/usr/bin:/bin"}},
-                       {"ZEPHRAN_ZEPWORD"}));
+  ASSERT_TRUE(pane.run(pane.home() / "ZEPHRAN", {{"PATH", "/usr/bin:/bin"}}, {"ZEPHRAN_ZEPWORD", "ZEPHRAN_DRIVES"}));
   ASSERT_TRUE(pane.wait_for("Display     Select    Search", 20)) << pane.screen();
   EXPECT_TRUE(pane.wait_for("Select a Text File")) << pane.screen();
   EXPECT_EQ(pane.screen().find("File is missing!"), std::string::npos) << pane.screen();

@@ -2,6 +2,7 @@
 // and two-floppy installations, the work data disk, the manual printout and
 // the failed steps, each checked on the screen and in the files it leaves.
 #include "installer_fixture.h"
+#include "support/tmux_pane.h"
 #include "ui/console.h"
 #include "ui/keys.h"
 
@@ -187,6 +188,37 @@ TEST_F(InstallerTest, HardDiskOnAnotherDriveWithoutSampleText) {
   EXPECT_FALSE(fs::exists(fs::path(d) / "ZEPHRAN" / "TEXT" / "CODEXA.TXT"));
   EXPECT_TRUE(fs::is_directory(fs::path(d) / "ZEPHRAN" / "TEXT"));
   EXPECT_TRUE(tree(hard_disk()).empty());
+}
+
+// The starter ZEPHRAN of a hard-disk installation, run by the host shell
+// with a stand-in ZEPHRAN.EXE that shows the drive table it was given: the
+// installed drive's folder is C: and the installed letter, wherever that
+// folder is, and the caller's other drives stay.
+TEST_F(InstallerTest, HardDiskStarterRunsTheMenuManagerOnTheInstalledDrive) {
+  struct Case {
+    char letter;
+    std::vector<int> keys;
+  };
+  const std::string d = session.add_drive('D');
+  for (const Case& c : {Case{'C', HARD_DISK_KEYS}, Case{'D', {ENT, ENT, ENT, 'd', Y, ENT, N, N}}}) {
+    SCOPED_TRACE(c.letter);
+    platform::init_headless();
+    SetUp();
+    platform::map_drive('D', d);
+    ASSERT_EQ(run(c.keys), 0) << screen();
+    const fs::path drive = c.letter == 'C' ? hard_disk() : fs::path(d);
+    const fs::path starter = drive / "ZEPHRAN" / "ZEPHRAN";
+    ASSERT_TRUE(fs::exists(starter));
+    EXPECT_NE(fs::status(starter).permissions() & fs::perms::owner_exec, fs::perms::none);
+    write_host(drive / "ZEPHRAN" / "ZEPHRAN.EXE", "#!/bin/sh\necho \"$ZEPHRAN_DRIVES $*\"\n");
+    fs::permissions(drive / "ZEPHRAN" / "ZEPHRAN.EXE", fs::perms::owner_all);
+    const std::string tail = c.letter == 'C' ? "" : ";D=" + drive.string();
+    EXPECT_EQ(testing_support::capture("cd / && env -u ZEPHRAN_DRIVES " + testing_support::shell_quote(starter.string()) +
+                                       " two words"),
+              "C=" + drive.string() + tail + " two words\n");
+    EXPECT_EQ(testing_support::capture("ZEPHRAN_DRIVES='A=/floppy' " + testing_support::shell_quote(starter.string())),
+              "A=/floppy;C=" + drive.string() + tail + " \n");
+  }
 }
 
 TEST_F(InstallerTest, DataDiskPromptRingsForOtherKeys) {
