@@ -525,6 +525,8 @@ struct Run {
   FreshSum fresh;
   const int32_t& cypher_number = cypher::cypher_state().number;
   int32_t recorded_cypher = cypher::cypher_state().number;
+  const uint32_t& value_set_serial = cypher::cypher_state().value_set_serial;
+  uint32_t recorded_serial = cypher::cypher_state().value_set_serial;
   bool header_written = false;
   uint16_t current_found = 0;
   uint32_t since_look = 0;
@@ -539,11 +541,13 @@ struct Run {
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
-  // The cypher number the value header was written with: a change (a hot
-  // key during a pause) starts a new header at the next phrase.
+  // The cypher number (or value set) the value header was written with: a
+  // change (a hot key during a pause) starts a new header at the next
+  // phrase.
   void check_cypher() {
-    if (cypher_number != recorded_cypher) {
+    if (cypher_number != recorded_cypher || value_set_serial != recorded_serial) {
       recorded_cypher = cypher_number;
+      recorded_serial = value_set_serial;
       header_written = false;
     }
   }

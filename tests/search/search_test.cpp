@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cypher/value_sets.h"
 #include "search/search.h"
 #include "literal_walk.h"
 #include "search_fixture.h"
@@ -301,6 +302,22 @@ TEST(PhraseReport, CypherChangedDuringAPauseStartsANewHeader) {
   EXPECT_EQ(run_search(3, 3, to_file("C") + std::vector<int>{key::F8, key::ENTER, key::ENTER}), 2);
   EXPECT_EQ(s.read_file("PHR/C.PHR"),
             crlf(header_for(3) + entry("(1) - [1]", "a b\n") + header_for(3, 7) + entry("(2) - [1]", "c\n")));
+}
+
+TEST(PhraseReport, AValueSetNamedInTheHeaderAndGivenUpDuringAPause) {
+  // English Ordinal gives the letters the values they have here, so only
+  // the header tells them apart: giving the set up (F8) with the cypher
+  // number unchanged still starts a new header.
+  PausedSession s(1);
+  s.load("a b c\n");
+  cypher::use_value_set(*cypher::find_builtin_value_set("english-ordinal"));
+  ui::key_state().actions.select_cypher = [] { cypher::forget_value_set(); };
+  EXPECT_EQ(run_search(3, 3, to_file("S") + std::vector<int>{key::F8, key::ENTER, key::ENTER}), 2);
+  const std::string line = "Phrase Value = 3     Value Set = english-ordinal    Text = T.TXT";
+  EXPECT_EQ(s.read_file("PHR/S.PHR"), crlf(header(std::string(38 - line.size() / 2, ' ') + line) +
+                                          entry("(1) - [1]", "a b\n") + header_for(3) +
+                                          entry("(2) - [1]", "c\n")));
+  core::options() = core::Options{};
 }
 
 TEST(PhraseReport, FailedWrites) {
