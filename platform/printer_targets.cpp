@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include "platform/internal.h"
 #include "platform/printer_ports.h"
@@ -251,14 +252,15 @@ uint8_t target_status(int port) {
   return kPrinterReady;
 }
 
-uint8_t target_write(int port, const uint8_t* bytes, size_t n, size_t& accepted) {
+uint8_t target_write(int port, const char* data, size_t n, const char* newline, size_t& taken) {
   PrinterTarget& t = state().targets[port];
-  accepted = 0;
+  taken = 0;
   if (t.failed) return kPrinterFailed;
   // A target that cannot be opened is tried again at the next status check.
   if (!open_target(port)) return kPrinterFailed;
-  while (accepted < n) {
-    if (t.pending.size() >= kPrinterBuffer) {
+  const size_t newline_bytes = newline ? std::strlen(newline) : 0;
+  while (taken < n) {
+    if (t.pending.size() + newline_bytes >= kPrinterBuffer) {
       Delivery d = deliver(t, true);
       if (d == Delivery::stalled) return kPrinterStalled;
       if (d == Delivery::failed) {
@@ -267,9 +269,17 @@ uint8_t target_write(int port, const uint8_t* bytes, size_t n, size_t& accepted)
         return kPrinterFailed;
       }
     }
-    const size_t take = std::min(n - accepted, kPrinterBuffer - t.pending.size());
-    t.pending.append(reinterpret_cast<const char*>(bytes) + accepted, take);
-    accepted += take;
+    const char* from = data + taken;
+    const size_t take = std::min(n - taken, kPrinterBuffer - t.pending.size());
+    const char* line_end = newline ? static_cast<const char*>(std::memchr(from, '\n', take)) : nullptr;
+    if (line_end == nullptr) {
+      t.pending.append(from, take);
+      taken += take;
+      continue;
+    }
+    t.pending.append(from, static_cast<size_t>(line_end - from));
+    t.pending.append(newline, newline_bytes);
+    taken += static_cast<size_t>(line_end - from) + 1;
   }
   return kPrinterReady;
 }
