@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -99,8 +100,8 @@ Delivery deliver(PrinterTarget& t, bool wait) {
 
 Delivery write_pending(PrinterTarget& t, bool wait) {
   const uint32_t began = milliseconds();
-  while (t.delivered < t.pending.size()) {
-    ssize_t n = write(t.fd, t.pending.data() + t.delivered, t.pending.size() - t.delivered);
+  while (t.delivered < t.used) {
+    ssize_t n = write(t.fd, t.pending.data() + t.delivered, t.used - t.delivered);
     if (n > 0) {
       t.delivered += static_cast<size_t>(n);
       continue;
@@ -116,7 +117,7 @@ Delivery write_pending(PrinterTarget& t, bool wait) {
     if (r > 0 && (p.revents & (POLLERR | POLLHUP)) && !(p.revents & POLLOUT)) return Delivery::failed;
     if (r == 0 && key_cuts_wait()) return Delivery::stalled;
   }
-  t.pending.clear();
+  t.used = 0;
   t.delivered = 0;
   return Delivery::done;
 }
@@ -171,7 +172,7 @@ bool open_target(int port) {
     bool ok = false;
     if (!command_ended(t, port, true, ok)) end_command(t, port);
   }
-  t.pending.clear();
+  t.used = 0;
   t.delivered = 0;
   if (t.setting[0] == '|') {
     std::string command = t.setting.substr(1);
@@ -191,7 +192,7 @@ bool open_target(int port) {
 void close_fd(PrinterTarget& t) {
   if (t.fd >= 0) close(t.fd);
   t.fd = -1;
-  t.pending.clear();
+  t.used = 0;
   t.delivered = 0;
   t.stalled = false;
 }
@@ -259,8 +260,11 @@ uint8_t target_write(int port, const char* data, size_t n, const char* newline, 
   // A target that cannot be opened is tried again at the next status check.
   if (!open_target(port)) return kPrinterFailed;
   const size_t newline_bytes = newline ? std::strlen(newline) : 0;
+  // Room for a whole buffer and one newline past it.
+  if (t.pending.size() < kPrinterBuffer + newline_bytes) t.pending.resize(kPrinterBuffer + std::max<size_t>(newline_bytes, 8));
+  char* const buffer = &t.pending[0];
   while (taken < n) {
-    if (t.pending.size() + newline_bytes >= kPrinterBuffer) {
+    if (t.used >= kPrinterBuffer) {
       Delivery d = deliver(t, true);
       if (d == Delivery::stalled) return kPrinterStalled;
       if (d == Delivery::failed) {
@@ -269,17 +273,19 @@ uint8_t target_write(int port, const char* data, size_t n, const char* newline, 
         return kPrinterFailed;
       }
     }
+    // Plain characters up to the next line feed, then its bytes.
     const char* from = data + taken;
-    const size_t take = std::min(n - taken, kPrinterBuffer - t.pending.size());
+    const size_t take = std::min(n - taken, kPrinterBuffer - t.used);
     const char* line_end = newline ? static_cast<const char*>(std::memchr(from, '\n', take)) : nullptr;
-    if (line_end == nullptr) {
-      t.pending.append(from, take);
-      taken += take;
-      continue;
+    const size_t plain = line_end ? static_cast<size_t>(line_end - from) : take;
+    std::memcpy(buffer + t.used, from, plain);
+    t.used += plain;
+    taken += plain;
+    if (line_end) {
+      std::memcpy(buffer + t.used, newline, newline_bytes);
+      t.used += newline_bytes;
+      ++taken;
     }
-    t.pending.append(from, static_cast<size_t>(line_end - from));
-    t.pending.append(newline, newline_bytes);
-    taken += static_cast<size_t>(line_end - from) + 1;
   }
   return kPrinterReady;
 }
