@@ -71,6 +71,9 @@ for b in data.get("benchmarks", []):
         # alone) and the literal walk.
         note = "best run: %.2fx the floor (%.3f ms), %.0fx faster than the literal walk" % (
             b["x_floor"], b.get("floor_ms", 0), b.get("x_literal", 0))
+    elif "x_file" in b:
+        # Printing: against the same search written to a report file.
+        note = "best run: %.2fx the same report to a file (%.3f ms)" % (b["x_file"], b.get("file_ms", 0))
     elif "bytes_per_second" in b:
         note = "%.0f MB/s" % (b["bytes_per_second"] / 1e6)
     elif "items_per_second" in b:
