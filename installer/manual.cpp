@@ -58,7 +58,11 @@ void print_editor_manual(int from_install) {
     printed = print_line(line);
   }
   platform::close_stream(manual);
-  platform::printer_flush(PRN);
+  // The port sends its bytes a buffer at a time: the last of them, or a
+  // print command that fails at the end, shows only here.
+  const bool delivered = platform::printer_finish(PRN);
+  if (!delivered) platform::printer_abort(PRN);
+  printed = printed && delivered;
   // A printer that stops taking the pages is said so, instead of the
   // manual silently going nowhere.
   if (!printed) {
