@@ -6,6 +6,7 @@
 # Texts come from Debian's bible-kjv package at run time:
 #   genesis.txt  the Book of Genesis
 #   kjv2mb.txt   the first 2 MB of the whole Bible
+#   hebgen.txt   Genesis in Hebrew, UTF-8 (bibledit-data, through make_bible_text)
 # ZEPHRAN_BENCH_WHOLE=0 leaves out the whole-program runs.
 set -e
 cd "$(dirname "$0")/.."
@@ -17,6 +18,10 @@ mkdir -p "$texts"
 command -v bible >/dev/null || { echo "bench: install Debian's bible-kjv package" >&2; exit 1; }
 [ -s "$texts/genesis.txt" ] || bible gen1:1-gen50:26 > "$texts/genesis.txt"
 [ -s "$texts/kjv2mb.txt" ] || bible gen1:1-rev22:21 | head -c 2000000 > "$texts/kjv2mb.txt"
+# Genesis in Hebrew (UTF-8, pointed) from the bibledit-data package.
+if [ -x "$build/bin/make_bible_text" ] && [ ! -s "$texts/hebgen.txt" ]; then
+  "$build/bin/make_bible_text" Gen > "$texts/hebgen.txt" || rm -f "$texts/hebgen.txt"
+fi
 export ZEPHRAN_BENCH_TEXTS="$texts"
 json="$PWD/$build/zep_bench.json"
 tsv="$PWD/$build/whole_program.tsv"

@@ -11,10 +11,11 @@
 # script's end unwinds past windows that a real key wait would have closed
 # and freed. Leaks are checked by the fuzz targets (fuzz/run.sh), whose runs
 # close every window before they end.
+# ZEPHRAN_WERROR=ON (as CI sets it) makes every compiler warning an error.
 # Usage: ci/sanitize.sh [extra ctest arguments]
 set -e
 cd "$(dirname "$0")/.."
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZEPHRAN_SANITIZE=ON >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZEPHRAN_SANITIZE=ON -DZEPHRAN_WERROR="${ZEPHRAN_WERROR:-OFF}" >/dev/null
 cmake --build build-asan -j"$(nproc)"
 # halt_on_error/abort_on_error make a report a failed test, not a warning.
 ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:abort_on_error=1:detect_stack_use_after_return=1 \

@@ -56,8 +56,10 @@ struct FieldReader {
 std::string settings_bytes(const Settings& s, const char* version) {
   std::string out;
   out.reserve(SETTINGS_FILE_SIZE);
+  // Four bytes without a terminator; a shorter version is padded with zeros.
   char v[4] = {};
-  std::strncpy(v, version ? version : REVISION, 4);
+  const char* text = version ? version : REVISION;
+  std::memcpy(v, text, strnlen(text, sizeof v));
   out.append(v, 4);
   put16(out, s.page_length);
   put16(out, s.right_margin);

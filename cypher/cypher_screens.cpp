@@ -5,6 +5,7 @@
 
 #include "core/run_state.h"
 #include "cypher/cypher.h"
+#include "cypher/value_sets.h"
 #include "text/values.h"
 #include "ui/console.h"
 #include "ui/fields.h"
@@ -30,7 +31,7 @@ void toggle_hyphen() {
 }  // namespace
 
 void cypher_menu(int choice) {
-  if (choice < 1 || choice > 8) return;
+  if (choice < 1 || choice > 9) return;
   ui::SavedRegion* saved = ui::save_region(0, 0, 22, 79);
   switch (choice) {
     case 1:
@@ -46,15 +47,18 @@ void cypher_menu(int choice) {
       if (previous_cypher() == 0) show_current_cypher();
       break;
     case 5:
-      show_current_cypher();
+      select_value_set_dialog();
       break;
     case 6:
-      set_char_value();
+      show_current_cypher();
       break;
     case 7:
-      list_assignments();
+      set_char_value();
       break;
     case 8:
+      list_assignments();
+      break;
+    case 9:
       print_char_assignments();
       break;
   }
@@ -87,6 +91,10 @@ void select_cypher_dialog() {
 }
 
 void show_current_cypher() {
+  if (const ValueSet* set = current_value_set()) {
+    show_value_set(*set);
+    return;
+  }
   const CypherState& st = cypher_state();
   constexpr int kLeft = 11, kWidth = 55;
   ui::SavedRegion* saved = ui::save_region(6, 10, 21, 67);

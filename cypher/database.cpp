@@ -7,6 +7,7 @@
 
 #include "core/run_state.h"
 #include "cypher/cypher.h"
+#include "cypher/value_sets.h"
 #include "devices/data_file.h"
 #include "devices/errors.h"
 #include "platform/platform.h"
@@ -101,6 +102,7 @@ bool find_cypher(Database& db, int32_t n, StepList& steps, int& k) {
 
 void make_builtin_current() {
   CypherState& st = cypher_state();
+  forget_value_set();
   std::memcpy(st.letter_values, BUILTIN_VALUES, sizeof st.letter_values);
   st.cycle_text = "11";
   st.iteration_text = "11";
@@ -163,6 +165,7 @@ int load_cypher(int32_t number) {
         st.revision_mismatch = 1;
         result = fail_to_builtin(true);
       } else {
+        forget_value_set();
         build_letter_order(steps, k, st.letter_values);
         st.cycle_text = cycle_text_of(steps);
         apply_letter_values(st.letter_values);
@@ -183,6 +186,13 @@ int next_cypher() { return load_cypher(cypher_state().number + 1); }
 int previous_cypher() {
   int32_t n = cypher_state().number;
   if (n > 1) return load_cypher(n - 1);
+  // Nothing to load at cypher 1; a value set in use still gives way to the
+  // cypher's letters, as a cypher choice always does.
+  if (current_value_set() != nullptr) {
+    forget_value_set();
+    apply_letter_values(cypher_state().letter_values);
+    cypher_state().cypher_changed = 1;
+  }
   return 0;
 }
 

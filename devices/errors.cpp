@@ -239,6 +239,14 @@ int rename_or_report(const char* old_name, const char* new_name) {
   return result;
 }
 
+int replace_or_report(const char* new_name, const char* name) {
+  install_critical_handler();
+  int result = platform::replace_file(new_name, name);
+  if (result != 0) report_failure(platform::dos_error(), false);
+  remove_critical_handler();
+  return result;
+}
+
 int find_first_or_report(platform::FindData& data, const char* pattern, uint8_t attributes) {
   install_critical_handler();
   int result = platform::find_first(pattern, attributes, data);

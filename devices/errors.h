@@ -28,6 +28,9 @@ platform::Stream* open_or_report(const char* name, const char* mode);
 int close_or_report(platform::Stream* stream);
 int remove_or_report(const char* name);
 int rename_or_report(const char* old_name, const char* new_name);
+// Puts the complete file new_name in place of name (platform::replace_file),
+// with the box of a failure; the old file is then left as it was.
+int replace_or_report(const char* new_name, const char* name);
 int find_first_or_report(platform::FindData& data, const char* pattern, uint8_t attributes);
 int file_openable(const char* name, const char* mode);
 int directory_usable(const char* directory);

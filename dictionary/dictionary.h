@@ -56,6 +56,23 @@ void release_word_list(WordList& list);
 // when memory or the 16-bit count runs out.
 WordList collect_words(char* const* lines, uint16_t line_count);
 
+// The letter order of the character set in use. Words are compared by
+// primary keys first: the Latin set's upper-case codes; in Hebrew a final
+// letter shares its letter's key (alef to tav); in Greek a letter's small,
+// final and accented forms share its capital's key (alpha to omega). Only
+// words equal that way are then told apart by the secondary keys (a final
+// letter before its plain form, an accented one after the plain), so
+// distinct spellings stay distinct words. In the Latin set both keys are the
+// same.
+struct SortKeys {
+  uint8_t primary[256];
+  uint8_t secondary[256];
+  bool plain;  // the secondary keys add nothing
+};
+const SortKeys& sort_keys();
+// Orders two runs of characters by sort_keys: <0, 0, >0.
+int compare_keyed(const SortKeys& keys, const char* a, int na, const char* b, int nb);
+
 // Case-insensitive order of the leading runs of word characters (at most
 // kWordLimit of each): <0, 0, >0.
 int compare_words(const char* a, const char* b);

@@ -20,6 +20,8 @@ namespace dictionary {
 namespace {
 
 constexpr const char* kExtension = ".DIC";
+// The scratch name a new dictionary is made under.
+constexpr const char* kScratchName = "ZEPSAVE.$$$";
 
 // A working file name shorter than four characters counts as none.
 bool named(const char* name) { return name != nullptr && std::strlen(name) >= 4; }
@@ -117,13 +119,19 @@ int build_new_dictionary(char* target) {
     std::snprintf(question, sizeof question, "File %s%s exists!  Overwrite?", name, kExtension);
     if (ui::yes_no_dialog(question) != 1) return -1;
   }
-  platform::Stream* stream = devices::open_or_report(path.c_str(), "w");
+  // The new file is made under a scratch name and takes its own only when it
+  // is whole: a failed build leaves no empty dictionary, and an existing one
+  // the user agreed to overwrite stays until the new one is in place.
+  const std::string scratch = directory_prefix() + kScratchName;
+  platform::Stream* stream = devices::open_or_report(scratch.c_str(), "w");
   bool made = stream != nullptr;
   if (made) {
     devices::install_critical_handler();
     made = platform::write_text(stream, "\n") >= 0;
     devices::remove_critical_handler();
     made = devices::close_or_report(stream) == 0 && made;
+    made = made && devices::replace_or_report(scratch.c_str(), path.c_str()) == 0;
+    if (!made) platform::remove_file(scratch);
   }
   if (!made) {
     ui::message_box({"P R O B L E M", "Can Not Process Request!", "File Error!"}, 1, 1);

@@ -7,6 +7,7 @@
 
 #include "core/run_state.h"
 #include "cypher/cypher.h"
+#include "cypher/value_sets.h"
 #include "devices/printer.h"
 #include "dictionary/dictionary.h"
 #include "platform/platform.h"
@@ -143,7 +144,7 @@ bool finish_page(Page& page) {
   centred(page.length - 3, text);
   ++page.number;
   centred(2, page.title);
-  std::snprintf(text, sizeof text, "Cypher = %ld", static_cast<long>(cypher::cypher_state().number));
+  std::snprintf(text, sizeof text, "%s", cypher::cypher_label("Cypher = %ld").c_str());
   centred(4, text);
   std::string range;
   if (page.numeric) {
@@ -267,8 +268,9 @@ int alphabetical_listing(WordList& list) {
 
   uint8_t previous_letter = 0;
   list_words(list, page, [&](const WordEntry& e, const WordEntry* previous) {
-    uint8_t letter = static_cast<uint8_t>(e.word[0]);
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<uint8_t>(letter - 32);
+    // The heading letter is the capital (or, in Hebrew, the plain form) the
+    // word sorts under.
+    const uint8_t letter = sort_keys().primary[static_cast<uint8_t>(e.word[0])];
     if (previous == nullptr || letter != previous_letter) {
       if (!room_for_heading(page)) return false;
       letter_heading(page, page.line, std::string(1, static_cast<char>(letter)));

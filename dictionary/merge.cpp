@@ -1,6 +1,7 @@
 // Reading a dictionary file, and merging the words of a text into it: the
 // merged list goes to the work file DICTWRK.$$$, and only a work file that
-// was written and closed without a fault replaces the dictionary.
+// was written and closed without a fault replaces the dictionary, by one
+// rename over it.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 #include "dictionary/dictionary.h"
 #include "platform/platform.h"
 #include "spreadsheet/spreadsheet.h"
+#include "text/charset.h"
 #include "text/values.h"
 #include "ui/console.h"
 #include "ui/file_select.h"
@@ -56,7 +58,6 @@ int load_dictionary(const char* name) {
 namespace {
 
 constexpr const char* kWorkName = "DICTWRK.$$$";
-constexpr const char* kStandbyName = "DICTOLD.$$$";
 constexpr size_t kWriteChunk = 32768;
 
 // A word of the merge: where it starts and how many characters it has.
@@ -73,18 +74,10 @@ Piece leading_word(const char* line) {
 }
 
 // The same order as compare_words, over pieces already cut.
-int compare_pieces(const Piece& a, const Piece& b) {
+int compare_pieces(const SortKeys& keys, const Piece& a, const Piece& b) {
   const int na = a.length < kWordLimit ? a.length : kWordLimit;
   const int nb = b.length < kWordLimit ? b.length : kWordLimit;
-  const int n = na < nb ? na : nb;
-  for (int i = 0; i < n; ++i) {
-    uint8_t ca = static_cast<uint8_t>(a.text[i]), cb = static_cast<uint8_t>(b.text[i]);
-    if (ca >= 'a' && ca <= 'z') ca = static_cast<uint8_t>(ca - 32);
-    if (cb >= 'a' && cb <= 'z') cb = static_cast<uint8_t>(cb - 32);
-    if (ca != cb) return ca < cb ? -1 : 1;
-  }
-  if (na == nb) return 0;
-  return na < nb ? -1 : 1;
+  return compare_keyed(keys, a.text, na, b.text, nb);
 }
 
 std::string directory_of(const std::string& path) {
@@ -109,25 +102,6 @@ std::string work_file_for(const std::string& dictionary) {
   return work;
 }
 
-// The name the old dictionary carries while the new one takes its place:
-// DICTOLD.$$$ beside it, or, when that path would be too long, its own name
-// with the extension $$$; never the work file's name. Empty when neither
-// will do.
-std::string standby_name(const std::string& dictionary, const std::string& work) {
-  const size_t slash = dictionary.find_last_of("\\:");
-  const size_t dot = dictionary.rfind('.');
-  const size_t base_end = (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-                              ? dot
-                              : dictionary.size();
-  const std::string work_full = ui::full_path(work);
-  for (const std::string& name : {directory_of(dictionary) + kStandbyName, dictionary.substr(0, base_end) + ".$$$"}) {
-    if (name.size() <= static_cast<size_t>(ui::kPatternLength) && ui::full_path(name) != work_full &&
-        ui::full_path(name) != ui::full_path(dictionary))
-      return name;
-  }
-  return std::string();
-}
-
 // The box of a failed write, flush or close: the drive's problem when the
 // critical-error handler caught it, otherwise the DOS error.
 void report_write_failure() {
@@ -150,8 +124,10 @@ void finish_message(const char* first, const char* second = "Press any Key to Re
 }
 
 // Writes the merged words, one a line, to the open work file; shows each on
-// the panel with the running count. False after a failed write (box shown).
-bool write_words(platform::Stream* stream, const std::vector<Piece>& words) {
+// the panel with the running count. With utf8 each word goes in UTF-8 (in
+// the current character set). False after a failed write (box shown).
+bool write_words(platform::Stream* stream, const std::vector<Piece>& words, bool utf8) {
+  const core::Charset set = text::current_charset();
   std::string chunk;
   chunk.reserve(kWriteChunk + 64);
   char shown[kWordLimit + 1];
@@ -159,7 +135,11 @@ bool write_words(platform::Stream* stream, const std::vector<Piece>& words) {
   bool ok = true;
   devices::install_critical_handler();
   for (const Piece& w : words) {
-    chunk.append(w.text, static_cast<size_t>(w.length));
+    if (utf8) {
+      text::append_utf8(chunk, w.text, static_cast<size_t>(w.length), set);
+    } else {
+      chunk.append(w.text, static_cast<size_t>(w.length));
+    }
     chunk.push_back('\n');
     const int n = w.length < kWordLimit ? w.length : kWordLimit;
     std::memcpy(shown, w.text, static_cast<size_t>(n));
@@ -220,8 +200,7 @@ int merge_text_into_dictionary(const char* dictionary_name, char* const* lines, 
 
   ui::status_message1("Processing Text File", 1);
   const std::string candidate = work_file_for(dictionary);
-  const std::string standby = standby_name(dictionary, candidate);
-  if (candidate.size() > static_cast<size_t>(ui::kPatternLength) || standby.empty()) {
+  if (candidate.size() > static_cast<size_t>(ui::kPatternLength)) {
     ui::message_box({"P R O B L E M", "Can Not Process Request!", "Path Too Long!"}, 1, 1);
     return give_up("File Creation Error!");
   }
@@ -249,9 +228,10 @@ int merge_text_into_dictionary(const char* dictionary_name, char* const* lines, 
     uint32_t ti = 0, di = 1;
     const uint32_t tn = list.count, dn = d.table.line_count;  // dictionary lines 1 .. dn-1
     Piece last;
+    const SortKeys& keys = sort_keys();
     auto emit = [&](const Piece& p) {
       if (p.length == 0) return;
-      if (last.text != nullptr && compare_pieces(p, last) == 0) return;
+      if (last.text != nullptr && compare_pieces(keys, p, last) == 0) return;
       merged.push_back(p);
       last = p;
     };
@@ -263,7 +243,7 @@ int merge_text_into_dictionary(const char* dictionary_name, char* const* lines, 
       if (have_dict) dp = leading_word(d.table.lines[di]);
       int order;
       if (have_text && have_dict)
-        order = compare_pieces(tp, dp);
+        order = compare_pieces(keys, tp, dp);
       else
         order = have_text ? -1 : 1;
       if (order < 0) {
@@ -284,7 +264,10 @@ int merge_text_into_dictionary(const char* dictionary_name, char* const* lines, 
     return give_up("Process Exceeds Availiable Memory!", "Press any Key to Return to Menu");
   }
 
-  const bool written = write_words(work, merged);
+  // A dictionary read from UTF-8, or words of a text read from UTF-8, keep
+  // the dictionary in UTF-8.
+  const bool utf8 = d.table.from_utf8 || (lines == text::text_buffer().text_lines && text::text_from_utf8());
+  const bool written = write_words(work, merged, utf8);
   platform::pool_release(merged_bytes);
   platform::Stream* closing = work;
   work = nullptr;
@@ -294,17 +277,11 @@ int merge_text_into_dictionary(const char* dictionary_name, char* const* lines, 
   }
   if (devices::close_or_report(closing) != 0) return give_up("File Error!");
 
-  // Only now does the new list take the old one's place: the old file steps
-  // aside under a standby name, the work file takes its name, and the old
-  // file goes. A failed rename puts the old file back.
-  platform::remove_file(standby);
-  if (devices::rename_or_report(dictionary.c_str(), standby.c_str()) != 0) return give_up("File Error!");
-  if (devices::rename_or_report(work_name.c_str(), dictionary.c_str()) != 0) {
-    platform::rename_file(standby, dictionary);
-    return give_up("File Error!");
-  }
+  // Only now does the new list take the old one's place, by one rename over
+  // it: killed at any moment, the merge leaves the old dictionary or the new
+  // one under its name, and a failed rename leaves the old one.
+  if (devices::replace_or_report(work_name.c_str(), dictionary.c_str()) != 0) return give_up("File Error!");
   work_name.clear();
-  devices::remove_or_report(standby.c_str());
 
   release_dictionary();
   release_word_list(list);

@@ -9,6 +9,13 @@
 
 #include "core/run_state.h"
 #include "dictionary/dictionary.h"
+
+#include <unicode/uchar.h>
+#include <unicode/unorm2.h>
+#include <unicode/utf16.h>
+
+#include "core/run_state.h"
+#include "text/charset.h"
 #include "platform/platform.h"
 #include "text/values.h"
 #include "ui/keys.h"
@@ -29,6 +36,49 @@ constexpr PanelSpot kLexical{10, 37}, kSubLexical{11, 44}, kNumerical{12, 38},
 
 inline uint8_t upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
 
+// The code of a character in the set, when the set holds it as it is.
+int exact_code(char32_t u, core::Charset set, const char32_t (&shown)[256]) {
+  for (int c = 0; c < 256; ++c)
+    if (shown[c] == u) return c;
+  return -1;
+}
+
+SortKeys make_sort_keys(core::Charset set) {
+  SortKeys k{};
+  for (int c = 0; c < 256; ++c) k.primary[c] = k.secondary[c] = upper(static_cast<uint8_t>(c));
+  k.plain = set == core::Charset::latin;
+  if (k.plain) return k;
+  char32_t shown[256];
+  for (int c = 0; c < 256; ++c) shown[c] = text::unicode_of(static_cast<uint8_t>(c), set);
+  UErrorCode err = U_ZERO_ERROR;
+  const UNormalizer2* nfd = unorm2_getNFDInstance(&err);
+  for (int c = 128; c < 256; ++c) {
+    const UChar32 u = static_cast<UChar32>(shown[c]);
+    if (!u_isalpha(u)) continue;
+    UChar32 base = u;
+    UChar parts[8];
+    UErrorCode e = U_ZERO_ERROR;
+    const int32_t n = U_SUCCESS(err) ? unorm2_getDecomposition(nfd, u, parts, 8, &e) : 0;
+    if (U_SUCCESS(e) && n > 0) {
+      int32_t i = 0;
+      U16_NEXT(parts, i, n, base);
+    }
+    // The Hebrew final letters take their letter's place.
+    switch (base) {
+      case 0x5DA: case 0x5DD: case 0x5DF: case 0x5E3: case 0x5E5:
+        ++base;
+        break;
+      default:
+        break;
+    }
+    const int primary = exact_code(static_cast<char32_t>(u_toupper(base)), set, shown);
+    const int secondary = exact_code(static_cast<char32_t>(u_toupper(u)), set, shown);
+    if (primary >= 0) k.primary[c] = static_cast<uint8_t>(primary);
+    if (secondary >= 0) k.secondary[c] = static_cast<uint8_t>(secondary);
+  }
+  return k;
+}
+
 // Length of the run of word characters at text, at most kWordLimit.
 int word_length(const char* text) {
   int n = 0;
@@ -36,19 +86,8 @@ int word_length(const char* text) {
   return n;
 }
 
-int compare_runs(const char* a, int na, const char* b, int nb) {
-  const int n = std::min(na, nb);
-  for (int i = 0; i < n; ++i) {
-    uint8_t ca = upper(static_cast<uint8_t>(a[i]));
-    uint8_t cb = upper(static_cast<uint8_t>(b[i]));
-    if (ca != cb) return ca < cb ? -1 : 1;
-  }
-  if (na == nb) return 0;
-  return na < nb ? -1 : 1;
-}
-
-inline int compare_entries(const WordEntry& a, const WordEntry& b) {
-  return compare_runs(a.word, a.length, b.word, b.length);
+inline int compare_entries(const SortKeys& keys, const WordEntry& a, const WordEntry& b) {
+  return compare_keyed(keys, a.word, a.length, b.word, b.length);
 }
 
 // Counts the steps of a sort, shows its percentage when it changes and looks
@@ -126,14 +165,15 @@ bool shell_sort(T* e, int32_t n, Progress& progress, Less less) {
 void sort_run(WordEntry* e, int32_t first, int32_t last) {
   const int32_t n = last - first + 1;
   if (n < 2) return;
+  const SortKeys& keys = sort_keys();
   std::vector<int32_t> order(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) order[i] = i;
   std::sort(order.begin(), order.end(),
-            [&](int32_t a, int32_t b) { return compare_entries(e[first + a], e[first + b]) < 0; });
+            [&](int32_t a, int32_t b) { return compare_entries(keys, e[first + a], e[first + b]) < 0; });
   std::vector<int32_t> rank(static_cast<size_t>(n));
   int32_t ranks = 0;
   for (int32_t i = 0; i < n; ++i) {
-    if (i > 0 && compare_entries(e[first + order[i - 1]], e[first + order[i]]) != 0) ++ranks;
+    if (i > 0 && compare_entries(keys, e[first + order[i - 1]], e[first + order[i]]) != 0) ++ranks;
     rank[order[i]] = ranks;
   }
   std::vector<int32_t> left(static_cast<size_t>(ranks) + 1, 0);
@@ -182,18 +222,54 @@ void release_word_list(WordList& list) {
   list = WordList{};
 }
 
+const SortKeys& sort_keys() {
+  static SortKeys latin = make_sort_keys(core::Charset::latin);
+  static SortKeys hebrew = make_sort_keys(core::Charset::hebrew);
+  static SortKeys greek = make_sort_keys(core::Charset::greek);
+  switch (core::options().charset) {
+    case core::Charset::hebrew:
+      return hebrew;
+    case core::Charset::greek:
+      return greek;
+    default:
+      return latin;
+  }
+}
+
+int compare_keyed(const SortKeys& keys, const char* a, int na, const char* b, int nb) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(a);
+  const uint8_t* q = reinterpret_cast<const uint8_t*>(b);
+  const int n = std::min(na, nb);
+  for (int i = 0; i < n; ++i) {
+    const uint8_t ca = keys.primary[p[i]], cb = keys.primary[q[i]];
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  if (na != nb) return na < nb ? -1 : 1;
+  if (keys.plain) return 0;
+  for (int i = 0; i < n; ++i) {
+    const uint8_t ca = keys.secondary[p[i]], cb = keys.secondary[q[i]];
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  return 0;
+}
+
 int compare_words(const char* a, const char* b) {
-  return compare_runs(a, word_length(a), b, word_length(b));
+  return compare_keyed(sort_keys(), a, word_length(a), b, word_length(b));
 }
 
 int compare_lines(const char* a, const char* b) {
-  const uint8_t* p = reinterpret_cast<const uint8_t*>(a);
-  const uint8_t* q = reinterpret_cast<const uint8_t*>(b);
-  for (;; ++p, ++q) {
-    uint8_t ca = upper(*p), cb = upper(*q);
-    if (ca != cb) return ca < cb ? -1 : 1;
-    if (ca == 0) return 0;
+  const SortKeys& keys = sort_keys();
+  const size_t na = std::strlen(a), nb = std::strlen(b);
+  if (keys.plain) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(a);
+    const uint8_t* q = reinterpret_cast<const uint8_t*>(b);
+    for (;; ++p, ++q) {
+      uint8_t ca = keys.primary[*p], cb = keys.primary[*q];
+      if (ca != cb) return ca < cb ? -1 : 1;
+      if (ca == 0) return 0;
+    }
   }
+  return compare_keyed(keys, a, static_cast<int>(na), b, static_cast<int>(nb));
 }
 
 WordList collect_words(char* const* lines, uint16_t line_count) {
@@ -239,8 +315,9 @@ WordList collect_words(char* const* lines, uint16_t line_count) {
 
 int sort_words_alphabetically(WordList& list) {
   Progress progress(kLexical, true, list.count);
+  const SortKeys& keys = sort_keys();
   return shell_sort(list.entries, list.count, progress,
-                    [](const WordEntry& t, const WordEntry& e) { return compare_entries(t, e) < 0; })
+                    [&](const WordEntry& t, const WordEntry& e) { return compare_entries(keys, t, e) < 0; })
              ? 1
              : 0;
 }

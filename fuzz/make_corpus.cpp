@@ -138,6 +138,14 @@ void dictionary_seeds() {
   seed("fuzz_dictionary", "long.dic", std::string(40, 'W') + "\n" + std::string(300, 'x') + "\nEND\n");
 }
 
+void value_set_seeds() {
+  seed("fuzz_value_set", "good.val", "\xD7\x90 1\n\xD7\x91 2\nA 10\n\xCE\xB1 1\n");
+  seed("fuzz_value_set", "crlf.val", "\xEF\xBB\xBF  A\t 1 \r\n\r\nB 002\r\n");
+  seed("fuzz_value_set", "duplicate.val", "A 1\nB 2\nA 3\n");
+  seed("fuzz_value_set", "large.val", "A 1\nC 1000\n");
+  seed("fuzz_value_set", "broken.val", "A 1\n\xD7 5\n\xED\xA0\x80 5\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,6 +161,7 @@ int main(int argc, char** argv) {
   key_seeds();
   text_seeds();
   dictionary_seeds();
+  value_set_seeds();
   startup_seeds(g_settings, g_help);
   return 0;
 }

@@ -3,7 +3,8 @@
 # bounded time from its seed corpus. Usage: fuzz/run.sh [seconds per target]
 # (default 10). Findings land in build-fuzz/findings/<target>/ and make the
 # script fail; new corpus entries stay in build-fuzz/corpus/<target>/ and
-# are never written back to fuzz/corpus.
+# are never written back to fuzz/corpus. ZEPHRAN_WERROR=ON (as CI sets it)
+# makes every compiler warning an error.
 #
 # A longer run by hand:  fuzz/run.sh 600
 # One target again:      build-fuzz/bin/fuzz_settings build-fuzz/corpus/fuzz_settings fuzz/corpus/fuzz_settings
@@ -16,7 +17,7 @@ build="$source_dir/build-fuzz"
 
 mkdir -p "$build"
 if ! { CC=clang CXX=clang++ cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-         -DZEPHRAN_FUZZ=ON -DZEPHRAN_TESTS=OFF &&
+         -DZEPHRAN_FUZZ=ON -DZEPHRAN_TESTS=OFF -DZEPHRAN_WERROR="${ZEPHRAN_WERROR:-OFF}" &&
        cmake --build "$build" -j"$(nproc)" --target fuzz_all; } >"$build/build.log" 2>&1; then
   cat "$build/build.log"
   echo "fuzz targets did not build"

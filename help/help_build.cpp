@@ -87,7 +87,7 @@ bool parse_help_source(const std::string& text, const std::string& source_name,
   for (HelpTopic& t : topics) {
     while (!t.lines.empty() && t.lines.back().empty()) t.lines.pop_back();
     for (std::string& l : t.lines)
-      if (l.empty()) l = " ";
+      if (l.empty()) l.assign(1, ' ');
   }
   return true;
 }

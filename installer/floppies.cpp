@@ -52,7 +52,7 @@ void make_work_folders() {
 }
 
 void copy_data_files_here() {
-  for (const auto& name : data_files()) run_command("COPY A:\\" + name + " " + name);
+  for (const auto& name : data_files()) copy_required("A:\\" + name, name, name);
 }
 
 void show_work_disk_done() {
@@ -110,7 +110,7 @@ void install_to_floppies() {
   // The first new disk becomes the work data disk; it carries the command
   // interpreter while the data files are copied onto it.
   ui::clear_screen();
-  run_command("COPY A:\\COMMAND.COM B:\\");
+  copy_required("A:\\COMMAND.COM", "B:\\", "B:\\COMMAND.COM");
 
   ui::clear_screen();
   show_left("Now Remove the First Formatted Disk From Drive B:", 1);
@@ -121,7 +121,7 @@ void install_to_floppies() {
 
   ui::clear_screen();
   run_command("SYS B:");
-  run_command("COPY A:\\COMMAND.COM B:\\");
+  copy_required("A:\\COMMAND.COM", "B:\\", "B:\\COMMAND.COM");
   set_comspec("COMSPEC=B:\\COMMAND.COM");
 
   if (!write_lines("B:\\AUTOEXEC.BAT", AUTOEXEC_LINES) || !write_lines("B:\\CONFIG.SYS", CONFIG_SYS_LINES)) {
@@ -140,7 +140,7 @@ void install_to_floppies() {
 
   platform::set_current_drive(1);
   platform::change_directory("\\");
-  for (const auto& name : system_files()) run_command("COPY A:\\" + name + " " + name);
+  for (const auto& name : system_files()) copy_required("A:\\" + name, name, name);
   write_first_configuration("B:\\");
 
   ui::clear_screen();
@@ -212,7 +212,7 @@ void make_work_data_disk() {
   insert_diskette('A', DOS);
   insert_diskette('B', FIRST_FLOPPY);
 
-  run_command("COPY A:\\COMMAND.COM B:\\");
+  copy_required("A:\\COMMAND.COM", "B:\\", "B:\\COMMAND.COM");
   set_comspec("COMSPEC=B:\\COMMAND.COM");
 
   // The data files are on the data disk, so that is the disk asked for.

@@ -52,7 +52,9 @@ bool install_to_hard_disk(int drive) {
   s.editor_dir = d + ":\\ZEPHRAN\\";
   platform::change_directory("\\ZEPHRAN");
 
-  for (const auto& name : system_files()) run_command("COPY A:\\" + name + " " + d + ":\\ZEPHRAN\\" + name);
+  for (const auto& name : system_files())
+    copy_required("A:\\" + name, d + ":\\ZEPHRAN\\" + name, d + ":\\ZEPHRAN\\" + name);
+  write_starter(d[0]);
 
   ui::clear_screen();
   show_centred("Please Insert the ZEPHRAN \"Data Disk\" in Drive A:", 1);
@@ -62,7 +64,8 @@ bool install_to_hard_disk(int drive) {
 
   ui::clear_screen();
   platform::change_directory("\\");
-  for (const auto& name : data_files()) run_command("COPY A:\\" + name + " " + d + ":\\ZEPHRAN\\" + name);
+  for (const auto& name : data_files())
+    copy_required("A:\\" + name, d + ":\\ZEPHRAN\\" + name, d + ":\\ZEPHRAN\\" + name);
 
   platform::change_directory("\\ZEPHRAN\\TEXT");
   ui::clear_screen();

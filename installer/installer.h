@@ -61,12 +61,22 @@ void ask_screen_snow();
 void print_editor_manual(int from_install);
 void make_work_data_disk();
 void write_first_configuration(const std::string& home);
+// The shell script ZEPHRAN that a hard-disk installation leaves in the
+// drive's \ZEPHRAN folder: it runs ZEPHRAN.EXE with that drive as C: and as
+// itself. A failure is kept in the failures of the installation.
+std::string starter_script(char drive_letter);
+void write_starter(char drive_letter);
 // The settings record write_first_configuration writes.
 core::Settings first_settings();
 
 // Runs one command line through the interpreter COMSPEC names; a failure is
 // kept in the failures of the installation. Returns 0 or 1 (failed).
 int run_command(const std::string& text);
+// Copies a file the installed system cannot do without: the COPY command
+// through run_command, and then a copy that came out empty (an empty file
+// on the diskette) is a failed step as well. copied is the DOS path of the
+// new file. Returns 0 or 1 (failed).
+int copy_required(const std::string& from, const std::string& to, const std::string& copied);
 // Replaces the COMSPEC entry of the program's environment ("COMSPEC=...").
 void set_comspec(const std::string& text);
 

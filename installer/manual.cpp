@@ -52,7 +52,9 @@ void print_editor_manual(int from_install) {
   }
   char line[LINE_SIZE];
   bool printed = true;
+  int lines = 0;
   while (printed && platform::stream_gets(manual, line, LINE_SIZE)) {
+    ++lines;
     size_t n = std::strlen(line);
     while (n > 0 && static_cast<unsigned char>(line[n - 1]) < 32) line[--n] = '\0';
     printed = print_line(line);
@@ -63,6 +65,15 @@ void print_editor_manual(int from_install) {
   const bool delivered = platform::printer_finish(PRN);
   if (!delivered) platform::printer_abort(PRN);
   printed = printed && delivered;
+  // An empty manual would print nothing at all, as if it had been printed.
+  if (lines == 0) {
+    show_centred("Text File ZEPEDIT.DOC is Empty!!", message_row);
+    show_centred("Nothing was Printed", message_row + 1);
+    show_centred("Press ENTER to Continue", message_row + 2);
+    short_tone();
+    wait_for_enter();
+    return;
+  }
   // A printer that stops taking the pages is said so, instead of the
   // manual silently going nowhere.
   if (!printed) {

@@ -99,6 +99,15 @@ int run_command(const std::string& text) {
   return 0;
 }
 
+int copy_required(const std::string& from, const std::string& to, const std::string& copied) {
+  const std::string command = "COPY " + from + " " + to;
+  if (run_command(command) != 0) return 1;
+  platform::FindData data;
+  if (platform::find_first(copied, 0, data) == 0 && data.size() > 0) return 0;
+  step_failed(command + ": Empty file - " + from);
+  return 1;
+}
+
 void set_comspec(const std::string& text) {
   size_t eq = text.find('=');
   if (eq == std::string::npos) return;

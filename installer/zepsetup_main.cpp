@@ -9,7 +9,7 @@
 namespace {
 
 const char* const USAGE =
-    "Usage: zepsetup\n"
+    "Usage: zepsetup [--help | --version]\n"
     "Installs Zephran from its distribution set onto a hard disk (a drive's\n"
     "folder gets \\ZEPHRAN and its subfolders) or onto a boot floppy and a work\n"
     "data floppy, makes further work data disks and prints the editor manual.\n"
@@ -29,6 +29,10 @@ const char* const USAGE =
 int main(int argc, char** argv) {
   if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(USAGE, stdout);
+    return 0;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("zepsetup %s\n", platform::kVersion);
     return 0;
   }
   platform::init_real(argc, argv);

@@ -1,10 +1,11 @@
 # Installing Zephran on a Linux system, and its Debian package.
-#   cmake --install <build>            programs, data files, man pages
+#   cmake --install <build>            programs, data files, man pages, docs
 #   cpack -G DEB (in the build folder) zephran_1.11_<arch>.deb
 # Programs go to bin/, the data files the menu manager gives each new user
 # (ZEPHRAN.DAT, ZEPHRAN.HLP, the sample text) to share/zephran/, the whole
 # distribution set for ZEPSETUP to share/zephran/dist/, the man pages to
-# share/man/man1/. Include this file from the top-level CMakeLists.txt after
+# share/man/man1/, the copyright file, the changelog and the README to
+# share/doc/zephran/. Include this file from the top-level CMakeLists.txt after
 # installer/dist.cmake.
 
 include(GNUInstallDirs)
@@ -36,10 +37,31 @@ function(zephran_add_install_rules)
   endif()
   install(FILES ${data_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/zephran)
   install(DIRECTORY ${dist}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/zephran/dist USE_SOURCE_PERMISSIONS)
+  # The programs of the set are copies made by the build, which a stripping
+  # install (cpack, cmake --install --strip) would leave as they are.
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      foreach(program SYSTEM/ZEPSETUP.EXE SYSTEM/ZEPHRAN.EXE SYSTEM/ZEPWORD.EXE DOS/COMMAND.COM)
+        execute_process(COMMAND \"${CMAKE_STRIP}\"
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/zephran/dist/\${program}\")
+      endforeach()
+    endif()")
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/zephran.1 ${CMAKE_SOURCE_DIR}/packaging/zepword.1
                 ${CMAKE_SOURCE_DIR}/packaging/zepsetup.1
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${CMAKE_SOURCE_DIR}/packaging/README-install.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # The documentation folder as Debian packages have it: the copyright file,
+  # the changelog compressed the way dpkg expects (gzip -9, no name or time
+  # stamp inside), and the README.
+  set(changelog_gz ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+  add_custom_command(OUTPUT ${changelog_gz}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/changelog ${CMAKE_BINARY_DIR}/packaging/changelog
+    COMMAND gzip -9nf ${CMAKE_BINARY_DIR}/packaging/changelog
+    DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog
+    COMMENT "Compressing the package changelog"
+    VERBATIM)
+  add_custom_target(package_changelog ALL DEPENDS ${changelog_gz})
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${changelog_gz} ${CMAKE_SOURCE_DIR}/README.md
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endfunction()
 
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zephran_add_install_rules)

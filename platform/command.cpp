@@ -17,6 +17,7 @@ namespace {
 struct CommandState {
   // Entries of the program's own environment that hide the platform's.
   std::map<std::string, std::string> environment;
+  bool (*confirm)(const std::string& question) = nullptr;
 };
 CommandState& command_state() {
   static CommandState state;
@@ -69,14 +70,43 @@ void change_dir(const CommandLine& cl, CommandResult& result) {
   if (change_directory(cl.args[0]) != 0) say(result, "Invalid directory");
 }
 
+bool is_folder(const std::string& dos_path) {
+  const int attributes = file_attributes(dos_path);
+  return attributes >= 0 && (attributes & kDirectory) != 0;
+}
+
+// "*.*" and its spellings: every file of the folder.
+bool every_file(const std::string& name) {
+  return name == "*.*" || name == "*" || name == "????????.???" || name == "*.???" || name == "????????.*";
+}
+
 void delete_files(const CommandLine& cl, CommandResult& result) {
   if (!one_path(cl, result)) return;
-  const std::string& pattern = cl.args[0];
+  std::string pattern = cl.args[0];
+  // A drive or a folder stands for all its files, as for DOS.
+  if (is_drive_spec(pattern) || pattern.back() == '\\')
+    pattern += "*.*";
+  else if (pattern.find_first_of("*?") == std::string::npos && is_folder(pattern))
+    pattern += "\\*.*";
+  if (device_name(pattern) != "") {
+    say(result, "Access denied");
+    return;
+  }
   FindData data{};
   int rc = find_first(pattern, 0, data);
   if (rc != 0) {
     say(result, rc == 3 ? "Path not found" : "File not found");
     return;
+  }
+  if (every_file(upper(name_part(pattern)))) {
+    const std::string question = "Are you sure (Y/N)?";
+    bool sure = false;
+    if (command_state().confirm != nullptr) {
+      sure = command_state().confirm(question);
+    } else {
+      result.output += question + "N\n";
+    }
+    if (!sure) return;
   }
   std::string folder = folder_part(pattern);
   do {
@@ -195,7 +225,7 @@ CommandLine parse_command(const std::string& line) {
       flush();
     } else if (c == '/') {
       flush();
-      token = "/";
+      token.assign(1, '/');
     } else {
       token += c;
     }
@@ -261,5 +291,7 @@ void set_program_environment(const std::string& name, const std::string& value) 
 }
 
 void reset_program_environment() { command_state().environment.clear(); }
+
+void set_command_confirmation(bool (*ask)(const std::string& question)) { command_state().confirm = ask; }
 
 }  // namespace platform

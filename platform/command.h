@@ -26,6 +26,12 @@ CommandResult interpret_command(const std::string& line);
 // runs the built-in one; a missing "/C" is refused.
 CommandResult run_interpreter(const std::string& interpreter, const std::vector<std::string>& args);
 
+// DEL of every file of a folder asks "Are you sure (Y/N)?" first, as DOS
+// does. The question goes to this function, which shows it, takes the
+// answer and returns true for Y; without one (the default) the answer is N
+// and the question and the answer are part of the command's output.
+void set_command_confirmation(bool (*ask)(const std::string& question));
+
 // The start-up files SYS transfers, in order, from the root of the current
 // drive to the root of the target.
 const std::vector<std::string>& startup_files();

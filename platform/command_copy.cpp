@@ -92,6 +92,38 @@ bool copy_one(const std::string& from, const std::string& to, CommandResult& res
   return true;
 }
 
+// COPY to CON shows the file as the console shows text (up to a Ctrl-Z);
+// COPY to NUL reads it and throws it away. Either way no file is made.
+bool copy_to_device(const std::string& from, const std::string& device, CommandResult& result) {
+  Stream* in = open_stream(from, "rb");
+  if (!in) {
+    say(result, dos_error_text(dos_error()) + " - " + from);
+    return false;
+  }
+  std::vector<char> buffer(kChunk);
+  std::string shown;
+  bool ended = false;
+  for (;;) {
+    const size_t got = read_stream(in, buffer.data(), buffer.size());
+    if (device == "CON" && !ended) {
+      const std::string piece(buffer.data(), got);
+      const size_t stop = piece.find('\x1a');
+      shown += piece.substr(0, stop);
+      ended = stop != std::string::npos;
+    }
+    if (got < buffer.size()) break;
+  }
+  const bool failed = stream_error(in);
+  close_stream(in);
+  if (failed) {
+    say(result, "Read fault - " + from);
+    return false;
+  }
+  result.output += shown;
+  if (!shown.empty() && shown.back() != '\n') result.output += '\n';
+  return true;
+}
+
 void copied(CommandResult& result, int count) {
   result.output += "        " + std::to_string(count) + " File(s) copied\n";
 }
@@ -118,17 +150,33 @@ void copy_command(const CommandLine& cl, CommandResult& result) {
     say(result, "Invalid parameter - " + source);
     return;
   }
+  // Reading from a device would wait for the keyboard or a port.
+  if (!device_name(source).empty()) {
+    say(result, "Invalid parameter - " + source);
+    copied(result, 0);
+    return;
+  }
 
   // The source names a folder: copy the files in it.
   std::string pattern = source;
   if (is_drive_spec(source) || (!has_wildcards(source) && is_folder(source)))
     pattern = source + (source.back() == '\\' || source.back() == ':' ? "" : "\\") + "*.*";
 
-  // Where the copies go: a folder (keeping the names) or one file name.
+  // Where the copies go: a folder (keeping the names), one file name or a
+  // device. Only the console and NUL take a copy; the printer and serial
+  // devices are not reached from here.
   std::string target = cl.args.size() == 2 ? cl.args[1] : std::string();
+  const std::string device = target.empty() ? std::string() : device_name(target);
+  if (!device.empty() && device != "CON" && device != "NUL") {
+    say(result, "Access denied - " + target);
+    copied(result, 0);
+    return;
+  }
   std::string target_folder;
   bool to_folder = true;
-  if (target.empty()) {
+  if (!device.empty()) {
+    to_folder = false;
+  } else if (target.empty()) {
     target_folder = "";
   } else if (target.back() == '\\' || target.back() == ':') {
     target_folder = target;
@@ -164,7 +212,7 @@ void copy_command(const CommandLine& cl, CommandResult& result) {
   std::vector<std::string> names;
   do names.push_back(data.name());
   while (find_next(data) == 0);
-  if (!to_folder && names.size() > 1) {
+  if (!to_folder && device.empty() && names.size() > 1) {
     say(result, "Cannot copy several files onto one - " + target);
     copied(result, 0);
     return;
@@ -176,9 +224,21 @@ void copy_command(const CommandLine& cl, CommandResult& result) {
   for (const std::string& name : names) {
     std::string from = source_folder + name;
     if (list_names) result.output += from + "\n";
-    if (copy_one(from, to_folder ? target_folder + name : target, result)) ++count;
+    const bool done = device.empty() ? copy_one(from, to_folder ? target_folder + name : target, result)
+                                     : copy_to_device(from, device, result);
+    if (done) ++count;
   }
   copied(result, count);
+}
+
+std::string device_name(const std::string& path) {
+  std::string name = name_part(path);
+  name = name.substr(0, name.find('.'));
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const char* device : {"CON", "NUL", "PRN", "AUX", "CLOCK$", "LPT1", "LPT2", "LPT3", "COM1", "COM2", "COM3",
+                             "COM4"})
+    if (name == device) return name;
+  return std::string();
 }
 
 const std::vector<std::string>& startup_files() {

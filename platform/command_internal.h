@@ -28,6 +28,10 @@ std::string name_part(const std::string& path);
 // The message a DOS user sees for a DOS error number.
 std::string dos_error_text(uint16_t error);
 
+// The DOS device a path names ("CON", "NUL", "PRN" ...; any folder and
+// extension), or "" for an ordinary name.
+std::string device_name(const std::string& path);
+
 void copy_command(const CommandLine& cl, CommandResult& result);
 void sys_command(const CommandLine& cl, CommandResult& result);
 

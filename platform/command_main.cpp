@@ -2,6 +2,7 @@
 // program of its own, on the drive table of ZEPHRAN_DRIVES. "/C command"
 // runs one command; without arguments it reads commands line by line until
 // EXIT or the end of its input. It never hands anything to a host shell.
+#include <cctype>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -11,10 +12,32 @@
 #include "platform/internal.h"
 #include "platform/platform.h"
 
+namespace {
+
+// The question of DEL *.* on the console: asked again until the answer is
+// Y or N; the end of the input answers N.
+bool ask_on_console(const std::string& question) {
+  for (;;) {
+    std::printf("%s", question.c_str());
+    std::fflush(stdout);
+    std::string line;
+    if (!std::getline(std::cin, line)) {
+      std::printf("\n");
+      return false;
+    }
+    const size_t first = line.find_first_not_of(" \t");
+    const char c = first == std::string::npos ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(line[first])));
+    if (c == 'Y' || c == 'N') return c == 'Y';
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   platform::reset_state();
   platform::state().headless = false;
   platform::map_drives_from_environment();
+  platform::set_command_confirmation(ask_on_console);
 
   if (argc > 1) {
     std::vector<std::string> args(argv + 1, argv + argc);

@@ -1,6 +1,10 @@
-// Code page 437 to Unicode: one 256-entry table built once through iconv, with
-// the glyphs of the control codes (which iconv gives as controls) set by hand,
-// and its inverse for typed characters.
+// The code pages the screen shows: 437 (Latin), 862 (Hebrew) and 737 (Greek),
+// each one 256-entry table to Unicode built once through iconv, with the
+// glyphs of the control codes (which iconv gives as controls) set by hand,
+// and its inverse for typed characters. Codes 176-223 (the frames) are the
+// same in all three; the Hebrew and Greek tables take their set's letters and
+// keep code page 437's glyph for every other code, so the screen furniture
+// looks the same whichever set is chosen.
 #include <iconv.h>
 
 #include <cstring>
@@ -23,24 +27,41 @@ struct Tables {
   std::unordered_map<char32_t, uint8_t> from_unicode;
 };
 
-Tables build() {
-  Tables t;
-  for (int i = 0; i < 256; ++i) t.to_unicode[i] = i < 128 ? static_cast<char32_t>(i) : U'?';
-  iconv_t cd = iconv_open("UTF-32LE", "CP437");
-  if (cd == reinterpret_cast<iconv_t>(-1)) cd = iconv_open("UTF-32LE", "IBM437");
-  if (cd != reinterpret_cast<iconv_t>(-1)) {
-    for (int i = 128; i < 256; ++i) {
-      char in = static_cast<char>(i);
-      unsigned char out[8] = {};
-      char* inp = &in;
-      char* outp = reinterpret_cast<char*>(out);
-      size_t inleft = 1, outleft = sizeof out;
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
-      if (iconv(cd, &inp, &inleft, &outp, &outleft) != static_cast<size_t>(-1) && outleft == 4) {
-        t.to_unicode[i] = static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
-      }
+// Codes 128-255 of a code page through iconv; '?' where iconv has none.
+void iconv_upper_half(const char* name, const char* other_name, char32_t* to) {
+  for (int i = 128; i < 256; ++i) to[i] = U'?';
+  iconv_t cd = iconv_open("UTF-32LE", name);
+  if (cd == reinterpret_cast<iconv_t>(-1)) cd = iconv_open("UTF-32LE", other_name);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return;
+  for (int i = 128; i < 256; ++i) {
+    char in = static_cast<char>(i);
+    unsigned char out[8] = {};
+    char* inp = &in;
+    char* outp = reinterpret_cast<char*>(out);
+    size_t inleft = 1, outleft = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &inp, &inleft, &outp, &outleft) != static_cast<size_t>(-1) && outleft == 4) {
+      to[i] = static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
     }
-    iconv_close(cd);
+  }
+  iconv_close(cd);
+}
+
+Tables build(int code_page) {
+  Tables t;
+  for (int i = 0; i < 128; ++i) t.to_unicode[i] = static_cast<char32_t>(i);
+  iconv_upper_half("CP437", "IBM437", t.to_unicode);
+  if (code_page == 862 || code_page == 737) {
+    char32_t own[256];
+    if (code_page == 862) {
+      iconv_upper_half("CP862", "IBM862", own);
+    } else {
+      iconv_upper_half("CP737", "IBM737", own);
+    }
+    for (int i = 128; i < 256; ++i) {
+      bool letter = (own[i] >= 0x0370 && own[i] <= 0x03FF) || (own[i] >= 0x0590 && own[i] <= 0x05FF);
+      if (letter) t.to_unicode[i] = own[i];
+    }
   }
   for (int i = 0; i < 32; ++i) t.to_unicode[i] = kControlGlyphs[i];
   t.to_unicode[0x7F] = 0x2302;
@@ -53,20 +74,45 @@ Tables build() {
   return t;
 }
 
-const Tables& tables() {
-  static const Tables t = build();
-  return t;
+const Tables& tables(int code_page) {
+  static const Tables latin = build(437);
+  static const Tables hebrew = build(862);
+  static const Tables greek = build(737);
+  switch (code_page) {
+    case 862:
+      return hebrew;
+    case 737:
+      return greek;
+    default:
+      return latin;
+  }
 }
+
+int g_screen_code_page = 437;
 
 }  // namespace
 
-char32_t cp437_to_unicode(uint8_t code) { return tables().to_unicode[code]; }
+char32_t cp437_to_unicode(uint8_t code) { return tables(437).to_unicode[code]; }
 
-// The code page 437 byte of a typed Unicode character, or -1 when there is none.
+char32_t code_page_to_unicode(uint8_t code, int code_page) {
+  return tables(code_page).to_unicode[code];
+}
+
+void set_screen_code_page(int code_page) {
+  g_screen_code_page = code_page == 862 || code_page == 737 ? code_page : 437;
+}
+
+int screen_code_page() { return g_screen_code_page; }
+
+char32_t screen_glyph(uint8_t code) { return tables(g_screen_code_page).to_unicode[code]; }
+
+// The byte of a typed Unicode character in the screen's code page, or -1 when
+// there is none.
 int unicode_to_cp437(char32_t ch) {
   if (ch < 128) return static_cast<int>(ch);
-  auto it = tables().from_unicode.find(ch);
-  return it == tables().from_unicode.end() ? -1 : it->second;
+  const Tables& t = tables(g_screen_code_page);
+  auto it = t.from_unicode.find(ch);
+  return it == t.from_unicode.end() ? -1 : it->second;
 }
 
 }  // namespace platform

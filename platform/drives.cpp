@@ -59,6 +59,12 @@ bool valid_char(unsigned char c) {
 
 }  // namespace
 
+std::string inside_drive(const std::string& host, const std::string& root_real) {
+  std::string target = real(host);
+  if (target.empty() || !inside(target, root_real)) return std::string();
+  return target;
+}
+
 bool valid_dos_name(const std::string& name) {
   if (name.empty() || name.size() > 12) return false;
   size_t dot = name.find('.');
@@ -207,7 +213,8 @@ bool resolve_path(const std::string& dos_path, Resolved& out, bool writing) {
     }
     out.parent_host = host;
     host = (host == "/" ? "" : host) + "/" + found;
-    dos += "\\" + upper(found);
+    dos += '\\';
+    dos += upper(found);
     out.last_name = upper(found);
   }
   if (parts.empty()) {
@@ -343,7 +350,8 @@ std::string dos_path_of_host(const std::string& host) {
     pos = end + 1;
     if (part.empty()) continue;
     if (!valid_dos_name(part)) return std::string();
-    dos += "\\" + upper(part);
+    dos += '\\';
+    dos += upper(part);
   }
   if (dos.size() == 2) dos += "\\";
   return dos;

@@ -1,11 +1,13 @@
 // Files on the drives as the DOS C library gives them: streams in text or
 // binary mode, and the delete, rename, directory and attribute calls.
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -92,12 +94,32 @@ Mode parse_mode(const char* mode) {
 
 bool read_only(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
 
+int open_flags(const Mode& m, bool exclusive) {
+  int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  if (m.kind == 'r') flags |= m.plus ? O_RDWR : O_RDONLY;
+  else flags |= (m.plus ? O_RDWR : O_WRONLY) | O_CREAT | (m.kind == 'w' ? O_TRUNC : O_APPEND);
+  if (exclusive) flags |= O_EXCL;
+  return flags;
+}
+
+// The host file a resolved path opens. A link the resolution accepted lies
+// inside the drive and is opened at its target; the last component is then
+// opened without following links, so a link put there after the resolution,
+// or one the resolution hid because it leaves the drive, is never followed.
+std::string open_target(const Resolved& r) {
+  struct stat st;
+  if (!r.exists || lstat(r.host.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return r.host;
+  return inside_drive(r.host, r.root_real);
+}
+
 Stream* open_resolved(const Resolved& r, const Mode& m, bool exclusive) {
   PlatformState& s = state();
   const bool writing = m.kind != 'r' || m.plus;
   struct stat st;
   if (r.exists && stat(r.host.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) {
+    if (!S_ISREG(st.st_mode)) {
+      // Directories, pipes and devices are no files of a drive: opening a
+      // pipe or a terminal would wait for a writer or a key forever.
       s.dos_error = 5;
       return nullptr;
     }
@@ -114,14 +136,36 @@ Stream* open_resolved(const Resolved& r, const Mode& m, bool exclusive) {
     s.dos_error = 2;
     return nullptr;
   }
+  const std::string target = open_target(r);
+  if (target.empty()) {
+    s.dos_error = 5;
+    return nullptr;
+  }
+  errno = 0;
+  const int fd = ::open(target.c_str(), open_flags(m, exclusive), 0666);
+  if (fd < 0) {
+    // ELOOP and ENXIO: a link at the last component, or a pipe with no
+    // reader; both are names the drive does not let the program use.
+    const int err = errno == 0 ? EIO : errno;
+    if (err == ELOOP || err == ENXIO) s.dos_error = 5;
+    else if (err == EEXIST && exclusive) s.dos_error = 80;
+    else fail_with_errno(err, r.drive, writing);
+    return nullptr;
+  }
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    s.dos_error = 5;
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::string host_mode(1, m.kind);
   if (m.plus) host_mode += '+';
   host_mode += 'b';
-  if (exclusive) host_mode += 'x';
-  errno = 0;
-  FILE* f = std::fopen(r.host.c_str(), host_mode.c_str());
+  FILE* f = ::fdopen(fd, host_mode.c_str());
   if (!f) {
-    fail_with_errno(errno == 0 ? EIO : errno, r.drive, writing);
+    const int err = errno == 0 ? EIO : errno;
+    ::close(fd);
+    fail_with_errno(err, r.drive, writing);
     return nullptr;
   }
   Stream* stream = new Stream();
@@ -513,6 +557,70 @@ int rename_file(const std::string& old_path, const std::string& new_path) {
     fail_with_errno(errno, from.drive, true);
     return -1;
   }
+  return 0;
+}
+
+namespace {
+
+// Forces what the host holds of a file or folder onto the disk.
+bool sync_host(const std::string& host, bool folder) {
+  const int fd = ::open(host.c_str(), (folder ? O_DIRECTORY : 0) | O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = fsync(fd) == 0 || errno == EINVAL;  // a file system without fsync
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+void kill_point(const char* step) {
+  PlatformState& s = state();
+  if (s.kill_at.empty() || s.kill_at != step) return;
+  if (s.headless) throw Killed{step};
+  std::raise(SIGKILL);
+}
+
+void headless_kill_at(const std::string& step) { state().kill_at = step; }
+
+int replace_file(const std::string& new_path, const std::string& old_path) {
+  PlatformState& s = state();
+  Resolved from, to;
+  if (!resolve_path(new_path, from, true)) return -1;
+  if (!from.valid_name || !from.exists) {
+    s.dos_error = 2;
+    return -1;
+  }
+  if (!resolve_path(old_path, to, true)) return -1;
+  if (!to.valid_name) return -1;
+  if (to.drive != from.drive) {
+    s.dos_error = 17;
+    return -1;
+  }
+  struct stat st;
+  if (lstat(from.host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    s.dos_error = 5;
+    return -1;
+  }
+  if (to.exists && stat(to.host.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || read_only(st))) {
+    s.dos_error = 5;
+    return -1;
+  }
+  // The new file is on the disk before its name is: a crash after the
+  // rename can never leave a name on an empty or half-written file.
+  if (!sync_host(from.host, false)) {
+    fail_with_errno(errno ? errno : EIO, from.drive, true);
+    return -1;
+  }
+  kill_point("replace-synced");
+  // One rename over the old name (or over a link that stood there, never
+  // its target): at every moment the name holds the old file or the new.
+  if (std::rename(from.host.c_str(), to.host.c_str()) != 0) {
+    fail_with_errno(errno, from.drive, true);
+    return -1;
+  }
+  kill_point("replace-renamed");
+  const std::string folder = to.host.substr(0, to.host.rfind('/'));
+  sync_host(folder.empty() ? "/" : folder, true);
   return 0;
 }
 

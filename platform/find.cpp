@@ -3,9 +3,11 @@
 // find-data area.
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 
@@ -130,6 +132,18 @@ int find_first(const std::string& pattern, uint8_t attribute_mask, FindData& dat
     return 3;
   }
 
+  // A folder that cannot be read, or whose entries cannot be looked at (read
+  // but not search permission), is refused rather than shown empty.
+  if (access(r.host.c_str(), R_OK | X_OK) != 0) {
+    fail_with_errno(errno == ENOENT ? ENOENT : EACCES, r.drive, false);
+    return s.dos_error;
+  }
+  DIR* d = opendir(r.host.c_str());
+  if (d == nullptr) {
+    fail_with_errno(errno, r.drive, false);
+    return s.dos_error;
+  }
+
   std::vector<std::pair<std::string, std::string>> found;  // name, record
   const bool at_root = r.dos.size() == 3;
   if (!at_root && (attribute_mask & kDirectory)) {
@@ -139,7 +153,7 @@ int find_first(const std::string& pattern, uint8_t attribute_mask, FindData& dat
     }
   }
   std::vector<std::pair<std::string, std::string>> entries;
-  if (DIR* d = opendir(r.host.c_str())) {
+  {
     std::vector<std::string> seen;
     while (dirent* e = readdir(d)) {
       std::string entry = e->d_name;

@@ -84,6 +84,7 @@ struct PlatformState {
   std::string program_path;
   std::map<std::string, std::string> environment;
   std::set<Stream*> streams;
+  std::string kill_at;  // the step kill_point ends the program at
 };
 
 PlatformState& state();
@@ -139,7 +140,7 @@ void map_drives_from_environment();
 // Program path from argument 0 (program.cpp).
 void set_program_path_from_argv(const char* argv0);
 
-// The code page 437 byte of a typed Unicode character, or -1.
+// The byte of a typed Unicode character in the screen's code page, or -1.
 int unicode_to_cp437(char32_t ch);
 
 // Closes the real printer targets (exit paths): what is waiting goes out if

@@ -3,6 +3,7 @@
 // screen, follow resizes and turn Ctrl-C into the break handler's call.
 #define NCURSES_WIDECHAR 1
 #include <chrono>
+#include <csignal>
 #include <curses.h>
 
 #include "platform/internal.h"
@@ -115,6 +116,22 @@ void define_common_terminal_keys() {
 
 
 namespace {
+
+constexpr int kKeyWaitMs = 100;
+
+// A read that times out takes the whole wait; one that comes back empty at
+// once means the input has ended (a terminal that went away without a
+// hang-up signal, or no terminal at all). Waiting on would spin for ever, so
+// after a run of such reads the program ends as on a hang-up, through the
+// path that gives the terminal back.
+void end_when_input_is_gone(std::chrono::steady_clock::duration took, int& quick_empty_reads) {
+  if (took >= std::chrono::milliseconds(kKeyWaitMs / 2)) {
+    quick_empty_reads = 0;
+    return;
+  }
+  if (++quick_empty_reads >= 20) raise(SIGHUP);
+}
+
 // The sequences are bound once per curses screen, before its first key.
 void bind_common_keys_once() {
   static WINDOW* bound_for = nullptr;
@@ -128,16 +145,21 @@ int terminal_read_key() {
   terminal_present(true);
   bind_common_keys_once();
   g_in_key_wait = 1;
+  int quick_empty_reads = 0;
   for (;;) {
     if (g_break_requested) {
       g_break_requested = 0;
       g_in_key_wait = 0;
       return kBreakKey;
     }
-    wtimeout(stdscr, 100);
+    wtimeout(stdscr, kKeyWaitMs);
     wint_t ch;
+    const auto asked = std::chrono::steady_clock::now();
     int r = wget_wch(stdscr, &ch);
-    if (r == ERR) continue;
+    if (r == ERR) {
+      end_when_input_is_gone(std::chrono::steady_clock::now() - asked, quick_empty_reads);
+      continue;
+    }
     if (r == KEY_CODE_YES && ch == KEY_RESIZE) {
       terminal_resized();
       continue;

@@ -134,6 +134,11 @@ void init_real(int argc, char** argv) {
   PlatformState& s = state();
   s.headless = false;
 
+  // The name the user typed, for the one line that says a terminal is missing.
+  std::string name = argc > 0 && argv[0] ? argv[0] : "zephran";
+  name.erase(0, name.find_last_of("/\\") + 1);
+  if (refuse_without_terminal(name.c_str())) std::exit(1);
+
   // A setting that makes no sense is refused with one line before the
   // terminal is taken, rather than ignored: the user meant something by it.
   std::string problem;
@@ -182,6 +187,8 @@ bool configure_from_environment(std::string& problem) {
       s.targets[port].setting = std::string(home ? home : ".") + "/LPT1.PRN";
     }
   }
+  // Tests of crash recovery name a step of a save to die at.
+  if (const char* k = std::getenv("ZEPHRAN_KILL_AT")) s.kill_at = k;
   map_drives_from_environment();
   return problem.empty();
 }

@@ -41,7 +41,7 @@ std::string on_host_path(const std::string& name) {
     if (end == std::string::npos) end = p.size();
     std::string dir = p.substr(pos, end - pos);
     pos = end + 1;
-    if (dir.empty()) dir = ".";
+    if (dir.empty()) dir.assign(1, '.');
     std::string candidate = dir + "/" + name;
     if (is_executable(candidate)) return candidate;
   }
@@ -247,7 +247,7 @@ bool write_handoff_file(const std::string& host_file, const std::string& dos_tex
 
 void usage() {
   std::puts(
-      "Usage: zephran [--help]\n"
+      "Usage: zephran [--help | --version]\n"
       "\n"
       "Starts the Zephran workbench (zepword) in this terminal. When the workbench\n"
       "hands a text over for editing, zephran runs your editor ($VISUAL, $EDITOR,\n"
@@ -419,9 +419,16 @@ int run_menu_manager(int argc, char** argv, FirstSettingsWriter write_first_sett
       usage();
       return 0;
     }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("zephran %s\n", kVersion);
+      return 0;
+    }
     std::fprintf(stderr, "zephran: unknown argument %s (see zephran --help)\n", argv[i]);
     return 2;
   }
+  // Nothing is made or started for a caller without a terminal: the
+  // workbench would only refuse in its turn.
+  if (refuse_without_terminal("zephran")) return 1;
 
   // The workbench must see the same drive C: as the manager.
   if (!std::getenv("ZEPHRAN_DRIVES")) {

@@ -36,6 +36,9 @@ bool drive_ready(int drive, bool writing);
 // 8.3 names only, symbolic links that leave the drive ignored), or "".
 std::string find_entry(const std::string& directory_host, const std::string& name,
                        const std::string& root_real);
+// The real path of a host path when it lies inside the drive whose root's
+// real path is given (links followed), else "".
+std::string inside_drive(const std::string& host, const std::string& root_real);
 // True when a host entry may be shown as a DOS entry.
 bool entry_visible(const std::string& directory_host, const std::string& entry,
                    const std::string& root_real);

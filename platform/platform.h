@@ -20,7 +20,21 @@ namespace platform {
 // drive table from ZEPHRAN_DRIVES, printers from ZEPHRAN_LPTn. argv[0] becomes
 // the program's DOS path (see program_path). Installs the signal handlers that
 // always give the terminal back.
+// Without a terminal (see refuse_without_terminal) it ends the program at
+// once with exit code 1.
 void init_real(int argc, char** argv);
+
+// Why this process cannot draw on a terminal: "" when standard input and
+// output are terminals and TERM names a terminal that can place the cursor,
+// else the reason ("standard input is not a terminal", "TERM=dumb cannot
+// move the cursor").
+std::string terminal_problem();
+// Prints "<program>: Zephran needs a terminal ... (<reason>)" on standard
+// error and returns true when there is no usable terminal.
+bool refuse_without_terminal(const char* program);
+
+// The version the programs print for --version.
+constexpr const char* kVersion = "1.11";
 
 // Headless back end: an 80x25 cell array nobody renders, a scripted key
 // source, recorded tones and printers. Drives are mapped with map_drive.
@@ -82,6 +96,14 @@ void present();
 // The Unicode character the renderer shows for a code page 437 byte,
 // including the glyphs of the control codes.
 char32_t cp437_to_unicode(uint8_t code);
+// The same for code page 437, 862 (Hebrew) or 737 (Greek): the set's letters,
+// code page 437's glyph for every other code (frames and symbols stay).
+char32_t code_page_to_unicode(uint8_t code, int code_page);
+// The code page the screen is shown in (437 until told otherwise; any other
+// number than 862 or 737 means 437), and the glyph a cell's code shows as.
+void set_screen_code_page(int code_page);
+int screen_code_page();
+char32_t screen_glyph(uint8_t code);
 
 // ---------------------------------------------------------------- keys
 
@@ -238,10 +260,18 @@ bool finish_writes_behind(Stream* stream);
 // 0, or -1 with dos_error set.
 int remove_file(const std::string& dos_path);
 int rename_file(const std::string& old_path, const std::string& new_path);
+// Puts a complete new file in place of another with one rename over it,
+// after forcing the new file onto the disk, then forces the folder: the old
+// name holds the old file or the new one at every moment, never nothing.
+// The old file need not exist. Both on one drive. 0, or -1 with dos_error set.
+int replace_file(const std::string& new_path, const std::string& old_path);
 int make_directory(const std::string& dos_path);
 int remove_directory(const std::string& dos_path);
 // Attribute of a path (16 directory, 1 read-only), or -1 when it does not exist.
 int file_attributes(const std::string& dos_path);
+// Lets the host run a file (a starter script): everyone who may read it may
+// run it. 0, or -1 with dos_error set.
+int make_executable(const std::string& dos_path);
 
 // Attributes of a directory entry.
 constexpr uint8_t kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kVolume = 0x08,
@@ -262,6 +292,16 @@ struct FindData {
 // for; ordinary files always. 0 found, else the DOS error (2, 3 or 18).
 int find_first(const std::string& pattern, uint8_t attribute_mask, FindData& data);
 int find_next(FindData& data);
+
+// Test hook of the saves: the program dies at the named step as by SIGKILL
+// when ZEPHRAN_KILL_AT (real back end) or headless_kill_at names it; the
+// headless back end throws Killed instead. Steps: "replace-synced" (the new
+// file is on the disk, nothing renamed) and "replace-renamed".
+void kill_point(const char* step);
+void headless_kill_at(const std::string& step);
+struct Killed {
+  std::string step;
+};
 
 // True when name is a valid 8.3 name (the only names the drive layer shows).
 bool valid_dos_name(const std::string& name);

@@ -127,10 +127,20 @@ void terminal_start() {
   clearok(stdscr, TRUE);
 }
 
+bool has_capability(const char* name) {
+  const char* value = tigetstr(name);
+  return value != nullptr && value != reinterpret_cast<const char*>(-1);
+}
+
 void terminal_stop() {
   if (!screen) return;
   curs_set(1);
   endwin();
+  // A terminal with a screen of its own for full-screen programs drops the
+  // picture with it. One without (TERM=linux, vt100) would keep the frame,
+  // cut by any resize, above whatever is printed on the way out, so it is
+  // cleared, leaving the cursor at the top.
+  if (!has_capability("rmcup") && has_capability("clear")) putp(tigetstr("clear"));
   std::fflush(stdout);
 }
 
@@ -161,7 +171,7 @@ void terminal_present(bool force) {
       uint16_t cell = s.cells[row * kColumns + column];
       short pair;
       attr_t attr = attributes_of(static_cast<uint8_t>(cell >> 8), pair);
-      wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(static_cast<uint8_t>(cell & 0xFF))), 0};
+      wchar_t text[2] = {static_cast<wchar_t>(screen_glyph(static_cast<uint8_t>(cell & 0xFF))), 0};
       cchar_t cc;
       setcchar(&cc, text, attr, pair, nullptr);
       mvadd_wch(row, column, &cc);

@@ -8,6 +8,7 @@
 
 #include "core/run_state.h"
 #include "cypher/cypher.h"
+#include "cypher/value_sets.h"
 #include "devices/errors.h"
 #include "devices/printer.h"
 #include "platform/platform.h"
@@ -209,9 +210,12 @@ std::string entry_heading(uint16_t found, uint16_t line) {
 void append_value_header(std::string& out, uint16_t value, int32_t cypher_number,
                          const char* text_file, const char* eol) {
   char line[160];
-  int n = std::snprintf(line, sizeof line, "Phrase Value = %u     Cypher Number = %ld    Text = %s",
-                        static_cast<unsigned>(value), static_cast<long>(cypher_number),
-                        file_part(text_file ? text_file : ""));
+  const cypher::ValueSet* set = cypher::current_value_set();
+  int n = set ? std::snprintf(line, sizeof line, "Phrase Value = %u     Value Set = %s    Text = %s",
+                              static_cast<unsigned>(value), set->name.c_str(), file_part(text_file ? text_file : ""))
+              : std::snprintf(line, sizeof line, "Phrase Value = %u     Cypher Number = %ld    Text = %s",
+                              static_cast<unsigned>(value), static_cast<long>(cypher_number),
+                              file_part(text_file ? text_file : ""));
   if (n < 0) n = 0;
   if (n >= static_cast<int>(sizeof line)) n = sizeof line - 1;
   const int pad = 38 - n / 2;
@@ -271,7 +275,17 @@ ReportWriter::ReportWriter(const ReportTarget& target, bool show_panel)
   // while a search runs), and the word table is always the same array.
   text_ = current_text();
   find_first_words();
+  utf8_ = text::text_from_utf8();
+  charset_ = text::current_charset();
   if (target_.printer) devices::set_before_printer_problem(before_printer_problem, this);
+}
+
+const std::string& ReportWriter::utf8_piece(const char* bytes, size_t n) {
+  std::string& piece = utf8_pieces_[utf8_next_];
+  utf8_next_ ^= 1;
+  piece.clear();
+  text::append_utf8(piece, bytes, n, charset_);
+  return piece;
 }
 
 ReportWriter::~ReportWriter() {
@@ -387,6 +401,11 @@ bool ReportWriter::written_or_closed(bool ok) {
 
 bool ReportWriter::append_to_file(const char* bytes, size_t n) {
   if (!settle_writes() || !open_file()) return false;
+  if (utf8_) {
+    const std::string& piece = utf8_piece(bytes, n);
+    bytes = piece.data();
+    n = piece.size();
+  }
   devices::install_critical_handler();
   const size_t done = platform::write_stream(stream_, bytes, n);
   return written_or_closed(done == n && !platform::stream_error(stream_));
@@ -396,8 +415,15 @@ bool ReportWriter::append_to_file(const char* bytes, size_t n) {
 // filled meanwhile. False (after the box) when the piece before it failed.
 bool ReportWriter::hand_over_buffer() {
   if (!open_file()) return false;
+  const char* bytes = buffer_.get();
+  size_t n = used_;
+  if (utf8_) {
+    const std::string& piece = utf8_piece(bytes, n);
+    bytes = piece.data();
+    n = piece.size();
+  }
   devices::install_critical_handler();
-  const bool ok = written_or_closed(platform::write_stream_behind(stream_, buffer_.get(), used_));
+  const bool ok = written_or_closed(platform::write_stream_behind(stream_, bytes, n));
   if (ok) {
     unconfirmed_ += in_flight_;
     in_flight_ = pending_;

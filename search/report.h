@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "search/phrase_walk.h"
+#include "text/charset.h"
 #include "text/text_buffer.h"
 
 namespace search {
@@ -113,6 +114,14 @@ class ReportWriter : public WalkOutput {
   uint64_t looks_ = 0;
   uint16_t value_table_[256];
   uint16_t word_table_[256];
+  // A text read from UTF-8 gets its report in UTF-8: each piece is turned
+  // into UTF-8 as it goes to the file, in one of two strings (one may be on
+  // its way behind while the other is made).
+  bool utf8_ = false;
+  core::Charset charset_ = core::Charset::latin;
+  std::string utf8_pieces_[2];
+  int utf8_next_ = 0;
+  const std::string& utf8_piece(const char* bytes, size_t n);
 };
 
 }  // namespace search

@@ -7,6 +7,7 @@
 
 #include "core/run_state.h"
 #include "cypher/cypher.h"
+#include "cypher/value_sets.h"
 #include "platform/platform.h"
 #include "spreadsheet/segment_words.h"
 #include "spreadsheet/spreadsheet.h"
@@ -153,6 +154,7 @@ int build_only(const char* segment) {
   const cypher::CypherState& cy = cypher::cypher_state();
   s.build_cypher = cy.number;
   s.build_cycle = cy.cycle_text;
+  s.build_value_set = cypher::value_set_name();
 
   // The triangle row by row: row r holds the sums of r + 1 words. Each row
   // needs the two above it; the keyboard is looked at once per row.

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "cypher/value_sets.h"
 #include "ui/keys.h"
 #include "ui/windows.h"
 
@@ -37,15 +38,14 @@ int word_view_display() {
   const Spreadsheet& s = sheet();
   char value[16];
   std::snprintf(value, sizeof value, "%u", static_cast<unsigned>(static_cast<uint16_t>(s.lines[0].indent)));
-  char header[120];
-  std::snprintf(header, sizeof header, "[ Word View ]     Line Value = %s   Cypher = %ld    ESC to Exit",
-                value, static_cast<long>(s.build_cypher));
+  const std::string header = cypher::word_view_header_text(value, s.build_cypher, s.build_value_set, "    ESC to Exit");
   const int32_t length = s.total_width;
   int count = build_word_view(s.word_line, line_text(2, 0, static_cast<size_t>(length)), length,
                               s.cell_width);
   if (count != 0) {
     word_view_buffer().report_cypher = s.build_cypher;
     word_view_buffer().report_cycle = s.build_cycle;
+    word_view_buffer().report_value_set = s.build_value_set;
     word_view(count, header, value);
   }
   free_word_view();

@@ -12,6 +12,7 @@
 #include "devices/printer.h"
 #include "platform/platform.h"
 #include "spreadsheet/spreadsheet.h"
+#include "text/charset.h"
 #include "ui/console.h"
 #include "ui/fields.h"
 #include "ui/keys.h"
@@ -24,6 +25,7 @@ namespace {
 constexpr int kReportWidth = 77;
 constexpr uint16_t kWriteFault = 29;
 constexpr uint16_t kFailOnInt24 = 83;
+constexpr const char* kScratchName = "ZEPSAVE.$$$";
 
 const char* const kSpacingItems[3] = {"Change Report Spacing [ SINGLE ]",
                                       "Change Report Spacing [ DOUBLE ]",
@@ -35,7 +37,8 @@ void memory_box() {
   ui::message_box({"P R O B L E M", "Can Not Process Request!", "Available Memory Exceeded"}, 1, 1);
 }
 
-std::string cypher_line(int32_t number, const std::string& cycle) {
+std::string cypher_line(int32_t number, const std::string& cycle, const std::string& value_set) {
+  if (!value_set.empty()) return "Value Set = " + value_set + "\n\n";
   char text[160];
   std::snprintf(text, sizeof text, "Cypher = %ld  Cycle = %s\n\n", static_cast<long>(number), cycle.c_str());
   return text;
@@ -97,22 +100,69 @@ void report_write_failure() {
 }
 
 // A report file being written: the first failed write is reported once and
-// the rest is skipped.
+// the rest is skipped. The report goes to a scratch file beside it and takes
+// the report's name only when it is complete, so a full disk or a crash
+// never leaves a half report under the name, nor loses the file it was to
+// replace; appending copies the old report into the scratch file first.
 struct ReportFile {
   platform::Stream* stream = nullptr;
+  std::string path, scratch;
   bool failed = false;
+  // False when the scratch file cannot be made (the box has been shown).
+  bool open(const std::string& report, const char* mode) {
+    path = report;
+    const size_t cut = report.find_last_of("\\:");
+    scratch = (cut == std::string::npos ? std::string() : report.substr(0, cut + 1)) + kScratchName;
+    if (mode[0] == 'a' && !copy_old_report()) return false;
+    stream = devices::open_or_report(scratch.c_str(), mode);
+    if (stream == nullptr) platform::remove_file(scratch);
+    return stream != nullptr;
+  }
   void write(const std::string& text) {
     if (failed || text.empty()) return;
-    if (platform::write_text(stream, text.c_str()) < 0 || platform::stream_error(stream)) failed = true;
+    // A report of a text read from UTF-8 is written in UTF-8.
+    const char* bytes = text.c_str();
+    std::string utf8;
+    if (text::text_from_utf8()) {
+      utf8 = text::report_bytes(text);
+      bytes = utf8.c_str();
+    }
+    if (platform::write_text(stream, bytes) < 0 || platform::stream_error(stream)) failed = true;
   }
-  // 0 when everything is on the disk; otherwise the error box has been shown.
+  // 0 when everything is on the disk under the report's name; otherwise the
+  // error box has been shown and the old report is as it was.
   int close() {
+    int result = 0;
     if (failed) {
       report_write_failure();
       platform::close_stream(stream);
-      return -1;
+      result = -1;
+    } else if (devices::close_or_report(stream) != 0 ||
+               devices::replace_or_report(scratch.c_str(), path.c_str()) != 0) {
+      result = -1;
     }
-    return devices::close_or_report(stream) == 0 ? 0 : -1;
+    if (result != 0) platform::remove_file(scratch);
+    return result;
+  }
+
+ private:
+  bool copy_old_report() {
+    platform::Stream* in = devices::open_or_report(path.c_str(), "rb");
+    if (in == nullptr) return false;
+    platform::Stream* out = devices::open_or_report(scratch.c_str(), "wb");
+    bool ok = out != nullptr;
+    char buffer[16384];
+    while (ok) {
+      const size_t n = platform::read_stream(in, buffer, sizeof buffer);
+      if (platform::stream_error(in)) ok = false;
+      if (n == 0 || !ok) break;
+      if (platform::write_stream(out, buffer, n) != n) ok = false;
+    }
+    if (!ok && out != nullptr) report_write_failure();
+    platform::close_stream(in);
+    if (out != nullptr && devices::close_or_report(out) != 0) ok = false;
+    if (!ok) platform::remove_file(scratch);
+    return ok;
   }
 };
 
@@ -171,7 +221,7 @@ int print_spreadsheet() {
   const int last = s.word_count + 1;
   const size_t extent = printed_extent();
   auto print = [](const std::string& text) { return devices::print_text(text.c_str()) == 1; };
-  if (!print(cypher_line(s.build_cypher, s.build_cycle))) {
+  if (!print(cypher_line(s.build_cypher, s.build_cycle, s.build_value_set))) {
     devices::end_printing();
     return -1;
   }
@@ -218,14 +268,13 @@ int file_spreadsheet() {
   }
   devices::install_critical_handler();
   ReportFile file;
-  file.stream = devices::open_or_report(path.c_str(), "w");
-  if (file.stream == nullptr) {
+  if (!file.open(path, "w")) {
     devices::remove_critical_handler();
     ui::message_box({"P R O B L E M", "Can Not Process Request!", "File Error!"}, 1, 1);
     return -1;
   }
   show(("Saving " + path).c_str(), 18);
-  file.write(cypher_line(s.build_cypher, s.build_cycle));
+  file.write(cypher_line(s.build_cypher, s.build_cycle, s.build_value_set));
   const std::string blank_lines(static_cast<size_t>(spacing()), '\n');
   for (int line = 1; line <= s.word_count + 1 && !file.failed; ++line)
     file.write(line_text(line, 0, line_text_length(line)) + "\n" + (line == 1 ? std::string() : blank_lines));
@@ -244,8 +293,12 @@ std::string word_view_header(const std::string& line_value, int empty_lines) {
   std::string out = centred_line("Zephran Word View") + "\n";
   out += centred_line("Text Segment from File \"" + text_file_name() + "\"") + "\n";
   char text[200];
-  std::snprintf(text, sizeof text, "Cypher = %ld  Cycle = %s   Text Segment Total = %s",
-                static_cast<long>(b.report_cypher), b.report_cycle.c_str(), line_value.c_str());
+  if (!b.report_value_set.empty())
+    std::snprintf(text, sizeof text, "Value Set = %s   Text Segment Total = %s", b.report_value_set.c_str(),
+                  line_value.c_str());
+  else
+    std::snprintf(text, sizeof text, "Cypher = %ld  Cycle = %s   Text Segment Total = %s",
+                  static_cast<long>(b.report_cypher), b.report_cycle.c_str(), line_value.c_str());
   out += centred_line(text);
   out.append(static_cast<size_t>(empty_lines), '\n');
   return out;
@@ -358,7 +411,7 @@ int file_word_view(int count, const std::string& line_value) {
   show("(without file extension): ", 5);
   ui::set_cursor_position(5, 27);
   char name[9] = {};
-  std::strncpy(name, rs.word_view_report_name, sizeof name - 1);
+  std::memcpy(name, rs.word_view_report_name, strnlen(rs.word_view_report_name, sizeof name - 1));
   if (ui::enter_file_name(name, sizeof name) == 0) return -1;
   std::memset(rs.word_view_report_name, 0, sizeof rs.word_view_report_name);
   std::strncpy(rs.word_view_report_name, name, sizeof rs.word_view_report_name - 1);
@@ -391,8 +444,7 @@ int file_word_view(int count, const std::string& line_value) {
   }
   devices::install_critical_handler();
   ReportFile file;
-  file.stream = devices::open_or_report(path.c_str(), mode);
-  if (file.stream == nullptr) {
+  if (!file.open(path, mode)) {
     devices::remove_critical_handler();
     return -1;
   }

@@ -58,6 +58,7 @@ struct Spreadsheet {
   int32_t total_width = 0;
   int32_t build_cypher = 0;
   std::string build_cycle;
+  std::string build_value_set;  // short name of the value set in use, or empty
 };
 Spreadsheet& sheet();
 bool spreadsheet_exists();
@@ -121,6 +122,7 @@ struct WordViewBuffer {
   size_t counted = 0;  // bytes counted against the pool
   int32_t report_cypher = 0;
   std::string report_cycle;
+  std::string report_value_set;
 };
 WordViewBuffer& word_view_buffer();
 void free_word_view();

@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "cypher/value_sets.h"
 #include "platform/platform.h"
 #include "spreadsheet/spreadsheet.h"
+#include "text/bidi.h"
 #include "text/text_buffer.h"
 #include "ui/console.h"
 #include "ui/fields.h"
@@ -58,11 +60,20 @@ void draw_row(int i) {
   std::string text;
   if (line != 0) text = line_text(line, static_cast<size_t>(v.window_left), kWindowWidth);
   const int offset = ui::screen_offset(i + 2, 1);
+  // The word line's words read in their own direction, each above its
+  // column of sums.
+  const bool word_line = line == 1 && text::right_to_left_rows();
   if (i == v.cursor.row) {
     int a = v.cursor.col - v.window_left, b = v.cursor.col_end - v.window_left;
     a = std::max(0, std::min(a, kWindowWidth));
     b = std::max(0, std::min(b, kWindowWidth));
-    ui::put_field_span(text.c_str(), offset, a, b, kWindowWidth);
+    if (word_line) {
+      text::put_visual_span(text.c_str(), offset, a, b, kWindowWidth, true);
+    } else {
+      ui::put_field_span(text.c_str(), offset, a, b, kWindowWidth);
+    }
+  } else if (word_line) {
+    text::put_visual_span(text.c_str(), offset, 0, 0, kWindowWidth, true);
   } else {
     ui::put_text(text.c_str(), offset, kWindowWidth);
   }
@@ -329,16 +340,15 @@ void cell_word_view() {
   const int32_t length = r * W + W;
   if (start < 0) return;
   const std::string value = cursor_number();
-  char header[160];
-  std::snprintf(header, sizeof header,
-                "[ Word View ]     Line Value = %s   Cypher = %ld      ENTER to Exit", value.c_str(),
-                static_cast<long>(s.build_cypher));
+  const std::string header =
+      cypher::word_view_header_text(value, s.build_cypher, s.build_value_set, "      ENTER to Exit");
   const int count = build_word_view(line_text(1, static_cast<size_t>(start), static_cast<size_t>(length)),
                                     line_text(2, static_cast<size_t>(start), static_cast<size_t>(length)),
                                     length, W);
   if (count != 0) {
     word_view_buffer().report_cypher = s.build_cypher;
     word_view_buffer().report_cycle = s.build_cycle;
+    word_view_buffer().report_value_set = s.build_value_set;
     word_view(count, header, value);
   }
   free_word_view();

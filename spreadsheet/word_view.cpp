@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "cypher/cypher.h"
+#include "cypher/value_sets.h"
 #include "platform/platform.h"
 #include "spreadsheet/segment_words.h"
 #include "spreadsheet/spreadsheet.h"
+#include "text/bidi.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
 #include "ui/console.h"
@@ -35,7 +37,12 @@ void draw_record(int window_row, int record, int count) {
     const WordViewLine& line = b.records[static_cast<size_t>(record)];
     text.assign(line.text, static_cast<size_t>(std::min(line.length, kWindowWidth)));
   }
-  ui::put_text(text.c_str(), ui::screen_offset(window_row + 2, 1), kWindowWidth);
+  if (text::right_to_left_rows()) {
+    // Each word reads in its own direction above its value.
+    text::put_visual_span(text.c_str(), ui::screen_offset(window_row + 2, 1), 0, 0, kWindowWidth, true);
+  } else {
+    ui::put_text(text.c_str(), ui::screen_offset(window_row + 2, 1), kWindowWidth);
+  }
 }
 
 void draw_page(int top, int count) {
@@ -229,14 +236,14 @@ int word_view_direct(const char* segment) {
   }
 
   const cypher::CypherState& cy = cypher::cypher_state();
-  char header[160];
-  std::snprintf(header, sizeof header, "[ Word View ]     Line Value = %s   Cypher = %ld      ENTER to Exit",
-                total, static_cast<long>(cy.number));
+  const std::string header =
+      cypher::word_view_header_text(total, cy.number, cypher::value_set_name(), "      ENTER to Exit");
   const int count = build_word_view(words, values_line, static_cast<int32_t>(width),
                                     static_cast<int32_t>(W));
   if (count != 0) {
     word_view_buffer().report_cypher = cy.number;
     word_view_buffer().report_cycle = cy.cycle_text;
+    word_view_buffer().report_value_set = cypher::value_set_name();
     word_view(count, header, total);
   }
   free_word_view();

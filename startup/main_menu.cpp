@@ -10,6 +10,7 @@
 
 #include "core/run_state.h"
 #include "cypher/cypher.h"
+#include "cypher/value_sets.h"
 #include "devices/printer.h"
 #include "dictionary/dictionary.h"
 #include "help/help.h"
@@ -17,8 +18,10 @@
 #include "search/search.h"
 #include "spreadsheet/spreadsheet.h"
 #include "startup/handoff.h"
+#include "startup/options.h"
 #include "startup/settings.h"
 #include "startup/setup_screens.h"
+#include "text/charset.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
 #include "text/views.h"
@@ -78,6 +81,16 @@ int refuse_revision() {
                 true);
 }
 
+// The program's folder is kept as a DOS path of at most 63 characters with
+// its backslash; a longer one would be cut and every file of the home looked
+// for, and written, under a wrong name.
+int refuse_long_home() {
+  refuse({"P R O B L E M", "The Path of the ZEPHRAN Folder", "is Longer than 63 Characters!", " ",
+          "Please Install ZEPHRAN in a", "Folder with a Shorter Path", " ", "Returning You Back to DOS"},
+         true);
+  return 1;
+}
+
 [[noreturn]] void normal_exit() {
   core::RunState& rs = core::run_state();
   restore_cursor();
@@ -89,6 +102,7 @@ int refuse_revision() {
 }
 
 void register_hot_keys() {
+  text::set_charset_changed_hook(cypher::charset_changed);
   ui::HotKeyActions& a = ui::key_state().actions;
   a.help = help::help_viewer;
   a.list_assignments = cypher::list_assignments;
@@ -178,6 +192,9 @@ void setup_item(int ordinal) {
     case 5:
       screen_speed_manager();
       break;
+    case 6:
+      charset_manager();
+      break;
     default:
       break;
   }
@@ -239,13 +256,15 @@ void help_item(int ordinal) {
   }
 }
 
-void set_home_directory(const std::string& program) {
+// False when the program's folder does not fit the home directory.
+bool set_home_directory(const std::string& program) {
   core::RunState& rs = core::run_state();
   std::memset(rs.home_directory, 0, sizeof rs.home_directory);
   const size_t last = program.rfind('\\');
-  if (last == std::string::npos) return;
-  const size_t n = std::min(last + 1, sizeof rs.home_directory - 1);
-  std::memcpy(rs.home_directory, program.data(), n);
+  if (last == std::string::npos) return true;
+  if (last + 1 > sizeof rs.home_directory - 1) return false;
+  std::memcpy(rs.home_directory, program.data(), last + 1);
+  return true;
 }
 
 }  // namespace
@@ -315,7 +334,7 @@ int run_zepword(int argc, char** argv) {
   if (argc < 3 || std::strcmp(argv[2], core::REVISION) != 0) return refuse_revision();
 
   // 7-12.
-  set_home_directory(platform::program_path());
+  if (!set_home_directory(platform::program_path())) return refuse_long_home();
   platform::set_break_handler(forced_exit);
   text::set_hyphen_mode(1);
   std::memset(rs.working_text_file, 0, sizeof rs.working_text_file);
@@ -330,6 +349,8 @@ int run_zepword(int argc, char** argv) {
 
   // 13-17.
   load_settings();
+  load_options();
+  text::apply_charset_to_screen();
   help::check_help_header();
   ui::draw_frame(2, 23);
   ui::clear_work_area();
@@ -337,8 +358,12 @@ int run_zepword(int argc, char** argv) {
   // number the database does not hold still leaves every letter valued, and
   // the number kept in the settings is the one actually in force.
   cypher::apply_letter_values(cypher::cypher_state().letter_values);
+  // A value set chosen in an earlier run goes on top of the cypher's values
+  // (loading the cypher forgets it, so its name is taken first).
+  const std::string value_set = core::options().value_set;
   cypher::load_cypher(rs.settings.cypher_number);
   rs.settings.cypher_number = cypher::cypher_state().number;
+  cypher::restore_value_set(value_set, rs.first_start != 0);
   ui::clear_work_area();
   // The hot keys act on the cypher, the help file and the settings, so they
   // go live once all three are in place.
@@ -367,7 +392,7 @@ int run_zepword(int argc, char** argv) {
   if (argc == 4 && read_handoff(handoff) > 0) {
     handoff[sizeof handoff - 1] = '\0';
     set_text_file_pattern_from(handoff);
-    std::strncpy(rs.working_text_file, handoff, sizeof rs.working_text_file - 1);
+    std::memcpy(rs.working_text_file, handoff, strnlen(handoff, sizeof rs.working_text_file - 1));
     if (text::load_text(handoff) > 0) {
       rs.menu_position.item = 1;
       rs.display_memory.item = 1;

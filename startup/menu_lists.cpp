@@ -34,6 +34,7 @@ void fill_menu_lists(MenuLists& m) {
                "Select a Cypher        F8",
                "Select Next Cypher       ",
                "Select Previous Cypher   ",
+               "Select a Value Set       ",
                "Show Current Cypher    F7",
                separator(25),
                "Set a Char to a Value  F6",
@@ -49,7 +50,9 @@ void fill_menu_lists(MenuLists& m) {
                separator(24),
                "Set Default Directories ",
                separator(24),
-               "Set Screen Update Speed "};
+               "Set Screen Update Speed ",
+               separator(24),
+               "Set Text Character Set  "};
   m.list[7] = {"Enter General Help Menu or Obtain Information about Zephran", "General Help",
                "Information ", "F-Key Info  "};
   m.list[8] = {"Exit Zephran Analysis System & Return to Main Menu", "Return to Main Menu"};

@@ -8,6 +8,7 @@
 #include "devices/errors.h"
 #include "platform/platform.h"
 #include "startup/main_menu.h"
+#include "startup/options.h"
 #include "text/values.h"
 #include "ui/windows.h"
 
@@ -24,7 +25,8 @@ std::string home_path(const char* name) { return std::string(core::run_state().h
 
 void copy_home_into(char* field) {
   std::memset(field, 0, DIR_SIZE);
-  std::strncpy(field, core::run_state().home_directory, DIR_SIZE - 1);
+  const char* home = core::run_state().home_directory;
+  std::memcpy(field, home, strnlen(home, DIR_SIZE - 1));
 }
 
 // The Display memory of the run and the two words of it the file keeps.
@@ -78,12 +80,26 @@ void write_settings_file(const std::string& path) {
     platform::remove_file(work);
     return;
   }
-  if (platform::rename_file(work, path) != 0) {
-    // DOS does not rename over an existing name: take the old file away
-    // only now that the new one is complete.
-    if (platform::file_attributes(path) >= 0) platform::remove_file(path);
-    if (devices::rename_or_report(work.c_str(), path.c_str()) != 0) platform::remove_file(work);
-  }
+  // One rename over the old file: a failure, or a crash at any moment,
+  // leaves the old file or the new one under its name, never neither.
+  if (devices::replace_or_report(work.c_str(), path.c_str()) != 0) platform::remove_file(work);
+}
+
+// A save cut off after its work file was complete but before the rename (a
+// crash, a power cut) leaves the newer record in ZEPHRAN.NEW: it takes the
+// old file's place. A work file that is not a whole record of this revision
+// is what a save cut off while writing leaves; the old file stays.
+void recover_interrupted_save(const std::string& path) {
+  const std::string work = home_path(CONFIG_WORK_NAME);
+  if (platform::file_attributes(work) < 0) return;
+  platform::Stream* in = platform::open_stream(work, "rb");
+  if (!in) return;
+  std::string bytes(core::SETTINGS_FILE_SIZE + 1, '\0');
+  const size_t got = platform::read_stream(in, bytes.data(), bytes.size());
+  const bool failed = platform::stream_error(in);
+  platform::close_stream(in);
+  const bool whole = !failed && got == core::SETTINGS_FILE_SIZE && std::memcmp(bytes.data(), core::REVISION, 4) == 0;
+  if (!whole || platform::replace_file(work, path) != 0) platform::remove_file(work);
 }
 
 // Values no setup screen can produce (a damaged or hand-made file) would
@@ -151,6 +167,7 @@ void load_settings() {
   const std::string path = home_path(CONFIG_NAME);
 
   devices::install_critical_handler();
+  recover_interrupted_save(path);
   platform::Stream* in = platform::open_stream(path, "rb");
   devices::critical_error().pending = 0;  // a drive that is not ready counts as a missing file
   if (!in) {
@@ -216,6 +233,7 @@ void load_settings() {
 }
 
 void save_settings() {
+  save_options();
   if (core::run_state().settings_changed == 0) return;
   display_memory_to_record();
   devices::install_critical_handler();

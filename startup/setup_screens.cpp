@@ -11,6 +11,8 @@
 #include "devices/errors.h"
 #include "platform/platform.h"
 #include "startup/handoff.h"
+#include "text/charset.h"
+#include "text/text_buffer.h"
 #include "ui/console.h"
 #include "ui/fields.h"
 #include "ui/keys.h"
@@ -54,7 +56,15 @@ void show_system_setup() {
   put_row(std::string(s.hyphen_mode ? "Hyphen Mode is ON" : "Hyphen Mode is OFF") + six +
               (s.line_feed == 1 ? "Printer Line Feed is ON" : "Printer Line Feed is OFF") + six,
           6, true);
-  put_row("", 7, false);
+  // The character set is named only when it is not the Latin one, so the
+  // display of a Latin setup is the one it has always been.
+  if (text::current_charset() != core::Charset::latin) {
+    std::snprintf(line, sizeof line, "Character Set is %s (Code Page %d)",
+                  text::charset_name(text::current_charset()), text::code_page_of(text::current_charset()));
+    put_row(line, 7, true);
+  } else {
+    put_row("", 7, false);
+  }
   put_row("Current Default Directory Settings", 8, true);
   put_row("", 9, false);
   put_row(format("Text File \".TXT\" Directory is: %s", s.text_dir), 10, false);
@@ -224,6 +234,38 @@ void screen_speed_manager() {
     core::settings_change();
     ui::message_box({"Screen Speed Update", " ", "Screen Speed Change has Been Registered", " "}, 0,
                     1);
+  }
+}
+
+void charset_manager() {
+  static const core::Charset kSets[3] = {core::Charset::latin, core::Charset::hebrew,
+                                         core::Charset::greek};
+  ui::MenuPosition position{1, static_cast<int16_t>(static_cast<int>(text::current_charset()) + 1)};
+  for (;;) {
+    char state[40];
+    std::snprintf(state, sizeof state, "%s (Code Page %d)", text::charset_name(text::current_charset()),
+                  text::code_page_of(text::current_charset()));
+    int choice = ui::choice_dialog({"Character Set Management", "Choose the Letters", "Your Texts are Written in",
+                                    "       Currently       ", ui::centre_text(std::string(state), 23)},
+                                   {"", "Latin Character Set ", "Hebrew Character Set", "Greek Character Set ",
+                                    "Exit Character Set  "},
+                                   position, 1, 1, 0, 1);
+    if (choice < 1 || choice > 3) return;
+    const core::Charset chosen = kSets[choice - 1];
+    if (chosen != text::current_charset()) {
+      text::choose_charset(chosen);
+      // A text read from UTF-8 holds the old set's codes: it is read again
+      // in the new set. An 8-bit text keeps its bytes and shows the new
+      // set's letters.
+      core::RunState& rs = core::run_state();
+      if (text::text_loaded() && text::text_from_utf8() && rs.working_text_file[0] != '\0') {
+        char path[sizeof rs.working_text_file];
+        std::memcpy(path, rs.working_text_file, sizeof path);
+        text::load_text(path);
+        text::reset_view_positions();
+      }
+    }
+    ui::message_box({"Character Set Update", " ", "Character Set Change has Been Registered", " "}, 0, 1);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "spreadsheet/spreadsheet.h"
 #include "text/block_internal.h"
+#include "text/bidi.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
 #include "text/views.h"
@@ -322,7 +323,7 @@ void draw_line(int k) {
   }
   if (z > 77) z = 77;
   if (a > z) a = z;
-  ui::put_field_span(cells, offset, a, z, 77);
+  put_visual_span(cells, offset, a, z, 77);
 }
 
 void draw_text_area() {

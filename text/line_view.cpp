@@ -6,6 +6,7 @@
 #include "core/run_state.h"
 #include "cypher/cypher.h"
 #include "spreadsheet/spreadsheet.h"
+#include "text/bidi.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
 #include "text/views.h"
@@ -47,7 +48,10 @@ void draw_line(int k) {
   const char* text = text_line(line);
   int n = static_cast<int>(std::strlen(text));
   const char* from = l.column_offset < n ? text + l.column_offset : "";
-  if (k == l.screen_line) {
+  if (right_to_left_rows()) {
+    // The 77 characters shown, in the order they read.
+    put_visual_span(from, offset, 0, k == l.screen_line ? 77 : 0, 77);
+  } else if (k == l.screen_line) {
     ui::put_text_reverse(from, offset, 77);
   } else {
     ui::put_text(from, offset, 77);

@@ -4,12 +4,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/run_state.h"
 #include "devices/errors.h"
 #include "platform/platform.h"
 #include "spreadsheet/spreadsheet.h"
 #include "startup/handoff.h"
+#include "text/charset.h"
 #include "text/views.h"
 #include "ui/console.h"
 #include "ui/file_select.h"
@@ -31,6 +33,22 @@ void too_large_box() {
                    "because it is too large for the text buffer.", " ", "Suggestion:",
                    "Split the file into smaller parts or remove",
                    "any resident programs that occupy memory."},
+                  1, 1);
+}
+
+// After a UTF-8 text was read: how many of its characters the character set
+// does not hold (each stands as one small square in the text).
+void placeholder_box(uint32_t count) {
+  char first[48];
+  if (count == 1) {
+    std::snprintf(first, sizeof first, "1 Character of the Text is Not");
+  } else {
+    std::snprintf(first, sizeof first, "%lu Characters of the Text are Not", static_cast<unsigned long>(count));
+  }
+  char second[48];
+  std::snprintf(second, sizeof second, "in the %s Character Set", charset_name(current_charset()));
+  ui::message_box({"UTF-8 Text", " ", first, second, "and Each is Shown as \xFE", " ",
+                   "The File Itself is Not Changed.", " "},
                   1, 1);
 }
 
@@ -87,6 +105,26 @@ void free_line_table(LineTable& table) {
 }
 
 namespace {
+
+// Whether the file is UTF-8 with characters beyond ASCII: its bytes are
+// looked at once (first holds the bytes already read) and the stream is put
+// back at its start when more than those were read (first is then dropped).
+bool utf8_file(platform::Stream* stream, const char*& first, size_t& first_size, char* chunk) {
+  Utf8Check check;
+  if (first != nullptr) {
+    check_utf8(check, first, first_size);
+    if (check.invalid || first_size < static_cast<size_t>(kReadChunk)) return utf8_to_convert(check);
+  }
+  while (!check.invalid) {
+    size_t got = platform::read_stream(stream, chunk, kReadChunk);
+    if (got == 0) break;
+    check_utf8(check, chunk, got);
+  }
+  first = nullptr;
+  first_size = 0;
+  if (platform::stream_seek(stream, 0, SEEK_SET) != 0) return false;
+  return utf8_to_convert(check);
+}
 
 // Reads an open text-mode stream into a line table and closes it. `first`
 // holds bytes already read from the stream.
@@ -155,7 +193,23 @@ LineTable read_lines(platform::Stream* stream, const char* name, int show_progre
     return true;
   };
 
+  auto take = [&](const char* bytes, size_t got) {
+    for (size_t k = 0; k < got && !finished; ++k) {
+      char c = bytes[k];
+      pending[pending_length++] = c;
+      if (c == '\n' || pending_length == kMaxStoredLine) {
+        if (!flush()) finished = true;
+      }
+    }
+  };
+
+  const bool convert = ok && utf8_file(stream, first, first_size, chunk);
+  table.from_utf8 = convert;
+  const core::Charset set = current_charset();
   bool prefetched = first != nullptr && ok;
+  // The converted pieces end at a line feed, so no character is split; what
+  // follows the last line feed waits for the next piece.
+  std::string carry;
   while (!finished) {
     size_t got;
     if (prefetched) {
@@ -165,14 +219,31 @@ LineTable read_lines(platform::Stream* stream, const char* name, int show_progre
     } else {
       got = platform::read_stream(stream, chunk, kReadChunk);
     }
-    if (got == 0) break;
-    for (size_t k = 0; k < got && !finished; ++k) {
-      char c = chunk[k];
-      pending[pending_length++] = c;
-      if (c == '\n' || pending_length == kMaxStoredLine) {
-        if (!flush()) finished = true;
-      }
+    if (!convert) {
+      if (got == 0) break;
+      take(chunk, got);
+      continue;
     }
+    carry.append(chunk, got);
+    size_t cut = got == 0 ? carry.size() : carry.rfind('\n');
+    cut = cut == std::string::npos ? 0 : (got == 0 ? cut : cut + 1);
+    if (cut == 0 && carry.size() >= kMaxStoredLine) {
+      // A line longer than a stored line: cut before a character's lead byte.
+      cut = carry.size();
+      while (cut > 0 && (static_cast<uint8_t>(carry[cut - 1]) & 0xC0) == 0x80) --cut;
+      if (cut > 0 && static_cast<uint8_t>(carry[cut - 1]) >= 0xC0) --cut;
+    }
+    if (cut > 0) {
+      Utf8Conversion piece = convert_utf8(carry.data(), cut, set);
+      if (piece.converted) {
+        table.placeholders += piece.placeholders;
+        take(piece.bytes.data(), piece.bytes.size());
+      } else {
+        take(carry.data(), cut);
+      }
+      carry.erase(0, cut);
+    }
+    if (got == 0) break;
   }
   if (!finished && pending_length > 0) {
     // The last line had no line feed.
@@ -252,6 +323,7 @@ void release_text() {
   b.rows = nullptr;
   b.row_capacity = 0;
   b.row_limit = 1;
+  b.from_utf8 = false;
 }
 
 namespace {
@@ -386,12 +458,14 @@ int load_working_text() {
   b.text_lines = table.lines;
   b.line_capacity = table.capacity;
   b.line_count = table.line_count;
+  b.from_utf8 = table.from_utf8;
   if (!build_rows()) too_large_box();
   if (b.row_limit < 2) {
     release_text();
     run.working_text_file[0] = '\0';
     return -1;
   }
+  if (table.placeholders > 0) placeholder_box(table.placeholders);
   return 1;
 }
 

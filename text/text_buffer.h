@@ -48,6 +48,10 @@ struct LineTable {
   uint16_t line_count = 1;
   // Why the read ended early: 0 read to the end, 1 memory, 2 row numbers.
   int stopped = 0;
+  // The file was UTF-8 and its characters were read in the character set;
+  // placeholders counts those the set does not hold.
+  bool from_utf8 = false;
+  uint32_t placeholders = 0;
 };
 
 // The one working text.
@@ -67,6 +71,8 @@ struct TextBuffer {
   // Called, when set, just before the rows are cut again or released, so
   // that a module keeping something worked out from them can free it.
   void (*rows_changing)() = nullptr;
+  // The text was read from UTF-8 and converted into the character set.
+  bool from_utf8 = false;
 };
 TextBuffer& text_buffer();
 inline bool text_loaded() { return text_buffer().text_lines != nullptr; }

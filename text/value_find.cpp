@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cypher/cypher.h"
+#include "cypher/value_sets.h"
 #include "text/block_internal.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
@@ -95,8 +96,7 @@ FindOutcome find_phrase_by_value() {
   ui::draw_phrase_panel();
   ui::panel_number(ui::CURRENT_NUMBER, n);
   char cypher_line[40];
-  std::snprintf(cypher_line, sizeof cypher_line, "Cypher = %ld",
-                static_cast<long>(cypher::cypher_state().number));
+  std::snprintf(cypher_line, sizeof cypher_line, "%s", cypher::cypher_label("Cypher = %ld").c_str());
   ui::status_message1(cypher_line, 0);
   ui::status_message2("Scanning Text...", 0);
 

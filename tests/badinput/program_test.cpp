@@ -12,6 +12,7 @@
 
 namespace {
 
+using badinput::good_help;
 using badinput::Machine;
 constexpr const char* CFG = "ZEPHRAN/ZEPHRAN.CFG";
 constexpr const char* DAT = "ZEPHRAN/ZEPHRAN.DAT";
@@ -25,30 +26,6 @@ core::Settings configured() {
   return s;
 }
 std::string good_settings() { return core::settings_bytes(configured()); }
-
-// A help file with a topic for each item of the pull-downs, where F1 on
-// the menu bar asks for help.
-std::string good_help() {
-  startup::reset_menu_lists();
-  std::vector<help::HelpTopic> topics = {{"TABLE OF CONTENTS", {"Topics"}}};
-  for (int bar = 1; bar <= startup::MENU_BAR_ITEMS; ++bar) {
-    const ui::MenuList& list = startup::menu_lists().list[bar];
-    topics[0].lines.push_back("++Menu " + std::to_string(bar));
-    for (size_t i = 1; i < list.size(); ++i) {
-      std::string name = list[i];
-      while (!name.empty() && name.back() == ' ') name.pop_back();
-      if (name.empty() || static_cast<uint8_t>(name[0]) == 196) continue;
-      bool known = false;
-      for (const help::HelpTopic& t : topics) known |= t.name == name;
-      if (known) continue;
-      topics[0].lines.push_back(name);
-      topics.push_back({name, {"Help on " + name + "."}});
-    }
-  }
-  std::string file, error;
-  EXPECT_TRUE(help::build_help_file(topics, file, error)) << error;
-  return file;
-}
 
 // The record on disk after the run: whole, of this revision, every field in
 // a range the setup screens can give and every directory terminated.
@@ -182,15 +159,23 @@ TEST(DamagedHandoffFile, ProgramStartsOnItsMenuOrTheText) {
 }
 
 TEST(UnusualHandedOffText, LoadsIntoBlockViewAndIsLeftAsItWas) {
-  const std::vector<std::pair<std::string, std::string>> texts = {
-      {"NUL bytes", std::string("In the\0beginning\n\0\0\0\nwas the word\n", 33)},
-      {"bytes above 127", "\x80\x81\xfe\xff words \xe9t\xe9 \xb0\xb1\xb2\n\xcd\xcd\xcd\n"},
-      {"UTF-8", "\xc3\xa9t\xc3\xa9 \xe2\x80\x94 na\xc3\xafve \xf0\x9f\x98\x80 text\n"},
-      {"one line of 100000 characters", std::string(100000, 'w')},
-      {"carriage returns only", "first\rsecond\rthird\r"},
-      {"Ctrl-Z in the middle", "before\n\x1a" "after\n"},
+  struct OddText {
+    std::string name;
+    std::string bytes;
+    std::string first;  // the first stored line, when it is not the file's own
   };
-  for (const auto& [name, bytes] : texts) {
+  const std::vector<OddText> texts = {
+      {"NUL bytes", std::string("In the\0beginning\n\0\0\0\nwas the word\n", 33), ""},
+      {"bytes above 127", "\x80\x81\xfe\xff words \xe9t\xe9 \xb0\xb1\xb2\n\xcd\xcd\xcd\n", ""},
+      // Read in code page 437; the dash and the face it lacks are squares
+      // (the box that counts them takes a key).
+      {"UTF-8", "\xc3\xa9t\xc3\xa9 \xe2\x80\x94 na\xc3\xafve \xf0\x9f\x98\x80 text\n",
+       "\x82t\x82 \xfe na\x8bve \xfe text"},
+      {"one line of 100000 characters", std::string(100000, 'w'), ""},
+      {"carriage returns only", "first\rsecond\rthird\r", ""},
+      {"Ctrl-Z in the middle", "before\n\x1a" "after\n", ""},
+  };
+  for (const auto& [name, bytes, converted] : texts) {
     FileCase c{name, "TEXTS/ODD.TXT", bytes, true, false};
     SCOPED_TRACE(name);
     Machine m;
@@ -207,7 +192,8 @@ TEST(UnusualHandedOffText, LoadsIntoBlockViewAndIsLeftAsItWas) {
     // The text is the working text, its first line as the file has it.
     ASSERT_TRUE(text::text_loaded());
     EXPECT_STREQ(core::run_state().working_text_file, "C:\\TEXTS\\ODD.TXT");
-    const std::string first = bytes.substr(0, std::min(bytes.find_first_of(std::string("\n\r\0\x1a", 4)), size_t{200}));
+    const std::string first = !converted.empty() ? converted
+        : bytes.substr(0, std::min(bytes.find_first_of(std::string("\n\r\0\x1a", 4)), size_t{200}));
     EXPECT_EQ(std::string(text::text_line(1)).substr(0, first.size()), first);
   }
 }

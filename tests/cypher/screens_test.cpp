@@ -151,10 +151,10 @@ TEST_F(CypherTest, CypherMenuChoices) {
       {"next at the highest", 4, 3, {SHOT, ui::key::ENTER}, 4, "Request Exceeds Maximum Number"},
       {"previous", 3, 4, {SHOT, ui::key::ENTER}, 2, "Cypher Number = 2"},
       {"previous at cypher 1", 1, 4, {SHOT, ui::key::ENTER}, 1, "Cypher Number = 1"},
-      {"show", 2, 5, {SHOT, ui::key::ENTER}, 2, "Cycle = 3 "},
+      {"show", 2, 6, {SHOT, ui::key::ENTER}, 2, "Cycle = 3 "},
       {"select", 2, 2, {'3', ui::key::ENTER, SHOT, ui::key::ENTER}, 3, "Cypher Number = 3"},
       {"below the range", 2, 0, {}, 2, nullptr},
-      {"above the range", 2, 9, {}, 2, nullptr},
+      {"above the range", 2, 10, {}, 2, nullptr},
   };
   for (const MenuCase& c : cases) {
     SCOPED_TRACE(c.name);

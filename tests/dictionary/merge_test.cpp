@@ -2,9 +2,11 @@
 // work file, and that every failure leaves the old dictionary whole.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
 #include "dictionary/dictionary.h"
 #include "dictionary_fixture.h"
 #include "platform/platform.h"
@@ -12,6 +14,8 @@
 #include "ui/keys.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 using dictionary_testing::dos_lines;
 using dictionary_testing::DictSession;
@@ -135,8 +139,9 @@ TEST(Merge, FailuresLeaveTheOldDictionaryWhole) {
     const char* panel;  // message line 1 at the end, or null
   };
   const std::vector<Case> cases = {
-      {"the old file cannot step aside (rename fails)",
-       [](DictSession&) { ASSERT_EQ(platform::make_directory("C:\\DIC\\DICTOLD.$$$"), 0); }, 2, "File Error!"},
+      {"the dictionary is read-only (no rename over it)",
+       [](DictSession& s) { fs::permissions(s.host("DIC/WORDS.DIC"), fs::perms::owner_write, fs::perm_options::remove); },
+       2, "File Error!"},
       {"the disk is full",
        [](DictSession&) { platform::headless_fail_writes_after('C', 4); }, 2, "File Error!"},
       {"the work file cannot be created",
@@ -198,7 +203,6 @@ TEST(Merge, NamesNearTheWorkFilesOwn) {
   const std::vector<Case> cases = {
       {"a dictionary called DICTWRK", "DICTWRK.DIC", nullptr},
       {"a dictionary called DICTOLD", "DICTOLD.DIC", nullptr},
-      {"an old standby file left behind", "WORDS.DIC", "DICTOLD.$$$"},
       {"an old work file left behind", "WORDS.DIC", "DICTWRK.$$$"},
   };
   for (const Case& c : cases) {
@@ -210,7 +214,6 @@ TEST(Merge, NamesNearTheWorkFilesOwn) {
     EXPECT_EQ(session.merge(c.dictionary), 0) << c.name;
     EXPECT_EQ(session.read_file(std::string("DIC/") + c.dictionary), dos_lines({"alpha", "beta"})) << c.name;
     EXPECT_FALSE(session.exists("DIC/DICTWRK.$$$")) << c.name;
-    EXPECT_FALSE(session.exists("DIC/DICTOLD.$$$")) << c.name;
     EXPECT_EQ(platform::headless_keys_left(), 0u) << c.name;
   }
 }
@@ -256,6 +259,43 @@ TEST(Merge, NoDictionaryNameDoesNothing) {
               -1);
   }
   EXPECT_FALSE(session.exists("DIC/DICTWRK.$$$"));
+}
+
+}  // namespace
+
+namespace {
+
+// A dictionary stays in the form its words came in: UTF-8 when the text or
+// the dictionary was read from UTF-8, today's bytes otherwise.
+TEST(Merge, Utf8TextsAndDictionariesStayUtf8) {
+  struct Case {
+    const char* name;
+    std::string dictionary;
+    std::string text;
+    std::string expected;
+  };
+  const std::string alef = "\xD7\x90", bet = "\xD7\x91", gimel = "\xD7\x92";
+  const std::vector<Case> cases = {
+      {"pointed UTF-8 text into a new dictionary", "\r\n",
+       gimel + "\xD6\xB8 " + alef + "\xD6\xB7" + bet + "\r\n", dos_lines({alef + bet, gimel})},
+      {"UTF-8 dictionary, ASCII text", dos_lines({bet}), "ok\r\n", dos_lines({"ok", bet})},
+      {"code page 862 text keeps its bytes", "\r\n", "\x82 \x80\x81\r\n", dos_lines({"\x80\x81", "\x82"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DictSession session;
+    core::options().charset = core::Charset::hebrew;
+    for (int code = 128; code <= 154; ++code) {
+      text::values().char_value[code] = static_cast<uint16_t>(code - 127);
+      text::values().word_char[code] = static_cast<uint16_t>(code - 127);
+    }
+    session.write_file("DIC/WORDS.DIC", c.dictionary);
+    session.load_text(c.text);
+    platform::headless_push_keys({F7, ' '});
+    EXPECT_EQ(session.merge("WORDS.DIC"), 0);
+    EXPECT_EQ(session.read_file("DIC/WORDS.DIC"), c.expected);
+    core::options().charset = core::Charset::latin;
+  }
 }
 
 }  // namespace

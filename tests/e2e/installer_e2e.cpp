@@ -79,12 +79,11 @@ TEST(InstallerE2E, HardDiskInstallationThenTheInstalledSystemStarts) {
   const std::string printed = read_host_file(pane.printer());
   EXPECT_NE(printed.find("THE ZEPHRAN TEXT EDITOR\r\n"), std::string::npos);
 
-  // The installed menu manager starts the installed workbench.
+  // The starter the last screen speaks of runs the installed menu manager
+  // on the installed drive, which starts the installed workbench.
   // ZEPHRAN.EXE finds ZEPWORD.EXE beside it; nothing else on the path may
   // stand in for it.
-  ASSERT_TRUE(pane.run(pane.home() / "ZEPHRAN.EXE",
-                       {{"ZEPHRAN_DRIVES", "C=" + pane.drive().string()}, {"PATH", "/usr/bin:/bin"}},
-                       {"ZEPHRAN_ZEPWORD"}));
+  ASSERT_TRUE(pane.run(pane.home() / "ZEPHRAN", {{"PATH", "/usr/bin:/bin"}}, {"ZEPHRAN_ZEPWORD", "ZEPHRAN_DRIVES"}));
   ASSERT_TRUE(pane.wait_for("Display     Select    Search", 20)) << pane.screen();
   EXPECT_TRUE(pane.wait_for("Select a Text File")) << pane.screen();
   EXPECT_EQ(pane.screen().find("File is missing!"), std::string::npos) << pane.screen();
@@ -138,6 +137,48 @@ TEST(InstallerE2E, TwoFloppyInstallationFillsBothDisks) {
     EXPECT_EQ(read_host_file(work / f), read_host_file(set / "DATA" / fs::path(f).filename())) << f;
   EXPECT_FALSE(fs::exists(work / "COMMAND.COM"));
   EXPECT_FALSE(fs::exists(work / "ZEPHRAN.CFG"));
+}
+
+// A distribution set with an empty cypher database and an empty manual: the
+// manual's printout says it printed nothing, and the last screen lists the
+// empty file instead of calling the installation complete.
+TEST(InstallerE2E, EmptyRequiredFilesAreFailedSteps) {
+  const char* bin = std::getenv("ZEPHRAN_BINARY_DIR");
+  ASSERT_NE(bin, nullptr);
+  Pane pane;
+  const fs::path set = pane.dir() / "set";
+  fs::copy(fs::path(bin) / "dist", set, fs::copy_options::recursive);
+  ASSERT_TRUE(fs::exists(set / "SYSTEM" / "ZEPSETUP.EXE")) << "distribution set not built";
+  fs::resize_file(set / "DATA" / "ZEPHRAN.DAT", 0);
+  fs::resize_file(set / "DATA" / "ZEPEDIT.DOC", 0);
+  ASSERT_TRUE(pane.run(set / "SYSTEM" / "ZEPSETUP.EXE",
+                       {{"ZEPHRAN_DRIVES", "A=" + (set / "SYSTEM").string() + ";C=" + pane.drive().string()},
+                        {"ZEPHRAN_LPT1", pane.printer().string()}}));
+  for (const char* prompt : {"This Program Requires the Following:", "SELECT SYSTEM CONFIGURATION:",
+                             "SCREEN UPDATE MANAGEMENT"}) {
+    ASSERT_TRUE(pane.wait_for(prompt)) << pane.screen();
+    pane.keys("Enter");
+  }
+  ASSERT_TRUE(pane.wait_for("Please Enter the Target Drive")) << pane.screen();
+  pane.keys("c");
+  ASSERT_TRUE(pane.wait_for("Install ZEPHRAN on Drive C:?")) << pane.screen();
+  pane.keys("y");
+  ASSERT_TRUE(pane.wait_for("Please Insert the ZEPHRAN \"Data Disk\" in Drive A:")) << pane.screen();
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("Install Codexa Text File? (Y/N)")) << pane.screen();
+  pane.keys("n");
+  ASSERT_TRUE(pane.wait_for("Print the Zephran Editor Manual? (Y / N):")) << pane.screen();
+  pane.keys("y");
+  ASSERT_TRUE(pane.wait_for("Get the Printer Ready!")) << pane.screen();
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("Text File ZEPEDIT.DOC is Empty!!")) << pane.screen();
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("Installation NOT Complete!")) << pane.screen();
+  EXPECT_NE(pane.screen().find("COPY A:\\ZEPHRAN.DAT C:\\ZEPHRAN\\ZEPHRAN.DAT: Empty file - A:\\ZEPHRAN.DAT"),
+            std::string::npos)
+      << pane.screen();
+  EXPECT_EQ(pane.screen().find("Installation Complete!"), std::string::npos);
+  EXPECT_EQ(read_host_file(pane.printer()), "");
 }
 
 }  // namespace

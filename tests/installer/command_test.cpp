@@ -194,9 +194,69 @@ INSTANTIATE_TEST_SUITE_P(
                       DirectoryCase{"DEL B:\\DEL*.TMP", 0, "", "SUB", "DEL1.TMP"},
                       DirectoryCase{"ERASE DEL2.TMP", 0, "", "DEL1.TMP", "DEL2.TMP"},
                       DirectoryCase{"DEL B:\\NONE.TMP", 1, "File not found\n", "", ""},
+                      // Every file of a folder: asked first, and no one answers yes here.
+                      DirectoryCase{"DEL B:\\*.*", 0, "Are you sure (Y/N)?N\n", "DEL1.TMP", ""},
+                      DirectoryCase{"DEL B:", 0, "Are you sure (Y/N)?N\n", "DEL2.TMP", ""},
+                      DirectoryCase{"DEL B:\\SUB", 0, "Are you sure (Y/N)?N\n", "SUB/OLD.TXT", ""},
+                      DirectoryCase{"DEL B:\\NUL", 1, "Access denied\n", "SUB", ""},
                       DirectoryCase{"CD B:\\NOWHERE", 1, "Invalid directory\n", "", ""},
                       DirectoryCase{"FORMAT B:", 1, "Bad command or file name\n", "SUB", ""},
                       DirectoryCase{"", 0, "", "SUB", ""}));
+
+// The user's answer to "Are you sure (Y/N)?" decides.
+bool answered_yes = false;
+std::string asked;
+bool answer(const std::string& question) {
+  asked += question;
+  return answered_yes;
+}
+
+TEST_F(CommandTest, DeletingEveryFileOfAFolderTakesTheAnswer) {
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes);
+    write(b, "SUB/OLD.TXT", "x");
+    write(b, "KEEP.TXT", "x");
+    answered_yes = yes;
+    asked.clear();
+    platform::set_command_confirmation(answer);
+    const platform::CommandResult r = platform::interpret_command("DEL B:\\SUB\\*.*");
+    platform::set_command_confirmation(nullptr);
+    EXPECT_EQ(asked, "Are you sure (Y/N)?");
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(exists(b, "SUB/OLD.TXT"), !yes);
+    EXPECT_TRUE(exists(b, "KEEP.TXT"));
+  }
+}
+
+// CON shows the file and NUL swallows it; the other device names take no
+// copy; none of them becomes an ordinary file.
+TEST_F(CommandTest, CopyToADeviceMakesNoFile) {
+  struct Case {
+    const char* command;
+    int status;
+    const char* output;
+  };
+  const Case cases[] = {
+      {"COPY A:\\ONE.TXT CON", 0, "first\n        1 File(s) copied\n"},
+      {"COPY A:\\*.TXT B:\\CON", 0, "A:\\ONE.TXT\nfirst\nA:\\TWO.TXT\nsecond\n        2 File(s) copied\n"},
+      {"COPY A:\\ONE.TXT B:\\NUL", 0, "        1 File(s) copied\n"},
+      {"COPY A:\\*.TXT NUL.TXT", 0, "A:\\ONE.TXT\nA:\\TWO.TXT\n        2 File(s) copied\n"},
+      {"COPY A:\\ONE.TXT B:\\PRN", 1, "Access denied - B:\\PRN\n        0 File(s) copied\n"},
+      {"COPY A:\\ONE.TXT LPT1", 1, "Access denied - LPT1\n        0 File(s) copied\n"},
+      {"COPY CON B:\\TYPED.TXT", 1, "Invalid parameter - CON\n        0 File(s) copied\n"},
+  };
+  write(a, "ZED.BIN", std::string("shown\x1ahidden", 12));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const platform::CommandResult r = platform::interpret_command(c.command);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.output, c.output);
+    size_t entries = 0;
+    for (const auto& e : fs::directory_iterator(b)) entries += e.path().filename() != "SUB";
+    EXPECT_EQ(entries, 0u);
+  }
+  EXPECT_EQ(platform::interpret_command("COPY A:\\ZED.BIN CON").output, "shown\n        1 File(s) copied\n");
+}
 
 TEST_F(CommandTest, ChangingDirectoryAndDrive) {
   EXPECT_EQ(platform::interpret_command("CD SUB").status, 0);

@@ -2,6 +2,7 @@
 // and two-floppy installations, the work data disk, the manual printout and
 // the failed steps, each checked on the screen and in the files it leaves.
 #include "installer_fixture.h"
+#include "support/tmux_pane.h"
 #include "ui/console.h"
 #include "ui/keys.h"
 
@@ -189,6 +190,37 @@ TEST_F(InstallerTest, HardDiskOnAnotherDriveWithoutSampleText) {
   EXPECT_TRUE(tree(hard_disk()).empty());
 }
 
+// The starter ZEPHRAN of a hard-disk installation, run by the host shell
+// with a stand-in ZEPHRAN.EXE that shows the drive table it was given: the
+// installed drive's folder is C: and the installed letter, wherever that
+// folder is, and the caller's other drives stay.
+TEST_F(InstallerTest, HardDiskStarterRunsTheMenuManagerOnTheInstalledDrive) {
+  struct Case {
+    char letter;
+    std::vector<int> keys;
+  };
+  const std::string d = session.add_drive('D');
+  for (const Case& c : {Case{'C', HARD_DISK_KEYS}, Case{'D', {ENT, ENT, ENT, 'd', Y, ENT, N, N}}}) {
+    SCOPED_TRACE(c.letter);
+    platform::init_headless();
+    SetUp();
+    platform::map_drive('D', d);
+    ASSERT_EQ(run(c.keys), 0) << screen();
+    const fs::path drive = c.letter == 'C' ? hard_disk() : fs::path(d);
+    const fs::path starter = drive / "ZEPHRAN" / "ZEPHRAN";
+    ASSERT_TRUE(fs::exists(starter));
+    EXPECT_NE(fs::status(starter).permissions() & fs::perms::owner_exec, fs::perms::none);
+    write_host(drive / "ZEPHRAN" / "ZEPHRAN.EXE", "#!/bin/sh\necho \"$ZEPHRAN_DRIVES $*\"\n");
+    fs::permissions(drive / "ZEPHRAN" / "ZEPHRAN.EXE", fs::perms::owner_all);
+    const std::string tail = c.letter == 'C' ? "" : ";D=" + drive.string();
+    EXPECT_EQ(testing_support::capture("cd / && env -u ZEPHRAN_DRIVES " + testing_support::shell_quote(starter.string()) +
+                                       " two words"),
+              "C=" + drive.string() + tail + " two words\n");
+    EXPECT_EQ(testing_support::capture("ZEPHRAN_DRIVES='A=/floppy' " + testing_support::shell_quote(starter.string())),
+              "A=/floppy;C=" + drive.string() + tail + " \n");
+  }
+}
+
 TEST_F(InstallerTest, DataDiskPromptRingsForOtherKeys) {
   ASSERT_TRUE(run_until_waiting({ENT, ENT, ENT, 'c', Y, 'x', ' '}));
   EXPECT_TRUE(screen_has("Please Insert the ZEPHRAN \"Data Disk\" in Drive A:"));
@@ -308,7 +340,11 @@ INSTANTIATE_TEST_SUITE_P(
                     [](InstallerTest& t) { fs::create_directories(t.hard_disk() / "ZEPHRAN" / "ZEPHRAN.CFG"); },
                     "Can Not Write C:\\ZEPHRAN\\ZEPHRAN.CFG"},
         FailureCase{"DiskFull", [](InstallerTest&) { platform::headless_fail_writes_after('C', 100); },
-                    "Insufficient disk space"}),
+                    "Insufficient disk space"},
+        FailureCase{"EmptyProgram", [](InstallerTest& t) { write_host(t.system() / "ZEPWORD.EXE", ""); },
+                    "COPY A:\\ZEPWORD.EXE C:\\ZEPHRAN\\ZEPWORD.EXE: Empty file - A:\\ZEPWORD.EXE"},
+        FailureCase{"EmptyDataFile", [](InstallerTest& t) { write_host(t.data() / "ZEPHRAN.DAT", ""); },
+                    "COPY A:\\ZEPHRAN.DAT C:\\ZEPHRAN\\ZEPHRAN.DAT: Empty file - A:\\ZEPHRAN.DAT"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InstallerTest, ManyFailuresAreCountedOnTheLastLine) {
@@ -414,6 +450,13 @@ TEST_F(InstallerTest, BootFilesThatCannotBeCreated) {
   EXPECT_ROW_STARTS(2, std::string("Aborting Installation..."));
   EXPECT_FALSE(platform::headless_tones().empty());
   EXPECT_TRUE(tree(floppy1()).size() == 1);  // only the interpreter got there
+}
+
+TEST_F(InstallerTest, EmptyCommandInterpreterIsAFailedStep) {
+  write_host(dos() / "COMMAND.COM", "");
+  ASSERT_TRUE(run_until_waiting(FLOPPY_KEYS));
+  EXPECT_EQ(testing_support::cells_text(1, 0, 79), ui_centred("Installation NOT Complete!")) << screen();
+  EXPECT_TRUE(screen_has("COPY A:\\COMMAND.COM B:\\: Empty file - A:\\COMMAND.COM")) << screen();
 }
 
 TEST_F(InstallerTest, FloppyInstallationWithFailedSteps) {
@@ -550,6 +593,17 @@ INSTANTIATE_TEST_SUITE_P(Callers, MissingManual,
                                                              {ENT, ENT, ENT, 'c', Y, ENT, N, Y, ENT},
                                                              8}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An empty manual prints nothing, and says so instead of passing for a
+// printout.
+TEST_F(InstallerTest, EmptyManualIsReported) {
+  write_host(data() / "ZEPEDIT.DOC", "");
+  ASSERT_TRUE(run_until_waiting({ENT, UP, UP, ENT, ENT}));
+  EXPECT_EQ(testing_support::cells_text(11, 0, 79), ui_centred("Text File ZEPEDIT.DOC is Empty!!")) << screen();
+  EXPECT_EQ(testing_support::cells_text(12, 0, 79), ui_centred("Nothing was Printed"));
+  EXPECT_EQ(testing_support::cells_text(13, 0, 79), ui_centred("Press ENTER to Continue"));
+  EXPECT_TRUE(platform::headless_printer(0).received.empty());
+}
 
 TEST_F(InstallerTest, MissingManualDoesNotStopTheInstallation) {
   fs::remove(data() / "ZEPEDIT.DOC");

@@ -1,11 +1,13 @@
 #!/bin/sh
-# Builds the Debian package, installs it with dpkg, and starts `zephran` in an
-# 80x25 tmux pane with a fresh HOME: the workbench's menu bar must appear, the
-# user's Zephran home must be made with the data files, and the workbench
-# must leave through its Exit menu. Needs root (dpkg -i) and tmux.
-#   tests/package/check_deb.sh [build folder [--built]]
-# With --built the folder's finished build (configured for the prefix /usr)
-# is packaged as it is.
+# Builds the Debian package the README builds (Release, without the tests,
+# stripped), installs it with dpkg, and starts `zephran` in an 80x25 tmux
+# pane with a fresh HOME: the workbench's menu bar must appear, the user's
+# Zephran home must be made with the data files, and the workbench must
+# leave through its Exit menu. Then the package is removed again. Needs root
+# (dpkg -i) and tmux.
+#   tests/package/check_deb.sh [build folder]     (default build-package)
+# A machine that already has a zephran package is left alone: the check says
+# so and ends, since installing this build would replace the user's own.
 set -eu
 
 src=$(cd "$(dirname "$0")/../.." && pwd)
@@ -13,24 +15,39 @@ build=${1:-$src/build-package}
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
 
+installed=$(dpkg-query -W -f='${Status} ${Version}' zephran 2>/dev/null || true)
+case "$installed" in
+  *" installed "*)
+    echo "check_deb: skipped: zephran ${installed##* } is installed on this machine, and the check would replace it"
+    exit 0
+    ;;
+esac
+
 log=$(mktemp)
 run_logged() {
   "$@" >"$log" 2>&1 || { tail -40 "$log" >&2; echo "check_deb: failed: $*" >&2; exit 1; }
 }
-if [ "${2:-}" = "--built" ]; then
-  # The folder holds a finished build configured for the prefix /usr.
-  grep -q '^CMAKE_INSTALL_PREFIX:PATH=/usr$' "$build/CMakeCache.txt" ||
-    { echo "check_deb: $build is not configured for the prefix /usr" >&2; exit 1; }
-else
-  run_logged cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DZEPHRAN_TESTS=OFF
-  run_logged cmake --build "$build" -j"$(nproc)"
-fi
+run_logged cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DZEPHRAN_TESTS=OFF \
+  -DZEPHRAN_WERROR="${ZEPHRAN_WERROR:-OFF}"
+run_logged cmake --build "$build" -j"$(nproc)"
 rm -f "$build"/zephran_*.deb
 (cd "$build" && run_logged cpack -G DEB)
 rm -f "$log"
 deb=$(ls "$build"/zephran_*.deb)
-echo "package: $deb"
+echo "package: $deb ($(du -k "$deb" | cut -f1) KiB)"
 dpkg-deb --info "$deb" | sed -n '/Package:/,/Description:/p'
+
+# Every program in the package, the installer's copies included, comes
+# without its symbols and debugging information.
+contents=$(mktemp -d)
+dpkg-deb -x "$deb" "$contents"
+unstripped=$(find "$contents" -type f -exec file {} + | grep ELF | grep -v ', stripped' | sed "s|$contents||" || true)
+rm -rf "$contents"
+if [ -n "$unstripped" ]; then
+  echo "check_deb: programs in the package that are not stripped:" >&2
+  echo "$unstripped" >&2
+  exit 1
+fi
 
 socket=zepdeb$$
 fail() {
@@ -45,9 +62,12 @@ $sudo dpkg -i "$deb" >/dev/null || fail "dpkg -i failed"
 
 for f in /usr/bin/zephran /usr/bin/zepword /usr/bin/zepsetup /usr/share/zephran/ZEPHRAN.DAT \
          /usr/share/zephran/ZEPHRAN.HLP /usr/share/zephran/CODEXA.TXT \
-         /usr/share/zephran/dist/SYSTEM/ZEPSETUP.EXE /usr/share/man/man1/zephran.1; do
+         /usr/share/zephran/dist/SYSTEM/ZEPSETUP.EXE /usr/share/man/man1/zephran.1 \
+         /usr/share/doc/zephran/copyright /usr/share/doc/zephran/changelog.gz; do
   [ -e "$f" ] || fail "missing after install: $f"
 done
+gzip -t /usr/share/doc/zephran/changelog.gz || fail "the changelog is not a gzip file"
+[ "$(zephran --version)" = "zephran 1.11" ] || fail "zephran --version does not print the version"
 
 home=$(mktemp -d)
 pane=yes

@@ -160,8 +160,9 @@ struct ManagerRun : ::testing::Test {
                           "' EDITOR='" + (work / "editor").string() + " --flag' LOG='" +
                           (work / "log").string() + "' EDITLOG='" + (work / "editlog").string() +
                           "' DRIVE='" + drive.string() + "' HANDOFF='" + handoff +
-                          "' EXIT_CODE=" + std::to_string(exit_code) + " '" + program +
-                          "' >/dev/null 2>&1";
+                          "' EXIT_CODE=" + std::to_string(exit_code) + " '" + program + "'";
+    // The manager starts nothing without a terminal: script(1) gives it one.
+    command = "TERM=xterm script -qec \"" + command + "\" /dev/null </dev/null >/dev/null 2>&1";
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }

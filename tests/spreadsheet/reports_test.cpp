@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
 #include "sheet_fixture.h"
 #include "support/session.h"
 #include "ui/keys.h"
@@ -363,6 +364,30 @@ TEST(WordViewPrintMenu, RemembersTheChoice) {
   EXPECT_EQ(spreadsheet::word_view_print_menu(4, "10"), 0);
   EXPECT_EQ(printed(), kRule + wv_header(4) + kBody + kRule + kRule + wv_header(4) + kBody + kRule);
   EXPECT_EQ(spreadsheet::report_state().word_view_choice, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A spreadsheet of a text read from UTF-8 is saved in UTF-8; its layout (one
+// column a character) is the one of the same text in code page 737.
+TEST(SpreadsheetFileSave, TextReadFromUtf8IsSavedInUtf8) {
+  SheetSession session;
+  core::options().charset = core::Charset::greek;
+  for (int i = 0; i < 4; ++i) {  // alpha, beta, gamma, delta: 1-4
+    text::values().char_value[152 + i] = static_cast<uint16_t>(i + 1);
+    text::values().word_char[152 + i] = static_cast<uint16_t>(i + 1);
+  }
+  session.write_file("WORK.TXT", "\xCE\xB1\xCE\xB2 \xCE\xB3\xCE\xB4\n");
+  ASSERT_EQ(text::load_text("C:\\WORK.TXT"), 1);
+  ASSERT_EQ(build("\x98\x99 \x9A\x9B"), 0);
+  platform::headless_type("greek");
+  platform::headless_push_keys({key::ENTER, ' '});
+  EXPECT_EQ(spreadsheet::file_spreadsheet(), 0);
+  EXPECT_EQ(session.read_file("GREEK.SPD"),
+            crlf("Cypher = 6  Cycle = 11\n\n\xCE\xB1\xCE\xB2  \xCE\xB3\xCE\xB4\n3   7   \n\n  10  \n\n"));
+  core::options().charset = core::Charset::latin;
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ Session::Session() {
   platform::set_current_drive(2);
   platform::headless_set_program_path("C:\\ZEPHRAN\\ZEPWORD.EXE");
   core::run_state() = core::RunState{};
+  platform::set_screen_code_page(437);
 }
 
 Session::~Session() {

@@ -1,0 +1,142 @@
+// Value sets: tables that give every character of an alphabet its value in
+// one step (Hebrew Standard, Greek Isopsephy, English Ordinal ...), built in
+// or read from a user's file of "character value" lines. A set names Unicode
+// characters, so it is independent of the character set the text is held in;
+// applying it fills the value tables for the character set in use.
+//
+// Nothing here draws on the screen: the reader's faults come back as a code
+// and a line number, and value_set_fault_lines words them for a box or for
+// the command line alike.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/run_state.h"
+
+namespace cypher {
+
+struct ValueEntry {
+  char32_t character = 0;
+  uint16_t value = 0;
+};
+
+struct ValueSet {
+  std::string name;   // short name: "hebrew-standard", or a user file's "MINE"
+  std::string title;  // "Hebrew Standard", or the user file's name "MINE.VAL"
+  std::vector<ValueEntry> entries;  // in the order the set gives them
+};
+
+// The eleven sets every run has, in the order the Cypher menu lists them.
+const std::vector<ValueSet>& builtin_value_sets();
+// The built-in set of that short name (letter case does not matter), or null.
+const ValueSet* find_builtin_value_set(std::string_view name);
+
+// The highest value a set may give, as the hand assignments' entry field.
+constexpr uint16_t kMaxSetValue = 999;
+// A user's set file is read whole; anything longer is refused.
+constexpr size_t kMaxSetFileSize = 65536;
+// Users' sets sit in the home directory under this extension.
+constexpr const char* kSetFileExtension = ".VAL";
+
+enum class SetFault : uint8_t {
+  none,
+  bad_name,           // not a built-in name nor a plain file name
+  not_found,          // no such file in the home directory
+  unreadable,         // the file could not be read
+  too_large,          // longer than kMaxSetFileSize
+  empty,              // no value lines at all
+  not_utf8,           // line holds bytes that are not UTF-8
+  bad_line,           // not "character value"
+  unknown_character,  // a character no character set holds
+  reserved_character, // the apostrophe, the hyphen, a control character
+  value_too_large,    // over kMaxSetValue
+  duplicate,          // a character given on an earlier line
+};
+
+struct SetRead {
+  SetFault fault = SetFault::none;
+  int line = 0;        // 1-based line of the fault, 0 when it is not one line's
+  int first_line = 0;  // a duplicate: the line that gave the character first
+  ValueSet set;
+};
+
+// Reads the bytes of a set file: one "character value" line each, blanks
+// around and between the two; empty lines are passed over and a leading
+// byte order mark is allowed. The first fault ends the reading.
+SetRead parse_value_set(std::string_view bytes, const std::string& name);
+
+// The DOS path of a user's set file (home directory, name, ".VAL"), or empty
+// when name is no plain 8.3 file name.
+std::string value_set_path(const std::string& name);
+// A built-in set by its short name, else the user's file of that name in the
+// home directory, read and checked.
+SetRead find_value_set(const std::string& name);
+
+// The lines that tell what was wrong ("Line 3 of MINE.VAL:", "Value Over
+// 999", ...), without the box's signal line.
+std::vector<std::string> value_set_fault_lines(const SetRead& read, const std::string& name);
+
+// What applying a set did: how many of its entries found a code in the
+// character set, and how many did not.
+struct Placement {
+  int placed = 0;
+  int not_placed = 0;
+};
+// Fills char_value and word_char for the character set: every code the set
+// reaches gets its value, every other code becomes 0 and no word character,
+// except the apostrophe and (in hyphen mode) the hyphen, as a cypher leaves
+// them. A code takes the value of its own character, else of the character's
+// other letter case, else of its base letter without accents, so "A 1" also
+// values "a", and Greek "α 1" also values "ά".
+Placement apply_value_set(const ValueSet& set, core::Charset charset);
+// The same count without touching the tables.
+Placement value_set_placement(const ValueSet& set, core::Charset charset);
+
+// ---------------------------------------------------------------- in use
+
+// The set in use (options().value_set names it), or null while the cypher's
+// values are. Kept here so Show Current Cypher and the reports need not read
+// the file again.
+const ValueSet* current_value_set();
+// Makes the set current: applies it for the character set in use, records
+// its name in the options and raises options_change. Clears every hand
+// assignment, as loading a cypher does.
+Placement use_value_set(const ValueSet& set);
+// Back to the cypher's values: forgets the set (options raised when one was
+// in use). The tables are the caller's to refill.
+void forget_value_set();
+// Applies the set in use again (after a change of character set), or the
+// cypher's letter values when there is none.
+void reapply_values();
+// The character set changed: a set in use is applied again in the new one
+// (its letters have other codes there); the cypher's letters keep theirs.
+void charset_changed();
+// Start-up: the set of that name (what the options named before the cypher
+// was loaded) is looked up and applied on top of the cypher's values; a
+// missing or faulty file gets its box (unless quiet) and the cypher's values
+// stay. Nothing happens for an empty name.
+void restore_value_set(const std::string& name, bool quiet);
+// The box for a set that could not be used.
+void value_set_fault_box(const SetRead& read, const std::string& name);
+
+// The short name of the set in use, empty while the cypher's values are.
+std::string value_set_name();
+// Word View's header line: "Cypher = %ld" for a cypher, or the set's name
+// (the line is spaced tighter then, so the longest name still fits).
+std::string word_view_header_text(const std::string& line_value, int32_t cypher_number,
+                                  const std::string& value_set, const char* exit_text);
+
+// "Value Set = hebrew-standard" while a set is in use, otherwise the
+// cypher's own label built from format and the cypher number (reports name
+// the cypher as "Cypher = %ld", "Cypher Number = %ld" ...).
+std::string cypher_label(const char* cypher_format);
+
+// The Cypher menu's "Select a Value Set" screen.
+void select_value_set_dialog();
+// Show Current Cypher while a set is in use.
+void show_value_set(const ValueSet& set);
+
+}  // namespace cypher

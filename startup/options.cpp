@@ -1,0 +1,144 @@
+// ZEPHRAN.OPT: the choices the settings record has no room for. ZEPHRAN.CFG
+// keeps its 418 bytes for older installations; this file is plain text, so
+// it is read by key and a key it does not know (written by a later
+// revision) is passed over.
+#include "startup/options.h"
+
+#include <cstring>
+
+#include "devices/errors.h"
+#include "platform/platform.h"
+#include "core/run_state.h"
+
+namespace startup {
+
+namespace {
+
+constexpr const char* OPTIONS_NAME = "ZEPHRAN.OPT";
+constexpr const char* OPTIONS_WORK_NAME = "ZEPHRAN.ONW";
+// Anything longer is not a file this program wrote.
+constexpr size_t kOptionsLimit = 4096;
+constexpr size_t kValueSetNameLimit = 64;
+
+struct OptionsFileState {
+  uint32_t saved_at = 0;  // options_changed when the file was last read or written
+};
+OptionsFileState& file_state() {
+  static OptionsFileState s;
+  return s;
+}
+
+std::string home_path(const char* name) { return std::string(core::run_state().home_directory) + name; }
+
+const char* charset_key(core::Charset set) {
+  switch (set) {
+    case core::Charset::hebrew:
+      return "hebrew";
+    case core::Charset::greek:
+      return "greek";
+    default:
+      return "latin";
+  }
+}
+
+// A value set's name is printable ASCII without blanks at its ends.
+bool usable_name(const std::string& name) {
+  if (name.empty() || name.size() > kValueSetNameLimit) return false;
+  for (unsigned char c : name) {
+    if (c < 32 || c > 126) return false;
+  }
+  return name.front() != ' ' && name.back() != ' ';
+}
+
+}  // namespace
+
+std::string options_text(const core::Options& options) {
+  std::string out = std::string("charset=") + charset_key(options.charset) + "\n";
+  if (usable_name(options.value_set)) out += "values=" + options.value_set + "\n";
+  return out;
+}
+
+core::Options options_from_text(const std::string& text) {
+  core::Options options;
+  if (text.size() > kOptionsLimit || text.find('\0') != std::string::npos) return options;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    const std::string key = line.substr(0, equals);
+    const std::string value = line.substr(equals + 1);
+    if (key == "charset") {
+      if (value == "latin") options.charset = core::Charset::latin;
+      if (value == "hebrew") options.charset = core::Charset::hebrew;
+      if (value == "greek") options.charset = core::Charset::greek;
+    } else if (key == "values") {
+      options.value_set = usable_name(value) ? value : std::string();
+    }
+  }
+  return options;
+}
+
+void load_options() {
+  core::Options& options = core::options();
+  options = core::Options{};
+  devices::install_critical_handler();
+  platform::Stream* in = platform::open_stream(home_path(OPTIONS_NAME), "rb");
+  devices::critical_error().pending = 0;
+  if (in != nullptr) {
+    std::string bytes(kOptionsLimit + 1, '\0');
+    size_t got = platform::read_stream(in, bytes.data(), bytes.size());
+    bool failed = platform::stream_error(in);
+    platform::close_stream(in);
+    bytes.resize(got);
+    if (!failed) options = options_from_text(bytes);
+  }
+  devices::remove_critical_handler();
+  file_state().saved_at = core::run_state().options_changed;
+}
+
+void save_options() {
+  const uint32_t changed = core::run_state().options_changed;
+  if (changed == file_state().saved_at) return;
+  const std::string path = home_path(OPTIONS_NAME);
+  const std::string work = home_path(OPTIONS_WORK_NAME);
+  const std::string bytes = options_text(core::options());
+  devices::install_critical_handler();
+  platform::Stream* out = devices::open_or_report(work.c_str(), "wb");
+  bool written = false;
+  if (out != nullptr) {
+    written = platform::write_stream(out, bytes.data(), bytes.size()) == bytes.size() &&
+              !platform::stream_error(out);
+    if (!written) {
+      const uint16_t e = platform::dos_error();
+      platform::close_stream(out);
+      if (e == 83) {
+        devices::CriticalErrorRecord& r = devices::critical_error();
+        r.pending = 0;
+        devices::report_critical_error(r.drive_and_flags, r.device_code);
+      } else {
+        devices::report_dos_error(e);
+      }
+    } else if (devices::close_or_report(out) != 0) {
+      written = false;
+    }
+    if (!written) platform::remove_file(work);
+  }
+  if (written && platform::rename_file(work, path) != 0) {
+    // DOS does not rename over an existing name: the old file goes only now
+    // that the new one is complete.
+    if (platform::file_attributes(path) >= 0) platform::remove_file(path);
+    if (devices::rename_or_report(work.c_str(), path.c_str()) != 0) {
+      platform::remove_file(work);
+      written = false;
+    }
+  }
+  devices::remove_critical_handler();
+  if (written) file_state().saved_at = changed;
+}
+
+}  // namespace startup

@@ -1,0 +1,251 @@
+// The real zepword on real Hebrew and Greek texts, made at run time by
+// make_bible_text from the bibledit-data package (skipped when it is not
+// installed): Genesis 1:1 under Hebrew Standard totals 2701 marked whole and
+// in Line View, pointed or not; the exact search for 2701 over Genesis finds
+// that verse's seven words; the range search over Genesis reports the same
+// phrases whether the text is UTF-8 or code page 862; a Greek verse with
+// and without its accents totals the same under Isopsephy.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/tmux_pane.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using testing_support::capture;
+using testing_support::read_host_file;
+using testing_support::shell_quote;
+
+constexpr const char* kHebrewSource = "/usr/share/bibledit/sources/morphhb/Gen.xml";
+constexpr const char* kGreekSource = "/usr/share/bibledit/databases/sblgnt.sqlite";
+
+fs::path tool() { return fs::path(testing_support::binary_dir()) / "bin" / "make_bible_text"; }
+
+// What make_bible_text writes for these arguments.
+std::string bible_text(const std::string& arguments) {
+  return capture(shell_quote(tool().string()) + " " + arguments + " 2>/dev/null");
+}
+
+// The skip message when the real texts cannot be made, or "".
+std::string missing(const char* source) {
+  if (!fs::exists(tool())) return "make_bible_text was not built (libxml2 or sqlite3 missing)";
+  if (!fs::exists(source)) return std::string("bibledit-data is not installed (no ") + source + ")";
+  return "";
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string replace_all(std::string s, const std::string& from, const std::string& to) {
+  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+    s.replace(at, from.size(), to);
+  return s;
+}
+
+class RealTextPane : public testing_support::TmuxPane {
+ public:
+  explicit RealTextPane(const char* name) : TmuxPane(name) {}
+
+  // The demo drive with the character set and value set chosen in the
+  // options file, and these texts in its text directory.
+  bool start(const char* charset, const char* values,
+             const std::vector<std::pair<std::string, std::string>>& texts) {
+    if (!copy_demo_drive()) return false;
+    write_file(home() / "ZEPHRAN.OPT", std::string("charset=") + charset + "\nvalues=" + values + "\n");
+    for (const auto& [name, bytes] : texts) write_file(home() / "TEXT" / name, bytes);
+    return start_zepword("ZEPTALK 1.11");
+  }
+
+  // Select a Text File, the last file of the list, Block View on it.
+  void open_last_text(const char* name) {
+    ASSERT_TRUE(wait_for("Select a Text File")) << screen();
+    keys("Enter");
+    ASSERT_TRUE(wait_for(name)) << screen();
+    keys("End");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    keys("Enter");
+    ASSERT_TRUE(wait_for("[Block View Mode]", 30)) << screen();
+  }
+
+  // From Block View to the menu, then the Search menu's entry (1-3).
+  void search_entry(int entry) {
+    keys("Escape");
+    ASSERT_TRUE(wait_for("Display Current Text")) << screen();
+    keys("Right");
+    keys("Right");
+    ASSERT_TRUE(wait_for("Locate Phrases by Number Range")) << screen();
+    for (int i = 1; i < entry; ++i) keys("Down");
+    keys("Enter");
+  }
+
+  void type(const std::string& digits) {
+    for (char c : digits) keys(std::string(1, c));
+    keys("Enter");
+  }
+
+  // A range search from `first` to `last` into the phrase file `name`, and
+  // the report it wrote. The report device choice remembers the file once
+  // it has been chosen.
+  std::string range_search(const std::string& first, const std::string& last, const std::string& name,
+                           bool file_remembered = false) {
+    search_entry(3);
+    if (!wait_for("Enter Starting Value:")) return "no range prompt:\n" + screen();
+    type(first);
+    if (!wait_for("Enter Ending Value:")) return "no end prompt:\n" + screen();
+    type(last);
+    if (!wait_for("PHRASE REPORT DEVICE MANAGEMENT")) return "no device choice:\n" + screen();
+    if (!file_remembered) keys("Down");
+    keys("Enter");
+    if (!wait_for("(without file extension):")) return "no file name prompt:\n" + screen();
+    type(name);
+    if (!wait_for("Press any Key to Exit", 120)) return "search did not end:\n" + screen();
+    return read_host_file(home() / "PHR" / (name + ".PHR"));
+  }
+};
+
+TEST(RealTextE2E, GenesisOneOneTotals2701MarkedWholeAndPointedOrNot) {
+  const std::string why = missing(kHebrewSource);
+  if (!why.empty()) GTEST_SKIP() << why;
+  const std::string pointed = bible_text("Gen 1:1");
+  const std::string unpointed = bible_text("-u Gen 1:1");
+  ASSERT_NE(pointed, unpointed) << "the points were not dropped";
+  RealTextPane pane("realtext-2701");
+  ASSERT_TRUE(pane.start("hebrew", "hebrew-standard", {{"ZGEN11.TXT", pointed + unpointed}}))
+      << "zepword or the demo drive not built, or tmux missing";
+  pane.open_last_text("ZGEN11.TXT");
+  if (HasFatalFailure()) return;
+
+  // The first word alone, then the block marked over all seven.
+  ASSERT_TRUE(pane.wait_status("[00001][00000913]")) << pane.screen();
+  pane.keys("+");
+  for (int i = 0; i < 6; ++i) pane.keys("Right");
+  EXPECT_TRUE(pane.wait_status("[00001][00002701]")) << pane.screen();
+  pane.keys("-");
+
+  // Line View: the pointed line and the unpointed one alike.
+  pane.keys("l");
+  ASSERT_TRUE(pane.wait_for("[Line View Mode]")) << pane.screen();
+  EXPECT_TRUE(pane.wait_status("[00001][00002701]")) << pane.screen();
+  pane.keys("Down");
+  EXPECT_TRUE(pane.wait_status("[00002][00002701]")) << pane.screen();
+}
+
+TEST(RealTextE2E, ExactSearchFor2701FindsTheFirstVerse) {
+  const std::string why = missing(kHebrewSource);
+  if (!why.empty()) GTEST_SKIP() << why;
+  RealTextPane pane("realtext-exact");
+  ASSERT_TRUE(pane.start("hebrew", "hebrew-standard", {{"ZGEN.TXT", bible_text("Gen")}}))
+      << "zepword or the demo drive not built, or tmux missing";
+  pane.open_last_text("ZGEN.TXT");
+  if (HasFatalFailure()) return;
+
+  // A range of the one value 2701: the first phrase found is the seven words
+  // of Genesis 1:1, from the first row's first word to its last.
+  const std::string report = pane.range_search("2701", "2701", "EXACT");
+  ASSERT_NE(report.find("Phrase Value = 2701     Value Set = hebrew-standard    Text = ZGEN.TXT"),
+            std::string::npos)
+      << report.substr(0, 2000);
+  const std::string first_verse = "\xD7\x91\xD7\xA8\xD7\x90\xD7\xA9\xD7\x99\xD7\xAA \xD7\x91\xD7\xA8\xD7\x90 "
+                                  "\xD7\x90\xD7\x9C\xD7\x94\xD7\x99\xD7\x9D \xD7\x90\xD7\xAA "
+                                  "\xD7\x94\xD7\xA9\xD7\x9E\xD7\x99\xD7\x9D \xD7\x95\xD7\x90\xD7\xAA "
+                                  "\xD7\x94\xD7\x90\xD7\xA8\xD7\xA5";  // the seven words, unpointed
+  const size_t entry = report.find("(1) - [1]");
+  ASSERT_NE(entry, std::string::npos) << report.substr(0, 2000);
+  EXPECT_NE(report.find(first_verse, entry), std::string::npos) << report.substr(0, 2000);
+  EXPECT_LT(report.find(first_verse, entry), report.find("(2) - [", entry)) << report.substr(0, 2000);
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("Locate Text Phrases by Numerical Value")) << pane.screen();
+
+  // Locate Phrase by Exact Number: Block View in Scan Mode stops on the
+  // same seven words, their total on row 1.
+  pane.keys("Down");
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("Enter", 10)) << pane.screen();
+  pane.type("2701");
+  EXPECT_TRUE(pane.wait_status("[00001][00002701]", 30)) << pane.screen();
+}
+
+TEST(RealTextE2E, RangeSearchIsTheSameOverUtf8AndCodePage862) {
+  const std::string why = missing(kHebrewSource);
+  if (!why.empty()) GTEST_SKIP() << why;
+  if (capture("command -v iconv").empty()) GTEST_SKIP() << "iconv is not installed";
+  const std::string utf8 = bible_text("Gen 1-10");
+  ASSERT_FALSE(utf8.empty());
+  // The code page 862 copy: unpointed, the maqaf as the hyphen and sof
+  // pasuq as the colon, the paseq dropped, as the loader reads them.
+  std::string plain = bible_text("-u Gen 1-10");
+  plain = replace_all(plain, "\xD6\xBE", "-");
+  plain = replace_all(plain, "\xD7\x83", ":");
+  plain = replace_all(plain, "\xD7\x80", "");
+  RealTextPane pane("realtext-862");
+  const fs::path scratch = pane.dir() / "plain.txt";
+  write_file(scratch, plain);
+  const std::string cp862 = capture("iconv -f UTF-8 -t CP862 " + shell_quote(scratch.string()));
+  ASSERT_FALSE(cp862.empty()) << "iconv could not write code page 862";
+
+  ASSERT_TRUE(pane.start("hebrew", "hebrew-standard", {{"ZGEN.TXT", utf8}, {"ZGEN862.TXT", cp862}}))
+      << "zepword or the demo drive not built, or tmux missing";
+  pane.open_last_text("ZGEN862.TXT");
+  if (HasFatalFailure()) return;
+  const std::string from_862 = pane.range_search("1000", "1100", "R862");
+  ASSERT_NE(from_862.find("Value Set = hebrew-standard"), std::string::npos) << from_862.substr(0, 2000);
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("Locate Text Phrases by Numerical Value")) << pane.screen();
+
+  // The same search over the UTF-8 text (the list's last but one).
+  pane.keys("Left");
+  ASSERT_TRUE(pane.wait_for("Select a Text File")) << pane.screen();
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("ZGEN862.TXT")) << pane.screen();
+  pane.keys("End");
+  pane.keys("Up");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("[Block View Mode]", 30)) << pane.screen();
+  const std::string from_utf8 = pane.range_search("1000", "1100", "RUTF8", true);
+
+  // The UTF-8 text's report is UTF-8; the other one, read as code page 862,
+  // says the same with the other file name.
+  const fs::path report_862 = pane.home() / "PHR" / "R862.PHR";
+  const std::string as_utf8 = capture("iconv -f CP862 -t UTF-8 " + shell_quote(report_862.string()));
+  ASSERT_FALSE(from_utf8.empty());
+  EXPECT_GT(std::count(from_utf8.begin(), from_utf8.end(), '\n'), 100) << from_utf8.substr(0, 2000);
+  // (The value headers are centred, so the shorter name moves them by a
+  // blank or two.)
+  const std::regex header_lead("\n +Phrase Value = ");
+  const std::string unified = std::regex_replace(replace_all(as_utf8, "Text = ZGEN862.TXT", "Text = ZGEN.TXT"),
+                                                 header_lead, "\nPhrase Value = ");
+  EXPECT_EQ(unified, std::regex_replace(from_utf8, header_lead, "\nPhrase Value = "));
+}
+
+TEST(RealTextE2E, GreekVerseWithAndWithoutAccentsUnderIsopsephy) {
+  const std::string why = missing(kGreekSource);
+  if (!why.empty()) GTEST_SKIP() << why;
+  const std::string accented = bible_text("Matt 1:1");
+  const std::string plain = bible_text("-u Matt 1:1");
+  ASSERT_NE(accented, plain);
+  RealTextPane pane("realtext-greek");
+  ASSERT_TRUE(pane.start("greek", "greek", {{"ZMATT.TXT", accented + plain}}))
+      << "zepword or the demo drive not built, or tmux missing";
+  pane.open_last_text("ZMATT.TXT");
+  if (HasFatalFailure()) return;
+  pane.keys("l");
+  ASSERT_TRUE(pane.wait_for("[Line View Mode]")) << pane.screen();
+  // Biblos geneseos Iesou christou huiou Dauid huiou Abraam.
+  EXPECT_TRUE(pane.wait_status("[00001][00006274]")) << pane.screen();
+  pane.keys("Down");
+  EXPECT_TRUE(pane.wait_status("[00002][00006274]")) << pane.screen();
+}
+
+}  // namespace

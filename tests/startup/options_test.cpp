@@ -1,0 +1,158 @@
+// ZEPHRAN.OPT: reading it by key with every bad or missing piece at its
+// default, saving it only when changed and never half, and the Setup
+// screen that chooses the character set.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/run_state.h"
+#include "platform/platform.h"
+#include "startup/main_menu.h"
+#include "startup/options.h"
+#include "startup/setup_screens.h"
+#include "core/run_state.h"
+#include "support/session.h"
+#include "text/charset.h"
+#include "ui/keys.h"
+#include "ui/windows.h"
+
+namespace {
+
+using core::Charset;
+using testing_support::Session;
+constexpr const char* OPT = "ZEPHRAN/ZEPHRAN.OPT";
+
+void start_session() {
+  std::strcpy(core::run_state().home_directory, "C:\\ZEPHRAN\\");
+  startup::reset_menu_lists();
+}
+
+TEST(OptionsText, ReadByKeyWithBadPiecesAtTheirDefaults) {
+  struct Case {
+    const char* name;
+    std::string text;
+    Charset charset;
+    std::string value_set;
+  };
+  const Case cases[] = {
+      {"both keys", "charset=hebrew\nvalues=hebrew-standard\n", Charset::hebrew, "hebrew-standard"},
+      {"carriage returns, no last line feed", "values=greek\r\ncharset=greek", Charset::greek, "greek"},
+      {"unknown keys and lines are passed over", "# note\nlater=1\ncharset=greek\n", Charset::greek, ""},
+      {"unknown set", "charset=cyrillic\nvalues=atbash\n", Charset::latin, "atbash"},
+      {"set name in capitals is not a set", "charset=HEBREW\n", Charset::latin, ""},
+      {"value set name with a control code", "charset=hebrew\nvalues=a\x01" "b\n", Charset::hebrew, ""},
+      {"value set name too long", "values=" + std::string(65, 'n') + "\n", Charset::latin, ""},
+      {"empty file", "", Charset::latin, ""},
+      {"binary noise", std::string("\x00\xff\x13" "charset=greek", 16), Charset::latin, ""},
+      {"oversized", "charset=greek\n" + std::string(5000, '#'), Charset::latin, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    core::Options o = startup::options_from_text(c.text);
+    EXPECT_EQ(o.charset, c.charset);
+    EXPECT_EQ(o.value_set, c.value_set);
+  }
+  core::Options o;
+  EXPECT_EQ(startup::options_text(o), "charset=latin\n");
+  o.charset = Charset::greek;
+  o.value_set = "greek";
+  EXPECT_EQ(startup::options_text(o), "charset=greek\nvalues=greek\n");
+  EXPECT_EQ(startup::options_from_text(startup::options_text(o)).value_set, "greek");
+}
+
+TEST(OptionsFile, MissingOrDamagedFileGivesTheDefaults) {
+  for (const char* bytes : {static_cast<const char*>(nullptr), "charset=greek\n", "\xff\xfe garbage"}) {
+    Session session;
+    start_session();
+    core::options().charset = Charset::hebrew;  // left over from before: must not stay
+    if (bytes != nullptr) session.write_file(OPT, bytes);
+    startup::load_options();
+    EXPECT_EQ(core::options().charset,
+              bytes != nullptr && bytes[0] == 'c' ? Charset::greek : Charset::latin);
+    // Reading is no change: nothing is written back.
+    startup::save_options();
+    EXPECT_EQ(session.exists(OPT), bytes != nullptr);
+  }
+}
+
+TEST(OptionsFile, SavedWhenChangedAndNeverHalf) {
+  Session session;
+  start_session();
+  session.write_file(OPT, "charset=greek\n");
+  startup::load_options();
+  text::choose_charset(Charset::hebrew);
+  // A full disk: the box, and the old file as it was.
+  platform::headless_fail_writes_after('C', 4);
+  platform::headless_push_keys({ui::key::ENTER});
+  startup::save_options();
+  EXPECT_EQ(session.read_file(OPT), "charset=greek\n");
+  EXPECT_FALSE(session.exists("ZEPHRAN/ZEPHRAN.ONW"));
+  EXPECT_EQ(platform::headless_keys_left(), 0u);
+  // Room again: the change is still to be saved, and goes in whole.
+  platform::headless_fail_writes_after('C', -1);
+  startup::save_options();
+  EXPECT_EQ(session.read_file(OPT), "charset=hebrew\n");
+  // Saving again with no new change leaves the file alone.
+  session.write_file(OPT, "charset=latin\n");
+  startup::save_options();
+  EXPECT_EQ(session.read_file(OPT), "charset=latin\n");
+}
+
+// The screen when the script runs out (the registered box or the dialog),
+// then Esc.
+std::vector<std::string>& shots() {
+  static std::vector<std::string> s;
+  return s;
+}
+bool shoot_then_escape() {
+  if (shots().size() > 4) return false;
+  shots().push_back(testing_support::screen_dump());
+  platform::headless_push_keys({ui::key::ESC});
+  return true;
+}
+
+TEST(CharsetManager, ChoosingHebrewShowsItsLettersAndIsKept) {
+  Session session;
+  start_session();
+  startup::load_options();
+  shots().clear();
+  platform::headless_set_script_refill(shoot_then_escape);
+  // Down to Hebrew, Enter; the box; then Esc leaves the dialog.
+  platform::headless_push_keys({ui::key::DOWN, ui::key::ENTER});
+  startup::charset_manager();
+  platform::headless_set_script_refill(nullptr);
+  ASSERT_GE(shots().size(), 2u);
+  EXPECT_NE(shots()[0].find("Character Set Change has Been Registered"), std::string::npos) << shots()[0];
+  EXPECT_NE(shots()[1].find("Hebrew (Code Page 862)"), std::string::npos) << shots()[1];
+  EXPECT_EQ(core::options().charset, Charset::hebrew);
+  EXPECT_EQ(platform::screen_code_page(), 862);
+  EXPECT_EQ(static_cast<uint32_t>(platform::screen_glyph(128)), 0x05D0u);  // alef
+  EXPECT_EQ(static_cast<uint32_t>(platform::screen_glyph(196)), 0x2500u);  // frames stay
+  EXPECT_EQ(static_cast<uint32_t>(platform::screen_glyph(254)), 0x25A0u);
+  startup::save_options();
+  EXPECT_EQ(session.read_file(OPT), "charset=hebrew\n");
+}
+
+TEST(CharsetManager, SetupDisplayNamesASetOtherThanLatin) {
+  for (Charset set : {Charset::latin, Charset::greek}) {
+    Session session;
+    core::options().charset = set;
+    platform::headless_set_script_refill([] {
+      shots().clear();
+      shots().push_back(testing_support::row_text(7));
+      platform::headless_push_keys({ui::key::ESC});
+      return true;
+    });
+    startup::show_system_setup();
+    platform::headless_set_script_refill(nullptr);
+    ASSERT_EQ(shots().size(), 1u);
+    // Centred in the 77 cells, or the blank row it has always been.
+    const std::string expected = set == Charset::latin ? std::string(77, ' ')
+                                                       : ui::centre_text("Character Set is Greek (Code Page 737)", 77);
+    EXPECT_EQ(shots()[0].substr(1, 77), expected + std::string(77 - expected.size(), ' '));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+// Hebrew rows drawn right to left: the visual order of a row, the exact
+// cells Block View and Line View draw, and the highlight that stays on the
+// letters it marks while the text keeps its reading order.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "text/bidi.h"
+#include "text/charset.h"
+#include "text_fixture.h"
+#include "ui/keys.h"
+
+namespace {
+
+using text_testing::TextSession;
+namespace key = ui::key;
+
+// Alef .. vav of code page 862.
+const char A = '\x80', B = '\x81', G = '\x82', D = '\x83', H = '\x84', V = '\x85';
+
+std::string visual(const std::string& codes, core::Charset set, bool per_word = false) {
+  core::options().charset = set;
+  int16_t order[80];
+  uint8_t shown[80];
+  std::string out = codes;
+  if (text::visual_order(codes.data(), static_cast<int>(codes.size()), per_word, order, shown)) {
+    for (size_t i = 0; i < codes.size(); ++i) out[i] = static_cast<char>(shown[i]);
+  }
+  core::options().charset = core::Charset::latin;
+  return out;
+}
+
+TEST(RightToLeft, VisualOrderOfARow) {
+  struct Case {
+    const char* name;
+    std::string logical;
+    std::string shown;
+    bool per_word;
+  };
+  const Case cases[] = {
+      {"Hebrew words read from the right", {A, B, ' ', G, D, H, ' ', V}, {V, ' ', H, D, G, ' ', B, A}, false},
+      {"the verse's colon ends at the left", {A, B, ' ', G, ':'}, {':', G, ' ', B, A}, false},
+      {"numbers keep their own order", {A, ' ', '1', '2', ' ', B}, {B, ' ', '1', '2', ' ', A}, false},
+      {"a bracket turns round", {A, ' ', '(', B, ')'}, {'(', B, ')', ' ', A}, false},
+      {"a Latin row stays as it is", "In the beginning", "In the beginning", false},
+      {"words in columns each read on their own", {A, B, ' ', ' ', G, D, ' '}, {B, A, ' ', ' ', D, G, ' '},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(visual(c.logical, core::Charset::hebrew, c.per_word), c.shown);
+  }
+  // Only the Hebrew set reorders: the same codes are Latin letters in 437.
+  const std::string codes = {A, B, ' ', G};
+  EXPECT_EQ(visual(codes, core::Charset::latin), codes);
+  EXPECT_EQ(visual(codes, core::Charset::greek), codes);
+}
+
+struct HebrewText : TextSession {
+  HebrewText() {
+    core::options().charset = core::Charset::hebrew;
+    for (int code = 128; code <= 154; ++code) {
+      text::values().char_value[code] = static_cast<uint16_t>(code - 127);
+      text::values().word_char[code] = static_cast<uint16_t>(code - 127);
+    }
+  }
+  ~HebrewText() { core::options().charset = core::Charset::latin; }
+};
+
+// Row r's cells from column 1 on, and its reverse map there.
+std::string cells(int row, int n) { return testing_support::cells_text(row, 1, n); }
+std::string reversed(int row, int n) { return testing_support::reverse_map(row).substr(1, static_cast<size_t>(n)); }
+
+TEST(RightToLeft, BlockViewCellsAndHighlightFollowTheLetters) {
+  struct Case {
+    const char* name;
+    std::vector<int> keys;
+    std::string map;     // reverse map of the row's first 8 cells
+    int32_t total;       // the status line's total
+  };
+  // Logical "אב גדה ו" is shown "ו הדג בא".
+  const Case cases[] = {
+      {"the cursor on the first word, at the right", {}, "......##", 1 + 2},
+      {"right moves the cursor to the left", {key::RIGHT}, "..###...", 3 + 4 + 5},
+      {"a block of the first two words", {'+', key::RIGHT}, "..######", 3 + 12},
+      {"the last word, at the left", {key::RIGHT, key::RIGHT}, "#.......", 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HebrewText s;
+    s.load(std::string{A, B, ' ', G, D, H, ' ', V, '\n'} + "second line\n");
+    std::vector<int> keys = c.keys;
+    keys.push_back(key::ESC);
+    platform::headless_push_keys(keys);
+    EXPECT_EQ(text::block_view(0), 0);
+    // The space that ended the line is the row's last character: at the
+    // left edge of a right-to-left row.
+    EXPECT_EQ(cells(3, 9), (std::string{' ', V, ' ', H, D, G, ' ', B, A}));
+    EXPECT_EQ(reversed(3, 9), "." + c.map);
+    EXPECT_EQ(text_testing::status(), text_testing::status_of(1, c.total));
+    // A Latin row of the same text is drawn as it is.
+    EXPECT_EQ(cells(4, 11), "second line");
+    // The text keeps its reading order.
+    EXPECT_EQ(std::string(text::text_line(1)), (std::string{A, B, ' ', G, D, H, ' ', V, ' '}));
+  }
+}
+
+TEST(RightToLeft, LineViewShowsTheLineFromTheRight) {
+  HebrewText s;
+  s.load(std::string{A, B, ' ', G, '\n', D, '\n'});
+  platform::headless_push_keys({key::ESC});
+  text::line_view();
+  EXPECT_EQ(cells(3, 5), (std::string{' ', G, ' ', B, A}));
+  EXPECT_EQ(reversed(3, 77), std::string(77, '#'));  // the current line, all of it
+  EXPECT_EQ(cells(4, 2), (std::string{' ', D}));
+}
+
+}  // namespace

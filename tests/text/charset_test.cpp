@@ -1,0 +1,160 @@
+// Folding Unicode into the Latin, Hebrew and Greek sets and converting a
+// UTF-8 file's bytes: marks dropped, presentation forms and punctuation read,
+// the placeholder count, and bytes that are left as they are.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "text/charset.h"
+
+namespace {
+
+using core::Charset;
+
+// The codes of a string of the set's letters given as Unicode (what the
+// converted text must hold).
+std::string codes_of(const std::u32string& plain, Charset set) {
+  std::string out;
+  for (char32_t c : plain) {
+    int16_t code = text::code_for(c, set);
+    EXPECT_GE(code, 0) << "U+" << std::hex << static_cast<uint32_t>(c);
+    out.push_back(static_cast<char>(code));
+  }
+  return out;
+}
+
+TEST(Charset, LettersHaveTheirCodePageCodes) {
+  struct Case {
+    char32_t cp;
+    Charset set;
+    int code;
+  };
+  const Case cases[] = {
+      {U'A', Charset::hebrew, 'A'},   {U'\u05D0', Charset::hebrew, 128},  // alef
+      {U'\u05DA', Charset::hebrew, 138},                                   // final kaf kept
+      {U'\u05EA', Charset::hebrew, 154},                                   // tav
+      {U'\u0391', Charset::greek, 128},                                    // Alpha
+      {U'\u03C2', Charset::greek, 170},                                    // final sigma kept
+      {U'\u03C3', Charset::greek, 169},                                    // sigma
+      {U'\u03C9', Charset::greek, 224},                                    // omega
+      {U'\u00E9', Charset::latin, 130},                                    // e acute
+      {U'\u00A3', Charset::latin, 156},                                    // pound
+      {U'\u00E9', Charset::hebrew, 'e'},  // 862 has no e acute: its plain letter
+      {U'\u05D0', Charset::latin, -1},    {U'\u0301', Charset::latin, -1},  // a mark alone
+      {U'\u4E00', Charset::greek, -1},    {U'\U0001F600', Charset::hebrew, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "U+" << std::hex << static_cast<uint32_t>(c.cp) << " set "
+                                    << static_cast<int>(c.set));
+    EXPECT_EQ(text::code_for(c.cp, c.set), c.code);
+  }
+}
+
+TEST(Charset, UnicodeOfIsTheInverseOfCodeForOnTheSetsLetters) {
+  for (Charset set : {Charset::latin, Charset::hebrew, Charset::greek}) {
+    for (int code = 32; code < 256; ++code) {
+      if (code == 127 || code == 255) continue;
+      char32_t cp = text::unicode_of(static_cast<uint8_t>(code), set);
+      if (set == Charset::greek && text::code_for(cp, set) != code) {
+        // The accented capitals and small letters of 737 fold to plain ones.
+        EXPECT_GE(cp, 0x0370u) << code;
+        continue;
+      }
+      EXPECT_EQ(text::code_for(cp, set), code) << "set " << static_cast<int>(set) << " code " << code;
+    }
+  }
+  // Frames are the same whatever the set.
+  for (int code = 176; code <= 223; ++code) {
+    EXPECT_EQ(text::unicode_of(static_cast<uint8_t>(code), Charset::hebrew),
+              text::unicode_of(static_cast<uint8_t>(code), Charset::latin));
+    EXPECT_EQ(text::unicode_of(static_cast<uint8_t>(code), Charset::greek),
+              text::unicode_of(static_cast<uint8_t>(code), Charset::latin));
+  }
+}
+
+struct ConvertCase {
+  const char* name;
+  std::string utf8;
+  Charset set;
+  std::u32string plain;  // what the text must read as, in the set's letters
+  uint32_t placeholders;
+};
+
+TEST(Charset, Utf8TextsFoldToTheSetsLetters) {
+  const ConvertCase cases[] = {
+      {"pointed Hebrew loses points and cantillation",
+       "\xD7\x91\xD6\xBC\xD6\xB0\xD7\xA8\xD6\xB5\xD7\x90\xD7\xA9\xD7\x81\xD6\xB4\xD6\x96\xD7\x99\xD7\xAA",
+       Charset::hebrew, U"\u05D1\u05E8\u05D0\u05E9\u05D9\u05EA", 0},
+      {"unpointed Hebrew", "\xD7\x91\xD7\xA8\xD7\x90\xD7\xA9\xD7\x99\xD7\xAA", Charset::hebrew,
+       U"\u05D1\u05E8\u05D0\u05E9\u05D9\u05EA", 0},
+      {"final letters stay their own", "\xD7\x9E\xD7\x9D \xD7\xA0\xD7\x9F", Charset::hebrew,
+       U"\u05DE\u05DD \u05E0\u05DF", 0},
+      {"presentation forms to plain letters", "\xEF\xAC\xAA\xEF\xAC\xA0\xEF\xAD\x8B", Charset::hebrew,
+       U"\u05E9\u05E2\u05D5", 0},
+      {"maqaf is the hyphen, sof pasuq a colon", "\xD7\x9B\xD6\xBE\xD7\x9C\xD7\x83", Charset::hebrew,
+       U"\u05DB-\u05DC:", 0},
+      {"geresh, gershayim and paseq dropped", "\xD7\x90\xD7\xB3 \xD7\x91\xD7\xB4\xD7\x92 \xD7\x80",
+       Charset::hebrew, U"\u05D0 \u05D1\u05D2 ", 0},
+      {"bidi marks and the byte order mark dropped", "\xEF\xBB\xBF\xE2\x80\x8F\xD7\x90", Charset::hebrew,
+       U"\u05D0", 0},
+      {"polytonic Greek loses accents, breathings, iota subscript",
+       "\xE1\xBC\x98\xCE\xBD \xE1\xBC\x80\xCF\x81\xCF\x87\xE1\xBF\x87 \xE1\xBC\xA6\xCE\xBD \xE1\xBD\x81 "
+       "\xCE\xBB\xCF\x8C\xCE\xB3\xCE\xBF\xCF\x82",
+       Charset::greek, U"\u0395\u03BD \u03B1\u03C1\u03C7\u03B7 \u03B7\u03BD \u03BF \u03BB\u03BF\u03B3\u03BF\u03C2",
+       0},
+      {"monotonic accents dropped too", "\xCE\xAC\xCE\x88\xCF\x8A", Charset::greek, U"\u03B1\u0395\u03B9", 0},
+      {"decomposed Greek", "\xCE\xB1\xCC\x81\xCC\x93", Charset::greek, U"\u03B1", 0},
+      {"Latin letters of code page 437", "caf\xC3\xA9 \xC3\xBC\xC2\xA3", Charset::latin, U"caf\u00E9 \u00FC\u00A3",
+       0},
+      {"Latin decomposed accent composes", "cafe\xCC\x81", Charset::latin, U"caf\u00E9", 0},
+      {"Latin letter 437 lacks loses its accent", "\xC5\x8D", Charset::latin, U"o", 0},
+      {"ligature to its letters", "\xEF\xAC\x81sh", Charset::latin, U"fish", 0},
+      {"characters the set lacks are counted", "a\xD7\x90z \xE4\xB8\x80\xF0\x9F\x98\x80", Charset::latin,
+       U"a\u25A0z \u25A0\u25A0", 3},
+      {"Hebrew in the Greek set", "\xD7\x90\xCE\xB1", Charset::greek, U"\u25A0\u03B1", 1},
+  };
+  for (const ConvertCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    text::Utf8Conversion r = text::convert_utf8(c.utf8.data(), c.utf8.size(), c.set);
+    ASSERT_TRUE(r.converted);
+    EXPECT_EQ(r.bytes, codes_of(c.plain, c.set));
+    EXPECT_EQ(r.placeholders, c.placeholders);
+  }
+}
+
+TEST(Charset, BytesThatAreNotUtf8OrPlainAsciiStayAsTheyAre) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"pure ASCII", "In the beginning\n"},
+      {"empty", ""},
+      {"code page 437 bytes", "caf\x82 \x9c"},
+      {"code page 862 Hebrew", "\x81\x98\x80\x99\x89\x9A"},
+      {"broken sequence", "ok \xD7 then"},
+      {"sequence cut at the end", "ok \xE2\x80"},
+      {"lone continuation byte", "ab\x80"},
+      {"over-long slash", "a\xC0\xAF"},
+      {"over-long three bytes", "\xE0\x80\xAF"},
+      {"surrogate", "x\xED\xA0\x80y"},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80"},
+      {"valid then invalid", "\xD7\x90 \xFF"},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    text::Utf8Conversion r = text::convert_utf8(bytes.data(), bytes.size(), Charset::hebrew);
+    EXPECT_FALSE(r.converted);
+    EXPECT_EQ(r.placeholders, 0u);
+  }
+}
+
+TEST(Charset, CodesWrittenBackAsUtf8) {
+  std::string out;
+  const std::string hebrew = codes_of(U"\u05D1\u05E8\u05D0 ok", Charset::hebrew);
+  text::append_utf8(out, hebrew.data(), hebrew.size(), Charset::hebrew);
+  EXPECT_EQ(out, "\xD7\x91\xD7\xA8\xD7\x90 ok");
+  out.clear();
+  text::append_utf8(out, static_cast<uint8_t>(130), Charset::latin);
+  text::append_utf8(out, text::kPlaceholder, Charset::greek);
+  EXPECT_EQ(out, "\xC3\xA9\xE2\x96\xA0");
+}
+
+}  // namespace

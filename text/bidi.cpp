@@ -1,0 +1,97 @@
+// Right-to-left rows with GNU FriBidi. Each row is its own paragraph whose
+// direction is that of its first strong character, so a Hebrew row reads
+// from the right and a Latin row in a Hebrew text stays as it is. Rows are
+// drawn left-aligned in their cells, as every row of the system is.
+#include "text/bidi.h"
+
+#include <fribidi.h>
+
+#include <cstring>
+
+#include "text/charset.h"
+#include "ui/console.h"
+
+namespace text {
+
+namespace {
+
+constexpr int kMaxCells = 80;
+
+bool has_right_to_left(const FriBidiChar* chars, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (FRIBIDI_IS_RTL(fribidi_get_bidi_type(chars[i]))) return true;
+  }
+  return false;
+}
+
+// Orders chars[from, from+n) into order/shown at the same places; false when
+// that stretch reads left to right as stored.
+bool order_stretch(const char* codes, const FriBidiChar* chars, int from, int n, int16_t* order,
+                   uint8_t* shown) {
+  if (n <= 0 || !has_right_to_left(chars + from, n)) return false;
+  FriBidiChar visual[kMaxCells];
+  FriBidiStrIndex to_logical[kMaxCells];
+  FriBidiParType direction = FRIBIDI_PAR_ON;
+  if (fribidi_log2vis(chars + from, n, &direction, visual, nullptr, to_logical, nullptr) == 0) return false;
+  for (int i = 0; i < n; ++i) {
+    const int j = from + to_logical[i];
+    order[from + i] = static_cast<int16_t>(j);
+    // A mirrored bracket is shown turned; every other cell keeps its code.
+    shown[from + i] = visual[i] < 128 ? static_cast<uint8_t>(visual[i]) : static_cast<uint8_t>(codes[j]);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool right_to_left_rows() { return current_charset() == core::Charset::hebrew; }
+
+bool visual_order(const char* codes, int n, bool per_word, int16_t* order, uint8_t* shown) {
+  if (!right_to_left_rows() || n <= 0) return false;
+  if (n > kMaxCells) n = kMaxCells;
+  FriBidiChar chars[kMaxCells];
+  for (int i = 0; i < n; ++i) {
+    chars[i] = unicode_of(static_cast<uint8_t>(codes[i]), core::Charset::hebrew);
+    order[i] = static_cast<int16_t>(i);
+    shown[i] = static_cast<uint8_t>(codes[i]);
+  }
+  if (!per_word) return order_stretch(codes, chars, 0, n, order, shown);
+  bool moved = false;
+  for (int i = 0; i < n;) {
+    if (codes[i] == ' ') {
+      ++i;
+      continue;
+    }
+    int end = i;
+    while (end < n && codes[end] != ' ') ++end;
+    moved = order_stretch(codes, chars, i, end - i, order, shown) || moved;
+    i = end;
+  }
+  return moved;
+}
+
+void put_visual_span(const char* text, int offset, int a, int b, int n, bool per_word) {
+  if (!right_to_left_rows() || n > kMaxCells) {
+    ui::put_field_span(text, offset, a, b, n);
+    return;
+  }
+  const int length = static_cast<int>(strnlen(text, static_cast<size_t>(n)));
+  int16_t order[kMaxCells];
+  uint8_t shown[kMaxCells];
+  if (!visual_order(text, length, per_word, order, shown)) {
+    ui::put_field_span(text, offset, a, b, n);
+    return;
+  }
+  uint16_t cells[kMaxCells];
+  for (int i = 0; i < n; ++i) {
+    // A character keeps the attribute of its own place in the text; blanks
+    // after the text keep the attribute of their cell.
+    const int logical = i < length ? order[i] : i;
+    const uint8_t ch = i < length ? shown[i] : static_cast<uint8_t>(' ');
+    const bool reversed = logical >= a && logical < b;
+    cells[i] = ui::make_cell(ch, reversed ? ui::REVERSE : ui::NORMAL);
+  }
+  ui::write_cells(cells, offset, n);
+}
+
+}  // namespace text

@@ -1,0 +1,27 @@
+// Right-to-left rows on the screen: the order in which a row of the text is
+// shown when the Hebrew set is chosen. The text itself (lines, rows, every
+// position) stays in reading order; only the cells a row is drawn into are
+// put in the order the Unicode bidi algorithm gives, and a highlight stays
+// on the characters it marks.
+#pragma once
+
+#include <cstdint>
+
+namespace text {
+
+// True when rows are drawn through the bidi algorithm (the Hebrew set).
+bool right_to_left_rows();
+
+// The visual order of n codes (n at most 80): cell i shows character
+// order[i]; mirrored[i] is what it shows (a bracket may turn round). False,
+// with nothing filled, when the order is the reading order. With per_word
+// every run of non-blank characters is ordered on its own, so words in
+// columns (the spreadsheet's word line, Word View) stay above their values.
+bool visual_order(const char* codes, int n, bool per_word, int16_t* order, uint8_t* shown);
+
+// Exactly n cells at the offset as ui::put_field_span draws them (cells of
+// characters at index a up to b reversed, blanks after the string), in
+// visual order when the row reads right to left.
+void put_visual_span(const char* text, int offset, int a, int b, int n, bool per_word = false);
+
+}  // namespace text

@@ -1,0 +1,396 @@
+// Folding Unicode characters into the three character sets and converting a
+// UTF-8 file on load. Decomposition and the character classes come from ICU:
+// a character the set lacks is decomposed (canonically, then by
+// compatibility) and its combining marks dropped, so pointed Hebrew, accented
+// Greek and presentation forms reach their plain letters without tables of
+// marks. Each set keeps a cache of the folded code of every character of the
+// Basic Multilingual Plane, filled as characters are first met, so a long
+// text costs one table look-up a character.
+#include "text/charset.h"
+
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
+#include <unicode/unorm2.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/platform.h"
+#include "text/text_buffer.h"
+
+namespace text {
+
+namespace {
+
+// What a character becomes: a code, nothing (dropped), or the placeholder.
+constexpr int16_t kMissing = -1;
+constexpr int16_t kUnknown = -2;  // not worked out yet (cache)
+constexpr int16_t kDropped = -3;
+constexpr int16_t kSeveral = -4;  // folds to more than one code (a ligature)
+
+struct SetTables {
+  std::unordered_map<char32_t, uint8_t> direct;  // the set's own characters
+  std::unique_ptr<int16_t[]> folded;             // 65536 entries, kUnknown until met
+};
+
+struct CharsetState {
+  SetTables sets[3];
+  bool built[3] = {};
+  void (*changed_hook)() = nullptr;
+};
+
+CharsetState& state() {
+  static CharsetState s;
+  return s;
+}
+
+int index_of(core::Charset set) {
+  int i = static_cast<int>(set);
+  return i >= 0 && i < 3 ? i : 0;
+}
+
+SetTables& tables(core::Charset set) {
+  CharsetState& s = state();
+  int i = index_of(set);
+  if (!s.built[i]) {
+    SetTables& t = s.sets[i];
+    int cp = code_page_of(set);
+    for (int code = 255; code >= 128; --code) {
+      t.direct[platform::code_page_to_unicode(static_cast<uint8_t>(code), cp)] =
+          static_cast<uint8_t>(code);
+    }
+    t.folded = std::make_unique<int16_t[]>(65536);
+    for (int c = 0; c < 65536; ++c) t.folded[c] = kUnknown;
+    s.built[i] = true;
+  }
+  return s.sets[i];
+}
+
+bool is_mark(char32_t cp) {
+  int8_t type = u_charType(static_cast<UChar32>(cp));
+  return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK;
+}
+
+bool is_format(char32_t cp) { return u_charType(static_cast<UChar32>(cp)) == U_FORMAT_CHAR; }
+
+bool is_greek(char32_t cp) {
+  UErrorCode status = U_ZERO_ERROR;
+  return uscript_getScript(static_cast<UChar32>(cp), &status) == USCRIPT_GREEK;
+}
+
+int16_t direct_code(const SetTables& t, char32_t cp) {
+  if (cp < 128) return static_cast<int16_t>(cp);
+  auto it = t.direct.find(cp);
+  return it == t.direct.end() ? kMissing : it->second;
+}
+
+// The decomposition of one character without its combining marks.
+std::u32string decomposed(char32_t cp, bool compatibility) {
+  UErrorCode status = U_ZERO_ERROR;
+  const UNormalizer2* norm =
+      compatibility ? unorm2_getNFKDInstance(&status) : unorm2_getNFDInstance(&status);
+  std::u32string out;
+  if (U_FAILURE(status)) return out;
+  UChar in[2];
+  int32_t in_length = 0;
+  U16_APPEND_UNSAFE(in, in_length, static_cast<UChar32>(cp));
+  UChar buffer[64];
+  int32_t length = unorm2_normalize(norm, in, in_length, buffer, 64, &status);
+  if (U_FAILURE(status)) return out;
+  for (int32_t i = 0; i < length;) {
+    UChar32 c;
+    U16_NEXT(buffer, i, length, c);
+    if (!is_mark(static_cast<char32_t>(c))) out.push_back(static_cast<char32_t>(c));
+  }
+  return out;
+}
+
+// Folds a decomposition: its codes into `codes` (when given); kMissing when
+// some character of it is not in the set.
+int16_t fold_sequence(const SetTables& t, const std::u32string& chars, std::string* codes) {
+  int16_t first = kMissing;
+  for (char32_t c : chars) {
+    int16_t code = direct_code(t, c);
+    if (code < 0) return kMissing;
+    if (first < 0) first = code;
+    if (codes != nullptr) codes->push_back(static_cast<char>(code));
+  }
+  if (chars.empty()) return kDropped;
+  return chars.size() == 1 ? first : kSeveral;
+}
+
+// The Hebrew punctuation the loader reads as ASCII or drops.
+int16_t hebrew_punctuation(char32_t cp) {
+  switch (cp) {
+    case 0x05BE:  // maqaf: the hyphen, so the hyphen mode decides
+      return '-';
+    case 0x05C3:  // sof pasuq
+      return ':';
+    case 0x05C0:  // paseq
+    case 0x05F3:  // geresh
+    case 0x05F4:  // gershayim
+      return kDropped;
+    default:
+      return kUnknown;
+  }
+}
+
+// The folded code of a character, worked out afresh; `codes`, when given,
+// receives the codes of a character that folds to several.
+int16_t fold(const SetTables& t, char32_t cp, core::Charset set, std::string* codes) {
+  if (cp < 128) return static_cast<int16_t>(cp);
+  if (set == core::Charset::hebrew) {
+    int16_t p = hebrew_punctuation(cp);
+    if (p != kUnknown) return p;
+  }
+  if (is_mark(cp) || is_format(cp)) return kDropped;
+  // Greek letters always lose their accents and breathings, even where the
+  // code page has an accented letter of its own.
+  bool strip_first = set == core::Charset::greek && is_greek(cp);
+  if (!strip_first) {
+    int16_t code = direct_code(t, cp);
+    if (code >= 0) return code;
+  }
+  int16_t code = fold_sequence(t, decomposed(cp, false), nullptr);
+  if (code == kMissing || code == kSeveral) {
+    std::u32string chars = decomposed(cp, true);
+    // A spacing accent decomposes to a space and its mark: it is dropped,
+    // not read as a word break.
+    if (u_charType(static_cast<UChar32>(cp)) == U_MODIFIER_SYMBOL) {
+      bool blank = true;
+      for (char32_t c : chars) blank = blank && c == U' ';
+      if (blank) return kDropped;
+    }
+    code = fold_sequence(t, chars, codes);
+  } else if (codes != nullptr && code >= 0) {
+    codes->push_back(static_cast<char>(code));
+  }
+  if (code == kDropped) return kMissing;  // nothing but marks: not a character of the set
+  return code;
+}
+
+int16_t folded_code(SetTables& t, char32_t cp, core::Charset set) {
+  if (cp < 128) return static_cast<int16_t>(cp);
+  if (cp < 65536) {
+    int16_t& cached = t.folded[cp];
+    if (cached == kUnknown) cached = fold(t, cp, set, nullptr);
+    return cached;
+  }
+  return fold(t, cp, set, nullptr);
+}
+
+}  // namespace
+
+int code_page_of(core::Charset set) {
+  switch (set) {
+    case core::Charset::hebrew:
+      return 862;
+    case core::Charset::greek:
+      return 737;
+    default:
+      return 437;
+  }
+}
+
+const char* charset_name(core::Charset set) {
+  switch (set) {
+    case core::Charset::hebrew:
+      return "Hebrew";
+    case core::Charset::greek:
+      return "Greek";
+    default:
+      return "Latin";
+  }
+}
+
+int16_t code_for(char32_t cp, core::Charset set) {
+  if (cp > 0x10FFFF) return -1;
+  int16_t code = folded_code(tables(set), cp, set);
+  return code >= 0 ? code : -1;
+}
+
+char32_t unicode_of(uint8_t code, core::Charset set) {
+  if (code < 128) return code;
+  return platform::code_page_to_unicode(code, code_page_of(set));
+}
+
+Utf8Conversion convert_utf8(const char* bytes, size_t n, core::Charset set) {
+  Utf8Conversion result;
+  const uint8_t* s = reinterpret_cast<const uint8_t*>(bytes);
+  // Pure ASCII, or not UTF-8 at all: the bytes stay as they are. U8_NEXT
+  // refuses broken sequences, over-long forms and surrogates.
+  size_t first_high = 0;
+  while (first_high < n && s[first_high] < 128) ++first_high;
+  if (first_high == n || n > static_cast<size_t>(INT32_MAX)) return result;
+  const int32_t length = static_cast<int32_t>(n);
+  for (int32_t i = static_cast<int32_t>(first_high); i < length;) {
+    if (s[i] < 128) {
+      ++i;
+      continue;
+    }
+    UChar32 c;
+    U8_NEXT(s, i, length, c);
+    if (c < 0) return result;
+  }
+
+  SetTables& t = tables(set);
+  const bool compose = set == core::Charset::latin;
+  const UNormalizer2* nfc = nullptr;
+  if (compose) {
+    UErrorCode status = U_ZERO_ERROR;
+    nfc = unorm2_getNFCInstance(&status);
+    if (U_FAILURE(status)) nfc = nullptr;
+  }
+  std::string& out = result.bytes;
+  out.reserve(n);
+  out.append(bytes, first_high);
+  // The last character written as one code, so a combining mark after it can
+  // make the precomposed letter when the set holds that (Latin).
+  char32_t base = first_high > 0 ? s[first_high - 1] : 0;
+  bool base_open = first_high > 0;
+  std::string several;
+  for (int32_t i = static_cast<int32_t>(first_high); i < length;) {
+    if (s[i] < 128) {
+      out.push_back(static_cast<char>(s[i]));
+      base = s[i];
+      base_open = true;
+      ++i;
+      continue;
+    }
+    UChar32 c;
+    U8_NEXT(s, i, length, c);
+    char32_t cp = static_cast<char32_t>(c);
+    int16_t code = folded_code(t, cp, set);
+    if (code == kDropped || (code == kMissing && is_mark(cp))) {
+      if (nfc != nullptr && base_open && is_mark(cp)) {
+        UChar32 composed = unorm2_composePair(nfc, static_cast<UChar32>(base), c);
+        int16_t composed_code = composed >= 0 ? direct_code(t, static_cast<char32_t>(composed)) : kMissing;
+        if (composed_code >= 0) {
+          out.back() = static_cast<char>(composed_code);
+          base = static_cast<char32_t>(composed);
+          continue;
+        }
+      }
+      continue;
+    }
+    if (code == kSeveral) {
+      several.clear();
+      fold(t, cp, set, &several);
+      out += several;
+      base_open = false;
+      continue;
+    }
+    if (code < 0) {
+      out.push_back(static_cast<char>(kPlaceholder));
+      ++result.placeholders;
+      base_open = false;
+      continue;
+    }
+    out.push_back(static_cast<char>(code));
+    base = cp;
+    base_open = true;
+  }
+  result.converted = true;
+  return result;
+}
+
+void check_utf8(Utf8Check& check, const char* bytes, size_t n) {
+  if (check.invalid) return;
+  const uint8_t* s = reinterpret_cast<const uint8_t*>(bytes);
+  size_t at = 0;
+  // Complete the sequence the last piece ended inside.
+  while (check.carried > 0 && at < n) {
+    check.carry[check.carried++] = s[at++];
+    const int32_t needed = U8_COUNT_TRAIL_BYTES(check.carry[0]) + 1;
+    if (check.carried < needed) {
+      if (!U8_IS_TRAIL(check.carry[check.carried - 1])) check.invalid = true;
+      if (check.invalid) return;
+      continue;
+    }
+    int32_t i = 0;
+    UChar32 c;
+    U8_NEXT(check.carry, i, needed, c);
+    if (c < 0 || i != needed) {
+      check.invalid = true;
+      return;
+    }
+    check.carried = 0;
+  }
+  while (at < n) {
+    if (s[at] < 128) {
+      ++at;
+      continue;
+    }
+    check.beyond_ascii = true;
+    const int32_t length = static_cast<int32_t>(std::min<size_t>(n - at, 4));
+    int32_t i = 0;
+    UChar32 c;
+    U8_NEXT(s + at, i, length, c);
+    if (c >= 0) {
+      at += static_cast<size_t>(i);
+      continue;
+    }
+    // A sequence the piece ends inside is carried to the next piece, as long
+    // as what there is of it could still be good.
+    const size_t left = n - at;
+    const int needed = U8_IS_LEAD(s[at]) ? U8_COUNT_TRAIL_BYTES(s[at]) + 1 : 0;
+    bool could_be = needed > 0 && left < static_cast<size_t>(needed);
+    for (size_t k = 1; could_be && k < left; ++k) could_be = U8_IS_TRAIL(s[at + k]);
+    if (!could_be) {
+      check.invalid = true;
+      return;
+    }
+    std::memcpy(check.carry, s + at, left);
+    check.carried = static_cast<int>(left);
+    return;
+  }
+}
+
+bool utf8_to_convert(const Utf8Check& check) {
+  return !check.invalid && check.carried == 0 && check.beyond_ascii;
+}
+
+void append_utf8(std::string& out, uint8_t code, core::Charset set) {
+  if (code < 128) {
+    out.push_back(static_cast<char>(code));
+    return;
+  }
+  char32_t cp = unicode_of(code, set);
+  uint8_t buffer[4];
+  int32_t length = 0;
+  U8_APPEND_UNSAFE(buffer, length, static_cast<UChar32>(cp));
+  out.append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(length));
+}
+
+void append_utf8(std::string& out, const char* codes, size_t n, core::Charset set) {
+  for (size_t i = 0; i < n; ++i) append_utf8(out, static_cast<uint8_t>(codes[i]), set);
+}
+
+std::string report_bytes(const std::string& codes) {
+  if (!text_from_utf8()) return codes;
+  std::string out;
+  out.reserve(codes.size() + codes.size() / 2);
+  append_utf8(out, codes.data(), codes.size(), current_charset());
+  return out;
+}
+
+core::Charset current_charset() { return core::options().charset; }
+
+void apply_charset_to_screen() { platform::set_screen_code_page(code_page_of(current_charset())); }
+
+void choose_charset(core::Charset set) {
+  if (core::options().charset == set) return;
+  core::options().charset = set;
+  core::options_change();
+  apply_charset_to_screen();
+  if (state().changed_hook != nullptr) state().changed_hook();
+}
+
+void set_charset_changed_hook(void (*hook)()) { state().changed_hook = hook; }
+
+bool text_from_utf8() { return text_buffer().from_utf8; }
+
+}  // namespace text

@@ -1,0 +1,81 @@
+// The character sets a text is read and shown in (Latin: code page 437,
+// Hebrew: 862, Greek: 737): which code a Unicode character folds to in a set,
+// what a code stands for, the conversion of a UTF-8 file's bytes on load and
+// the writing of codes back as UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/run_state.h"
+
+namespace text {
+
+// What a character that a set does not hold becomes in a converted text:
+// the small square, the same code in all three sets.
+constexpr uint8_t kPlaceholder = 254;
+
+// The code page of a set (437, 862, 737) and its name as the screens show it
+// ("Latin", "Hebrew", "Greek").
+int code_page_of(core::Charset set);
+const char* charset_name(core::Charset set);
+
+// The code (0-255) of a Unicode character in a set after folding, or -1 when
+// the set does not hold it. Hebrew: points and cantillation dropped,
+// presentation forms to their plain letters, final letters kept, maqaf the
+// hyphen, sof pasuq ':'. Greek: accents, breathings and iota subscript
+// dropped, final sigma kept. Latin: code page 437, a letter that 437 lacks
+// falling back to its unaccented form. A combining mark alone, and
+// characters the loader drops (geresh, gershayim, paseq, format
+// characters), give -1.
+int16_t code_for(char32_t cp, core::Charset set);
+// What a code stands for in a set: ASCII below 128, the set's letters, and
+// code page 437's glyphs elsewhere. Codes below 32 give themselves.
+char32_t unicode_of(uint8_t code, core::Charset set);
+
+// A file's bytes turned into a set's codes. converted is false when the bytes
+// are pure ASCII or not valid UTF-8 (a broken sequence, an over-long form, a
+// surrogate, beyond U+10FFFF): they are then used as they are.
+struct Utf8Conversion {
+  bool converted = false;
+  std::string bytes;          // the codes, when converted
+  uint32_t placeholders = 0;  // characters the set does not hold
+};
+Utf8Conversion convert_utf8(const char* bytes, size_t n, core::Charset set);
+
+// Looks at a file's bytes piece by piece: whether they are valid UTF-8 with
+// characters beyond ASCII (what convert_utf8 converts), without holding them.
+struct Utf8Check {
+  bool invalid = false;
+  bool beyond_ascii = false;
+  uint8_t carry[4] = {};  // a sequence the last piece ended inside
+  int carried = 0;
+};
+void check_utf8(Utf8Check& check, const char* bytes, size_t n);
+// At the end of the bytes: true when they are to be converted.
+bool utf8_to_convert(const Utf8Check& check);
+
+// Appends codes as UTF-8 through unicode_of (codes below 128 as they are).
+void append_utf8(std::string& out, const char* codes, size_t n, core::Charset set);
+// The same for one code.
+void append_utf8(std::string& out, uint8_t code, core::Charset set);
+// A report's text as it goes to its file: in UTF-8 (current set) when the
+// working text came from UTF-8, else the same bytes.
+std::string report_bytes(const std::string& codes);
+
+// The set chosen in the options, and telling the screen to show it.
+core::Charset current_charset();
+void apply_charset_to_screen();
+// Makes a set the chosen one: the options (raising options_change), the
+// screen, then the hook below. Nothing happens when it is already chosen.
+void choose_charset(core::Charset set);
+// Called, when set, after choose_charset changed the set (whoever fills the
+// value tables from Unicode fills them again in the new set).
+void set_charset_changed_hook(void (*hook)());
+
+// True when the working text was loaded from UTF-8: reports and word lists
+// made from it are written in UTF-8 (through unicode_of in the current set).
+bool text_from_utf8();
+
+}  // namespace text
