@@ -15,6 +15,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -30,6 +33,43 @@ namespace {
 
 // Bytes a port collects before it writes them out.
 constexpr size_t kPrinterBuffer = 256 * 1024;
+
+// Slack past the buffer for the 16-byte stores of copy_with_newlines.
+constexpr size_t kBufferSlack = 32;
+
+// Copies [in, stop) to out with each line feed as the newline bytes (at
+// most 16 of them); returns the end of what it wrote. Report lines are
+// short, so the text goes 16 bytes at a time, each block stored whole and
+// cut at its first line feed; out needs 16 bytes of room past the result.
+char* copy_with_newlines(char* out, const char* in, const char* stop, const char* newline, size_t newline_bytes) {
+#ifdef __SSE2__
+  const __m128i line_feed = _mm_set1_epi8('\n');
+  while (stop - in >= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(block, line_feed));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+    if (found == 0) {
+      in += 16;
+      out += 16;
+      continue;
+    }
+    const int plain = __builtin_ctz(static_cast<unsigned>(found));
+    in += plain + 1;
+    out += plain;
+    std::memcpy(out, newline, newline_bytes);
+    out += newline_bytes;
+  }
+#endif
+  for (; in < stop; ++in) {
+    if (*in == '\n') {
+      std::memcpy(out, newline, newline_bytes);
+      out += newline_bytes;
+    } else {
+      *out++ = *in;
+    }
+  }
+  return out;
+}
 
 // The process groups of the running print commands, for the signal handler.
 volatile pid_t print_groups[3] = {0, 0, 0};
@@ -259,12 +299,12 @@ uint8_t target_write(int port, const char* data, size_t n, const char* newline, 
   if (t.failed) return kPrinterFailed;
   // A target that cannot be opened is tried again at the next status check.
   if (!open_target(port)) return kPrinterFailed;
-  const size_t newline_bytes = newline ? std::strlen(newline) : 0;
-  // Room for a whole buffer and one newline past it.
-  if (t.pending.size() < kPrinterBuffer + newline_bytes) t.pending.resize(kPrinterBuffer + std::max<size_t>(newline_bytes, 8));
+  const size_t newline_bytes = newline ? std::min<size_t>(std::strlen(newline), 16) : 0;
+  if (t.pending.size() < kPrinterBuffer + kBufferSlack) t.pending.resize(kPrinterBuffer + kBufferSlack);
   char* const buffer = &t.pending[0];
+  const size_t widest = newline_bytes > 1 ? newline_bytes : 1;
   while (taken < n) {
-    if (t.used >= kPrinterBuffer) {
+    if (kPrinterBuffer - t.used < widest) {
       Delivery d = deliver(t, true);
       if (d == Delivery::stalled) return kPrinterStalled;
       if (d == Delivery::failed) {
@@ -273,19 +313,18 @@ uint8_t target_write(int port, const char* data, size_t n, const char* newline, 
         return kPrinterFailed;
       }
     }
-    // Plain characters up to the next line feed, then its bytes.
-    const char* from = data + taken;
-    const size_t take = std::min(n - taken, kPrinterBuffer - t.used);
-    const char* line_end = newline ? static_cast<const char*>(std::memchr(from, '\n', take)) : nullptr;
-    const size_t plain = line_end ? static_cast<size_t>(line_end - from) : take;
-    std::memcpy(buffer + t.used, from, plain);
-    t.used += plain;
-    taken += plain;
-    if (line_end) {
-      std::memcpy(buffer + t.used, newline, newline_bytes);
-      t.used += newline_bytes;
-      ++taken;
+    // As many characters as surely fit, each line feed as its bytes.
+    const size_t take = std::min(n - taken, (kPrinterBuffer - t.used) / widest);
+    const char* in = data + taken;
+    char* out = buffer + t.used;
+    if (newline == nullptr) {
+      std::memcpy(out, in, take);
+      out += take;
+    } else {
+      out = copy_with_newlines(out, in, in + take, newline, newline_bytes);
     }
+    t.used = static_cast<size_t>(out - buffer);
+    taken += take;
   }
   return kPrinterReady;
 }
