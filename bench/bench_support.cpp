@@ -52,6 +52,8 @@ bool require_file(benchmark::State& state, const std::string& path, const char* 
 void load_whole_text(const char* path) {
   platform::headless_push_keys({ui::key::ESC, ui::key::ESC});
   text::load_text(path);
+  // The keys the boxes did not take would answer the next screen.
+  while (platform::headless_keys_left() > 0) platform::get_char();
 }
 
 }  // namespace bench

@@ -2,11 +2,16 @@
 // dictionary and to one of 20,000 words (collecting, the lexical sort, the
 // line sort, the merge and writing the file), the numerical sort with its
 // alphabetical sub-sort, and the lexical listing printed to the headless
-// printer. The text is as much of kjv2mb.txt from ZEPHRAN_BENCH_TEXTS as the
-// 16-bit word list holds (bench/run.sh writes the file with the bible
-// command).
+// printer. The text is as much of kjv2mb.txt from ZEPHRAN_BENCH_TEXTS as
+// loads (bench/run.sh writes the file with the bible command). The two
+// merges are timed against the floor of what `tr | sort -f -u` does with
+// the same words: cut them out, sort them without regard to case, drop the
+// repeated ones and write the rest to a file.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cstring>
 #include <set>
 #include <string>
@@ -22,12 +27,11 @@
 
 namespace {
 
-// The lines of the working text that hold at most 65535 words, as a table
-// ended by an empty line.
+// The lines of the working text, as a table ended by an empty line.
 struct TextPrefix {
   std::vector<char*> lines;
   uint32_t words = 0;
-  uint16_t count() const { return static_cast<uint16_t>(lines.size() - 1); }
+  uint32_t count() const { return static_cast<uint32_t>(lines.size() - 1); }
 };
 
 uint32_t words_in(const char* line) {
@@ -66,9 +70,7 @@ bool machine(benchmark::State& state) {
   p.lines.push_back(nullptr);
   const text::TextBuffer& b = text::text_buffer();
   for (uint32_t i = 1; i + 1 <= b.line_count; ++i) {
-    const uint32_t n = words_in(b.text_lines[i]);
-    if (p.words + n > dictionary::kMaxWords) break;
-    p.words += n;
+    p.words += words_in(b.text_lines[i]);
     p.lines.push_back(b.text_lines[i]);
   }
   static char empty[] = "";
@@ -119,37 +121,85 @@ int merge_prefix(const char* dictionary) {
   return dictionary::merge_text_into_dictionary(dictionary, p.lines.data(), p.count());
 }
 
-void BM_AddTextToNewDictionary(benchmark::State& state) {
-  if (!machine(state)) return;
+double seconds_since(std::chrono::steady_clock::time_point began) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+}
+
+int compare_folded(const std::string& a, const std::string& b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const int x = std::toupper(static_cast<unsigned char>(a[i])), y = std::toupper(static_cast<unsigned char>(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// The floor: the words of the text and of the old dictionary (one a line)
+// cut out, sorted without regard to case, the repeated ones dropped, the
+// rest written to a file.
+double sort_unique_floor(const std::string& old_words) {
+  const auto began = std::chrono::steady_clock::now();
+  std::vector<std::string> words;
+  auto cut = [&](const char* p) {
+    while (*p) {
+      if (!text::is_word_char(static_cast<uint8_t>(*p))) {
+        ++p;
+        continue;
+      }
+      const char* start = p;
+      while (*p && text::is_word_char(static_cast<uint8_t>(*p))) ++p;
+      words.emplace_back(start, p);
+    }
+  };
+  TextPrefix& t = prefix();
+  for (uint32_t i = 1; i < t.count(); ++i) cut(t.lines[i]);
+  cut(old_words.c_str());
+  std::sort(words.begin(), words.end(), [](const std::string& a, const std::string& b) {
+    return compare_folded(a, b) < 0;
+  });
+  words.erase(std::unique(words.begin(), words.end(),
+                          [](const std::string& a, const std::string& b) { return compare_folded(a, b) == 0; }),
+              words.end());
+  std::string out;
+  for (const std::string& w : words) out += w + "\r\n";
+  write_file("C:\\ZEPDICT\\FLOOR.DIC", out);
+  return seconds_since(began);
+}
+
+// Adds the text to the dictionary of old_words (one a line), timed against
+// the floor in the same run; the best of the runs counts for both.
+void time_merge(benchmark::State& state, const char* path, const std::string& old_words) {
   int result = 0;
+  double merge = 1e30, floor = 1e30;
   for (auto _ : state) {
-    state.PauseTiming();
-    write_file("C:\\ZEPDICT\\NEW.DIC", "\r\n");
-    state.ResumeTiming();
-    result = merge_prefix("C:\\ZEPDICT\\NEW.DIC");
+    write_file(path, old_words.empty() ? "\r\n" : old_words);
+    const auto began = std::chrono::steady_clock::now();
+    result = merge_prefix(path);
+    const double t = seconds_since(began);
+    merge = std::min(merge, t);
+    state.SetIterationTime(t);
+    floor = std::min(floor, sort_unique_floor(old_words));
   }
   if (result != 0) state.SkipWithError("the merge failed");
+  state.SetLabel("floor: tr | sort -f -u of the same words");
   state.counters["text_words"] = prefix().words;
   state.counters["text_lines"] = prefix().count() - 1;
+  state.counters["floor_ms"] = floor * 1000;
+  state.counters["x_floor"] = floor > 0 ? merge / floor : 0;
   text::release_text();
 }
-BENCHMARK(BM_AddTextToNewDictionary)->Unit(benchmark::kMillisecond);
+
+void BM_AddTextToNewDictionary(benchmark::State& state) {
+  if (!machine(state)) return;
+  time_merge(state, "C:\\ZEPDICT\\NEW.DIC", "");
+}
+BENCHMARK(BM_AddTextToNewDictionary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_AddTextTo20000WordDictionary(benchmark::State& state) {
   if (!machine(state)) return;
-  const std::string words = twenty_thousand_words();
-  int result = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    write_file("C:\\ZEPDICT\\BIG.DIC", words);
-    state.ResumeTiming();
-    result = merge_prefix("C:\\ZEPDICT\\BIG.DIC");
-  }
-  if (result != 0) state.SkipWithError("the merge failed");
-  state.counters["text_words"] = prefix().words;
-  text::release_text();
+  time_merge(state, "C:\\ZEPDICT\\BIG.DIC", twenty_thousand_words());
 }
-BENCHMARK(BM_AddTextTo20000WordDictionary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddTextTo20000WordDictionary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // One sort of the words of the text prefix, timed afresh from the collected
 // order each time.

@@ -72,13 +72,13 @@ for b in data.get("benchmarks", []):
     figure, unit = readable(b["real_time"], b.get("time_unit", "ns"))
     note = ""
     if "x_floor" in b:
-        # The phrase search: against the floor (writing the report bytes
-        # alone) and the literal walk.
-        note = "best run: %.2fx the floor (%.3f ms), %.0fx faster than the literal walk" % (
-            b["x_floor"], b.get("floor_ms", 0), b.get("x_literal", 0))
-    elif "x_file" in b:
-        # Printing: against the same search written to a report file.
-        note = "best run: %.2fx the same report to a file (%.3f ms)" % (b["x_file"], b.get("file_ms", 0))
+        # A case timed against its floor in the same run (the label says
+        # what the floor is); the phrase search also against the literal walk.
+        floor = b.get("label", "").replace("floor: ", "")
+        note = "best run: %.2fx the floor (%.3f ms%s)" % (
+            b["x_floor"], b.get("floor_ms", 0), ", " + floor if floor else "")
+        if "x_literal" in b:
+            note += ", %.0fx faster than the literal walk" % b["x_literal"]
     elif "bytes_per_second" in b:
         note = "%.0f MB/s" % (b["bytes_per_second"] / 1e6)
     elif "items_per_second" in b:

@@ -1,8 +1,11 @@
 // Speed of the phrase search: a range search of 1 to 1000 over the Book of
-// Genesis and an exact search over the 2 MB text, each writing its report
+// Genesis and over the 2 MB text (as much of it as loads, about 950 MB of
+// report), and an exact search over the 2 MB text, each writing its report
 // file the way the search does, timed against the floor (writing the same
-// report bytes to a file and nothing else) and against the literal walk,
-// which sums every window afresh. The literal walk of the whole range takes
+// report bytes to a file and nothing else) and, but for the range over the
+// 2 MB text, against the literal walk, which sums every window afresh. The
+// exact search is also timed as the Search menu runs it, from the device
+// choice to its closing panel. The literal walk of the whole range takes
 // too long to run in full; it is timed on every 50th value of the range and
 // scaled up (its cost per value grows with the value, so the even sample
 // gives a fair figure). The search keeps its word chain for the next search
@@ -15,17 +18,20 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "../tests/search/literal_walk.h"
 #include "bench/bench_support.h"
+#include "core/run_state.h"
 #include "platform/platform.h"
 #include "search/phrase_walk.h"
 #include "search/report.h"
 #include "search/search.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
+#include "ui/keys.h"
 
 namespace {
 
@@ -148,7 +154,7 @@ void run_case(benchmark::State& state, const char* text, int first, int last, in
     walk = std::min(walk, walk_only(first, last));
     walk_kept = std::min(walk_kept, walk_only(first, last));
   }
-  literal = literal_search(first, last, literal_every, nullptr);
+  if (literal_every > 0) literal = literal_search(first, last, literal_every, nullptr);
   platform::remove_file(kReport);
   const double timed = chain_kept ? kept : fast;
   state.counters["phrases"] = found;
@@ -159,8 +165,11 @@ void run_case(benchmark::State& state, const char* text, int first, int last, in
   state.counters["kept_ms"] = kept * 1000;
   state.counters["walk_ms"] = walk * 1000;
   state.counters["walk_kept_ms"] = walk_kept * 1000;
-  state.counters["literal_s"] = literal;
-  state.counters["x_literal"] = timed > 0 ? literal / timed : 0;
+  if (literal_every > 0) {
+    state.counters["literal_s"] = literal;
+    state.counters["x_literal"] = timed > 0 ? literal / timed : 0;
+  }
+  state.SetLabel("floor: writing the report's bytes");
   text::release_text();
 }
 
@@ -179,5 +188,51 @@ void BM_ExactSearch2MBChainKept(benchmark::State& state) {
   run_case(state, "KJV2MB.TXT", 365, 365, 1, true);
 }
 BENCHMARK(BM_ExactSearch2MBChainKept)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+
+// 1 to 1000 over the largest text that loads: about 950 MB of report.
+void BM_RangeSearch2MB1To1000(benchmark::State& state) { run_case(state, "KJV2MB.TXT", 1, 1000, 0); }
+BENCHMARK(BM_RangeSearch2MB1To1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The exact search as the Search menu runs it: the device choice, the file
+// name, the walk with its status panel, and the closing panel with the last
+// window of the walk, until the key that ends it.
+double menu_search(int value, uint32_t& found) {
+  platform::remove_file(kReport);
+  core::settings().phrase_device_choice = 1;
+  std::snprintf(core::settings().phrase_dir, sizeof core::settings().phrase_dir, "C:\\PHROUT\\");
+  platform::headless_push_keys({ui::key::DOWN, ui::key::ENTER, 'B', 'E', 'N', 'C', 'H', ui::key::ENTER,
+                                ui::key::ENTER});
+  const auto began = std::chrono::steady_clock::now();
+  found = static_cast<uint32_t>(search::phrase_search(value, value));
+  return seconds_since(began);
+}
+
+void BM_ExactSearch2MBFromTheMenu(benchmark::State& state) {
+  if (!machine(state, "KJV2MB.TXT")) return;
+  double best = 1e30, floor = 1e30;
+  uint32_t found = 0;
+  size_t bytes = 0;
+  for (auto _ : state) {
+    search::drop_kept_chain();
+    const double t = menu_search(365, found);
+    if (platform::headless_keys_left() != 0) {
+      state.SkipWithError("the search did not take its keys");
+      return;
+    }
+    best = std::min(best, t);
+    state.SetIterationTime(t);
+    const std::string report = read_report();
+    bytes = report.size();
+    floor = std::min(floor, write_only(report));
+  }
+  platform::remove_file(kReport);
+  state.SetLabel("floor: writing the report's bytes");
+  state.counters["phrases"] = found;
+  state.counters["report_MB"] = static_cast<double>(bytes) / 1e6;
+  state.counters["floor_ms"] = floor * 1000;
+  state.counters["x_floor"] = floor > 0 ? best / floor : 0;
+  text::release_text();
+}
+BENCHMARK(BM_ExactSearch2MBFromTheMenu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace

@@ -1,10 +1,14 @@
 // Speed and memory of the spreadsheet on a passage of 3,000 valued words (the
 // first words of Genesis joined into one long line, as Line View hands over
 // a stored line): the build alone, the build with the viewer's first screen,
-// viewer moves, and a number find over the whole triangle. The text is
-// genesis.txt from ZEPHRAN_BENCH_TEXTS (bench/run.sh writes it).
+// viewer moves, and a number find over the whole triangle; and the find of
+// 1000 on a sheet of 15,000 words against that sheet's build in the same
+// run. The text is genesis.txt from ZEPHRAN_BENCH_TEXTS (bench/run.sh
+// writes it).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -20,8 +24,8 @@ namespace {
 constexpr int kWords = 3000;
 
 // A fresh headless machine with C: on the texts directory and Genesis as the
-// working text; the passage is its first kWords words on one line.
-bool machine(benchmark::State& state, std::string& passage) {
+// working text; the passage is its first `wanted` words on one line.
+bool machine(benchmark::State& state, std::string& passage, int wanted = kWords) {
   const char* dir = bench::texts_directory(state);
   if (dir == nullptr) return false;
   spreadsheet::release_spreadsheet();
@@ -37,7 +41,7 @@ bool machine(benchmark::State& state, std::string& passage) {
   std::string word;
   int words = 0;
   passage.clear();
-  for (int c = platform::stream_getc(in); c != -1 && words < kWords; c = platform::stream_getc(in)) {
+  for (int c = platform::stream_getc(in); c != -1 && words < wanted; c = platform::stream_getc(in)) {
     if (text::is_word_char(static_cast<uint8_t>(c))) {
       word += static_cast<char>(c);
     } else if (!word.empty()) {
@@ -48,7 +52,7 @@ bool machine(benchmark::State& state, std::string& passage) {
   }
   platform::close_stream(in);
   text::values().segment_total = text::range_value(passage.c_str(), static_cast<int>(passage.size()));
-  return words == kWords;
+  return words == wanted;
 }
 
 void BM_SpreadsheetBuild(benchmark::State& state) {
@@ -123,5 +127,42 @@ void BM_SpreadsheetFind(benchmark::State& state) {
   spreadsheet::release_spreadsheet();
 }
 BENCHMARK(BM_SpreadsheetFind)->Unit(benchmark::kMillisecond);
+
+double seconds_since(std::chrono::steady_clock::time_point began) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+}
+
+// F 1000 over a sheet of 15,000 words (112 million cells), against building
+// that sheet. The sheet takes more than the default memory budget: the pool
+// is given a gigabyte, as ZEPHRAN_MEMORY would.
+void BM_SpreadsheetFind15000Words(benchmark::State& state) {
+  std::string passage;
+  if (!machine(state, passage, 15000)) return;
+  platform::set_pool_budget(size_t{1} << 30);
+  double build = 1e30, find = 1e30;
+  size_t hits = 0;
+  for (auto _ : state) {
+    auto began = std::chrono::steady_clock::now();
+    if (spreadsheet::build_only(passage.c_str()) != 0) {
+      state.SkipWithError("build refused");
+      return;
+    }
+    build = std::min(build, seconds_since(began));
+    began = std::chrono::steady_clock::now();
+    spreadsheet::collect_hits(1000);
+    const double t = seconds_since(began);
+    find = std::min(find, t);
+    state.SetIterationTime(t);
+    hits = spreadsheet::viewer_state().hits.size();
+    spreadsheet::clear_hits();
+    spreadsheet::release_spreadsheet();
+  }
+  state.SetLabel("floor: building the sheet");
+  state.counters["words"] = 15000;
+  state.counters["hits"] = static_cast<double>(hits);
+  state.counters["floor_ms"] = build * 1000;
+  state.counters["x_floor"] = build > 0 ? find / build : 0;
+}
+BENCHMARK(BM_SpreadsheetFind15000Words)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -1,10 +1,13 @@
 // Speed of the working text: reading a large text file as it is (the
-// baseline), loading it into lines and cutting the rows, cutting alone, the
-// value find over the whole text for a number that occurs nowhere, and
-// Block View's paging and word steps on it. The text is kjv2mb.txt from
+// baseline), loading it into lines and cutting the rows, against the floor
+// of reading the file's bytes in the same run, cutting alone, the value
+// find over the whole text for a number that occurs nowhere, and Block
+// View's paging and word steps on it. The text is kjv2mb.txt from
 // ZEPHRAN_BENCH_TEXTS (bench/run.sh writes it with the bible command).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,41 @@ void BM_LoadAndCut(benchmark::State& state) {
   text::release_text();
 }
 BENCHMARK(BM_LoadAndCut)->Unit(benchmark::kMillisecond);
+
+double seconds_since(std::chrono::steady_clock::time_point began) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+}
+
+// The load as the user waits for it, against the floor: the file's bytes
+// read in large pieces and nothing else (what cat does). The best of the
+// runs counts for both.
+void BM_Load2MBAgainstReadingIt(benchmark::State& state) {
+  if (!machine(state)) return;
+  std::vector<char> buffer(1 << 20);
+  double load = 1e30, floor = 1e30;
+  for (auto _ : state) {
+    auto began = std::chrono::steady_clock::now();
+    platform::Stream* s = platform::open_stream("C:\\KJV2MB.TXT", "rb");
+    size_t bytes = 0, got;
+    while ((got = platform::read_stream(s, buffer.data(), buffer.size())) > 0) bytes += got;
+    platform::close_stream(s);
+    benchmark::DoNotOptimize(bytes);
+    floor = std::min(floor, seconds_since(began));
+    text::release_text();
+    began = std::chrono::steady_clock::now();
+    load_whole();
+    const double t = seconds_since(began);
+    load = std::min(load, t);
+    state.SetIterationTime(t);
+  }
+  state.SetLabel("floor: reading the file");
+  state.counters["floor_ms"] = floor * 1000;
+  state.counters["load_ms"] = load * 1000;
+  state.counters["x_floor"] = floor > 0 ? load / floor : 0;
+  state.counters["rows"] = text::text_buffer().row_limit - 1;
+  text::release_text();
+}
+BENCHMARK(BM_Load2MBAgainstReadingIt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 void BM_CutRowsOnly(benchmark::State& state) {
   if (!machine(state)) return;

@@ -15,7 +15,8 @@ Environment: ZEPHRAN_BENCH_TEXTS (genesis.txt, kjv2mb.txt), ZEPHRAN_BENCH_RUNS
 to run, e.g. "startup,dictionary"; default all), ZEPHRAN_BENCH_NOWHERE (the number the value find
 looks for, default 2, which no run of words reaches with the demo cypher),
 ZEPHRAN_BENCH_SHEET_PAGES (screens the spreadsheet's block reaches down past
-the first, default 8).
+the first, default 8). ESCDELAY, when set, goes to curses in the programs
+(the wait for the rest of an escape sequence, in milliseconds).
 """
 
 import os
@@ -467,6 +468,38 @@ def flow_spreadsheet(build, texts, pages, out):
     return out
 
 
+def flow_keys(build, texts, out):
+    """In Block View of Genesis: PgDn until the status row moves, and Esc
+    until the menu is back (Enter returns to Block View, untimed); the median
+    of seven presses of each. Esc is the key curses holds back for a moment,
+    in case more of an escape sequence follows."""
+    pane = open_genesis(build, texts, "keys")
+    try:
+        esc, other = [], []
+        for _ in range(7):
+            row = pane.status_row()
+            dt, _ = pane.timed("PageDown", lambda s: pane_row(s) not in (None, row), 10, "the next page")
+            other.append(dt)
+            time.sleep(SETTLE)
+            dt, _ = pane.timed("Escape", lambda s: "[Block View Mode]" not in s and "Display Current Text" in s,
+                               10, "the menu")
+            esc.append(dt)
+            time.sleep(SETTLE)
+            pane.key("Enter", SETTLE)
+            pane.wait(lambda s: "[Block View Mode]" in s, 10, "Block View again")
+            time.sleep(SETTLE)
+        out["key_esc_block_view_to_menu"] = statistics.median(esc)
+        out["key_pgdn_block_view"] = statistics.median(other)
+    finally:
+        pane.kill()
+    return out
+
+
+def pane_row(screen):
+    m = re.match(r"\[(\d{5})\]\[(\d{8})\]", screen.split("\n")[1] if "\n" in screen else "")
+    return int(m.group(1)) if m else None
+
+
 def median_runs(name, runs, fn, notes):
     """Runs fn runs times; the samples of each figure. A run that fails keeps
     the figures it had measured before, notes why, and ends the repetitions."""
@@ -513,6 +546,8 @@ def main():
         ("dictionary", ["dictionary_from_genesis"], lambda i, out: flow_dictionary(build, texts, i, out)),
         ("spreadsheet", ["spreadsheet_from_block"],
          lambda i, out: flow_spreadsheet(build, texts, sheet_pages, out)),
+        ("keys", ["key_esc_block_view_to_menu", "key_pgdn_block_view"],
+         lambda i, out: flow_keys(build, texts, out)),
     ]
     only = os.environ.get("ZEPHRAN_BENCH_FLOWS")
     if only:

@@ -8,7 +8,8 @@ build="${1:?usage: whole_program.sh <build dir> [tsv output]}"
 tsv="$2"
 here="$(dirname "$0")"
 figures="startup_manager startup_zepword load_2mb_to_block_view end_to_last_page value_find_nowhere_2mb
-load_genesis_to_block_view phrase_range_1_1000_genesis phrase_range_1_1000_genesis_printer dictionary_from_genesis spreadsheet_from_block"
+load_genesis_to_block_view phrase_range_1_1000_genesis phrase_range_1_1000_genesis_printer dictionary_from_genesis spreadsheet_from_block
+key_esc_block_view_to_menu key_pgdn_block_view"
 missing=""
 command -v python3 >/dev/null || missing="python3"
 command -v tmux >/dev/null || missing="$missing tmux"

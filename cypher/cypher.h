@@ -17,6 +17,7 @@ struct CypherState {
   std::string database_path = "ZEPHRAN.DAT";  // up to 127 characters
   int revision_mismatch = 0;
   int cypher_changed = 0;  // set by every load_cypher; Block View clears it
+  uint32_t value_set_serial = 0;  // raised whenever a value set is taken or given up
 };
 CypherState& cypher_state();
 // Back to the state of a fresh start: the built-in cypher, no database read.

@@ -434,6 +434,7 @@ Placement use_value_set(const ValueSet& set) {
   s.set = set;
   s.in_use = true;
   cypher_state().cypher_changed = 1;
+  ++cypher_state().value_set_serial;
   if (core::options().value_set != set.name) {
     core::options().value_set = set.name;
     core::options_change();
@@ -443,6 +444,7 @@ Placement use_value_set(const ValueSet& set) {
 
 void forget_value_set() {
   ValueSetState& s = set_state();
+  if (s.in_use) ++cypher_state().value_set_serial;
   s.in_use = false;
   s.set = ValueSet{};
   if (!core::options().value_set.empty()) {

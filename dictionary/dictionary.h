@@ -27,11 +27,6 @@ int build_new_dictionary(char* target);
 // The longest word the dictionary keeps; longer runs of word characters are
 // cut to their first kWordLimit characters.
 constexpr int kWordLimit = 30;
-// The word list counts its entries in 16 bits.
-constexpr uint32_t kMaxWords = 65535;
-// The most lines a merge writes: a dictionary must load whole again, and the
-// loader numbers a table's lines, the ending empty line included, in 16 bits.
-constexpr uint32_t kMaxDictionaryLines = 65534;
 
 // One word of a text: where it starts in its stored line, its length (at most
 // kWordLimit) and its value under the current cypher.
@@ -45,7 +40,7 @@ struct WordEntry {
 // step counted against the memory pool.
 struct WordList {
   WordEntry* entries = nullptr;
-  uint16_t count = 0;
+  uint32_t count = 0;
   uint32_t capacity = 0;  // entries counted against the pool
   uint32_t room = 0;      // entries the storage holds
 };
@@ -53,8 +48,8 @@ void release_word_list(WordList& list);
 
 // Every valued word (value above 0) of lines 1 .. line_count-1. An empty list
 // after the memory message on the status panel's message lines (and a key)
-// when memory or the 16-bit count runs out.
-WordList collect_words(char* const* lines, uint16_t line_count);
+// when memory runs short.
+WordList collect_words(char* const* lines, uint32_t line_count);
 
 // The letter order of the character set in use. Words are compared by
 // primary keys first: the Latin set's upper-case codes; in Hebrew a final
@@ -85,14 +80,14 @@ int compare_lines(const char* a, const char* b);
 int sort_words_alphabetically(WordList& list);
 int sort_words_numerically(WordList& list);
 // Lines 1 .. line_count-1 in place; cannot be abandoned.
-void sort_lines_alphabetically(char** lines, uint16_t line_count);
+void sort_lines_alphabetically(char** lines, uint32_t line_count);
 
 // ---------------------------------------------------------------- files
 
 // The one loaded dictionary: its lines and how many of them carry a value.
 struct DictionaryState {
   text::LineTable table;
-  uint16_t valued_lines = 0;
+  uint32_t valued_lines = 0;
 };
 DictionaryState& dictionary_state();
 // Releases the previous dictionary and the spreadsheet, then reads the file
@@ -105,12 +100,12 @@ void release_dictionary();
 // Merges the words of lines 1 .. line_count-1 into the dictionary file.
 // 0 merged, -1 not (the dictionary file is then as it was).
 int merge_text_into_dictionary(const char* dictionary_name, char* const* lines,
-                               uint16_t line_count);
+                               uint32_t line_count);
 
 // ---------------------------------------------------------------- listings
 
 void print_dictionary(const char* name);
-void word_list_options(char* const* lines, uint16_t line_count);
+void word_list_options(char* const* lines, uint32_t line_count);
 // 0 when done, abandoned or stopped by the printer.
 int alphabetical_listing(WordList& list);
 int numerical_listing(WordList& list);

@@ -350,7 +350,7 @@ int numerical_listing(WordList& list) {
   return 0;
 }
 
-void word_list_options(char* const* lines, uint16_t line_count) {
+void word_list_options(char* const* lines, uint32_t line_count) {
   ui::SavedRegion* saved = ui::save_region(3, 0, 22, 79);
   ui::clear_work_area();
   auto put_at = [](int row, const char* text) {

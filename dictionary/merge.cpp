@@ -44,7 +44,7 @@ int load_dictionary(const char* name) {
     return 0;
   }
   const text::ValueTables& t = text::values();
-  uint16_t valued = 0;
+  uint32_t valued = 0;
   for (uint32_t i = 1; i + 1 <= d.table.line_count; ++i) {
     const char* p = d.table.lines[i];
     uint16_t sum = 0;
@@ -131,7 +131,7 @@ bool write_words(platform::Stream* stream, const std::vector<Piece>& words, bool
   std::string chunk;
   chunk.reserve(kWriteChunk + 64);
   char shown[kWordLimit + 1];
-  uint16_t count = 0;
+  uint32_t count = 0;
   bool ok = true;
   devices::install_critical_handler();
   for (const Piece& w : words) {
@@ -163,7 +163,7 @@ bool write_words(platform::Stream* stream, const std::vector<Piece>& words, bool
 
 }  // namespace
 
-int merge_text_into_dictionary(const char* dictionary_name, char* const* lines, uint16_t line_count) {
+int merge_text_into_dictionary(const char* dictionary_name, char* const* lines, uint32_t line_count) {
   if (dictionary_name == nullptr || std::strlen(dictionary_name) < 4) return -1;
   const std::string dictionary = dictionary_name;
   text::ValueTables& tables = text::values();
@@ -259,11 +259,6 @@ int merge_text_into_dictionary(const char* dictionary_name, char* const* lines, 
       }
     }
   }
-  if (merged.size() > kMaxDictionaryLines) {
-    platform::pool_release(merged_bytes);
-    return give_up("Process Exceeds Availiable Memory!", "Press any Key to Return to Menu");
-  }
-
   // A dictionary read from UTF-8, or words of a text read from UTF-8, keep
   // the dictionary in UTF-8.
   const bool utf8 = d.table.from_utf8 || (lines == text::text_buffer().text_lines && text::text_from_utf8());

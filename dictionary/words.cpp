@@ -272,7 +272,7 @@ int compare_lines(const char* a, const char* b) {
   return compare_keyed(keys, a, static_cast<int>(na), b, static_cast<int>(nb));
 }
 
-WordList collect_words(char* const* lines, uint16_t line_count) {
+WordList collect_words(char* const* lines, uint32_t line_count) {
   WordList list;
   bool failed = !grow(list);
   for (uint32_t line = 1; !failed && line + 1 <= line_count; ++line) {
@@ -292,10 +292,6 @@ WordList collect_words(char* const* lines, uint16_t line_count) {
       // next character of the run.
       if (value <= 0) continue;
       if (list.count == list.capacity && (!grow(list) || core::memory_low())) {
-        failed = true;
-        break;
-      }
-      if (list.count == kMaxWords) {
         failed = true;
         break;
       }
@@ -351,7 +347,7 @@ int sort_words_numerically(WordList& list) {
   return 1;
 }
 
-void sort_lines_alphabetically(char** lines, uint16_t line_count) {
+void sort_lines_alphabetically(char** lines, uint32_t line_count) {
   if (lines == nullptr || line_count < 2) {
     Progress done(kSubLexical, false, 0);
     done.show(100);

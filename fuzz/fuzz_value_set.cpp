@@ -33,8 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const cypher::Placement p = cypher::apply_value_set(r.set, cs);
     fuzzing::require(p.placed + p.not_placed == static_cast<int>(r.set.entries.size()), "placement miscounted");
     const text::ValueTables& t = text::values();
-    fuzzing::require(t.char_value['\''] == 0 && t.word_char['\''] == 1, "the apostrophe changed");
-    fuzzing::require(t.char_value['-'] == 0, "the hyphen got a value");
+    constexpr unsigned char apostrophe = '\'', hyphen = '-';
+    fuzzing::require(t.char_value[apostrophe] == 0 && t.word_char[apostrophe] == 1, "the apostrophe changed");
+    fuzzing::require(t.char_value[hyphen] == 0, "the hyphen got a value");
     for (int c = 0; c < 256; ++c) fuzzing::require(t.char_value[c] <= cypher::kMaxSetValue, "a table value over 999");
   }
   return 0;

@@ -380,12 +380,32 @@ size_t read_stream(Stream* stream, void* buffer, size_t bytes) {
     }
     return n;
   }
+  // Text mode, a block at a time: carriage returns are squeezed out of what
+  // was read and a Ctrl-Z ends the file.
   char* out = static_cast<char*>(buffer);
   size_t n = 0;
-  while (n < bytes) {
-    int c = stream_getc(stream);
-    if (c < 0) break;
-    out[n++] = static_cast<char>(c);
+  while (n < bytes && !stream->eof) {
+    const size_t got = std::fread(out + n, 1, bytes - n, stream->file);
+    if (got < bytes - n) {
+      if (std::ferror(stream->file)) {
+        stream->error = true;
+        fail_with_errno(errno ? errno : EIO, stream->drive, false);
+      }
+      stream->eof = true;
+    }
+    size_t end = n + got;
+    if (const void* z = std::memchr(out + n, 0x1A, got)) {
+      end = static_cast<size_t>(static_cast<const char*>(z) - out);
+      stream->eof = true;
+    }
+    // What lies between two carriage returns moves down over them.
+    for (size_t i = n; i < end;) {
+      const char* cr = static_cast<const char*>(std::memchr(out + i, '\r', end - i));
+      const size_t stop = cr != nullptr ? static_cast<size_t>(cr - out) : end;
+      if (n != i) std::memmove(out + n, out + i, stop - i);
+      n += stop - i;
+      i = stop + 1;
+    }
   }
   return n;
 }

@@ -89,7 +89,15 @@ void terminal_start() {
   // With no locale set at all (plain ASCII), the box-drawing characters
   // would come out as escapes; the terminals in use today speak UTF-8.
   if (std::strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") == 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-  set_escdelay(25);
+  // After an Esc, curses waits this long for the rest of an escape
+  // sequence before it hands the Esc over. Terminals, tmux, ssh and the
+  // Linux console write a key's whole sequence at once, so it is already
+  // there when the Esc is read: through tmux and through ssh every sequence
+  // was decoded even with 1 ms, on a busy machine too. 5 ms keeps a margin
+  // for lines that deliver a sequence piece by piece, and leaves Esc about
+  // as quick as any other key. An ESCDELAY in the environment still wins
+  // (curses reads it as it starts).
+  set_escdelay(5);
   screen = newterm(nullptr, stdout, stdin);
   if (!screen) {
     std::fprintf(stderr, "Zephran needs a terminal (TERM=%s is not usable).\n",

@@ -137,59 +137,6 @@ int64_t choose_target(ReportTarget& target, std::string& shown_name) {
   return 0;
 }
 
-// The value a place adds to a window: its word's, or 0 for the no-word place
-// of a row without one (kind 1).
-uint32_t place_value(const Place& p, int kind) {
-  if (kind != 2) return 0;
-  const text::Row& r = text::text_buffer().rows[p.row];
-  return static_cast<uint32_t>(static_cast<int32_t>(text::word_value(r.text + p.start, p.end - p.start)));
-}
-
-// The window at the last step of the walk of value t, where the panel of a
-// finished search leaves START and END: the two-pointer walk of that value,
-// with its total kept as the window moves. False for a text without words.
-bool last_window(uint16_t t, Place& s_shown, Place& e_shown) {
-  Place s;
-  if (!first_valued_place(s)) return false;
-  Place e = s;
-  // START and END walk the same chain of places: their step counts tell
-  // whether START has passed END (the window is empty then).
-  int64_t si = 0, ei = 0;
-  uint32_t start_value = place_value(s, 2);
-  uint32_t total = start_value;
-  for (;;) {
-    s_shown = s;
-    e_shown = e;
-    bool finished = false;
-    if (total < t) {
-      Place n = e;
-      const int kind = step_place(n);
-      if (kind == 0) {
-        finished = true;
-      } else {
-        e = n;
-        ++ei;
-        if (si <= ei) total += place_value(e, kind);
-      }
-    } else {
-      // Above the value, or a phrase: START moves on to the next word.
-      if (si <= ei) total -= start_value;
-      int kind;
-      do {
-        kind = step_place(s);
-        if (kind != 0) ++si;
-      } while (kind == 1);
-      if (kind == 0) {
-        finished = true;
-      } else {
-        start_value = place_value(s, 2);
-        if (si > ei) total = 0;
-      }
-    }
-    if (finished) return true;
-  }
-}
-
 }  // namespace
 
 int64_t phrase_search(int range_start, int range_end) {
@@ -239,10 +186,9 @@ int64_t phrase_search(int range_start, int range_end) {
 
   WalkView last = writer.last_view();
   last.value = static_cast<uint16_t>(range_end);
-  Place s, e;
-  if (last_window(static_cast<uint16_t>(range_end), s, e)) {
-    last.start = s;
-    last.end = e;
+  if (result.has_last_window) {
+    last.start = result.last_start;
+    last.end = result.last_end;
   }
   last.current_found = 0;
   last.grand_total = result.grand_total;

@@ -525,6 +525,8 @@ struct Run {
   FreshSum fresh;
   const int32_t& cypher_number = cypher::cypher_state().number;
   int32_t recorded_cypher = cypher::cypher_state().number;
+  const uint32_t& value_set_serial = cypher::cypher_state().value_set_serial;
+  uint32_t recorded_serial = cypher::cypher_state().value_set_serial;
   bool header_written = false;
   uint16_t current_found = 0;
   uint32_t since_look = 0;
@@ -539,11 +541,13 @@ struct Run {
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
-  // The cypher number the value header was written with: a change (a hot
-  // key during a pause) starts a new header at the next phrase.
+  // The cypher number (or value set) the value header was written with: a
+  // change (a hot key during a pause) starts a new header at the next
+  // phrase.
   void check_cypher() {
-    if (cypher_number != recorded_cypher) {
+    if (cypher_number != recorded_cypher || value_set_serial != recorded_serial) {
       recorded_cypher = cypher_number;
+      recorded_serial = value_set_serial;
       header_written = false;
     }
   }
@@ -634,17 +638,24 @@ struct Run {
         // START rests on valued words only: a phrase begins with a word,
         // and the no-word places of rows without one are passed over, so
         // that no phrase is reported again from an empty row before it.
+        // A START that cannot move leaves the window as it is.
         if (use_chain) {
-          w.si = chain->next_valued_of(w.si);
-          if (w.si >= chain->size()) finished = true;
+          const uint32_t next = chain->next_valued_of(w.si);
+          if (next >= chain->size()) finished = true;
+          else w.si = next;
         } else {
+          Place s = w.s;
           int kind;
-          do kind = step_place(w.s);
+          do kind = step_place(s);
           while (kind == 1);
           if (kind == 0) finished = true;
+          else w.s = s;
         }
       }
-      if (finished) return true;
+      if (finished) {
+        last_window(use_chain ? chain->places[w.si] : w.s, use_chain ? chain->places[w.ei] : w.e);
+        return true;
+      }
       bool changed = false;
       if (!look(t, use_chain ? place(w.si) : w.s, use_chain ? place(w.ei) : w.e, changed)) return false;
       if (changed && use_chain) {
@@ -655,6 +666,45 @@ struct Run {
         use_chain = false;
       }
     }
+  }
+
+  void last_window(const Place& s, const Place& e) {
+    result.has_last_window = true;
+    result.last_start = s;
+    result.last_end = e;
+  }
+
+  // The window at the last step of the two-pointer walk of value t, worked
+  // out from a chain whose window totals grow with END (no walk needed).
+  // START visits every valued word in turn and moves on while the window
+  // reaches t, so it stops at the first word from which the rest of the
+  // text is worth less than t, and END then runs to the last place the
+  // steps reach. When the last word alone reaches t, START gets to it and
+  // can go no further, with END on it too.
+  void last_window_of_growing(uint16_t t) {
+    const WordChain& c = *chain;
+    const uint32_t m = c.size();
+    uint32_t last = m - 1;
+    while (last > 0 && !c.valued_at(last)) --last;
+    if (c.end_of(last) - c.begin_of(last) >= t) {
+      last_window(c.places[last], c.places[last]);
+      return;
+    }
+    const uint32_t whole = c.end_of(m - 1);
+    uint32_t s = last;
+    for (uint32_t i = last; i-- > 0;) {
+      if (!c.valued_at(i)) continue;
+      if (whole - c.begin_of(i) >= t) break;
+      s = i;
+    }
+    Place e = c.places[m - 1];
+    if (c.compact) {
+      // The compact chain leaves out the no-word places of the rows after
+      // the last word; the steps end on the last row's.
+      const int final_row = text::text_buffer().row_limit - 1;
+      if (e.row < final_row) e = Place{static_cast<int16_t>(final_row), 0, 1};
+    }
+    last_window(c.places[s], e);
   }
 
   // The end of a value: the counts of the next one start afresh.
@@ -779,6 +829,7 @@ struct Run {
       }
     }
     value = v;
+    if (v == last_value) last_window_of_growing(t);
     bool changed = false;
     if (!value_done(value, last_value, c.places[0], c.places[0], changed)) return -1;
     return changed ? 1 : 0;
@@ -948,6 +999,7 @@ WalkResult walk_phrases(uint16_t first_value, uint16_t last_value, WalkOutput& o
   Run run(output, options);
   for (uint32_t value = first_value; value <= last_value;) {
     const uint16_t t = static_cast<uint16_t>(value);
+    run.result.has_last_window = false;
     run.ensure_chain();
     // The window goes back to the first word of the text.
     Window w;

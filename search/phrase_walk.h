@@ -64,6 +64,10 @@ struct WalkResult {
   WalkEnd end = WalkEnd::finished;
   uint32_t grand_total = 0;   // phrases the report took
   uint64_t steps = 0;         // comparisons of a window total with the value
+  // START and END at the last step of the walk of the last value, where the
+  // panel of a finished search leaves them; none for a text without words.
+  bool has_last_window = false;
+  Place last_start, last_end;
 };
 
 // Walks the working text for every value from first_value to last_value

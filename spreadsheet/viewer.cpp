@@ -417,9 +417,14 @@ bool collect_hits(uint16_t number) {
   clear_hits();
   const Spreadsheet& s = sheet();
   const int32_t n = s.word_count, W = s.cell_width, half = W / 2;
-  for (int32_t c = n; c >= 0; --c) {
-    for (int32_t r = n - c; r >= 1; --r) {
-      if (cell(r, c) != number) continue;
+  // The triangle is stored a row (a number of words) at a time: it is read
+  // in that order, and the hits are put in the order N steps through them
+  // afterwards (by starting word from the right, each from the bottom up).
+  for (int32_t r = 1; r <= n; ++r) {
+    const uint16_t* row = s.sums + s.row_start[r];
+    const int32_t cells = n - r + 1;
+    for (int32_t c = 0; c < cells; ++c) {
+      if (row[c] != number) continue;
       if (v.hits.size() * sizeof(SearchHit) >= v.hits_counted) {
         // The list grows by eight records at a time.
         if (!platform::pool_reserve(kHitStep * sizeof(SearchHit))) {
@@ -433,6 +438,9 @@ bool collect_hits(uint16_t number) {
                                  (r - 1) * half + c * W});
     }
   }
+  std::sort(v.hits.begin(), v.hits.end(), [](const SearchHit& a, const SearchHit& b) {
+    return a.start_word != b.start_word ? a.start_word > b.start_word : a.line > b.line;
+  });
   return true;
 }
 

@@ -231,7 +231,8 @@ char* marked_text(WordPos start, WordPos end) {
   int limit = row_count();
   size_t size = 32;
   for (int r = start.row; r <= end.row; ++r) {
-    if (r >= 1 && r < limit && text_row(r).length > 0) size += static_cast<size_t>(text_row(r).length);
+    // A row's characters and a blank that may go before them.
+    if (r >= 1 && r < limit && text_row(r).length > 0) size += static_cast<size_t>(text_row(r).length) + 1;
   }
   char* text = static_cast<char*>(platform::pool_calloc(size, 1));
   if (text == nullptr) return nullptr;
@@ -244,6 +245,13 @@ char* marked_text(WordPos start, WordPos end) {
     int e = r == end.row ? end.column : w.length;
     if (e > w.length) e = w.length;
     if (s < 0) s = 0;
+    // Block View's word steps never run a word on from one row into the
+    // next: where the rows left out between them (or a long line's two
+    // stored pieces) would put two words side by side, a blank keeps them
+    // apart, so the receiver finds the words Block View steps over.
+    if (at > 0 && s < e && is_word_char(static_cast<uint8_t>(text[at - 1])) &&
+        is_word_char(static_cast<uint8_t>(w.text[s])))
+      text[at++] = ' ';
     for (int i = s; i < e; ++i) text[at++] = w.text[i];
   }
   return text;

@@ -320,6 +320,10 @@ void check_utf8(Utf8Check& check, const char* bytes, size_t n) {
     check.carried = 0;
   }
   while (at < n) {
+    // Plain ASCII, eight bytes at a time: most texts are nothing else.
+    uint64_t eight;
+    while (n - at >= 8 && (std::memcpy(&eight, s + at, 8), (eight & 0x8080808080808080ull) == 0)) at += 8;
+    if (at == n) break;
     if (s[at] < 128) {
       ++at;
       continue;

@@ -26,7 +26,10 @@ TextBuffer& text_buffer() {
 
 namespace {
 
-constexpr int kReadChunk = 16384;
+// The file is read a large block at a time; with the pool nearly spent a
+// small block does.
+constexpr size_t kReadBlock = 1 << 20;
+constexpr size_t kSmallReadBlock = 16384;
 
 void too_large_box() {
   ui::message_box({"P R O B L E M", "Zephran is unable to load the entire file",
@@ -106,30 +109,104 @@ void free_line_table(LineTable& table) {
 
 namespace {
 
-// Whether the file is UTF-8 with characters beyond ASCII: its bytes are
-// looked at once (first holds the bytes already read) and the stream is put
-// back at its start when more than those were read (first is then dropped).
-bool utf8_file(platform::Stream* stream, const char*& first, size_t& first_size, char* chunk) {
-  Utf8Check check;
-  if (first != nullptr) {
-    check_utf8(check, first, first_size);
-    if (check.invalid || first_size < static_cast<size_t>(kReadChunk)) return utf8_to_convert(check);
-  }
-  while (!check.invalid) {
-    size_t got = platform::read_stream(stream, chunk, kReadChunk);
-    if (got == 0) break;
-    check_utf8(check, chunk, got);
-  }
-  first = nullptr;
-  first_size = 0;
-  if (platform::stream_seek(stream, 0, SEEK_SET) != 0) return false;
-  return utf8_to_convert(check);
+// The rows of the working text, cut from each line as the line is stored.
+struct RowTable {
+  Row* rows = nullptr;
+  uint32_t capacity = 0;
+  uint32_t next = 1;  // the next free row number
+};
+
+// Cuts a stored line into rows at the end of the table: 0 done, 1 the table
+// could not grow, 2 the rows would take the row numbers past kMaxRowLimit.
+// Room is always kept for the row of the empty line that ends the text and
+// for the entry at row_limit; `ending` says this line is that one. On
+// failure the table is as it was.
+int append_rows(RowTable& t, const char* text, int n, uint32_t line, bool ending) {
+  const uint32_t first = t.next;
+  int failed = 0;
+  cut_line(text, n, [&](int start, int length) {
+    if (failed != 0) return;
+    const uint32_t kept = ending ? 1u : 2u;
+    if (t.next + kept > static_cast<uint32_t>(kMaxRowLimit)) {
+      failed = 2;
+      return;
+    }
+    if (!grow_table(t.rows, t.capacity, t.next + kept + 1)) {
+      failed = 1;
+      return;
+    }
+    Row& r = t.rows[t.next++];
+    r.text = text + start;
+    r.length = static_cast<int16_t>(length);
+    r.line = static_cast<int16_t>(line);
+  });
+  if (failed != 0) t.next = first;
+  return failed;
 }
 
-// Reads an open text-mode stream into a line table and closes it. `first`
-// holds bytes already read from the stream.
+// The entry at row_limit: an empty row at the end of the last line.
+void close_rows(RowTable& t, char* const* lines, uint32_t line_count) {
+  if (t.rows == nullptr || t.next >= t.capacity) return;
+  const char* last = lines[line_count];
+  t.rows[t.next] = Row{last + std::strlen(last), 0, static_cast<int16_t>(line_count)};
+}
+
+// The next block of the file's characters in text mode (carriage returns
+// dropped, Ctrl-Z ends the file). Every character the loader stores comes
+// through here, in the order of the file.
+size_t read_block(platform::Stream* stream, char* block, size_t size) {
+  return platform::read_stream(stream, block, size);
+}
+
+// The read buffer of a load and what the last read put in it.
+struct ReadBlock {
+  char* bytes = nullptr;
+  size_t size = 0;
+  size_t got = 0;
+};
+
+// Takes the read buffer from the pool and reads the first block into it;
+// bytes null when the pool has not even a small block.
+ReadBlock first_block(platform::Stream* stream) {
+  ReadBlock b;
+  for (size_t size : {kReadBlock, kSmallReadBlock}) {
+    b.bytes = static_cast<char*>(platform::pool_alloc(size));
+    if (b.bytes != nullptr) {
+      b.size = size;
+      b.got = read_block(stream, b.bytes, size);
+      break;
+    }
+  }
+  return b;
+}
+
+// Whether the file is UTF-8 with characters beyond ASCII: its bytes are
+// looked at once. When the first block did not hold the whole file, the
+// rest is read for the look and the stream is put back at its start, the
+// first block read again.
+bool utf8_file(platform::Stream* stream, ReadBlock& read) {
+  Utf8Check check;
+  check_utf8(check, read.bytes, read.got);
+  if (check.invalid || read.got < read.size) return utf8_to_convert(check);
+  while (!check.invalid) {
+    const size_t got = read_block(stream, read.bytes, read.size);
+    if (got == 0) break;
+    check_utf8(check, read.bytes, got);
+  }
+  const bool convert = utf8_to_convert(check);
+  if (platform::stream_seek(stream, 0, SEEK_SET) != 0) {
+    read.got = 0;
+    return false;
+  }
+  read.got = read_block(stream, read.bytes, read.size);
+  return convert;
+}
+
+// Reads an open text-mode stream into a line table and closes it, starting
+// with what is already in the read buffer. With `rows` each stored line is
+// cut into rows at once, and the read stops before the rows pass the limit.
 LineTable read_lines(platform::Stream* stream, const char* name, int show_progress,
-                     bool limit_rows, const char* first = nullptr, size_t first_size = 0) {
+                     ReadBlock& read, RowTable* rows) {
   LineTable table;
 
   ui::SavedRegion* saved = nullptr;
@@ -141,48 +218,44 @@ LineTable read_lines(platform::Stream* stream, const char* name, int show_progre
     ui::put_text("Please Wait...", ui::screen_offset(5, 1), 14);
   }
 
-  char* chunk = static_cast<char*>(platform::pool_alloc(kReadChunk));
+  // A line that runs on past the end of a block waits here for its rest.
   char* pending = static_cast<char*>(platform::pool_alloc(kMaxStoredLine + 1));
-  bool ok = chunk != nullptr && pending != nullptr &&
-            grow_table(table.lines, table.capacity, 12);
+  char* const block = read.bytes;
+  bool ok = block != nullptr && pending != nullptr && grow_table(table.lines, table.capacity, 12);
   uint32_t counter = 1;
-  int rows_used = 0;  // rows of the lines stored so far (limit_rows)
   int pending_length = 0;
   bool finished = !ok;
   if (!ok) table.stopped = 1;
 
-  // Stores the pending characters as line `counter`; false when the text must
-  // stop (the box has been shown, table.stopped says why).
-  auto flush = [&]() -> bool {
-    // Line numbers stay within 16 bits, the ending empty line included:
-    // signed for the working text (its rows carry them), unsigned for a
-    // table its caller keeps to itself.
-    const uint32_t line_limit = limit_rows ? kMaxRowLimit - 1 : 65535;
+  // Stores n characters as line `counter`, cut into rows when asked; false
+  // when the text must stop (table.stopped says why).
+  auto store = [&](const char* characters, int n) -> bool {
+    // Line numbers stay within 16 bits for the working text, the ending
+    // empty line included (its rows carry them signed); a table its caller
+    // keeps to itself is bounded by memory alone.
+    const uint32_t line_limit = rows != nullptr ? kMaxRowLimit - 1 : UINT32_MAX - 3;
     if (counter + 1 > line_limit) {
       table.stopped = 2;
       return false;
-    }
-    if (limit_rows) {
-      int rows = count_line_rows(pending, pending_length);
-      // The empty line that ends the text needs a row too, and the entry at
-      // row_limit must still be a valid row number.
-      if (rows_used + rows + 2 > kMaxRowLimit) {
-        table.stopped = 2;
-        return false;
-      }
-      rows_used += rows;
     }
     if (!grow_table(table.lines, table.capacity, counter + 3)) {
       table.stopped = 1;
       return false;
     }
-    char* line = store_line(pending, pending_length);
+    char* line = store_line(characters, n);
     if (line == nullptr) {
       table.stopped = 1;
       return false;
     }
+    if (rows != nullptr) {
+      const int refused = append_rows(*rows, line, n, counter, false);
+      if (refused != 0) {
+        platform::pool_free(line);
+        table.stopped = refused;
+        return false;
+      }
+    }
     table.lines[counter] = line;
-    pending_length = 0;
     if (memory_below_quarter()) {
       // The line that crossed the threshold stays in the text.
       ++counter;
@@ -193,61 +266,74 @@ LineTable read_lines(platform::Stream* stream, const char* name, int show_progre
     return true;
   };
 
-  auto take = [&](const char* bytes, size_t got) {
-    for (size_t k = 0; k < got && !finished; ++k) {
-      char c = bytes[k];
-      pending[pending_length++] = c;
-      if (c == '\n' || pending_length == kMaxStoredLine) {
-        if (!flush()) finished = true;
+  // Splits characters into lines at their line feeds, a line that runs on
+  // past the end of them waiting in pending for the rest.
+  auto take = [&](const char* characters, size_t got) {
+    size_t at = 0;
+    while (at < got && !finished) {
+      // A line ends after its line feed, or when it has kMaxStoredLine
+      // characters.
+      const size_t room = static_cast<size_t>(kMaxStoredLine - pending_length);
+      const size_t span = got - at < room ? got - at : room;
+      const char* feed = static_cast<const char*>(std::memchr(characters + at, '\n', span));
+      const size_t n = feed != nullptr ? static_cast<size_t>(feed - (characters + at)) + 1 : span;
+      if (feed == nullptr && n < room) {
+        // The characters end inside the line.
+        std::memcpy(pending + pending_length, characters + at, n);
+        pending_length += static_cast<int>(n);
+        return;
       }
+      if (pending_length == 0) {
+        finished = !store(characters + at, static_cast<int>(n));
+      } else {
+        std::memcpy(pending + pending_length, characters + at, n);
+        finished = !store(pending, pending_length + static_cast<int>(n));
+        pending_length = 0;
+      }
+      at += n;
     }
   };
 
-  const bool convert = ok && utf8_file(stream, first, first_size, chunk);
+  // A UTF-8 file is converted into the character set on its way to the
+  // lines, in pieces that end at a line feed, so that no character is
+  // split; what follows the last line feed waits in carry for the next
+  // block.
+  const bool convert = ok && utf8_file(stream, read);
   table.from_utf8 = convert;
   const core::Charset set = current_charset();
-  bool prefetched = first != nullptr && ok;
-  // The converted pieces end at a line feed, so no character is split; what
-  // follows the last line feed waits for the next piece.
   std::string carry;
+  size_t got = ok ? read.got : 0;
   while (!finished) {
-    size_t got;
-    if (prefetched) {
-      std::memcpy(chunk, first, first_size);
-      got = first_size;
-      prefetched = false;
-    } else {
-      got = platform::read_stream(stream, chunk, kReadChunk);
-    }
     if (!convert) {
       if (got == 0) break;
-      take(chunk, got);
-      continue;
-    }
-    carry.append(chunk, got);
-    size_t cut = got == 0 ? carry.size() : carry.rfind('\n');
-    cut = cut == std::string::npos ? 0 : (got == 0 ? cut : cut + 1);
-    if (cut == 0 && carry.size() >= kMaxStoredLine) {
-      // A line longer than a stored line: cut before a character's lead byte.
-      cut = carry.size();
-      while (cut > 0 && (static_cast<uint8_t>(carry[cut - 1]) & 0xC0) == 0x80) --cut;
-      if (cut > 0 && static_cast<uint8_t>(carry[cut - 1]) >= 0xC0) --cut;
-    }
-    if (cut > 0) {
-      Utf8Conversion piece = convert_utf8(carry.data(), cut, set);
-      if (piece.converted) {
-        table.placeholders += piece.placeholders;
-        take(piece.bytes.data(), piece.bytes.size());
-      } else {
-        take(carry.data(), cut);
+      take(block, got);
+    } else {
+      carry.append(block, got);
+      size_t cut = got == 0 ? carry.size() : carry.rfind('\n');
+      cut = cut == std::string::npos ? 0 : (got == 0 ? cut : cut + 1);
+      if (cut == 0 && carry.size() >= kMaxStoredLine) {
+        // A line longer than a stored line: cut before a character's lead byte.
+        cut = carry.size();
+        while (cut > 0 && (static_cast<uint8_t>(carry[cut - 1]) & 0xC0) == 0x80) --cut;
+        if (cut > 0 && static_cast<uint8_t>(carry[cut - 1]) >= 0xC0) --cut;
       }
-      carry.erase(0, cut);
+      if (cut > 0) {
+        Utf8Conversion piece = convert_utf8(carry.data(), cut, set);
+        if (piece.converted) {
+          table.placeholders += piece.placeholders;
+          take(piece.bytes.data(), piece.bytes.size());
+        } else {
+          take(carry.data(), cut);
+        }
+        carry.erase(0, cut);
+      }
+      if (got == 0) break;
     }
-    if (got == 0) break;
+    if (!finished) got = read_block(stream, block, read.size);
   }
   if (!finished && pending_length > 0) {
     // The last line had no line feed.
-    if (!flush()) finished = true;
+    if (!store(pending, pending_length)) finished = true;
   }
   if (table.stopped != 0) {
     too_large_box();
@@ -260,22 +346,27 @@ LineTable read_lines(platform::Stream* stream, const char* name, int show_progre
 
   // An empty line always ends the text, so the views and the find have a
   // last line they never show and never run past. Its room was kept free
-  // by flush; only a table that never got created has none.
+  // by store; only a table that never got created has none.
   if (table.lines != nullptr && counter < table.capacity) {
     char* empty = static_cast<char*>(platform::pool_alloc(1));
     if (empty != nullptr) {
       empty[0] = '\0';
       table.lines[counter] = empty;
-      table.line_count = static_cast<uint16_t>(counter);
+      table.line_count = counter;
+      if (rows != nullptr && append_rows(*rows, empty, 0, counter, true) != 0) {
+        // No room for its row: the last line read becomes the ending line.
+        table.lines[counter] = nullptr;
+        platform::pool_free(empty);
+        table.line_count = counter > 1 ? counter - 1 : 1;
+      }
     } else {
       // No byte left for it: the last line read becomes the ending line.
-      table.line_count = static_cast<uint16_t>(counter > 1 ? counter - 1 : 1);
+      table.line_count = counter > 1 ? counter - 1 : 1;
       if (counter == 1) table.lines[1] = nullptr;
     }
   }
 
   devices::close_or_report(stream);
-  platform::pool_free(chunk);
   platform::pool_free(pending);
   if (saved != nullptr) ui::restore_region(saved);
   if (table.lines != nullptr && table.lines[1] == nullptr) {
@@ -288,10 +379,13 @@ LineTable read_lines(platform::Stream* stream, const char* name, int show_progre
 
 }  // namespace
 
-LineTable load_text_file(const char* name, int show_progress, bool limit_rows) {
+LineTable load_text_file(const char* name, int show_progress) {
   platform::Stream* stream = devices::open_or_report(name, "r");
   if (stream == nullptr) return LineTable{};
-  return read_lines(stream, name, show_progress, limit_rows);
+  ReadBlock read = first_block(stream);
+  LineTable table = read_lines(stream, name, show_progress, read, nullptr);
+  platform::pool_free(read.bytes);
+  return table;
 }
 
 int count_line_rows(const char* line, int n) {
@@ -361,41 +455,24 @@ bool build_rows() {
   b.row_limit = 1;
   remember_word_table();
   if (b.text_lines == nullptr) return true;
+  RowTable t;
   bool complete = true;
-  uint32_t next = 1;
   for (uint32_t line = 1; line <= b.line_count; ++line) {
     const char* text = b.text_lines[line];
-    int n = static_cast<int>(std::strlen(text));
-    uint32_t rows = static_cast<uint32_t>(count_line_rows(text, n));
-    // Room for this line's rows, the ending empty line's row and the entry
-    // at row_limit; row numbers stay below kMaxRowLimit.
-    uint32_t need = next + rows + (line < b.line_count ? 1u : 0u);
-    bool fits = need <= static_cast<uint32_t>(kMaxRowLimit) &&
-                grow_table(b.rows, b.row_capacity, next + rows + 2);
-    if (!fits && line < b.line_count) {
-      complete = false;
+    const bool ending = line == b.line_count;
+    if (append_rows(t, text, static_cast<int>(std::strlen(text)), line, ending) == 0) continue;
+    complete = false;
+    if (!ending) {
+      // The text ends before this line, with an empty line in its place.
       cut_text_short(static_cast<uint16_t>(line));
-      if (line > b.line_count) break;
-      text = b.text_lines[line];
-      n = 0;
-      rows = 1;
-      if (!grow_table(b.rows, b.row_capacity, next + 2)) break;
-    } else if (!fits) {
-      complete = false;
-      break;
+      if (line <= b.line_count) append_rows(t, b.text_lines[line], 0, line, true);
     }
-    cut_line(text, n, [&](int start, int length) {
-      Row& r = b.rows[next++];
-      r.text = text + start;
-      r.length = static_cast<int16_t>(length);
-      r.line = static_cast<int16_t>(line);
-    });
+    break;
   }
-  if (b.rows != nullptr && next < b.row_capacity) {
-    b.rows[next] = Row{b.text_lines[b.line_count] + std::strlen(b.text_lines[b.line_count]), 0,
-                       static_cast<int16_t>(b.line_count)};
-  }
-  b.row_limit = static_cast<uint16_t>(next);
+  close_rows(t, b.text_lines, b.line_count);
+  b.rows = t.rows;
+  b.row_capacity = t.capacity;
+  b.row_limit = static_cast<uint16_t>(t.next);
   return complete;
 }
 
@@ -434,37 +511,38 @@ int load_working_text() {
   // previous text as it was.
   platform::Stream* stream = devices::open_or_report(run.working_text_file, "r");
   if (stream == nullptr) return -1;
-  // The first piece is read before anything is released too: a name that
+  // The first block is read before anything is released too: a name that
   // opens but cannot be read (a directory, a failing device) is refused.
-  char* first = static_cast<char*>(platform::pool_alloc(kReadChunk));
-  size_t first_size = first ? platform::read_stream(stream, first, kReadChunk) : 0;
-  if (first == nullptr || (first_size == 0 && platform::stream_error(stream))) {
-    int error = first == nullptr ? 8 : platform::dos_error();
-    platform::pool_free(first);
+  ReadBlock read = first_block(stream);
+  if (read.bytes == nullptr || (read.got == 0 && platform::stream_error(stream))) {
+    int error = read.bytes == nullptr ? 8 : platform::dos_error();
+    platform::pool_free(read.bytes);
     devices::close_or_report(stream);
     devices::report_dos_error(error == 0 ? 30 : error);
     return -1;
   }
   release_text();
   spreadsheet::release_spreadsheet();
-  LineTable table = read_lines(stream, run.working_text_file, 1, true, first, first_size);
-  platform::pool_free(first);
-  if (table.lines == nullptr) {
+  remember_word_table();
+  RowTable rows;
+  LineTable table = read_lines(stream, run.working_text_file, 1, read, &rows);
+  platform::pool_free(read.bytes);
+  if (table.lines == nullptr || rows.next < 2) {
     // Not even one line could be stored: no text rather than half of one.
+    free_line_table(table);
+    platform::pool_free(rows.rows);
     run.working_text_file[0] = '\0';
     return -1;
   }
+  close_rows(rows, table.lines, table.line_count);
   TextBuffer& b = text_buffer();
   b.text_lines = table.lines;
   b.line_capacity = table.capacity;
-  b.line_count = table.line_count;
+  b.line_count = static_cast<uint16_t>(table.line_count);
+  b.rows = rows.rows;
+  b.row_capacity = rows.capacity;
+  b.row_limit = static_cast<uint16_t>(rows.next);
   b.from_utf8 = table.from_utf8;
-  if (!build_rows()) too_large_box();
-  if (b.row_limit < 2) {
-    release_text();
-    run.working_text_file[0] = '\0';
-    return -1;
-  }
   if (table.placeholders > 0) placeholder_box(table.placeholders);
   return 1;
 }

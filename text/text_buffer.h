@@ -41,11 +41,13 @@ struct WordPos {
 };
 
 // A table of stored lines numbered from 1, each a NUL-terminated string
-// counted against the memory pool. Entry 0 is unused.
+// counted against the memory pool. Entry 0 is unused. The working text's
+// lines stay within its 16-bit line numbers; a table read for its caller
+// (a dictionary) may hold more.
 struct LineTable {
   char** lines = nullptr;
   uint32_t capacity = 0;
-  uint16_t line_count = 1;
+  uint32_t line_count = 1;
   // Why the read ended early: 0 read to the end, 1 memory, 2 row numbers.
   int stopped = 0;
   // The file was UTF-8 and its characters were read in the character set;
@@ -80,17 +82,17 @@ inline const char* text_line(int line) { return text_buffer().text_lines[line]; 
 inline const Row& text_row(int row) { return text_buffer().rows[row]; }
 
 // Releases the current text and the spreadsheet, loads working_text_file
-// with the progress lines and cuts the rows. 1 when loaded, -1 when the file
-// could not be opened (nothing changed then).
+// with the progress lines, cutting each line into rows as it is stored; the
+// load stops before the rows pass kMaxRowLimit. 1 when loaded, -1 when the
+// file could not be opened (nothing changed then).
 int load_working_text();
-// Reads a file in text mode into a line table (see LineTable). With
-// show_progress the "Loading" lines are shown while it reads. limit_rows
-// stops the read before the rows of the lines would pass kMaxRowLimit (the
-// working text); the dictionary reader leaves it off. On failure to open the
-// table has no lines (lines null) and the error box has been shown. When the
-// read stops early the box has been shown and an empty line still ends the
-// table.
-LineTable load_text_file(const char* name, int show_progress, bool limit_rows = false);
+// Reads a file in text mode into a line table (see LineTable), a large
+// block at a time. With show_progress the "Loading" lines are shown while it
+// reads. The table's lines are bounded by memory alone (the dictionary
+// reader). On failure to open the table has no lines (lines null) and the
+// error box has been shown. When the read stops early the box has been shown
+// and an empty line still ends the table.
+LineTable load_text_file(const char* name, int show_progress);
 void free_line_table(LineTable& table);
 // Cuts text_lines into rows. False when the row table could not grow (the
 // text is then cut short at a line end, still ended by an empty line).
@@ -98,8 +100,7 @@ bool build_rows();
 // Frees the lines and rows; line_count and row_limit become 1.
 void release_text();
 
-// How many rows a line of n characters is cut into (the working text's row
-// budget while loading).
+// How many rows a line of n characters is cut into.
 int count_line_rows(const char* line, int n);
 // Calls emit(start, length) for each row of a line, in order.
 template <class Emit>
@@ -150,49 +151,58 @@ void show_hyphen_status();
 
 // ---------------------------------------------------------------- cutting
 
+// A row is closed as soon as it would reach its 80th character, before the
+// last word completed since it began; with no such word, just before the
+// separator it reached, or before the word it is in, or, when one word fills
+// the whole row, after that word. The cutting only looks at the characters
+// around each place a row may close: from the 80th character of the row back
+// to the last word completed, and past a word longer than a row to its end.
 template <class Emit>
 void cut_line(const char* line, int n, Emit emit) {
   if (n < 78) {
     emit(0, n);
     return;
   }
+  // The table is read through a plain pointer: this is the load's inner loop.
+  const uint16_t* const word_char = values().word_char;
+  auto word = [&](int i) { return word_char[static_cast<uint8_t>(line[i])] != 0; };
   int row_start = 0;
-  int column = 0;
-  int word_start = 0;
-  int last_completed = 0;
-  bool in_word = false;
-  for (int i = 0; i < n; ++i) {
-    bool word = is_word_char(static_cast<uint8_t>(line[i]));
-    if (!word && in_word) {
-      in_word = false;
-      last_completed = word_start;
-    } else if (word && !in_word) {
-      in_word = true;
-      word_start = i;
+  for (;;) {
+    const int i = row_start + 79;  // the row's 80th character
+    if (i >= n) break;
+    int cut = -1;
+    // The start of the word at i, if it is in one.
+    int word_begins = i;
+    if (word(i)) {
+      while (word_begins > row_start && word(word_begins - 1)) --word_begins;
     }
-    if (column > 78) {
-      int cut = -1;
-      if (last_completed > row_start) {
-        // Close the row before the last word completed so far.
-        cut = last_completed;
-      } else if (!in_word) {
+    // The last word completed before i, when it began after the row's start.
+    int j = word(i) ? word_begins - 1 : i;
+    while (j > row_start && !word(j)) --j;
+    if (j > row_start && word(j)) {
+      int completed = j;
+      while (completed > row_start && word(completed - 1)) --completed;
+      if (completed > row_start) cut = completed;
+    }
+    if (cut < 0) {
+      if (!word(i)) {
         // No word to cut before (a run of separators): close the row here,
         // which never splits a word because this character is none.
         cut = i;
-      } else if (word_start > row_start) {
+      } else if (word_begins > row_start) {
         // Inside a word that began in this row: the row ends before it.
-        cut = word_start;
-      }
-      // Otherwise one word fills the whole row; it stays whole and the row
-      // ends after it.
-      if (cut > row_start) {
-        emit(row_start, cut - row_start);
-        row_start = cut;
-        last_completed = row_start;
-        column = i - row_start;
+        cut = word_begins;
+      } else {
+        // One word fills the whole row; it stays whole and the row ends
+        // after it.
+        int after = i + 1;
+        while (after < n && word(after)) ++after;
+        if (after >= n) break;
+        cut = after;
       }
     }
-    ++column;
+    emit(row_start, cut - row_start);
+    row_start = cut;
   }
   emit(row_start, n - row_start);
 }

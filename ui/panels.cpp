@@ -142,10 +142,11 @@ void status_word(const char* word) {
   reverse_field(15, 35, shown, 30);
 }
 
-void status_total(uint16_t n) {
+void status_total(uint32_t n) {
   char digits[16];
-  std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(n));
-  put_text(digits, screen_offset(16, 36), 5);
+  const int length = std::snprintf(digits, sizeof digits, "%lu", static_cast<unsigned long>(n));
+  // Five cells, more when a large dictionary needs them.
+  put_text(digits, screen_offset(16, 36), length > 5 ? length : 5);
 }
 
 void status_message1(const char* text, int reverse) { message_line(18, text, reverse); }

@@ -16,7 +16,7 @@ void panel_phrase(const char* text);  // the next 32 characters from the phrase 
 void status_panel();
 void status_percent(int row, int column, int percent);
 void status_word(const char* word);
-void status_total(uint16_t n);
+void status_total(uint32_t n);
 void status_message1(const char* text, int reverse);
 void status_message2(const char* text, int reverse);
 

@@ -92,23 +92,23 @@ TEST_F(ValueSetTest, BuiltInSetsValueWordsOfTheirAlphabets) {
 }
 
 TEST_F(ValueSetTest, ApplyingASetReplacesTheCypherAndKeepsApostropheAndHyphenRules) {
-  text::values().char_value['#'] = 7;  // a hand assignment made before
-  text::values().word_char['#'] = 7;
+  text::values().char_value[static_cast<uint8_t>('#')] = 7;  // a hand assignment made before
+  text::values().word_char[static_cast<uint8_t>('#')] = 7;
   for (int hyphen : {0, 1}) {
     SCOPED_TRACE(hyphen);
     text::set_hyphen_mode(hyphen);
     cypher::apply_value_set(builtin("hebrew-standard"), Charset::hebrew);
     const text::ValueTables& t = text::values();
-    EXPECT_EQ(t.char_value['A'], 0) << "Latin letters are not of the set";
-    EXPECT_EQ(t.word_char['A'], 0);
-    EXPECT_EQ(t.char_value['#'], 0) << "hand assignments are cleared";
+    EXPECT_EQ(t.char_value[static_cast<uint8_t>('A')], 0) << "Latin letters are not of the set";
+    EXPECT_EQ(t.word_char[static_cast<uint8_t>('A')], 0);
+    EXPECT_EQ(t.char_value[static_cast<uint8_t>('#')], 0) << "hand assignments are cleared";
     EXPECT_EQ(t.char_value[128], 1) << "alef";
     EXPECT_EQ(t.char_value[138], 20) << "final kaf";
     EXPECT_EQ(t.char_value[154], 400) << "tav";
     EXPECT_NE(t.word_char[154], 0);
-    EXPECT_EQ(t.char_value['\''], 0);
-    EXPECT_EQ(t.word_char['\''], 1);
-    EXPECT_EQ(t.word_char['-'], hyphen);
+    EXPECT_EQ(t.char_value[static_cast<uint8_t>('\'')], 0);
+    EXPECT_EQ(t.word_char[static_cast<uint8_t>('\'')], 1);
+    EXPECT_EQ(t.word_char[static_cast<uint8_t>('-')], hyphen);
   }
   text::set_hyphen_mode(1);
 }
@@ -190,12 +190,12 @@ TEST_F(ValueSetTest, UsersSetFileGivesBothCasesAndAccentedLetters) {
   ASSERT_EQ(r.fault, cypher::SetFault::none);
   cypher::apply_value_set(r.set, Charset::latin);
   const text::ValueTables& t = text::values();
-  EXPECT_EQ(t.char_value['A'], 10);
-  EXPECT_EQ(t.char_value['a'], 11) << "its own line wins";
-  EXPECT_EQ(t.char_value['b'], 20) << "the other case";
+  EXPECT_EQ(t.char_value[static_cast<uint8_t>('A')], 10);
+  EXPECT_EQ(t.char_value[static_cast<uint8_t>('a')], 11) << "its own line wins";
+  EXPECT_EQ(t.char_value[static_cast<uint8_t>('b')], 20) << "the other case";
   EXPECT_EQ(t.char_value[0x84], 11) << "a umlaut takes a's value";
   EXPECT_EQ(t.char_value[0xE0], 1) << "code page 437 holds alpha";
-  EXPECT_EQ(t.char_value['C'], 0);
+  EXPECT_EQ(t.char_value[static_cast<uint8_t>('C')], 0);
   cypher::apply_value_set(r.set, Charset::greek);
   EXPECT_EQ(text::values().char_value[0x80], 1) << "capital alpha takes alpha's value";
   EXPECT_EQ(text::values().char_value[0xE1], 1) << "alpha with tonos";
@@ -240,13 +240,13 @@ TEST_F(ValueSetTest, TheChoiceIsKeptInTheOptionsAndACypherLoadEndsIt) {
   EXPECT_EQ(core::options().value_set, "hebrew-standard");
   EXPECT_GT(core::run_state().options_changed, before);
   EXPECT_EQ(cypher::cypher_label("Cypher = %ld"), "Value Set = hebrew-standard");
-  EXPECT_EQ(text::values().char_value['A'], 0);
+  EXPECT_EQ(text::values().char_value[static_cast<uint8_t>('A')], 0);
 
   // Loading a cypher goes back to its letters.
   ASSERT_EQ(cypher::load_cypher(2), 0);
   EXPECT_EQ(cypher::current_value_set(), nullptr);
   EXPECT_EQ(core::options().value_set, "");
-  EXPECT_EQ(text::values().char_value['A'], 1);
+  EXPECT_EQ(text::values().char_value[static_cast<uint8_t>('A')], 1);
   EXPECT_EQ(text::values().char_value[128], 0);
   EXPECT_EQ(cypher::cypher_label("Cypher = %ld"), "Cypher = 2");
 
@@ -261,14 +261,27 @@ TEST_F(ValueSetTest, TheChoiceIsKeptInTheOptionsAndACypherLoadEndsIt) {
   cypher::use_value_set(builtin("hebrew-standard"));
   EXPECT_EQ(cypher::previous_cypher(), 0);
   EXPECT_EQ(cypher::current_value_set(), nullptr);
-  EXPECT_EQ(text::values().char_value['A'], 1);
+  EXPECT_EQ(text::values().char_value[static_cast<uint8_t>('A')], 1);
+}
+
+TEST_F(ValueSetTest, HandAssignmentsCountOnTopOfASet) {
+  core::options().charset = Charset::hebrew;
+  cypher::use_value_set(builtin("hebrew-standard"));
+  // By code: 58 (the colon, as sof pasuq is read) = 5, confirmed.
+  platform::headless_push_keys({ui::key::DOWN, ui::key::ENTER, '5', '8', ui::key::ENTER, '5', ui::key::ENTER,
+                                ui::key::ENTER, ui::key::ESC, ui::key::ESC});
+  cypher::set_char_value();
+  EXPECT_EQ(text::values().char_value[static_cast<uint8_t>(':')], 5);
+  EXPECT_EQ(text::values().char_value[0x80], 1) << "the set's letters stay";
+  EXPECT_EQ(core::options().value_set, "hebrew-standard");
+  EXPECT_EQ(total("בראשית:", Charset::hebrew), 918u);
 }
 
 TEST_F(ValueSetTest, StartUpRestoresTheSetOrSaysWhyNot) {
   session.write_file("ZEPHRAN/MINE.VAL", "A 5\nB 1000\n");
   cypher::restore_value_set("english-ordinal", false);
   EXPECT_EQ(core::options().value_set, "english-ordinal");
-  EXPECT_EQ(text::values().char_value['B'], 2);
+  EXPECT_EQ(text::values().char_value[static_cast<uint8_t>('B')], 2);
 
   cypher::forget_value_set();
   cypher::apply_letter_values(cypher::cypher_state().letter_values);
@@ -278,7 +291,7 @@ TEST_F(ValueSetTest, StartUpRestoresTheSetOrSaysWhyNot) {
   EXPECT_TRUE(shots()[0].has("Line 2: Value Over 999")) << shots()[0].dump();
   EXPECT_TRUE(shots()[0].has("The Value Set is Not Used"));
   EXPECT_EQ(core::options().value_set, "");
-  EXPECT_EQ(text::values().char_value['B'], 20) << "the built-in cypher's B";
+  EXPECT_EQ(text::values().char_value[static_cast<uint8_t>('B')], 20) << "the built-in cypher's B";
 
   cypher::restore_value_set("GONE", true);  // a first start shows nothing
   EXPECT_EQ(shots().size(), 1u);
@@ -320,7 +333,27 @@ TEST_F(ValueSetTest, SelectAValueSetFromTheCypherMenu) {
   cypher::select_value_set_dialog();
   EXPECT_TRUE(shots().back().has("Cypher Number = 6")) << shots().back().dump();
   EXPECT_EQ(core::options().value_set, "");
-  EXPECT_EQ(text::values().char_value['A'], 1);
+  EXPECT_EQ(text::values().char_value[static_cast<uint8_t>('A')], 1);
+}
+
+TEST_F(ValueSetTest, ShowCurrentCypherPagesThroughALongSet) {
+  std::string file;
+  for (char c = 'A'; c <= 'Z'; ++c) file += std::string(1, c) + " " + std::to_string(c - 'A' + 1) + "\n";
+  for (char c = '0'; c <= '8'; ++c) file += std::string(1, c) + " " + std::to_string(100 + c - '0') + "\n";
+  const cypher::SetRead r = cypher::parse_value_set(file, "LONG");
+  ASSERT_EQ(r.fault, cypher::SetFault::none);
+  cypher::use_value_set(r.set);
+  platform::headless_push_keys({SHOT, ui::key::ENTER, SHOT, ui::key::ENTER});
+  cypher::show_current_cypher();
+  ASSERT_EQ(shots().size(), 2u);
+  EXPECT_EQ(shots()[0].text(19, 11, 55), centred55("Press Any Key for More")) << shots()[0].dump();
+  EXPECT_EQ(shots()[0].text(12, 14, 9), "[A = 001]");
+  EXPECT_EQ(shots()[0].text(17, 54, 9), "[3 = 103]") << "the thirtieth entry";
+  EXPECT_EQ(shots()[1].text(12, 14, 9), "[4 = 104]") << shots()[1].dump();
+  EXPECT_EQ(shots()[1].text(16, 14, 9), "[8 = 108]");
+  EXPECT_EQ(shots()[1].text(17, 14, 9), "         ") << "the rest of the page is blank";
+  EXPECT_EQ(shots()[1].text(19, 11, 55), centred55("Press Any Key to Return"));
+  EXPECT_EQ(platform::headless_keys_left(), 0u);
 }
 
 TEST_F(ValueSetTest, ASetWithoutLettersInTheCharacterSetIsUsedWithANote) {
@@ -345,7 +378,7 @@ TEST_F(ValueSetTest, AUsersFileFromTheHomeDirectory) {
   EXPECT_TRUE(shots()[0].has("Line 2: Not a Character and a Value")) << shots()[0].dump();
   EXPECT_TRUE(shots()[1].has("Value Set = MINE.VAL")) << shots()[1].dump();
   EXPECT_EQ(core::options().value_set, "MINE");
-  EXPECT_EQ(text::values().char_value['a'], 100);
+  EXPECT_EQ(text::values().char_value[static_cast<uint8_t>('a')], 100);
   EXPECT_EQ(platform::headless_keys_left(), 0u);
 }
 

@@ -114,7 +114,7 @@ TEST(LetterOrder, MergeAndListingHeadingsFollowTheLetterOrder) {
   EXPECT_EQ(keys.primary[0xE1], static_cast<uint8_t>(codes(U"Α", g)[0]));
   core::options().charset = Charset::latin;
   EXPECT_EQ(dictionary::sort_keys().primary[0x82], 0x82) << "Latin keeps its byte order: e acute stays";
-  EXPECT_EQ(dictionary::sort_keys().primary['a'], 'A');
+  EXPECT_EQ(dictionary::sort_keys().primary[static_cast<uint8_t>('a')], 'A');
 }
 
 }  // namespace

@@ -150,28 +150,14 @@ TEST(Merge, FailuresLeaveTheOldDictionaryWhole) {
       {"the dictionary is too large to read whole",
        [](DictSession& s) {
          std::string big;
-         for (int i = 0; i < 65540; ++i) big += "w\r\n";
+         for (int i = 0; i < 5000; ++i) big += "w\r\n";
          s.write_file("DIC/WORDS.DIC", big);
+         // Memory falls below a quarter of its start-up figure while the
+         // dictionary is read.
+         core::run_state().memory_baseline = static_cast<uint32_t>(platform::pool_available());
+         platform::set_pool_budget(platform::pool_used() + 200000);
        },
        1, nullptr},
-      {"the text has more words than the list counts",
-       [](DictSession& s) {
-         std::string many;
-         for (int i = 0; i < 65536; ++i) many += (i % 16 == 15) ? "a\r\n" : "a ";
-         s.load_text(many);
-       },
-       1, "Process Exceeds Availiable Memory!"},
-      {"the merged list would not load again",
-       [](DictSession& s) {
-         std::string full;
-         for (int i = 0; i < 65534; ++i) {
-           std::string w = "w";
-           for (int n = i; n > 0; n /= 26) w += static_cast<char>('a' + n % 26);
-           full += w + "\r\n";
-         }
-         s.write_file("DIC/WORDS.DIC", full);
-       },
-       1, "Process Exceeds Availiable Memory!"},
   };
   for (const Case& c : cases) {
     DictSession session;
@@ -192,6 +178,33 @@ TEST(Merge, FailuresLeaveTheOldDictionaryWhole) {
     }
     EXPECT_FALSE(snapshot_shows(18, "Merge Completed")) << c.name;
   }
+}
+
+// The word list and the dictionary's lines are not bound to 16 bits: a text
+// of more distinct words than that merges into a dictionary that loads whole
+// again.
+TEST(Merge, MoreWordsThanSixteenBitsCount) {
+  DictSession session;
+  auto word = [](int i) {
+    std::string w = "w";
+    for (int n = i; n > 0; n /= 26) w += static_cast<char>('a' + n % 26);
+    return w;
+  };
+  std::string text;
+  for (int i = 0; i < 70000; ++i) text += word(i) + (i % 12 == 11 ? "\r\n" : " ");
+  std::vector<std::string> old;
+  for (int i = 0; i < 1000; ++i) old.push_back("x" + word(i));
+  session.write_file("DIC/WORDS.DIC", dos_lines(old));
+  session.load_text(text);
+  platform::headless_push_keys({F7, ' '});
+  ASSERT_EQ(session.merge("WORDS.DIC"), 0);
+  EXPECT_TRUE(snapshot_shows(18, "Merge Completed"));
+  EXPECT_TRUE(snapshot_shows(16, "Total Words = 71000 "));
+  EXPECT_EQ(dictionary::load_dictionary("C:\\DIC\\WORDS.DIC"), 1);
+  EXPECT_EQ(dictionary::dictionary_state().valued_lines, 71000u);
+  EXPECT_EQ(dictionary::dictionary_state().table.line_count, 71001u);
+  dictionary::release_dictionary();
+  EXPECT_EQ(platform::headless_keys_left(), 0u);
 }
 
 TEST(Merge, NamesNearTheWorkFilesOwn) {

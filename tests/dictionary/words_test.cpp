@@ -67,7 +67,7 @@ struct Lines {
     static char empty[] = "";
     table.push_back(empty);  // the ending empty line
   }
-  uint16_t count() const { return static_cast<uint16_t>(table.size() - 1); }
+  uint32_t count() const { return static_cast<uint32_t>(table.size() - 1); }
 };
 
 std::vector<std::string> words_of(const dictionary::WordList& list) {
@@ -126,14 +126,7 @@ void expect_memory_refusal(const std::vector<std::string>& text) {
   EXPECT_EQ(platform::headless_keys_left(), 0u);
 }
 
-TEST(CollectWords, RefusesWhatItCannotCount) {
-  {
-    DictSession session;
-    // One word more than the 16-bit count holds.
-    std::string many;
-    for (int i = 0; i < 65536; ++i) many += "a ";
-    expect_memory_refusal({many});
-  }
+TEST(CollectWords, RefusesOnlyWhenMemoryIsShort) {
   {
     DictSession session;
     // The list grows 128 entries at a time; the pool cannot give the second step.
@@ -155,12 +148,12 @@ TEST(CollectWords, RefusesWhatItCannotCount) {
   }
   {
     DictSession session;
-    // Exactly as many words as the count holds is fine.
+    // More words than 16 bits count are all taken.
     std::string many;
-    for (int i = 0; i < 65535; ++i) many += "a ";
+    for (int i = 0; i < 70000; ++i) many += "a ";
     Lines lines({many});
     dictionary::WordList list = dictionary::collect_words(lines.table.data(), lines.count());
-    EXPECT_EQ(list.count, 65535);
+    EXPECT_EQ(list.count, 70000u);
     dictionary::release_word_list(list);
   }
 }

@@ -4,7 +4,8 @@
 // in Line View, pointed or not; the exact search for 2701 over Genesis finds
 // that verse's seven words; the range search over Genesis reports the same
 // phrases whether the text is UTF-8 or code page 862; a Greek verse with
-// and without its accents totals the same under Isopsephy.
+// and without its accents totals the same under Isopsephy; a Greek word list
+// prints alpha to omega, each word once whatever its letter case.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -246,6 +248,60 @@ TEST(RealTextE2E, GreekVerseWithAndWithoutAccentsUnderIsopsephy) {
   EXPECT_TRUE(pane.wait_status("[00001][00006274]")) << pane.screen();
   pane.keys("Down");
   EXPECT_TRUE(pane.wait_status("[00002][00006274]")) << pane.screen();
+}
+
+TEST(RealTextE2E, GreekWordListPrintedAlphaToOmega) {
+  const std::string why = missing(kGreekSource);
+  if (!why.empty()) GTEST_SKIP() << why;
+  if (capture("command -v iconv").empty()) GTEST_SKIP() << "iconv is not installed";
+  RealTextPane pane("realtext-list");
+  ASSERT_TRUE(pane.copy_demo_drive()) << "the demo drive is not built";
+  write_file(pane.home() / "ZEPHRAN.OPT", "charset=greek\nvalues=greek\n");
+  // John 1:1-2: "En" starts verse 1 with a capital and comes again small.
+  write_file(pane.home() / "TEXT" / "ZJOHN.TXT", bible_text("John 1:1-2"));
+  const fs::path paper = pane.dir() / "paper.prn";
+  ASSERT_TRUE(pane.start_zepword("ZEPTALK 1.11", {{"ZEPHRAN_LPT1", paper.string()}}))
+      << "zepword not built or tmux missing";
+  pane.open_last_text("ZJOHN.TXT");
+  if (HasFatalFailure()) return;
+  pane.keys("Escape");
+  ASSERT_TRUE(pane.wait_for("Display Current Text")) << pane.screen();
+  // Zephran menu, Print Current Text, the lexical listing to LPT1.
+  for (int i = 0; i < 3; ++i) pane.keys("Right");
+  ASSERT_TRUE(pane.wait_for("Print Current Text")) << pane.screen();
+  pane.keys("Down");
+  pane.keys("Down");
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("Press any Key to Continue...")) << pane.screen();
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("ZEPHRAN DICTIONARY OPTIONS")) << pane.screen();
+  pane.keys("Enter");
+  std::string printed;
+  for (int i = 0; i < 300 && printed.find("Page 1") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    printed = read_host_file(paper);
+  }
+  ASSERT_NE(printed.find("Page 1"), std::string::npos) << pane.screen();
+
+  // The page in code page 737, read as UTF-8: the headings are the capitals
+  // alpha to omega (the capital "En" under epsilon, not before alpha), each
+  // word once with its Isopsephy value.
+  const std::string page = capture("iconv -f CP737 -t UTF-8 " + shell_quote(paper.string()));
+  EXPECT_NE(page.find("Value Set = greek"), std::string::npos) << page;
+  std::string headings;
+  const std::regex heading("^ {18}(\\S+) {18}\\| \\|$");
+  std::istringstream lines(page);
+  std::string line;
+  while (std::getline(lines, line)) {
+    line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());  // the printer's line feeds
+    std::smatch m;
+    if (std::regex_match(line, m, heading)) headings += m[1].str();
+  }
+  EXPECT_EQ(headings, "ΑΕΗΘΚΛΟΠΤ") << page;
+  for (const char* entry : {"αρχη                              709", "Εν                                 55",
+                            "θεος                              284", "ουτος                            1040"})
+    EXPECT_NE(page.find(entry), std::string::npos) << entry << "\n" << page;
+  EXPECT_EQ(page.find("εν    "), std::string::npos) << "the small form is the same word";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cypher/value_sets.h"
 #include "search/search.h"
 #include "literal_walk.h"
 #include "search_fixture.h"
@@ -303,6 +304,22 @@ TEST(PhraseReport, CypherChangedDuringAPauseStartsANewHeader) {
             crlf(header_for(3) + entry("(1) - [1]", "a b\n") + header_for(3, 7) + entry("(2) - [1]", "c\n")));
 }
 
+TEST(PhraseReport, AValueSetNamedInTheHeaderAndGivenUpDuringAPause) {
+  // English Ordinal gives the letters the values they have here, so only
+  // the header tells them apart: giving the set up (F8) with the cypher
+  // number unchanged still starts a new header.
+  PausedSession s(1);
+  s.load("a b c\n");
+  cypher::use_value_set(*cypher::find_builtin_value_set("english-ordinal"));
+  ui::key_state().actions.select_cypher = [] { cypher::forget_value_set(); };
+  EXPECT_EQ(run_search(3, 3, to_file("S") + std::vector<int>{key::F8, key::ENTER, key::ENTER}), 2);
+  const std::string line = "Phrase Value = 3     Value Set = english-ordinal    Text = T.TXT";
+  EXPECT_EQ(s.read_file("PHR/S.PHR"), crlf(header(std::string(38 - line.size() / 2, ' ') + line) +
+                                          entry("(1) - [1]", "a b\n") + header_for(3) +
+                                          entry("(2) - [1]", "c\n")));
+  core::options() = core::Options{};
+}
+
 TEST(PhraseReport, FailedWrites) {
   struct Case {
     const char* name;
@@ -466,8 +483,13 @@ TEST(PhraseReport, ClosingPanelShowsTheLastWindow) {
     const char* name;
     std::string text;
     int first, last;
+    uint16_t q_value = 17;  // above 32767 the word q counts as negative
   };
   const std::vector<Case> cases = {
+      {"a word that counts as negative", "a q b\nc q\nd\n", 1, 4, 40000},
+      {"a negative word last", "a b c\nq\n", 3, 3, 40000},
+      {"one value, the last word alone above it", "c b a\nzz\n\n", 7, 7},
+      {"one value, no phrase", "zz yy\nxx\n", 3, 3},
       {"the last word alone is below the value", "a b c\nd e\n\nf g h\n", 1, 3},
       {"the last word alone is above the value", "a b\n\nzz\n", 2, 5},
       {"empty lines after the last word", "c b a\nb\n\n\n\n", 4, 4},
@@ -490,11 +512,17 @@ TEST(PhraseReport, ClosingPanelShowsTheLastWindow) {
     }
     t += "a\n";
     const int first = 1 + static_cast<int>(rng() % 60);
-    all.push_back({"made up", t, first, first + static_cast<int>(rng() % 20)});
+    // One value a third of the time (the exact search), some with q
+    // counting as negative.
+    const int last = k % 3 == 0 ? first : first + static_cast<int>(rng() % 20);
+    all.push_back({"made up", t + (k % 5 == 0 ? "q a\n" : ""), first, last,
+                   static_cast<uint16_t>(k % 5 == 0 ? 40000 : 17)});
   }
   for (const Case& c : all) {
     SCOPED_TRACE(c.name + (": " + c.text));
     SearchSession s;
+    text::values().char_value['q'] = text::values().char_value['Q'] = c.q_value;
+    text::values().word_char['q'] = text::values().word_char['Q'] = c.q_value;
     s.load(c.text);
     const literal_walk::Outcome expected =
         literal_walk::run(c.first, c.last, [] { return 6L; }, "T.TXT");

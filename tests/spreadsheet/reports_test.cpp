@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/run_state.h"
+#include "cypher/value_sets.h"
 #include "sheet_fixture.h"
 #include "support/session.h"
 #include "ui/keys.h"
@@ -86,6 +87,20 @@ TEST(SpreadsheetFileSave, BuildCypherIsQuoted) {
   platform::headless_push_keys({key::ENTER, ' '});
   EXPECT_EQ(spreadsheet::file_spreadsheet(), 0);
   EXPECT_EQ(session.read_file("C.SPD").substr(0, 30), "Cypher = 1234  Cycle = 3 5 \r\n\r");
+}
+
+// The value set in force at the build is named instead of the cypher, even
+// after it has been given up.
+TEST(SpreadsheetFileSave, BuildValueSetIsNamed) {
+  SheetSession session;
+  cypher::use_value_set(*cypher::find_builtin_value_set("english-ordinal"));
+  ASSERT_EQ(build("ab cd"), 0);
+  cypher::forget_value_set();
+  platform::headless_type("s");
+  platform::headless_push_keys({key::ENTER, ' '});
+  EXPECT_EQ(spreadsheet::file_spreadsheet(), 0);
+  EXPECT_EQ(session.read_file("S.SPD"), crlf("Value Set = english-ordinal\n\nab  cd\n3   7   \n\n  10  \n\n"));
+  core::options() = core::Options{};
 }
 
 // A disk that fills up half-way: the DOS error box, no "saved" prompt.

@@ -3,7 +3,9 @@
 // order of its hits, the help boxes and reopening from the Display menu.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "sheet_fixture.h"
@@ -191,6 +193,37 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"sums_that_wrapped_to_zero", {'F', '6', '5', '5', '3', '6', key::ENTER},
                  {"[0002] [0006]", "[0002] [0018]"}}),
     [](const ::testing::TestParamInfo<FindCase>& info) { return std::string(info.param.name); });
+
+// On a large sheet the hits come in the order of the walk over the triangle
+// column by column (starting word from the last, each from the longest
+// phrase down), whatever order the triangle is read in, and carry the
+// cell's place. A word worth 65000 makes the sums wrap, so that one starting
+// word reaches a number more than once.
+TEST(Viewer, FindOnALargeSheetKeepsTheColumnOrder) {
+  SheetSession session;
+  text::values().char_value['q'] = 65000;
+  text::values().word_char['q'] = 1;
+  std::mt19937 random(1801);
+  const char* words[] = {"a", "be", "cat", "dog", "ox", "emu", "z", "hello", "q"};
+  std::string passage;
+  for (int i = 0; i < 1500; ++i) passage += std::string(words[random() % 9]) + " ";
+  ASSERT_EQ(build(passage), 0);
+  const spreadsheet::Spreadsheet& s = spreadsheet::sheet();
+  const int32_t n = s.word_count, W = s.cell_width;
+  for (uint16_t number : {spreadsheet::cell(1, 0), spreadsheet::cell(7, 100), spreadsheet::cell(300, 5),
+                          static_cast<uint16_t>(3), static_cast<uint16_t>(65000)}) {
+    SCOPED_TRACE(number);
+    std::vector<std::tuple<int, int, int32_t>> expected;
+    for (int32_t c = n; c >= 0; --c)
+      for (int32_t r = n - c; r >= 1; --r)
+        if (spreadsheet::cell(r, c) == number) expected.emplace_back(r + 1, c, (r - 1) * (W / 2) + c * W);
+    ASSERT_TRUE(spreadsheet::collect_hits(number));
+    std::vector<std::tuple<int, int, int32_t>> found;
+    for (const spreadsheet::SearchHit& h : viewer_state().hits) found.emplace_back(h.line, h.start_word, h.column);
+    EXPECT_TRUE(found == expected) << found.size() << " hits, " << expected.size() << " expected";
+  }
+  spreadsheet::clear_hits();
+}
 
 TEST(Viewer, LastHitThenAskForASearch) {
   SheetSession session;

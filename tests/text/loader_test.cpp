@@ -294,16 +294,15 @@ TEST(SelectTextFile, NextSelectionStartsWhereTheLastEnded) {
 
 namespace {
 
-// A table read for its caller (a dictionary) only has to keep its line
-// count within 16 bits; the working text also keeps its rows' signed line
-// numbers, so it stops much sooner.
+// A table read for its caller (a dictionary) is bounded by memory alone; the
+// working text keeps its rows' signed line numbers and stops much sooner.
 TEST(TextLoader, LineCountLimitsOfATableOfItsOwn) {
   struct LimitCase {
     int lines;
-    uint16_t line_count;
+    uint32_t line_count;
     bool box;
   };
-  const LimitCase cases[] = {{40000, 40001, false}, {70000, 65535, true}};
+  const LimitCase cases[] = {{40000, 40001, false}, {70000, 70001, false}};
   for (const LimitCase& c : cases) {
     SCOPED_TRACE(c.lines);
     TextSession s;

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "text_fixture.h"
@@ -77,6 +78,70 @@ TEST(RowCutting, StoryExampleRowLengths) {
 }
 
 bool word_char(char c) { return text::is_word_char(static_cast<uint8_t>(c)); }
+
+// The cutting as a walk over every character of the line, keeping the row's
+// column, the current word's start and the last completed word's start: the
+// reference the cutting is checked against.
+template <class Emit>
+void reference_cut(const char* line, int n, Emit emit) {
+  if (n < 78) {
+    emit(0, n);
+    return;
+  }
+  int row_start = 0, column = 0, word_start = 0, last_completed = 0;
+  bool in_word = false;
+  for (int i = 0; i < n; ++i) {
+    const bool word = word_char(line[i]);
+    if (!word && in_word) {
+      in_word = false;
+      last_completed = word_start;
+    } else if (word && !in_word) {
+      in_word = true;
+      word_start = i;
+    }
+    if (column > 78) {
+      int cut = -1;
+      if (last_completed > row_start) cut = last_completed;
+      else if (!in_word) cut = i;
+      else if (word_start > row_start) cut = word_start;
+      if (cut > row_start) {
+        emit(row_start, cut - row_start);
+        row_start = cut;
+        last_completed = row_start;
+        column = i - row_start;
+      }
+    }
+    ++column;
+  }
+  emit(row_start, n - row_start);
+}
+
+std::vector<std::pair<int, int>> cuts(const std::string& line, bool reference) {
+  std::vector<std::pair<int, int>> rows;
+  auto keep = [&](int start, int length) { rows.emplace_back(start, length); };
+  if (reference) reference_cut(line.c_str(), static_cast<int>(line.size()), keep);
+  else text::cut_line(line.c_str(), static_cast<int>(line.size()), keep);
+  return rows;
+}
+
+// Random lines of every kind of piece, under both hyphen modes: the cutting
+// gives the rows of the walk over every character.
+TEST(RowCutting, SameRowsAsTheCharacterWalk) {
+  std::mt19937 random(4302);
+  const std::string pieces[] = {"a", "word", "-", "=", " ", "don't", "xxxxxxxxxxxxxxxxxxxx", ".....",
+                                std::string(79, 'q'), std::string(78, 'r'), std::string(80, ','), "  "};
+  for (int hyphen : {1, 0}) {
+    text_testing::plain_letter_values();
+    text::set_hyphen_mode(hyphen);
+    for (int trial = 0; trial < 20000; ++trial) {
+      std::string line;
+      const int target = static_cast<int>(random() % (trial % 10 == 0 ? 2000 : 400));
+      while (static_cast<int>(line.size()) < target) line += pieces[random() % 12];
+      if (trial % 3 == 0 && !line.empty()) line.resize(random() % line.size());
+      ASSERT_EQ(cuts(line, false), cuts(line, true)) << line;
+    }
+  }
+}
 
 // Random lines of words, separators and runs of either: the rows cover the
 // line in order, none ends inside a word, and none is longer than 79
@@ -156,6 +221,100 @@ TEST(RowCutting, WordTableChangeThatKeepsBoundariesLeavesRows) {
   text::set_hyphen_mode(0);
   EXPECT_FALSE(text::rows_rebuilt());
   EXPECT_EQ(text::text_buffer().rows, rows);
+}
+
+// The rows a load cuts as it stores each line, against the rows of the
+// stored lines cut one by one afterwards: the text read in text mode, split
+// at line feeds and after 16383 characters, control codes made blanks, each
+// line cut by the character walk, and the text ended by an empty line.
+struct ReferenceRow {
+  int line, start, length;
+  bool operator==(const ReferenceRow&) const = default;
+};
+
+std::vector<ReferenceRow> reference_rows(const std::string& bytes) {
+  std::vector<std::string> lines(1);
+  for (char c : bytes) {
+    if (c == '\r') continue;
+    if (c == '\x1a') break;
+    lines.back() += static_cast<uint8_t>(c) < 32 ? ' ' : c;
+    if (c == '\n' || lines.back().size() == static_cast<size_t>(text::kMaxStoredLine)) lines.emplace_back();
+  }
+  if (!lines.back().empty()) lines.emplace_back();  // the last line had no line feed
+  std::vector<ReferenceRow> rows;
+  for (size_t l = 0; l < lines.size(); ++l) {
+    const std::string& line = lines[l];
+    reference_cut(line.c_str(), static_cast<int>(line.size()), [&](int start, int length) {
+      rows.push_back({static_cast<int>(l + 1), start, length});
+    });
+  }
+  return rows;
+}
+
+std::vector<ReferenceRow> loaded_rows() {
+  std::vector<ReferenceRow> rows;
+  const text::TextBuffer& b = text::text_buffer();
+  for (int r = 1; r < b.row_limit; ++r) {
+    const text::Row& w = b.rows[r];
+    rows.push_back({w.line, static_cast<int>(w.text - b.text_lines[w.line]), w.length});
+  }
+  return rows;
+}
+
+TEST(RowCutting, LoadCutsAsTheStoredLinesAreCut) {
+  // Every kind of line, in one text that is read in more than one block:
+  // the long filler words put the kinds across the block boundaries.
+  const std::string kinds[] = {
+      "",
+      "a short line",
+      std::string(77, 'x'),
+      std::string(78, 'x'),
+      std::string(79, 'x'),
+      repeat("abcd ", 15) + "abcd",
+      "In the beginning was the word and the word was with the number and the number was the word",
+      std::string(100, '='),
+      std::string(90, '=') + " and more",
+      "word" + std::string(200, '.'),
+      std::string(100, 'a') + " " + std::string(100, 'b'),
+      std::string(40, 'a') + " " + std::string(50, 'b'),
+      "tabs\tand\tcontrol\x01codes\x7f here",
+      "carriage\r returns\r\r inside",
+      repeat("well-known don't ", 30),
+      std::string(16383, 'q'),
+      std::string(16383, 'w') + "tail and more words after it",
+      std::string(20000, 'e') + " " + repeat("end of it ", 20),
+      "   ",
+  };
+  text_testing::plain_letter_values();
+  std::string bytes;
+  int filler = 0;
+  while (bytes.size() < (5u << 19)) {
+    for (const std::string& k : kinds) bytes += k + (filler % 3 == 0 ? "\r\n" : "\n");
+    bytes += std::string(9000 + 977 * (filler++ % 7), 'z') + "\n";
+  }
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"every kind of line, across blocks", bytes},
+      {"the last line without a line feed", bytes + std::string(150, 'y') + " tail"},
+      {"a Ctrl-Z ends the text", bytes.substr(0, 700000) + "\x1a" + "never read\n"},
+      {"one line without a line feed", std::string(100, 'a') + " " + std::string(100, 'b')},
+      {"an empty file", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextSession s;
+    s.load(c.bytes);
+    const std::vector<ReferenceRow> expected = reference_rows(c.bytes);
+    EXPECT_TRUE(loaded_rows() == expected);
+    EXPECT_EQ(text::text_buffer().row_limit, expected.size() + 1);
+    EXPECT_EQ(text::text_row(text::text_buffer().row_limit).length, 0);
+    // Cutting the stored lines again gives the same rows.
+    text::build_rows();
+    EXPECT_TRUE(loaded_rows() == expected);
+  }
 }
 
 }  // namespace
