@@ -206,13 +206,23 @@ HostOutput* open_host_output(const std::string& path, std::string& error) {
                         name + ".XXXXXX";
   std::vector<char> temp(scratch.begin(), scratch.end());
   temp.push_back('\0');
+  // The ending signals wait while the scratch file is made and its removal
+  // is armed, so no signal can end the run between the two and leave it.
+  sigset_t ending, before;
+  sigemptyset(&ending);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) sigaddset(&ending, sig);
+  sigprocmask(SIG_BLOCK, &ending, &before);
   const int fd = mkstemp(temp.data());
   if (fd < 0) {
-    error = reason(errno);
-    if (errno == ENOENT) error = "No such directory " + dir;
+    const int failure = errno;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    error = reason(failure);
+    if (failure == ENOENT) error = "No such directory " + dir;
     delete out;
     return nullptr;
   }
+  watch_scratch(temp.data());
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   // A new file's usual permissions (mkstemp makes it private).
   const mode_t mask = umask(0);
   umask(mask);
@@ -220,7 +230,6 @@ HostOutput* open_host_output(const std::string& path, std::string& error) {
   out->fd = fd;
   out->path = path;
   out->scratch = temp.data();
-  watch_scratch(out->scratch);
   return out;
 }
 
