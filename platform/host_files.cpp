@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/internal.h"
@@ -95,6 +97,26 @@ bool read_host_input(const std::string& path, bool text_mode, std::string& bytes
   return ok;
 }
 
+// Room for a piece of output, left uninitialised: its pages are only
+// touched (and so only made) as output fills them, which keeps the start of
+// a run with little output short.
+struct Piece {
+  std::unique_ptr<char[]> bytes;
+  size_t room = 0;
+  explicit Piece(size_t n) : bytes(new char[n]), room(n) {}
+  char* data() { return bytes.get(); }
+  size_t size() const { return room; }
+  // Room for n bytes; what it held is not kept.
+  void resize(size_t n) {
+    bytes.reset(new char[n]);
+    room = n;
+  }
+  void swap(Piece& other) {
+    bytes.swap(other.bytes);
+    std::swap(room, other.room);
+  }
+};
+
 // The output is gathered in pieces of 8 MB; a full piece is written
 // from a second thread while the next one fills, so that computing and
 // writing overlap.
@@ -105,7 +127,7 @@ struct HostOutput {
   std::string path;     // the file asked for
   std::string scratch;  // where it is written until the end
   std::string failure;  // the first write failure
-  std::vector<char> filling = std::vector<char>(kPiece), writing = std::vector<char>(kPiece);
+  Piece filling{kPiece}, writing{kPiece};
   size_t used = 0;
   size_t writing_size = 0;
   std::thread behind;
