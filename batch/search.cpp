@@ -4,6 +4,7 @@
 // file), or as one csv or json record a phrase.
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,6 +58,16 @@ PhraseOutput::PhraseOutput(const Options& options, Output& output, Progress& pro
     : o_(options), out_(output), progress_(progress) {
   threads_ = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
   pending_.reserve(kBatch);
+  formatting_.reserve(kBatch);
+}
+
+PhraseOutput::~PhraseOutput() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& t : formatters_) t.join();
 }
 
 void PhraseOutput::start_text(const std::string& name) {
@@ -69,7 +80,7 @@ void PhraseOutput::start_text(const std::string& name) {
       longest_row_ = static_cast<size_t>(view_.rows[r].length);
 }
 
-bool PhraseOutput::finish_text() { return format_pending() && !failed_; }
+bool PhraseOutput::finish_text() { return hand_over() && collect() && !failed_; }
 
 bool PhraseOutput::write_phrase(uint16_t value, uint16_t found, bool header, const search::Place& first,
                                 const search::Place& last) {
@@ -89,49 +100,88 @@ bool PhraseOutput::write_phrase(uint16_t value, uint16_t found, bool header, con
     return !failed_;
   }
   pending_.push_back(Pending{first, last, value, found, header});
-  return pending_.size() < kBatch || format_pending();
+  return pending_.size() < kBatch || hand_over();
 }
 
-bool PhraseOutput::format_pending() {
+// The part-th of `parts` slices of the batch being formatted, into that
+// part's room.
+void PhraseOutput::format_part(size_t part, size_t parts) {
+  const size_t n = formatting_.size();
+  const size_t from = n * part / parts, to = n * (part + 1) / parts;
+  // Room for the longest rows each entry can take, as the workbench's
+  // writer reckons it, and for the value headers.
+  size_t bound = 0;
+  for (size_t i = from; i < to; ++i) {
+    const Pending& p = formatting_[i];
+    bound += static_cast<size_t>(p.last.row - p.first.row + 1) * (longest_row_ + 2) + 128 + (p.header ? 512 : 0);
+  }
+  Slice& slice = slices_[part];
+  if (slice.room < bound) {
+    slice.room = std::max(bound, slice.room * 2);
+    slice.bytes.reset(new char[slice.room]);
+  }
+  char* at = slice.bytes.get();
+  std::string header;
+  for (size_t i = from; i < to; ++i) {
+    const Pending& p = formatting_[i];
+    if (p.header) {
+      header.clear();
+      search::append_value_header(header, p.value, cypher_number_, name_.c_str(), "\r\n");
+      std::memcpy(at, header.data(), header.size());
+      at += header.size();
+    }
+    at = search::put_entry<true>(at, view_, p.found, p.first, p.last);
+  }
+  slice.used = static_cast<size_t>(at - slice.bytes.get());
+}
+
+void PhraseOutput::formatter(size_t part) {
+  uint64_t seen = 0;
+  for (;;) {
+    size_t parts;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+      if (stopping_) return;
+      seen = generation_;
+      parts = parts_;
+    }
+    if (part >= parts) continue;
+    format_part(part, parts);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (--left_ == 0) done_.notify_one();
+  }
+}
+
+bool PhraseOutput::hand_over() {
+  if (!collect()) return false;
   const size_t n = pending_.size();
-  if (n == 0 || failed_) return !failed_;
-  const int32_t cypher_number = cypher::cypher_state().number;
-  const size_t threads = std::min<size_t>(threads_, (n + kPerThread - 1) / kPerThread);
-  slices_.resize(threads);
-  auto work = [&](size_t t) {
-    const size_t from = n * t / threads, to = n * (t + 1) / threads;
-    // Room for the longest rows each entry can take, as the workbench's
-    // writer reckons it, and for the value headers.
-    size_t bound = 0;
-    for (size_t i = from; i < to; ++i) {
-      const Pending& p = pending_[i];
-      bound += static_cast<size_t>(p.last.row - p.first.row + 1) * (longest_row_ + 2) + 128 + (p.header ? 512 : 0);
-    }
-    Slice& slice = slices_[t];
-    if (slice.room < bound) {
-      slice.room = std::max(bound, slice.room * 2);
-      slice.bytes.reset(new char[slice.room]);
-    }
-    char* at = slice.bytes.get();
-    std::string header;
-    for (size_t i = from; i < to; ++i) {
-      const Pending& p = pending_[i];
-      if (p.header) {
-        header.clear();
-        search::append_value_header(header, p.value, cypher_number, name_.c_str(), "\r\n");
-        std::memcpy(at, header.data(), header.size());
-        at += header.size();
-      }
-      at = search::put_entry<true>(at, view_, p.found, p.first, p.last);
-    }
-    slice.used = static_cast<size_t>(at - slice.bytes.get());
-  };
-  std::vector<std::thread> helpers;
-  for (size_t t = 1; t < threads; ++t) helpers.emplace_back(work, t);
-  work(0);
-  for (std::thread& h : helpers) h.join();
+  if (n == 0) return true;
+  formatting_.swap(pending_);
   pending_.clear();
-  for (size_t t = 0; t < threads; ++t) {
+  cypher_number_ = cypher::cypher_state().number;
+  const size_t parts = std::min<size_t>(threads_, (n + kPerThread - 1) / kPerThread);
+  if (slices_.size() < threads_) slices_.resize(threads_);
+  while (formatters_.size() < threads_) formatters_.emplace_back(&PhraseOutput::formatter, this, formatters_.size());
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    parts_ = parts;
+    left_ = parts;
+    ++generation_;
+    in_flight_ = true;
+  }
+  wake_.notify_all();
+  return true;
+}
+
+bool PhraseOutput::collect() {
+  if (!in_flight_) return !failed_;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return left_ == 0; });
+    in_flight_ = false;
+  }
+  for (size_t t = 0; t < parts_; ++t) {
     if (!failed_ && !out_.write(o_, slices_[t].bytes.get(), slices_[t].used)) failed_ = true;
   }
   return !failed_;

@@ -2,8 +2,11 @@
 // straight into the output's buffer, or a csv or json record a phrase.
 #pragma once
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "batch/batch_internal.h"
@@ -15,6 +18,9 @@ namespace batch {
 class PhraseOutput : public search::WalkOutput {
  public:
   PhraseOutput(const Options& options, Output& output, Progress& progress);
+  ~PhraseOutput() override;
+  PhraseOutput(const PhraseOutput&) = delete;
+  PhraseOutput& operator=(const PhraseOutput&) = delete;
   // The text now in the buffer, and the name its report gives it.
   void start_text(const std::string& name);
   // Everything of the text in the buffer handed to the output; false once a
@@ -28,17 +34,26 @@ class PhraseOutput : public search::WalkOutput {
 
  private:
   bool write_record(uint16_t value, const search::Place& first, const search::Place& last);
-  bool format_pending();
+  // The pending phrases handed to the formatting threads (after the batch
+  // before them has been written), while the walk goes on; false once a
+  // write failed.
+  bool hand_over();
+  // Waits for the batch being formatted and writes its entries.
+  bool collect();
+  void format_part(size_t part, size_t parts);
+  void formatter(size_t part);
 
   // A phrase of the report waiting to be written. The report's entries are
-  // made by several threads at a time, a batch of phrases each, and written
-  // in their order.
+  // made by several threads at a time, a batch of phrases each, while the
+  // walk finds the next batch, and written in their order.
   struct Pending {
     search::Place first, last;
     uint16_t value, found;
     bool header;
   };
-  std::vector<Pending> pending_;
+  std::vector<Pending> pending_;     // filled by the walk
+  std::vector<Pending> formatting_;  // read by the formatting threads
+  int32_t cypher_number_ = 0;
   // A thread's entries: room kept from batch to batch, never cleared (every
   // byte is written before it is read).
   struct Slice {
@@ -47,6 +62,15 @@ class PhraseOutput : public search::WalkOutput {
   };
   std::vector<Slice> slices_;
   unsigned threads_ = 1;
+  // The formatting threads, started with the first batch and kept to the
+  // end. Each batch is a new generation; `parts` of the threads make a
+  // slice of it each, and `left` counts those not yet done.
+  std::vector<std::thread> formatters_;
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  uint64_t generation_ = 0;
+  size_t parts_ = 0, left_ = 0;
+  bool in_flight_ = false, stopping_ = false;
 
   const Options& o_;
   Output& out_;
