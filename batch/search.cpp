@@ -148,8 +148,21 @@ void PhraseOutput::formatter(size_t part) {
     }
     if (part >= parts) continue;
     format_part(part, parts);
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (--left_ == 0) done_.notify_one();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (--left_ != 0) continue;
+    }
+    // The last of the batch's threads writes its slices, in order, while
+    // the walk goes on; the output is the batch's alone until collect.
+    bool failed = false;
+    for (size_t t = 0; t < parts && !failed; ++t)
+      failed = !out_.write(o_, slices_[t].bytes.get(), slices_[t].used);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      written_ = true;
+      batch_failed_ = failed;
+    }
+    done_.notify_one();
   }
 }
 
@@ -167,6 +180,7 @@ bool PhraseOutput::hand_over() {
     std::lock_guard<std::mutex> lock(mutex_);
     parts_ = parts;
     left_ = parts;
+    written_ = false;
     ++generation_;
     in_flight_ = true;
   }
@@ -178,11 +192,9 @@ bool PhraseOutput::collect() {
   if (!in_flight_) return !failed_;
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return left_ == 0; });
+    done_.wait(lock, [&] { return written_; });
     in_flight_ = false;
-  }
-  for (size_t t = 0; t < parts_; ++t) {
-    if (!failed_ && !out_.write(o_, slices_[t].bytes.get(), slices_[t].used)) failed_ = true;
+    if (batch_failed_) failed_ = true;
   }
   return !failed_;
 }

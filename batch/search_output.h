@@ -64,13 +64,15 @@ class PhraseOutput : public search::WalkOutput {
   unsigned threads_ = 1;
   // The formatting threads, started with the first batch and kept to the
   // end. Each batch is a new generation; `parts` of the threads make a
-  // slice of it each, and `left` counts those not yet done.
+  // slice of it each, `left` counts those not yet done, and the last one
+  // writes the slices and sets `written` (and `batch_failed` when a write
+  // failed).
   std::vector<std::thread> formatters_;
   std::mutex mutex_;
   std::condition_variable wake_, done_;
   uint64_t generation_ = 0;
   size_t parts_ = 0, left_ = 0;
-  bool in_flight_ = false, stopping_ = false;
+  bool in_flight_ = false, stopping_ = false, written_ = false, batch_failed_ = false;
 
   const Options& o_;
   Output& out_;
