@@ -238,7 +238,9 @@ bool PhraseOutput::write_record(uint16_t value, const search::Place& first, cons
 
 int PhraseOutput::poll(const search::WalkView& view, bool& values_changed) {
   values_changed = false;
-  progress_.show("zephran search: " + name_ + ": value " + std::to_string(view.value) + ", " +
+  // The line is only made for a terminal that shows it.
+  if (progress_.on)
+    progress_.show("zephran search: " + name_ + ": value " + std::to_string(view.value) + ", " +
                  std::to_string(phrases_) + " phrases");
   return failed_ ? 2 : 0;
 }
