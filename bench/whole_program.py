@@ -330,23 +330,28 @@ def open_genesis(build, texts, name, env=None):
     return pane
 
 
+def ask_range_1_1000(pane, target):
+    """From Block View to the range search 1-1000 with its report target chosen."""
+    pane.key("Escape", SETTLE)
+    pane.wait_text(MENU_BAR)
+    pane.bar_to("Locate Text Phrases by Numerical Value")
+    pane.item_to("Locate Phrases by Number Range")
+    pane.key("Enter", SETTLE)
+    pane.wait_text("Enter Starting Value:")
+    pane.type("1")
+    pane.key("Enter", SETTLE)
+    pane.wait_text("Enter Ending Value:")
+    pane.type("1000")
+    pane.key("Enter", SETTLE)
+    pane.wait_text("Print Phrase Report to:")
+    pane.item_to(target)
+
+
 def flow_phrase_search(build, texts, run, out):
     pane = open_genesis(build, texts, "phrase")
     out["load_genesis_to_block_view"] = pane.load_time
     try:
-        pane.key("Escape", SETTLE)
-        pane.wait_text(MENU_BAR)
-        pane.bar_to("Locate Text Phrases by Numerical Value")
-        pane.item_to("Locate Phrases by Number Range")
-        pane.key("Enter", SETTLE)
-        pane.wait_text("Enter Starting Value:")
-        pane.type("1")
-        pane.key("Enter", SETTLE)
-        pane.wait_text("Enter Ending Value:")
-        pane.type("1000")
-        pane.key("Enter", SETTLE)
-        pane.wait_text("Print Phrase Report to:")
-        pane.item_to("ASCII File")
+        ask_range_1_1000(pane, "ASCII File")
         pane.key("Enter", SETTLE)
         pane.wait_text("Phrase Analysis")
         name = "RANGE%d" % run
@@ -375,19 +380,7 @@ def flow_phrase_printer(build, texts, out):
     printed = tempfile.mktemp(prefix="zep-bench-lpt1-")
     pane = open_genesis(build, texts, "print", {"ZEPHRAN_LPT1": printed})
     try:
-        pane.key("Escape", SETTLE)
-        pane.wait_text(MENU_BAR)
-        pane.bar_to("Locate Text Phrases by Numerical Value")
-        pane.item_to("Locate Phrases by Number Range")
-        pane.key("Enter", SETTLE)
-        pane.wait_text("Enter Starting Value:")
-        pane.type("1")
-        pane.key("Enter", SETTLE)
-        pane.wait_text("Enter Ending Value:")
-        pane.type("1000")
-        pane.key("Enter", SETTLE)
-        pane.wait_text("Print Phrase Report to:")
-        pane.item_to("Printer")
+        ask_range_1_1000(pane, "Printer")
         time.sleep(SETTLE)
         dt, s = pane.timed("Enter", lambda s: "Grand Total Found is" in s, 600, "the grand total")
         if not os.path.isfile(printed) or os.path.getsize(printed) == 0:
