@@ -194,6 +194,14 @@ class Pane:
             self.key("Down", SETTLE)
         raise FlowError("item %r not reached; screen:\n%s" % (item, self.screen()))
 
+    def choose_from_block_view(self, description, item):
+        """From Block View to the menu bar, then the pull-down described and its item."""
+        self.key("Escape", SETTLE)
+        self.wait_text(MENU_BAR)
+        self.bar_to(description)
+        self.item_to(item)
+        self.key("Enter", SETTLE)
+
     def status_row(self):
         m = re.match(r"\[(\d{5})\]\[(\d{8})\]", self.line(1))
         return int(m.group(1)) if m else None
@@ -332,11 +340,7 @@ def open_genesis(build, texts, name, env=None):
 
 def ask_range_1_1000(pane, target):
     """From Block View to the range search 1-1000 with its report target chosen."""
-    pane.key("Escape", SETTLE)
-    pane.wait_text(MENU_BAR)
-    pane.bar_to("Locate Text Phrases by Numerical Value")
-    pane.item_to("Locate Phrases by Number Range")
-    pane.key("Enter", SETTLE)
+    pane.choose_from_block_view("Locate Text Phrases by Numerical Value", "Locate Phrases by Number Range")
     pane.wait_text("Enter Starting Value:")
     pane.type("1")
     pane.key("Enter", SETTLE)
@@ -400,11 +404,7 @@ def flow_phrase_printer(build, texts, out):
 def flow_dictionary(build, texts, run, out):
     pane = open_genesis(build, texts, "dict")
     try:
-        pane.key("Escape", SETTLE)
-        pane.wait_text(MENU_BAR)
-        pane.bar_to("Select, Print, Add to or Build a Zephran Dictionary File")
-        pane.item_to("Add Text to Dictionary")
-        pane.key("Enter", SETTLE)
+        pane.choose_from_block_view("Select, Print, Add to or Build a Zephran Dictionary File", "Add Text to Dictionary")
         pane.wait_text("No Dictionary File was Found!")
         pane.key("Enter", SETTLE)
         pane.wait_text("Create a New Dictionary File?")
