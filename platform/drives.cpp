@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -355,6 +356,21 @@ std::string dos_path_of_host(const std::string& host) {
   }
   if (dos.size() == 2) dos += "\\";
   return dos;
+}
+
+int64_t disk_free_space(int drive) {
+  if (!drive_ready(drive, false)) return -1;
+  const Drive& d = state().drives[drive];
+  if (d.free_space >= 0) return d.free_space;
+  struct statvfs vfs;
+  if (statvfs(d.host.c_str(), &vfs) != 0) return -1;
+  return static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize);
+}
+
+void headless_set_free_space(char drive_letter, int64_t bytes) {
+  int d = std::toupper(static_cast<unsigned char>(drive_letter)) - 'A';
+  if (d < 0 || d >= 26) return;
+  state().drives[d].free_space = bytes;
 }
 
 void headless_fail_writes_after(char drive_letter, long bytes) {

@@ -2,6 +2,7 @@
 // match a wildcard pattern, with attribute, size, time and date in the 43-byte
 // find-data area.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,7 +135,7 @@ int find_first(const std::string& pattern, uint8_t attribute_mask, FindData& dat
 
   // A folder that cannot be read, or whose entries cannot be looked at (read
   // but not search permission), is refused rather than shown empty.
-  if (access(r.host.c_str(), R_OK | X_OK) != 0) {
+  if (faccessat(AT_FDCWD, r.host.c_str(), R_OK | X_OK, AT_EACCESS) != 0) {
     fail_with_errno(errno == ENOENT ? ENOENT : EACCES, r.drive, false);
     return s.dos_error;
   }

@@ -23,6 +23,7 @@ struct Drive {
   std::vector<std::string> media;
   size_t medium = 0;
   long fail_writes_after = -1;  // headless full-disk simulation
+  int64_t free_space = -1;      // headless free space, -1: the host's
 };
 
 // Where a real printer port sends its bytes. The bytes a port takes wait in

@@ -68,8 +68,16 @@ std::string data_directory() {
 }
 
 bool read_host_file(const std::string& path, std::string& bytes) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
+  // Opened without blocking and only as a regular file: a pipe or a device
+  // in the hand-off's place would otherwise wait here for ever.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  FILE* f = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::fdopen(fd, "rb") : nullptr;
+  if (!f) {
+    ::close(fd);
+    return false;
+  }
   bytes.clear();
   char buffer[4096];
   size_t n;
@@ -86,8 +94,11 @@ bool copy_if_missing(const std::string& from, const std::string& to) {
   FILE* in = std::fopen(from.c_str(), "rb");
   if (!in) return false;
   std::string work = to + ".new";
-  FILE* out = std::fopen(work.c_str(), "wb");
+  // A link standing in the work file's place is never followed.
+  const int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  FILE* out = fd < 0 ? nullptr : ::fdopen(fd, "wb");
   if (!out) {
+    if (fd >= 0) ::close(fd);
     std::fclose(in);
     return false;
   }
@@ -102,6 +113,7 @@ bool copy_if_missing(const std::string& from, const std::string& to) {
   }
   ok = !std::ferror(in) && ok;
   std::fclose(in);
+  ok = std::fflush(out) == 0 && fsync(fileno(out)) == 0 && ok;
   ok = std::fclose(out) == 0 && ok;
   if (ok) ok = std::rename(work.c_str(), to.c_str()) == 0;
   if (!ok) std::remove(work.c_str());

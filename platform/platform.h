@@ -213,6 +213,12 @@ using CriticalHandler = void (*)(uint8_t device_code, uint16_t drive_and_flags);
 void set_critical_handler(CriticalHandler handler);  // nullptr removes it
 CriticalHandler critical_handler();
 
+// DOS function 36h: the bytes free on a drive (0 = A:), or -1 when the
+// drive is not there (dos_error set) or its free space cannot be told.
+int64_t disk_free_space(int drive);
+// Headless: the free space a drive reports (-1 gives the host's again).
+void headless_set_free_space(char drive_letter, int64_t bytes);
+
 // Headless fault injection: the next writes to files on this drive fail as a
 // full disk after the given number of bytes (-1 turns it off).
 void headless_fail_writes_after(char drive_letter, long bytes);

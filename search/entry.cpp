@@ -1,9 +1,11 @@
 // The Search menu: the exact-value and range prompts, the report device and
 // file choice, and the run of the phrase search with its status panel and
 // closing lines.
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/run_state.h"
 #include "devices/errors.h"
@@ -137,6 +139,77 @@ int64_t choose_target(ReportTarget& target, std::string& shown_name) {
   return 0;
 }
 
+// Bytes of a report entry besides its words: the blank line, the heading
+// with its leader and the line ends.
+constexpr uint64_t kEntryBytes = 84;
+// Bytes of a value's header: blank lines, two rules and the title.
+constexpr uint64_t kHeaderBytes = 250;
+
+// About how many bytes the report of a search for the values first to last
+// will take: the number of runs of consecutive valued words whose total lies
+// in the range, each with its heading and its words, counted with two
+// pointers over the running totals (a negative word value counts as 0).
+uint64_t estimated_report_bytes(uint16_t first, uint16_t last) {
+  std::vector<uint64_t> totals{0}, letters{0};  // running sums over the words
+  Place p;
+  if (!first_valued_place(p)) return 0;
+  for (int kind = 2; kind != 0; kind = step_place(p)) {
+    if (kind != 2) continue;
+    const text::Row& r = text::text_buffer().rows[p.row];
+    const int32_t v = text::word_value(r.text + p.start, p.end - p.start);
+    totals.push_back(totals.back() + static_cast<uint64_t>(v > 0 ? v : 0));
+    letters.push_back(letters.back() + static_cast<uint64_t>(p.end - p.start) + 1);
+  }
+  const size_t n = totals.size() - 1;
+  std::vector<uint64_t> letter_sums(n + 2, 0);  // letter_sums[k]: letters[0] + .. + letters[k - 1]
+  for (size_t k = 0; k <= n; ++k) letter_sums[k + 1] = letter_sums[k] + letters[k];
+  uint64_t bytes = 0, phrases = 0;
+  size_t lo = 1, hi = 1;  // the ends e of the runs [i, e) in range: lo <= e < hi
+  for (size_t i = 0; i < n; ++i) {
+    if (lo < i + 1) lo = i + 1;
+    while (lo <= n && totals[lo] - totals[i] < first) ++lo;
+    if (hi < lo) hi = lo;
+    while (hi <= n && totals[hi] - totals[i] <= last) ++hi;
+    if (hi <= lo) continue;
+    const uint64_t count = hi - lo;
+    phrases += count;
+    bytes += count * kEntryBytes + (letter_sums[hi] - letter_sums[lo]) - count * letters[i];
+  }
+  const uint64_t values = static_cast<uint64_t>(last - first) + 1;
+  return bytes + (phrases < values ? phrases : values) * kHeaderBytes;
+}
+
+std::string size_text(uint64_t bytes) {
+  char text[32];
+  if (bytes >= (uint64_t{10} << 30))
+    std::snprintf(text, sizeof text, "%llu GB", static_cast<unsigned long long>(bytes >> 30));
+  else if (bytes >= (uint64_t{10} << 20))
+    std::snprintf(text, sizeof text, "%llu MB", static_cast<unsigned long long>(bytes >> 20));
+  else
+    std::snprintf(text, sizeof text, "%llu KB", static_cast<unsigned long long>((bytes + 1023) >> 10));
+  return text;
+}
+
+// A report file that would not fit the free space of its drive: the user is
+// told both figures and goes on or stops. True to go on.
+bool room_for_report(const std::string& path, uint16_t first, uint16_t last) {
+  const int drive = path.size() >= 2 && path[1] == ':'
+                        ? std::toupper(static_cast<unsigned char>(path[0])) - 'A'
+                        : platform::current_drive();
+  const int64_t free_bytes = platform::disk_free_space(drive);
+  if (free_bytes < 0) return true;  // nothing to compare with; the writes will tell
+  const uint64_t needed = estimated_report_bytes(first, last);
+  if (needed <= static_cast<uint64_t>(free_bytes)) return true;
+  ui::MenuPosition position{0, 2};
+  const std::string need = "The Report May Need About " + size_text(needed);
+  const std::string have = "Drive " + std::string(1, static_cast<char>('A' + drive)) + ": Has " +
+                           size_text(static_cast<uint64_t>(free_bytes)) + " Free";
+  ui::beep();
+  const int answer = ui::choice_dialog({"Phrase File Space Alert", need, have},
+                                       {"", "Continue Search", "Abort Request  "}, position, 1, 1, 1, 0);
+  return answer == 1;
+}
+
 }  // namespace
 
 int64_t phrase_search(int range_start, int range_end) {
@@ -153,6 +226,11 @@ int64_t phrase_search(int range_start, int range_end) {
   if (refused != 0) {
     state.last_result = refused;
     return refused;
+  }
+  if (!target.printer && !room_for_report(target.path, static_cast<uint16_t>(range_start),
+                                           static_cast<uint16_t>(range_end))) {
+    state.last_result = SEARCH_CANCELLED;
+    return SEARCH_CANCELLED;
   }
 
   ui::clear_work_area();

@@ -1,9 +1,10 @@
 // Faults from outside the program's own files: links that lead out of a
-// drive, pipes and devices where a file is expected, saves killed between
-// their steps, folders that cannot be listed, full disks during a report or
-// a dictionary build, and a program folder too long for a DOS path. Each
-// must end in the system's box or a sound file, never in a hang, a write
-// outside the drive or a lost file.
+// drive, pipes and devices where a file is expected, saves and merges killed
+// between their steps, folders that cannot be listed, full disks during a
+// report or a dictionary build, a range search whose report would not fit
+// its disk, and a program folder too long for a DOS path. Each must end in
+// the system's box or a sound file, never in a hang, a write outside the
+// drive or a lost file.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 
 #include "badinput_fixture.h"
 #include "devices/errors.h"
+#include "search/search_fixture.h"
 #include "spreadsheet/sheet_fixture.h"
 #include "startup/settings.h"
 
@@ -242,6 +244,41 @@ TEST(WorkFileLeftBySave, OnlyAWholeRecordIsRecovered) {
   }
 }
 
+// A merge killed before or after its one rename: the dictionary is whole
+// (old or new) at every moment, and the next merge goes through.
+TEST(MergeKilledBetweenSteps, DictionaryIsNeverMissing) {
+  const std::string old = "alpha\r\n", merged = "alpha\r\nbeta\r\nzebra\r\n";
+  for (const char* step : {"replace-synced", "replace-renamed"}) {
+    SCOPED_TRACE(step);
+    Machine m;
+    m.home();
+    std::strcpy(core::settings().dictionary_dir, "C:\\WORDS\\");
+    m.session.write_file("WORDS/W.DIC", old);
+    char line1[] = "zebra beta";
+    char ending[] = "";
+    char* lines[] = {nullptr, line1, ending};
+    platform::headless_kill_at(step);
+    bool killed = false;
+    try {
+      badinput::run_keys({}, [&] { dictionary::merge_text_into_dictionary("C:\\WORDS\\W.DIC", lines, 2); });
+    } catch (const platform::Killed&) {
+      killed = true;
+    }
+    platform::headless_set_script_refill(nullptr);
+    platform::headless_kill_at("");
+    ASSERT_TRUE(killed);
+    const bool before = std::string(step) == "replace-synced";
+    EXPECT_EQ(m.session.read_file("WORDS/W.DIC"), before ? old : merged);
+    EXPECT_EQ(m.session.exists("WORDS/DICTWRK.$$$"), before);
+    platform::close_all_streams();
+    int result = -1;
+    badinput::run_keys({}, [&] { result = dictionary::merge_text_into_dictionary("C:\\WORDS\\W.DIC", lines, 2); });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(m.session.read_file("WORDS/W.DIC"), merged);
+    EXPECT_FALSE(m.session.exists("WORDS/DICTWRK.$$$"));
+  }
+}
+
 // ---------------------------------------------------------------- pipes and devices
 
 TEST(PipeOrDevice, IsRefusedAtOnce) {
@@ -430,6 +467,59 @@ TEST(ProgramFolder, LongerThanADosPathIsRefused) {
       EXPECT_EQ(r.code, 1);
       EXPECT_NE(r.problem().find("Longer than 63 Characters!"), std::string::npos) << r.problem();
       EXPECT_TRUE(fs::is_empty(m.session.host(folder)));
+    }
+  }
+}
+
+// ---------------------------------------------------------------- a report larger than the disk
+
+// A range search whose report would not fit the free space of its drive
+// says both figures first; Abort leaves no report, Continue runs it. The
+// estimate it shows is of the size the report then has.
+TEST(RangeSearchOnASmallDisk, WarnsWithTheFreeSpaceFirst) {
+  std::string text;
+  const char* words[] = {"a", "bb", "cde", "f", "gh", "ijk", "l"};
+  for (int i = 0; i < 400; ++i) text += std::string(words[i % 7]) + (i % 10 == 9 ? "\n" : " ");
+  struct Case {
+    const char* name;
+    int64_t free_bytes;
+    int answer;  // the key on the alert: Enter takes the highlighted Abort, Up Continue
+    bool alert;
+  };
+  const std::vector<Case> cases = {
+      {"room enough", int64_t{1} << 30, 0, false},
+      {"too small, stopped", 4096, ui::key::ENTER, true},
+      {"too small, gone on with", 4096, ui::key::UP, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    search_testing::SearchSession session;
+    session.load(text);
+    platform::headless_set_free_space('C', c.free_bytes);
+    std::vector<int> keys = {ui::key::DOWN, ui::key::ENTER, 'O', 'U', 'T', ui::key::ENTER};
+    if (c.answer == ui::key::UP) keys.insert(keys.end(), {ui::key::UP, ui::key::ENTER});
+    else if (c.answer != 0) keys.push_back(c.answer);
+    keys.push_back(ui::key::ENTER);
+    int64_t found = 0;
+    const badinput::Run r = badinput::run_keys(keys, [&] { found = search::phrase_search(1, 60); });
+    bool alerted = false;
+    std::string need;
+    for (const std::string& screen : r.screens) {
+      const size_t at = screen.find("The Report May Need About ");
+      if (at == std::string::npos) continue;
+      alerted = true;
+      need = screen.substr(at + 26, screen.find(" KB", at) - at - 26);
+      EXPECT_NE(screen.find("Drive C: Has 4 KB Free"), std::string::npos) << screen;
+    }
+    EXPECT_EQ(alerted, c.alert);
+    const bool stopped = c.answer == ui::key::ENTER;
+    EXPECT_EQ(found, stopped ? search::SEARCH_CANCELLED : int64_t{1705});
+    EXPECT_EQ(session.exists("PHR/OUT.PHR"), !stopped);
+    if (c.answer == ui::key::UP) {
+      const double real = static_cast<double>(session.read_file("PHR/OUT.PHR").size()) / 1024;
+      const double estimate = std::atof(need.c_str());
+      EXPECT_GT(estimate, real * 0.75);
+      EXPECT_LT(estimate, real * 1.5);
     }
   }
 }

@@ -347,6 +347,20 @@ INSTANTIATE_TEST_SUITE_P(
                     "COPY A:\\ZEPHRAN.DAT C:\\ZEPHRAN\\ZEPHRAN.DAT: Empty file - A:\\ZEPHRAN.DAT"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A settings file left by an earlier installation stays whole when the new
+// one cannot be written.
+TEST_F(InstallerTest, FailedSettingsWriteKeepsTheEarlierFile) {
+  write_host(hard_disk() / "ZEPHRAN" / "ZEPHRAN.CFG", "earlier settings");
+  installer::state().failures.clear();
+  platform::headless_fail_writes_after('C', 100);
+  installer::write_first_configuration("C:\\ZEPHRAN\\");
+  platform::headless_fail_writes_after('C', -1);
+  ASSERT_EQ(installer::state().failures.size(), 1u);
+  EXPECT_EQ(installer::state().failures[0], "Can Not Write C:\\ZEPHRAN\\ZEPHRAN.CFG");
+  EXPECT_EQ(read_host(hard_disk() / "ZEPHRAN" / "ZEPHRAN.CFG"), "earlier settings");
+  EXPECT_FALSE(fs::exists(hard_disk() / "ZEPHRAN" / "ZEPHRAN.NEW"));
+}
+
 TEST_F(InstallerTest, ManyFailuresAreCountedOnTheLastLine) {
   installer::state().failures.clear();
   for (int i = 1; i <= 30; ++i) installer::step_failed("failed step " + std::to_string(i));

@@ -1,8 +1,10 @@
 // Streams as the DOS C library gives them (text mode drops CR, ends at
 // Ctrl-Z and writes CR LF; binary mode is untouched), failing writes, the
-// errno table and directory listings.
+// replacement of a file by one rename, a drive's free space, the errno table
+// and directory listings.
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,65 @@ TEST(Streams, AppendAddsAndCreateNewRefusesAnExistingName) {
   EXPECT_EQ(platform::open_stream("C:\\LOG.TXT", "rx"), nullptr);  // no such mode
   EXPECT_EQ(platform::close_stream(nullptr), -1);
   EXPECT_EQ(platform::dos_error(), 6);
+}
+
+// One rename over the old name; what it refuses leaves both files as they
+// were.
+TEST(Replace, PutsTheNewFileInPlaceOrRefuses) {
+  struct Case {
+    const char* name;
+    void (*arrange)(Session&, const std::string& d);  // d: drive D:'s folder
+    const char* from;
+    int error;  // 0: replaced
+  };
+  const std::vector<Case> cases = {
+      {"over an old file", [](Session&, const std::string&) {}, "C:\\NEW.TMP", 0},
+      {"where there was none", [](Session& s, const std::string&) { fs::remove(s.host("OLD.TXT")); }, "C:\\NEW.TMP",
+       0},
+      {"a missing new file", [](Session&, const std::string&) {}, "C:\\NONE.TMP", 2},
+      {"from another drive", [](Session&, const std::string& d) { std::ofstream(d + "/NEW.TMP") << "x"; },
+       "D:\\NEW.TMP", 17},
+      {"over a read-only file",
+       [](Session& s, const std::string&) {
+         fs::permissions(s.host("OLD.TXT"), fs::perms::owner_write, fs::perm_options::remove);
+       },
+       "C:\\NEW.TMP", 5},
+      {"over a folder",
+       [](Session& s, const std::string&) {
+         fs::remove(s.host("OLD.TXT"));
+         fs::create_directory(s.host("OLD.TXT"));
+       },
+       "C:\\NEW.TMP", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session session;
+    const std::string d = session.add_drive('D');
+    session.write_file("OLD.TXT", "old");
+    session.write_file("NEW.TMP", "new");
+    c.arrange(session, d);
+    const bool had_old = fs::is_regular_file(session.host("OLD.TXT"));
+    EXPECT_EQ(platform::replace_file(c.from, "C:\\OLD.TXT"), c.error == 0 ? 0 : -1);
+    if (c.error == 0) {
+      EXPECT_EQ(session.read_file("OLD.TXT"), "new");
+      EXPECT_FALSE(session.exists("NEW.TMP"));
+    } else {
+      EXPECT_EQ(platform::dos_error(), c.error);
+      EXPECT_TRUE(session.exists("NEW.TMP"));
+      if (had_old) {
+        EXPECT_EQ(session.read_file("OLD.TXT"), "old");
+      }
+    }
+  }
+}
+
+TEST(Drives, FreeSpace) {
+  Session session;
+  EXPECT_GT(platform::disk_free_space(2), 0);
+  platform::headless_set_free_space('C', 4096);
+  EXPECT_EQ(platform::disk_free_space(2), 4096);
+  EXPECT_EQ(platform::disk_free_space(3), -1);
+  EXPECT_EQ(platform::dos_error(), 15);
 }
 
 TEST(Streams, FullDiskFailsTheWriteAndTheClose) {

@@ -247,6 +247,18 @@ TEST_F(ManagerRun, SecondManagerOnTheSameHomeIsRefused) {
   EXPECT_EQ(slurp(work / "log"), "ZEPTALK 1.11\n");
 }
 
+// A pipe left where the hand-off file goes: the manager does not wait on it
+// and ends as after a normal exit of the workbench.
+TEST_F(ManagerRun, PipeAsTheHandOffFileIsNotWaitedOn) {
+  write_script(work / "zepword",
+               "echo \"$*\" >> \"$LOG\"\n"
+               "mkfifo \"$DRIVE/ZEPHRAN/ZEPTALK.\\$\\$\\$\"\n"
+               "exit 0\n");
+  EXPECT_EQ(run("", 0), 0);
+  EXPECT_EQ(slurp(work / "log"), "ZEPINIT 1.11\n");
+  EXPECT_FALSE(fs::exists(work / "editlog"));
+}
+
 TEST_F(ManagerRun, HelpAndUnknownArguments) {
   std::string help = "'" + program + "' --help >/dev/null 2>&1";
   int status = std::system(help.c_str());

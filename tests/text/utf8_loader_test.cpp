@@ -14,6 +14,9 @@ namespace {
 
 using text_testing::TextSession;
 
+// The loader reads a file a block of this many bytes at a time.
+constexpr size_t kReadBlock = size_t{1} << 20;
+
 // A session whose texts are read in one character set.
 struct CharsetSession : TextSession {
   explicit CharsetSession(core::Charset set) { core::options().charset = set; }
@@ -79,21 +82,29 @@ TEST(Utf8Loader, CharactersAcrossThePiecesOfALongFile) {
   CharsetSession s(core::Charset::hebrew);
   // Lines of odd byte lengths, so two-byte letters fall across every piece
   // boundary the file is read in, and one line longer than a stored line.
+  std::string line = "a", expected_line = "a";
+  for (int k = 0; k < 20; ++k) {
+    line += "\xD7\x90\xD7\x91 ";
+    expected_line += "\x80\x81 ";
+  }
+  line += " \xD7\x9A\n";  // 105 bytes
+  expected_line += " \x8A ";
+  const int count = static_cast<int>(kReadBlock / line.size()) + 3000;
   std::string file, expected_joined;
-  for (int i = 0; i < 3000; ++i) {
-    file += "a\xD7\x90\xD7\x91 \xD7\x9A\n";
-    expected_joined += "a\x80\x81 \x8A ";
+  for (int i = 0; i < count; ++i) {
+    file += line;
+    expected_joined += expected_line;
   }
   std::string long_line;
   for (int i = 0; i < 9000; ++i) long_line += "\xD7\xAA";  // 18000 bytes, 9000 letters
   file += long_line + "\n";
   s.load(file);
   const std::vector<std::string> lines = s.lines();
-  ASSERT_EQ(lines.size(), 3002u);
+  ASSERT_EQ(lines.size(), static_cast<size_t>(count) + 2);
   std::string joined;
-  for (int i = 0; i < 3000; ++i) joined += lines[static_cast<size_t>(i)];
+  for (int i = 0; i < count; ++i) joined += lines[static_cast<size_t>(i)];
   EXPECT_EQ(joined, expected_joined);
-  EXPECT_EQ(lines[3000], std::string(9000, '\x9A') + " ");
+  EXPECT_EQ(lines[static_cast<size_t>(count)], std::string(9000, '\x9A') + " ");
   EXPECT_TRUE(text::text_from_utf8());
 }
 
@@ -102,9 +113,9 @@ TEST(Utf8Loader, FilesThatAreNotUtf8KeepTheirBytes) {
     const char* name;
     std::string bytes;
   };
-  std::string late_break(20000, 'x');
+  std::string late_break(kReadBlock + 4000, 'x');
   late_break += "\xD7\x90\xD7";  // good letters, then a sequence the file ends inside
-  std::string late_binary = std::string(17000, 'y') + "\xD7\x90 \x81\x98\n";
+  std::string late_binary = std::string(kReadBlock + 1000, 'y') + "\xD7\x90 \x81\x98\n";
   const Case cases[] = {
       {"code page 862 text", "\x81\x98\x80\x99\x89\x9A\n"},
       {"over-long form", "a \xC1\x81 b\n"},
