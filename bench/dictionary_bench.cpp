@@ -69,7 +69,7 @@ bool machine(benchmark::State& state) {
   p = TextPrefix{};
   p.lines.push_back(nullptr);
   const text::TextBuffer& b = text::text_buffer();
-  for (uint32_t i = 1; i + 1 <= b.line_count; ++i) {
+  for (int32_t i = 1; i + 1 <= b.line_count; ++i) {
     p.words += words_in(b.text_lines[i]);
     p.lines.push_back(b.text_lines[i]);
   }
@@ -95,7 +95,7 @@ std::string twenty_thousand_words() {
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     if (seen.size() < 20000 && seen.insert(upper).second) out += w + "\r\n";
   };
-  for (uint32_t i = 1; i + 1 <= b.line_count && seen.size() < 20000; ++i) {
+  for (int32_t i = 1; i + 1 <= b.line_count && seen.size() < 20000; ++i) {
     const char* p = b.text_lines[i];
     while (*p) {
       if (!text::is_word_char(static_cast<uint8_t>(*p))) {
@@ -203,7 +203,7 @@ BENCHMARK(BM_AddTextTo20000WordDictionary)->UseManualTime()->Unit(benchmark::kMi
 
 // One sort of the words of the text prefix, timed afresh from the collected
 // order each time.
-void time_sort(benchmark::State& state, int (*sort)(dictionary::WordList&)) {
+void time_sort(benchmark::State& state, int (*sort)(dictionary::WordList&, const dictionary::WordListWatch&)) {
   if (!machine(state)) return;
   ui::status_panel();
   TextPrefix& p = prefix();
@@ -213,7 +213,7 @@ void time_sort(benchmark::State& state, int (*sort)(dictionary::WordList&)) {
     state.PauseTiming();
     std::copy(original.begin(), original.end(), list.entries);
     state.ResumeTiming();
-    sort(list);
+    sort(list, dictionary::panel_watch());
   }
   state.counters["words"] = list.count;
   dictionary::release_word_list(list);

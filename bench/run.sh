@@ -6,6 +6,7 @@
 # Texts come from Debian's bible-kjv package at run time:
 #   genesis.txt  the Book of Genesis
 #   kjv2mb.txt   the first 2 MB of the whole Bible
+#   kjv.txt      the whole Bible, verse references included
 #   hebgen.txt   Genesis in Hebrew, UTF-8 (bibledit-data, through make_bible_text)
 # ZEPHRAN_BENCH_WHOLE=0 leaves out the whole-program runs.
 set -e
@@ -18,6 +19,7 @@ mkdir -p "$texts"
 command -v bible >/dev/null || { echo "bench: install Debian's bible-kjv package" >&2; exit 1; }
 [ -s "$texts/genesis.txt" ] || bible gen1:1-gen50:26 > "$texts/genesis.txt"
 [ -s "$texts/kjv2mb.txt" ] || bible gen1:1-rev22:21 | head -c 2000000 > "$texts/kjv2mb.txt"
+[ -s "$texts/kjv.txt" ] || bible -f 'Gen1:1-Rev22:21' > "$texts/kjv.txt"
 # Genesis in Hebrew (UTF-8, pointed) from the bibledit-data package.
 if [ -x "$build/bin/make_bible_text" ] && [ ! -s "$texts/hebgen.txt" ]; then
   "$build/bin/make_bible_text" Gen > "$texts/hebgen.txt" || rm -f "$texts/hebgen.txt"
@@ -71,7 +73,13 @@ for b in data.get("benchmarks", []):
         continue
     figure, unit = readable(b["real_time"], b.get("time_unit", "ns"))
     note = ""
-    if "x_floor" in b:
+    if "x_floor" in b and "phrases_per_s" in b:
+        # The command line's search, the whole program against the floor.
+        note = "best run: %.2fx the floor (%.1f ms), %.3g phrases/s, %.0f MB/s of report" % (
+            b["x_floor"], b.get("floor_ms", 0), b["phrases_per_s"], b.get("MB_per_s", 0))
+    elif "best_s" in b:
+        note = "best run %.2f s, one thread" % b["best_s"]
+    elif "x_floor" in b:
         # A case timed against its floor in the same run (the label says
         # what the floor is); the phrase search also against the literal walk.
         floor = b.get("label", "").replace("floor: ", "")

@@ -1,6 +1,7 @@
 // The cypher database, the current cypher and single character assignments.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -74,6 +75,32 @@ std::string iteration_text_of(const StepList& steps);  // "1,234,567"
 // 5-bit values, most significant bit first.
 StepList unpack_steps(const uint8_t* record, int record_size, int step_count);
 std::vector<uint8_t> pack_steps(const StepList& steps, int record_size);
+
+// ---------------------------------------------------------------- reading
+
+// Where the bytes of a database come from: its size and a read of n bytes at
+// an offset (false when they are not all there).
+struct DatabaseSource {
+  long size = 0;
+  bool (*read)(void* context, long at, void* buffer, size_t n) = nullptr;
+  void* context = nullptr;
+};
+// A database held in memory (the bytes must outlive the source).
+DatabaseSource database_in_memory(const std::string& bytes);
+
+enum class DatabaseRead { good, wrong_revision, corrupt, beyond_highest };
+struct CypherRecord {
+  DatabaseRead result = DatabaseRead::corrupt;
+  bool header_good = false;  // the header was sound (highest is its figure)
+  int32_t highest = 1;
+  StepList steps;
+  int group = 0;  // the cycle's length
+};
+// The header and the record of cypher number (number 1 .. highest).
+CypherRecord read_cypher_record(const DatabaseSource& src, int32_t number);
+// Makes a cypher read from the database current: its letter values in the
+// character tables, its texts and number (also the setting's).
+void make_cypher_current(int32_t number, const CypherRecord& record);
 
 // ---------------------------------------------------------------- builder
 

@@ -1,7 +1,7 @@
-// Reading ZEPHRAN.DAT: finding it along the DOS PATH or in the home
-// directory, checking what it holds, and making one of its cyphers current.
-// A file that does not hold together is treated like one of another
-// revision: the built-in cypher takes over and the user is told.
+// Loading a cypher from ZEPHRAN.DAT: finding the file along the DOS PATH or
+// in the home directory and telling the user what went wrong. A file that
+// does not hold together is treated like one of another revision: the
+// built-in cypher takes over.
 #include <cstdio>
 #include <cstring>
 
@@ -19,85 +19,10 @@ namespace {
 
 constexpr const char* DATABASE_NAME = "ZEPHRAN.DAT";
 
-int32_t get32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
-int16_t get16(const uint8_t* p) {
-  return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
-}
-
-platform::Stream* open_cypher_database() {
-  return devices::open_data_file(cypher_state().database_path, DATABASE_NAME, 127);
-}
-
-bool read_exact(platform::Stream* s, long at, void* buffer, size_t bytes) {
+bool read_from_stream(void* context, long at, void* buffer, size_t n) {
+  platform::Stream* s = static_cast<platform::Stream*>(context);
   if (platform::stream_seek(s, at, SEEK_SET) != 0) return false;
-  return platform::read_stream(s, buffer, bytes) == bytes;
-}
-
-enum class Header { good, wrong_revision, corrupt };
-
-struct Database {
-  platform::Stream* stream = nullptr;
-  long size = 0;
-  CypherGroup groups[GROUP_COUNT];
-};
-
-Header read_cypher_header(Database& db) {
-  platform::Stream* s = db.stream;
-  if (platform::stream_seek(s, 0, SEEK_END) != 0) return Header::corrupt;
-  db.size = platform::stream_tell(s);
-  uint8_t header[HEADER_SIZE];
-  if (db.size < HEADER_SIZE || !read_exact(s, 0, header, sizeof header)) {
-    // Too short even for the revision: as good as any foreign file.
-    return db.size < 4 ? Header::wrong_revision : Header::corrupt;
-  }
-  if (std::memcmp(header, DATABASE_REVISION, 4) != 0) return Header::wrong_revision;
-  int32_t count = get32(header + 4);
-  int32_t table = get32(header + 8);
-  if (count < 1 || table < HEADER_SIZE ||
-      static_cast<long>(table) + GROUP_COUNT * GROUP_SIZE > db.size)
-    return Header::corrupt;
-  uint8_t raw[GROUP_COUNT * GROUP_SIZE];
-  if (!read_exact(s, table, raw, sizeof raw)) return Header::corrupt;
-  for (int k = 0; k < GROUP_COUNT; ++k) {
-    const uint8_t* g = raw + k * GROUP_SIZE;
-    db.groups[k].first = get32(g);
-    db.groups[k].last = get32(g + 4);
-    db.groups[k].step_count = get16(g + 8);
-    db.groups[k].record_size = get16(g + 14);
-    db.groups[k].offset = get32(g + 16);
-  }
-  cypher_state().highest_number = count - 1;
-  return Header::good;
-}
-
-// The steps of cypher n and its group number; false when the database does
-// not hold a sound record for it.
-bool find_cypher(Database& db, int32_t n, StepList& steps, int& k) {
-  for (k = 1; k <= GROUP_COUNT; ++k) {
-    const CypherGroup& g = db.groups[k - 1];
-    if (g.first <= n && n <= g.last) break;
-  }
-  if (k > GROUP_COUNT) return false;
-  const CypherGroup& g = db.groups[k - 1];
-  int step_count = g.step_count & 0xFF;
-  if (g.record_size < 1 || g.record_size > MAX_RECORD_SIZE || step_count < 1 ||
-      step_count * 5 > g.record_size * 8 || g.offset < 0)
-    return false;
-  long long at = static_cast<long long>(g.offset) +
-                 static_cast<long long>(n - static_cast<long long>(g.first)) * g.record_size;
-  if (at + g.record_size > db.size) return false;
-  uint8_t record[MAX_RECORD_SIZE] = {};
-  if (!read_exact(db.stream, static_cast<long>(at), record, g.record_size)) return false;
-  steps = unpack_steps(record, g.record_size, step_count);
-  for (int i = 0; i < step_count; ++i)
-    if (steps[i] > 25) return false;
-  // A record must hold a cycle of its group's length.
-  for (int i = 0; i < k; ++i)
-    if (i >= 32 || steps[i] == 0) return false;
-  return true;
+  return platform::read_stream(s, buffer, n) == n;
 }
 
 void make_builtin_current() {
@@ -144,37 +69,29 @@ int load_cypher(int32_t number) {
   // A settings file with no sensible number gets the built-in one's.
   if (number < 1) number = BUILTIN_NUMBER;
   st.revision_mismatch = 0;
-  Database db;
-  db.stream = open_cypher_database();
+  platform::Stream* stream = devices::open_data_file(st.database_path, DATABASE_NAME, 127);
   int result = 0;
-  if (!db.stream) {
+  if (!stream) {
     result = fail_to_builtin(false);
   } else {
-    Header h = read_cypher_header(db);
-    if (h != Header::good) {
-      st.revision_mismatch = 1;
-      result = fail_to_builtin(true);
-    } else if (static_cast<uint32_t>(number) > static_cast<uint32_t>(st.highest_number)) {
+    DatabaseSource src;
+    src.context = stream;
+    src.read = &read_from_stream;
+    src.size = platform::stream_seek(stream, 0, SEEK_END) == 0 ? platform::stream_tell(stream) : 0;
+    const CypherRecord record = read_cypher_record(src, number);
+    if (record.header_good) st.highest_number = record.highest;
+    if (record.result == DatabaseRead::beyond_highest) {
       ui::message_box({"P R O B L E M", "Request Exceeds Maximum Number", "of Cyphers Availiable!"},
                       1, 1);
       result = -1;
+    } else if (record.result != DatabaseRead::good) {
+      st.revision_mismatch = 1;
+      result = fail_to_builtin(true);
     } else {
-      StepList steps;
-      int k = 0;
-      if (!find_cypher(db, number, steps, k)) {
-        st.revision_mismatch = 1;
-        result = fail_to_builtin(true);
-      } else {
-        forget_value_set();
-        build_letter_order(steps, k, st.letter_values);
-        st.cycle_text = cycle_text_of(steps);
-        apply_letter_values(st.letter_values);
-        st.number = number;
-        core::settings().cypher_number = number;
-        st.iteration_text = iteration_text_of(steps);
-      }
+      forget_value_set();
+      make_cypher_current(number, record);
     }
-    platform::close_stream(db.stream);
+    platform::close_stream(stream);
   }
   st.cypher_changed = 1;
   core::settings_change();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "text/text_buffer.h"
 
@@ -46,10 +47,22 @@ struct WordList {
 };
 void release_word_list(WordList& list);
 
+// How the collection of words and the sorts show themselves: the
+// percentages on the dictionary panel, the pause prompt between chains (1
+// abandons), and the message when memory runs out. Null entries show
+// nothing; a null pause never stops a sort.
+struct WordListWatch {
+  void (*percent)(int row, int column, int percent) = nullptr;
+  int (*pause)() = nullptr;
+  void (*memory_exceeded)() = nullptr;
+};
+// The dictionary panel's watch: its percentages, pause_check, and "Process
+// Exceeds Availiable Memory!" on its message lines followed by a key.
+const WordListWatch& panel_watch();
+
 // Every valued word (value above 0) of lines 1 .. line_count-1. An empty list
-// after the memory message on the status panel's message lines (and a key)
-// when memory runs short.
-WordList collect_words(char* const* lines, uint32_t line_count);
+// (after the watch's memory message) when memory runs short.
+WordList collect_words(char* const* lines, uint32_t line_count, const WordListWatch& watch = panel_watch());
 
 // The letter order of the character set in use. Words are compared by
 // primary keys first: the Latin set's upper-case codes; in Hebrew a final
@@ -77,10 +90,10 @@ int compare_lines(const char* a, const char* b);
 // The Shell sorts of the word lists and dictionary lines, with their
 // percentages on the dictionary panel. 1 done, 0 abandoned at the pause
 // prompt.
-int sort_words_alphabetically(WordList& list);
-int sort_words_numerically(WordList& list);
+int sort_words_alphabetically(WordList& list, const WordListWatch& watch = panel_watch());
+int sort_words_numerically(WordList& list, const WordListWatch& watch = panel_watch());
 // Lines 1 .. line_count-1 in place; cannot be abandoned.
-void sort_lines_alphabetically(char** lines, uint32_t line_count);
+void sort_lines_alphabetically(char** lines, uint32_t line_count, const WordListWatch& watch = panel_watch());
 
 // ---------------------------------------------------------------- files
 
@@ -96,6 +109,21 @@ DictionaryState& dictionary_state();
 // loaded (its box has been shown).
 int load_dictionary(const char* name);
 void release_dictionary();
+
+// A word of the merge: where it starts and how many characters it has.
+struct Piece {
+  const char* text = nullptr;
+  int length = 0;
+};
+// The leading run of word characters of a stored line, whatever its length.
+Piece leading_word(const char* line);
+// The order of compare_words, over pieces already cut.
+int compare_pieces(const SortKeys& keys, const Piece& a, const Piece& b);
+// The merge of a sorted word list with sorted dictionary lines 1 ..
+// line_count-1 (their leading words), appended to merged: equal words take
+// the list's spelling, and an empty word or one equal to the word before it
+// is left out.
+void merge_sorted(const WordList& list, char* const* lines, uint32_t line_count, std::vector<Piece>& merged);
 
 // Merges the words of lines 1 .. line_count-1 into the dictionary file.
 // 0 merged, -1 not (the dictionary file is then as it was).

@@ -195,11 +195,11 @@ void show_word(const WordEntry& e) { ui::status_word(text::shown_text(word_text(
 
 // The common start of both listings: the panel's messages and the sort. False
 // when the sort was abandoned.
-bool sort_for_listing(WordList& list, int (*sort)(WordList&)) {
+bool sort_for_listing(WordList& list, int (*sort)(WordList&, const WordListWatch&)) {
   ui::status_message1("Sorting Word List", 0);
   ui::status_message2("Please Wait", 0);
   ui::status_total(list.count);
-  return sort(list) == 1;
+  return sort(list, panel_watch()) == 1;
 }
 
 // The page buffer of a listing, counted against the pool: page_length + 3

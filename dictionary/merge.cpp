@@ -61,26 +61,6 @@ namespace {
 constexpr const char* kWorkName = "DICTWRK.$$$";
 constexpr size_t kWriteChunk = 32768;
 
-// A word of the merge: where it starts and how many characters it has.
-struct Piece {
-  const char* text = nullptr;
-  int length = 0;
-};
-
-// The leading run of word characters of a stored line, whatever its length.
-Piece leading_word(const char* line) {
-  int n = 0;
-  while (line[n] != '\0' && text::is_word_char(static_cast<uint8_t>(line[n]))) ++n;
-  return Piece{line, n};
-}
-
-// The same order as compare_words, over pieces already cut.
-int compare_pieces(const SortKeys& keys, const Piece& a, const Piece& b) {
-  const int na = a.length < kWordLimit ? a.length : kWordLimit;
-  const int nb = b.length < kWordLimit ? b.length : kWordLimit;
-  return compare_keyed(keys, a.text, na, b.text, nb);
-}
-
 std::string directory_of(const std::string& path) {
   const size_t cut = path.find_last_of("\\:");
   return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
@@ -218,48 +198,13 @@ int merge_text_into_dictionary(const char* dictionary_name, char* const* lines, 
   if (sort_words_alphabetically(list) != 1) return give_up(nullptr);
   sort_lines_alphabetically(d.table.lines, d.table.line_count);
 
-  // The two sorted sides, merged; equal words take the text's spelling, and a
-  // word equal to the one before it is left out.
   std::vector<Piece> merged;
   merged.reserve(static_cast<size_t>(list.count) + d.table.line_count);
   const size_t merged_bytes = merged.capacity() * sizeof(Piece);
   if (!platform::pool_reserve(merged_bytes))
     return give_up("Process Exceeds Availiable Memory!", "Press any Key to Return to Menu");
-  {
-    uint32_t ti = 0, di = 1;
-    const uint32_t tn = list.count, dn = d.table.line_count;  // dictionary lines 1 .. dn-1
-    Piece last;
-    const SortKeys& keys = sort_keys();
-    auto emit = [&](const Piece& p) {
-      if (p.length == 0) return;
-      if (last.text != nullptr && compare_pieces(keys, p, last) == 0) return;
-      merged.push_back(p);
-      last = p;
-    };
-    while (ti < tn || di < dn) {
-      const bool have_text = ti < tn;
-      const bool have_dict = di < dn;
-      Piece tp, dp;
-      if (have_text) tp = Piece{list.entries[ti].word, list.entries[ti].length};
-      if (have_dict) dp = leading_word(d.table.lines[di]);
-      int order;
-      if (have_text && have_dict)
-        order = compare_pieces(keys, tp, dp);
-      else
-        order = have_text ? -1 : 1;
-      if (order < 0) {
-        emit(tp);
-        ++ti;
-      } else if (order == 0) {
-        emit(tp);
-        ++ti;
-        ++di;
-      } else {
-        emit(dp);
-        ++di;
-      }
-    }
-  }
+  merge_sorted(list, d.table.lines, d.table.line_count, merged);
+
   // A dictionary read from UTF-8, or words of a text read from UTF-8, keep
   // the dictionary in UTF-8.
   const bool utf8 = d.table.from_utf8 || (lines == text::text_buffer().text_lines && text::text_from_utf8());

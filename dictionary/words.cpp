@@ -1,6 +1,7 @@
 // The word list of stored lines, the case-insensitive word order, and the
 // Shell sorts (lexical, numerical with its alphabetical sub-sort, and the
-// dictionary's lines) with their percentages on the dictionary panel.
+// dictionary's lines), each showing its progress through a watch (the
+// dictionary panel's is in panel_watch.cpp).
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -18,8 +19,6 @@
 #include "text/charset.h"
 #include "platform/platform.h"
 #include "text/values.h"
-#include "ui/keys.h"
-#include "ui/panels.h"
 
 namespace dictionary {
 
@@ -96,6 +95,7 @@ inline int compare_entries(const SortKeys& keys, const WordEntry& a, const WordE
 // thousands of chains would cost more than the sort itself, and a user does
 // not notice the difference.
 struct Progress {
+  const WordListWatch& watch;
   PanelSpot spot;
   bool pausable;
   uint32_t estimate = 0;
@@ -104,7 +104,8 @@ struct Progress {
   bool checked = false;
   uint32_t last_check = 0;
 
-  Progress(PanelSpot at, bool can_pause, uint32_t n) : spot(at), pausable(can_pause) {
+  Progress(const WordListWatch& w, PanelSpot at, bool can_pause, uint32_t n)
+      : watch(w), spot(at), pausable(can_pause && w.pause != nullptr) {
     if (n > 1) estimate = static_cast<uint32_t>(n * std::log10(static_cast<double>(n)) * 3.3);
     show(0);
   }
@@ -112,7 +113,7 @@ struct Progress {
   void show(int percent) {
     if (percent == shown) return;
     shown = percent;
-    ui::status_percent(spot.row, spot.column, percent);
+    if (watch.percent != nullptr) watch.percent(spot.row, spot.column, percent);
   }
 
   // True when the user abandoned the sort at the pause prompt.
@@ -123,7 +124,7 @@ struct Progress {
     if (checked && now - last_check < 15) return false;
     checked = true;
     last_check = now;
-    if (ui::pause_check() == 1) return true;
+    if (watch.pause() == 1) return true;
     last_check = platform::milliseconds();
     return false;
   }
@@ -272,7 +273,7 @@ int compare_lines(const char* a, const char* b) {
   return compare_keyed(keys, a, static_cast<int>(na), b, static_cast<int>(nb));
 }
 
-WordList collect_words(char* const* lines, uint32_t line_count) {
+WordList collect_words(char* const* lines, uint32_t line_count, const WordListWatch& watch) {
   WordList list;
   bool failed = !grow(list);
   for (uint32_t line = 1; !failed && line + 1 <= line_count; ++line) {
@@ -300,17 +301,14 @@ WordList collect_words(char* const* lines, uint32_t line_count) {
     }
   }
   if (failed) {
-    ui::status_message1("Process Exceeds Availiable Memory!", 1);
-    ui::status_message2("Press any Key to Return to Menu", 1);
-    ui::beep();
     release_word_list(list);
-    ui::read_key();
+    if (watch.memory_exceeded != nullptr) watch.memory_exceeded();
   }
   return list;
 }
 
-int sort_words_alphabetically(WordList& list) {
-  Progress progress(kLexical, true, list.count);
+int sort_words_alphabetically(WordList& list, const WordListWatch& watch) {
+  Progress progress(watch, kLexical, true, list.count);
   const SortKeys& keys = sort_keys();
   return shell_sort(list.entries, list.count, progress,
                     [&](const WordEntry& t, const WordEntry& e) { return compare_entries(keys, t, e) < 0; })
@@ -318,15 +316,18 @@ int sort_words_alphabetically(WordList& list) {
              : 0;
 }
 
-int sort_words_numerically(WordList& list) {
+int sort_words_numerically(WordList& list, const WordListWatch& watch) {
   const int32_t n = list.count;
+  auto percent = [&](int value) {
+    if (watch.percent != nullptr) watch.percent(kSubNumerical.row, kSubNumerical.column, value);
+  };
   {
-    Progress progress(kNumerical, true, list.count);
+    Progress progress(watch, kNumerical, true, list.count);
     if (!shell_sort(list.entries, n, progress,
                     [](const WordEntry& t, const WordEntry& e) { return t.value < e.value; }))
       return 0;
   }
-  ui::status_percent(kSubNumerical.row, kSubNumerical.column, 0);
+  percent(0);
   int shown = 0;
   int32_t run_start = 0;
   WordEntry* e = list.entries;
@@ -335,26 +336,26 @@ int sort_words_numerically(WordList& list) {
       sort_run(e, run_start, i);
       run_start = i + 1;
     }
-    const int percent = static_cast<int>(static_cast<int64_t>(i) * 100 / (n - 1));
-    if (percent != shown) {
-      shown = percent;
-      ui::status_percent(kSubNumerical.row, kSubNumerical.column, percent);
+    const int now = static_cast<int>(static_cast<int64_t>(i) * 100 / (n - 1));
+    if (now != shown) {
+      shown = now;
+      percent(shown);
     }
   }
   // The run that reaches the end of the list.
   if (n > 1) sort_run(e, run_start, n - 1);
-  ui::status_percent(kSubNumerical.row, kSubNumerical.column, 100);
+  percent(100);
   return 1;
 }
 
-void sort_lines_alphabetically(char** lines, uint32_t line_count) {
+void sort_lines_alphabetically(char** lines, uint32_t line_count, const WordListWatch& watch) {
   if (lines == nullptr || line_count < 2) {
-    Progress done(kSubLexical, false, 0);
+    Progress done(watch, kSubLexical, false, 0);
     done.show(100);
     return;
   }
   const int32_t n = line_count - 1;
-  Progress progress(kSubLexical, false, static_cast<uint32_t>(n));
+  Progress progress(watch, kSubLexical, false, static_cast<uint32_t>(n));
   shell_sort(lines + 1, n, progress,
              [](const char* t, const char* e) { return compare_lines(t, e) < 0; });
 }

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/host_files.h"
 #include "platform/internal.h"
 
 namespace platform {
@@ -56,15 +57,6 @@ std::string own_directory() {
   std::string self = buffer;
   size_t slash = self.rfind('/');
   return slash == std::string::npos ? std::string() : self.substr(0, slash);
-}
-
-std::string data_directory() {
-  if (const char* d = std::getenv("ZEPHRAN_DATA")) return d;
-#ifdef ZEPHRAN_DATA_DIR
-  return ZEPHRAN_DATA_DIR;
-#else
-  return "/usr/share/zephran";
-#endif
 }
 
 bool read_host_file(const std::string& path, std::string& bytes) {

@@ -1,5 +1,7 @@
 // zephran: the menu manager a user runs. It keeps the Zephran home, starts the
-// workbench and runs the editor on the texts it hands over.
+// workbench and runs the editor on the texts it hands over. Its subcommands
+// (value, search, dictionary) run the workbench's rules without a screen.
+#include "batch/batch.h"
 #include "installer/installer.h"
 #include "platform/menu_manager.h"
 
@@ -22,4 +24,7 @@ bool write_first_settings(const std::string& home) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return platform::run_menu_manager(argc, argv, write_first_settings); }
+int main(int argc, char** argv) {
+  if (argc > 1 && batch::is_subcommand(argv[1])) return batch::run(argc, argv);
+  return platform::run_menu_manager(argc, argv, write_first_settings);
+}

@@ -24,11 +24,6 @@
 
 namespace search {
 
-SearchState& search_state() {
-  static SearchState state;
-  return state;
-}
-
 namespace {
 
 void put_at(int row, int column, const char* text) {

@@ -25,8 +25,6 @@
 #include "search/search.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
-#include "ui/console.h"
-#include "ui/windows.h"
 
 namespace search {
 
@@ -112,14 +110,14 @@ inline int scan_step(Place& p, const uint16_t* value, const uint16_t* word, int 
       uint16_t sum = 0;
       while (i < n && word[t[i]] != 0) sum = static_cast<uint16_t>(sum + value[t[i++]]);
       if (sum != 0) {
-        p = Place{static_cast<int16_t>(r), static_cast<int16_t>(s), static_cast<int16_t>(i)};
+        p = Place{r, static_cast<int16_t>(s), static_cast<int16_t>(i)};
         found_value = sum;
         return 2;
       }
     }
   }
   if (last == p.row) return 0;  // no row follows: the place stays
-  p = Place{static_cast<int16_t>(last), 0, 1};
+  p = Place{last, 0, 1};
   found_value = 0;
   return 1;
 }
@@ -284,7 +282,7 @@ using ChainPtr = std::unique_ptr<WordChain, WordChainFree>;
       sum = c.begin_sum.data();
     }
     const size_t before = n;
-    const int16_t row = static_cast<int16_t>(r);
+    const int32_t row = r;
     // The row in two steps with few branches on the text: the running sum
     // of the character values and a bit per word character, 64 characters
     // at a time; then the words from where the bits begin and end, each
@@ -460,23 +458,20 @@ void keep_chain(ChainPtr chain) {
   platform::set_pool_cache(&kept_chain_bytes, &drop_kept_chain);
 }
 
-// The "Calculating..." notice of a window summed afresh. Summing is fast
-// here, so the notice comes up only once a sum has been seen to take
-// noticeable time.
+// A window summed afresh. Summing is fast here, so the output hears of a
+// long sum (and the workbench shows its "Calculating..." notice) only once
+// a sum has been seen to take noticeable time.
 struct FreshSum {
   uint32_t slow_ms = 0;
 
-  uint32_t total(const Place& s, const Place& e) {
+  uint32_t total(WalkOutput& output, const Place& s, const Place& e) {
     const bool long_window = e.row - s.row > 20;
-    ui::SavedRegion* saved = nullptr;
-    if (long_window && slow_ms >= 30) {
-      saved = ui::save_region(1, 0, 0, 27);
-      ui::put_text_reverse("Calculating...          ", ui::screen_offset(1, 0), 25);
-    }
+    const bool told = long_window && slow_ms >= 30;
+    if (told) output.long_sum(true);
     const uint32_t began = long_window ? platform::milliseconds() : 0;
     const uint32_t t = window_total(s, e);
     if (long_window) slow_ms = platform::milliseconds() - began;
-    if (saved != nullptr) ui::restore_region(saved);
+    if (told) output.long_sum(false);
     return t;
   }
 };
@@ -486,10 +481,10 @@ struct FreshSum {
 bool first_valued_place(Place& place) {
   const text::TextBuffer& b = text::text_buffer();
   if (b.rows == nullptr) return false;
-  for (int r = 1; r < b.row_limit; ++r) {
+  for (int32_t r = 1; r < b.row_limit; ++r) {
     int16_t s = 0, e = 1;
-    if (text::first_valued_word_of_row(static_cast<int16_t>(r), s, e)) {
-      place = Place{static_cast<int16_t>(r), s, e};
+    if (text::first_valued_word_of_row(r, s, e)) {
+      place = Place{r, s, e};
       return true;
     }
   }
@@ -502,8 +497,7 @@ int step_place(Place& place) {
 }
 
 uint32_t window_total(const Place& start, const Place& end) {
-  return static_cast<uint32_t>(
-      text::words_total(text::WordPos{start.row, start.start}, text::WordPos{end.row, end.end}));
+  return static_cast<uint32_t>(text::rows_total(start.row, start.start, end.row, end.end));
 }
 
 namespace {
@@ -616,7 +610,7 @@ struct Run {
     for (;;) {
       ++result.steps;
       const uint32_t total = use_chain ? (w.si <= w.ei ? chain->end_of(w.ei) - chain->begin_of(w.si) : 0)
-                                       : fresh.total(w.s, w.e);
+                                       : fresh.total(output, w.s, w.e);
       check_cypher();
       bool finished = false;
       bool move_start = false;
@@ -986,6 +980,11 @@ struct Run {
 };
 
 }  // namespace
+
+SearchState& search_state() {
+  static SearchState state;
+  return state;
+}
 
 void drop_kept_chain() { search_state().kept_chain.reset(); }
 

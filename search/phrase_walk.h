@@ -14,7 +14,7 @@ namespace search {
 // (start 0, end 1) of a row without a valued word, where a word step that
 // found nothing leaves a position.
 struct Place {
-  int16_t row = 0;
+  int32_t row = 0;
   int16_t start = 0;
   int16_t end = 1;
 };
@@ -50,6 +50,9 @@ class WalkOutput {
   virtual int poll(const WalkView& view, bool& values_changed) = 0;
   // A value is finished: the next one (still within the range) starts.
   virtual void next_value(const WalkView& view) = 0;
+  // A window of many rows is summed afresh, which takes a while: begins
+  // true before, false after (the workbench shows a notice meanwhile).
+  virtual void long_sum(bool begins) {}
 };
 
 struct WalkOptions {

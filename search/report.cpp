@@ -18,12 +18,12 @@
 #include "text/values.h"
 #include "ui/console.h"
 #include "ui/panels.h"
+#include "ui/windows.h"
 
 namespace search {
 
 namespace {
 
-constexpr int kReportWidth = 77;
 constexpr size_t kBufferBytes = 1 << 20;
 constexpr size_t kSmallBufferBytes = 1 << 14;
 // The panel follows the walk a few dozen times a second, and a key is
@@ -31,7 +31,7 @@ constexpr size_t kSmallBufferBytes = 1 << 14;
 constexpr uint32_t kShowEveryMs = 40;
 constexpr uint32_t kLookEveryMs = 25;
 
-uint16_t line_of(int16_t row) {
+uint16_t line_of(int32_t row) {
   const text::TextBuffer& b = text::text_buffer();
   if (b.rows == nullptr || row < 1 || row >= b.row_limit) return 0;
   return static_cast<uint16_t>(b.rows[row].line);
@@ -49,199 +49,6 @@ void report_failed_write() {
 }
 
 }  // namespace
-
-const char* file_part(const char* path) {
-  const char* name = path;
-  for (const char* p = path; *p; ++p)
-    if (*p == '\\' || *p == ':') name = p + 1;
-  return name;
-}
-
-std::string value_header(uint16_t value, int32_t cypher_number, const char* text_file) {
-  std::string out;
-  append_value_header(out, value, cypher_number, text_file, "\n");
-  return out;
-}
-
-namespace {
-
-// The dot leader of the headings: " ." as often as a heading can take it.
-constexpr char kLeader[] =
-    " . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . .";
-
-// The digits of 00 to 99, two by two.
-constexpr char kPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-char* put_number(char* p, unsigned n) {
-  int len = 1;
-  for (unsigned bound = 10; len < 10 && n >= bound; bound *= 10) ++len;
-  char* end = p + len;
-  char* q = end;
-  while (n >= 100) {
-    const unsigned pair = (n % 100) * 2;
-    n /= 100;
-    *--q = kPairs[pair + 1];
-    *--q = kPairs[pair];
-  }
-  if (n >= 10) {
-    *--q = kPairs[n * 2 + 1];
-    *--q = kPairs[n * 2];
-  } else {
-    *--q = static_cast<char>('0' + n);
-  }
-  return end;
-}
-
-// "(%u) - [%u]" and k = (77 - its length) / 2 repetitions of " .". The
-// heading never reaches 77 characters, so nothing is cut.
-[[gnu::always_inline]] inline char* put_heading(char* p, uint16_t found, uint16_t line) {
-  char* begin = p;
-  *p++ = '(';
-  p = put_number(p, found);
-  std::memcpy(p, ") - [", 5);
-  p += 5;
-  p = put_number(p, line);
-  *p++ = ']';
-  const int k = (kReportWidth - static_cast<int>(p - begin)) / 2;
-  if (k > 0) {
-    // The whole leader is copied (a copy of fixed size is a few moves);
-    // only k pairs of it count.
-    std::memcpy(p, kLeader, sizeof kLeader - 1);
-    p += 2 * k;
-  }
-  return p;
-}
-
-TextView current_text() {
-  const text::TextBuffer& b = text::text_buffer();
-  return TextView{b.rows, b.row_limit, text::values().word_char};
-}
-
-// A copy of a stretch of a row (most are a few dozen characters): two
-// copies of fixed size that overlap cover it without a call, within the
-// bytes of the stretch.
-inline void copy_stretch(char* p, const char* s, size_t n) {
-  if (n >= 16 && n <= 64) {
-    if (n <= 32) {
-      std::memcpy(p, s, 16);
-      std::memcpy(p + n - 16, s + n - 16, 16);
-    } else {
-      std::memcpy(p, s, 32);
-      std::memcpy(p + n - 32, s + n - 32, 32);
-    }
-  } else if (n >= 4 && n < 16) {
-    if (n >= 8) {
-      std::memcpy(p, s, 8);
-      std::memcpy(p + n - 8, s + n - 8, 8);
-    } else {
-      std::memcpy(p, s, 4);
-      std::memcpy(p + n - 4, s + n - 4, 4);
-    }
-  } else {
-    std::memcpy(p, s, n);
-  }
-}
-
-// A line end: LF, or CR LF as a text-mode file gets it.
-template <bool kCrLf>
-char* put_eol(char* p) {
-  if (kCrLf) *p++ = '\r';
-  *p++ = '\n';
-  return p;
-}
-
-// The most bytes a phrase entry can take.
-size_t entry_bound(const TextView& v, const Place& first, const Place& last) {
-  size_t n = 4 + 24 + sizeof kLeader;
-  for (int r = first.row; r <= last.row; ++r)
-    if (r >= 1 && r < v.limit) n += static_cast<size_t>(v.rows[r].length) + 2;
-  return n;
-}
-
-// The entry into p, which has room for entry_bound bytes.
-template <bool kCrLf>
-[[gnu::always_inline]] inline char* put_entry(char* p, const TextView& v, uint16_t found, const Place& first, const Place& last) {
-  p = put_eol<kCrLf>(p);
-  const uint16_t line = first.row >= 1 && first.row < v.limit ? static_cast<uint16_t>(v.rows[first.row].line) : 0;
-  p = put_heading(p, found, line);
-  p = put_eol<kCrLf>(p);
-  if (first.row == last.row && line != 0 && first.start >= 0 && first.start < last.end &&
-      last.end <= v.rows[first.row].length &&
-      v.word[static_cast<unsigned char>(v.rows[first.row].text[first.start])] != 0) {
-    // Most phrases: one stretch of one row, beginning with its first word.
-    const size_t n = static_cast<size_t>(last.end - first.start);
-    copy_stretch(p, v.rows[first.row].text + first.start, n);
-    return put_eol<kCrLf>(p + n);
-  }
-  for (int r = first.row; r <= last.row; ++r) {
-    if (r < 1 || r >= v.limit) continue;
-    const text::Row& w = v.rows[r];
-    int from = r == first.row ? first.start : 0;
-    int to = r == last.row ? last.end : w.length;
-    if (from < 0) from = 0;
-    if (to > w.length) to = w.length;
-    if (from >= to) continue;
-    // A stretch without a word character (the blank rest of a row, an empty
-    // line, punctuation) is left out, line end and all.
-    if (from == 0 && v.first_word != nullptr) {
-      if (v.first_word[r] >= to) continue;
-    } else {
-      const unsigned char* t = reinterpret_cast<const unsigned char*>(w.text);
-      int i = from;
-      while (i < to && v.word[t[i]] == 0) ++i;
-      if (i == to) continue;
-    }
-    copy_stretch(p, w.text + from, static_cast<size_t>(to - from));
-    p += to - from;
-    p = put_eol<kCrLf>(p);
-  }
-  return p;
-}
-
-}  // namespace
-
-std::string entry_heading(uint16_t found, uint16_t line) {
-  char heading[24 + sizeof kLeader];
-  return std::string(heading, put_heading(heading, found, line));
-}
-
-void append_value_header(std::string& out, uint16_t value, int32_t cypher_number,
-                         const char* text_file, const char* eol) {
-  char line[160];
-  const cypher::ValueSet* set = cypher::current_value_set();
-  int n = set ? std::snprintf(line, sizeof line, "Phrase Value = %u     Value Set = %s    Text = %s",
-                              static_cast<unsigned>(value), set->name.c_str(), file_part(text_file ? text_file : ""))
-              : std::snprintf(line, sizeof line, "Phrase Value = %u     Cypher Number = %ld    Text = %s",
-                              static_cast<unsigned>(value), static_cast<long>(cypher_number),
-                              file_part(text_file ? text_file : ""));
-  if (n < 0) n = 0;
-  if (n >= static_cast<int>(sizeof line)) n = sizeof line - 1;
-  const int pad = 38 - n / 2;
-  const std::string rule(80, '-');
-  out += eol;
-  out += eol;
-  out += rule;
-  out += eol;
-  if (pad > 0) out.append(static_cast<size_t>(pad), ' ');
-  out.append(line, static_cast<size_t>(n));
-  out += eol;
-  out += rule;
-  out += eol;
-  out += eol;
-}
-
-void append_phrase_entry(std::string& out, uint16_t found, const Place& first, const Place& last,
-                         const char* eol) {
-  const TextView v = current_text();
-  const size_t at = out.size();
-  out.resize(at + entry_bound(v, first, last));
-  char* end = std::strcmp(eol, "\r\n") == 0 ? put_entry<true>(&out[at], v, found, first, last)
-                                             : put_entry<false>(&out[at], v, found, first, last);
-  out.resize(static_cast<size_t>(end - out.data()));
-}
 
 // ---------------------------------------------------------------- writer
 
@@ -565,6 +372,17 @@ int ReportWriter::poll(const WalkView& view, bool& values_changed) {
   values_changed = tables_changed();
   if (values_changed) find_first_words();
   return 0;
+}
+
+void ReportWriter::long_sum(bool begins) {
+  if (!show_panel_) return;
+  if (begins) {
+    calculating_ = ui::save_region(1, 0, 0, 27);
+    ui::put_text_reverse("Calculating...          ", ui::screen_offset(1, 0), 25);
+  } else if (calculating_ != nullptr) {
+    ui::restore_region(calculating_);
+    calculating_ = nullptr;
+  }
 }
 
 void ReportWriter::next_value(const WalkView& view) {

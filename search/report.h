@@ -9,29 +9,15 @@
 
 #include "platform/platform.h"
 #include "search/phrase_walk.h"
+#include "search/report_text.h"
 #include "text/charset.h"
 #include "text/text_buffer.h"
 
+namespace ui {
+struct SavedRegion;
+}
+
 namespace search {
-
-// The report's pieces with the given line end ("\n" for the printer, CR LF
-// for a file, which is what a text-mode stream makes of "\n").
-void append_value_header(std::string& out, uint16_t value, int32_t cypher_number,
-                         const char* text_file, const char* eol);
-void append_phrase_entry(std::string& out, uint16_t found, const Place& first, const Place& last,
-                         const char* eol);
-// The name of a path: the part after the last "\" or ":".
-const char* file_part(const char* path);
-
-// The rows and the word characters a phrase entry is cut from.
-struct TextView {
-  const text::Row* rows = nullptr;
-  int limit = 0;
-  const uint16_t* word = nullptr;
-  // By row: the column of its first word character, its length when it has
-  // none. Null: each row is scanned instead.
-  const int16_t* first_word = nullptr;
-};
 
 // Where a report goes: the printer, or appended to a file.
 struct ReportTarget {
@@ -60,6 +46,7 @@ class ReportWriter : public WalkOutput {
                     const Place& last) override;
   int poll(const WalkView& view, bool& values_changed) override;
   void next_value(const WalkView& view) override;
+  void long_sum(bool begins) override;
 
   // Hands over whatever is still buffered, and with close closes the file
   // so that everything is in it; false (after the error box) when the file
@@ -112,6 +99,7 @@ class ReportWriter : public WalkOutput {
   uint32_t looked_at_ = 0;
   bool looked_ = false;
   uint64_t looks_ = 0;
+  ui::SavedRegion* calculating_ = nullptr;  // the screen under the "Calculating..." notice
   uint16_t value_table_[256];
   uint16_t word_table_[256];
   // A text read from UTF-8 gets its report in UTF-8: each piece is turned

@@ -44,159 +44,13 @@ void reset_view_positions() {
   l.column_offset = 0;
 }
 
-// ---------------------------------------------------------------- words
-
 namespace {
-
-bool word_at(const Row& r, int i) { return is_word_char(static_cast<uint8_t>(r.text[i])); }
 
 int row_count() { return text_buffer().row_limit; }
 
-// The first word of the row at or after column from whose value is not 0;
-// its columns go to start and end (untouched when there is none).
-bool valued_word_from(const Row& w, int from, int16_t& start, int16_t& end) {
-  int i = from;
-  while (i < w.length) {
-    if (!word_at(w, i)) {
-      ++i;
-      continue;
-    }
-    const int s = i;
-    while (i < w.length && word_at(w, i)) ++i;
-    if (word_value(w.text + s, i - s) != 0) {
-      start = static_cast<int16_t>(s);
-      end = static_cast<int16_t>(i);
-      return true;
-    }
-  }
-  return false;
-}
+bool word_at(const Row& r, int i) { return is_word_char(static_cast<uint8_t>(r.text[i])); }
 
 }  // namespace
-
-int16_t first_word_from(int16_t row, int16_t& start, int16_t& end) {
-  int limit = row_count();
-  int r = row < 1 ? 1 : row;
-  for (; r < limit; ++r) {
-    const Row& w = text_row(r);
-    for (int i = 0; i < w.length; ++i) {
-      if (!word_at(w, i)) continue;
-      int e = i;
-      while (e < w.length && word_at(w, e)) ++e;
-      start = static_cast<int16_t>(i);
-      end = static_cast<int16_t>(e);
-      return static_cast<int16_t>(r);
-    }
-  }
-  return static_cast<int16_t>(r);
-}
-
-int16_t next_valued_word(int16_t row, int16_t& start, int16_t& end, bool wrap) {
-  int limit = row_count();
-  int last = (wrap && row + 1 < limit) ? row + 1 : row;
-  int column = end;
-  for (int r = row; r <= last; ++r, column = 0) {
-    if (r < 1 || r >= limit) continue;
-    if (valued_word_from(text_row(r), column < 0 ? 0 : column, start, end)) return static_cast<int16_t>(r);
-  }
-  start = 0;
-  end = 1;
-  return static_cast<int16_t>(last);
-}
-
-int16_t previous_valued_word(int16_t row, int16_t& start, int16_t& end, bool wrap) {
-  int first;
-  if (wrap && row - 1 > 0) {
-    first = row - 1;
-  } else {
-    first = row;
-    if (start == 0) return row;
-  }
-  int column = start - 1;
-  for (int r = row; r >= first; --r) {
-    if (r < 1 || r >= row_count()) continue;
-    const Row& w = text_row(r);
-    int i = r == row ? (column < w.length ? column : w.length - 1) : w.length - 1;
-    bool first_hit = true;
-    while (i >= 0) {
-      if (!word_at(w, i)) {
-        --i;
-        continue;
-      }
-      int e = i + 1;
-      // The whole word around the character, also to its right.
-      if (first_hit) {
-        while (e < w.length && word_at(w, e)) ++e;
-      }
-      while (i >= 0 && word_at(w, i)) --i;
-      int s = i + 1;
-      first_hit = false;
-      if (word_value(w.text + s, e - s) != 0) {
-        start = static_cast<int16_t>(s);
-        end = static_cast<int16_t>(e);
-        return static_cast<int16_t>(r);
-      }
-    }
-  }
-  start = 0;
-  end = 1;
-  return static_cast<int16_t>(first);
-}
-
-bool first_valued_word_of_row(int16_t row, int16_t& start, int16_t& end) {
-  start = 0;
-  end = 1;
-  if (row < 1 || row >= row_count()) return false;
-  return valued_word_from(text_row(row), 0, start, end);
-}
-
-bool last_valued_word_of_row(int16_t row, int16_t& start, int16_t& end) {
-  start = 0;
-  end = 1;
-  if (row < 1 || row >= row_count()) return false;
-  const Row& w = text_row(row);
-  int i = w.length - 1;
-  while (i >= 0) {
-    if (!word_at(w, i)) {
-      --i;
-      continue;
-    }
-    int e = i + 1;
-    while (i >= 0 && word_at(w, i)) --i;
-    if (word_value(w.text + i + 1, e - i - 1) != 0) {
-      start = static_cast<int16_t>(i + 1);
-      end = static_cast<int16_t>(e);
-      return true;
-    }
-  }
-  return false;
-}
-
-bool row_has_value_from(int16_t row, int column) {
-  if (row < 1 || row >= row_count()) return false;
-  const Row& w = text_row(row);
-  const ValueTables& t = values();
-  for (int i = column < 0 ? 0 : column; i < w.length; ++i) {
-    if (t.char_value[static_cast<uint8_t>(w.text[i])] != 0) return true;
-  }
-  return false;
-}
-
-int32_t words_total(WordPos from, WordPos to) {
-  int32_t sum = 0;
-  int limit = row_count();
-  for (int r = from.row; r <= to.row; ++r) {
-    if (r < 1 || r >= limit) continue;
-    const Row& w = text_row(r);
-    int s = r == from.row ? from.column : 0;
-    int e = r == to.row ? to.column : w.length;
-    if (e > w.length) e = w.length;
-    if (s < 0) s = 0;
-    if (s >= e) continue;
-    sum += range_value(w.text + s, e - s);
-  }
-  return sum;
-}
 
 void update_segment_total(WordPos start, WordPos end, bool incremental) {
   int32_t& total = values().segment_total;
@@ -447,36 +301,17 @@ void controls_box() {
 }
 
 void process_menu() {
-  core::Settings& s = core::settings();
-  if (s.block_view_choice < 1 || s.block_view_choice > 3) {
-    s.block_view_choice = 1;
-    core::settings_change();
-  }
-  int16_t before = s.block_view_choice;
-  ui::MenuPosition position{1, before};
-  int choice = ui::choice_dialog({"Text Process Selection Menu", "Select Text Processing Mode"},
-                                 {"", "Spreadsheet", "Word View", "Abort Selection"}, position, 1,
-                                 1, 0, 1);
-  s.block_view_choice = position.sub;
-  if (choice == 1 || choice == 2) {
-    ui::SavedRegion* screen = ui::save_region(0, 0, 24, 79);
-    ui::clear_work_area();
+  text_process_menu(core::settings().block_view_choice, [](int choice) {
+    // A new spreadsheet's old one goes first, to make room for the passage.
     if (choice == 1) spreadsheet::release_spreadsheet();
     char* passage = marked_text(block_start(), block_end());
     if (passage == nullptr) {
-      ui::message_box({"P R O B L E M", "Can Not Process Request!", "Available Memory Exceeded"}, 1,
-                      1);
-    } else if (choice == 1) {
-      if (spreadsheet::build_and_view(passage) == -1) spreadsheet::release_spreadsheet();
-    } else {
-      spreadsheet::word_view_passage(passage);
+      ui::message_box({"P R O B L E M", "Can Not Process Request!", "Available Memory Exceeded"}, 1, 1);
+      return;
     }
+    hand_over_passage(choice, passage);
     free_marked_text(passage);
-    ui::restore_region(screen);
-  } else if (choice == 3) {
-    s.block_view_choice = before;
-  }
-  if (s.block_view_choice != before) core::settings_change();
+  });
 }
 
 // After the word table changed: rows that now end inside a word are cut

@@ -5,7 +5,6 @@
 
 #include "core/run_state.h"
 #include "cypher/cypher.h"
-#include "spreadsheet/spreadsheet.h"
 #include "text/bidi.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
@@ -104,33 +103,9 @@ void controls_box() {
 }
 
 void process_menu() {
-  const LineViewState& l = line_state();
-  core::Settings& s = core::settings();
-  if (s.line_view_choice < 1 || s.line_view_choice > 3) {
-    s.line_view_choice = 1;
-    core::settings_change();
-  }
-  int16_t before = s.line_view_choice;
-  ui::MenuPosition position{1, before};
-  int choice = ui::choice_dialog({"Text Process Selection Menu", "Select Text Processing Mode"},
-                                 {"", "Spreadsheet", "Word View", "Abort Selection"}, position, 1,
-                                 1, 0, 1);
-  s.line_view_choice = position.sub;
-  if (choice == 1 || choice == 2) {
-    // The stored line itself is handed over; the receivers only read it.
-    const char* line = text_line(l.current_line);
-    ui::SavedRegion* screen = ui::save_region(0, 0, 24, 79);
-    ui::clear_work_area();
-    if (choice == 1) {
-      if (spreadsheet::build_and_view(line) == -1) spreadsheet::release_spreadsheet();
-    } else {
-      spreadsheet::word_view_passage(line);
-    }
-    ui::restore_region(screen);
-  } else if (choice == 3) {
-    s.line_view_choice = before;
-  }
-  if (s.line_view_choice != before) core::settings_change();
+  // The stored line itself is handed over; the receivers only read it.
+  text_process_menu(core::settings().line_view_choice,
+                    [](int choice) { hand_over_passage(choice, text_line(line_state().current_line)); });
 }
 
 void up() {

@@ -1,87 +1,18 @@
-// The working text: choosing it, reading a file into stored lines in text
-// mode, and cutting the lines into display rows of at most 79 characters.
+// The working text in memory: its stored lines, cutting them into display
+// rows of at most 79 characters, and releasing them. Choosing and reading a
+// file is loading.cpp's.
 #include "text/text_buffer.h"
 
-#include <cstdio>
 #include <cstring>
-#include <string>
 
-#include "core/run_state.h"
-#include "devices/errors.h"
 #include "platform/platform.h"
-#include "spreadsheet/spreadsheet.h"
-#include "startup/handoff.h"
-#include "text/charset.h"
-#include "text/views.h"
-#include "ui/console.h"
-#include "ui/file_select.h"
-#include "ui/windows.h"
+#include "text/buffer_internal.h"
 
 namespace text {
 
 TextBuffer& text_buffer() {
   static TextBuffer buffer;
   return buffer;
-}
-
-namespace {
-
-// The file is read a large block at a time; with the pool nearly spent a
-// small block does.
-constexpr size_t kReadBlock = 1 << 20;
-constexpr size_t kSmallReadBlock = 16384;
-
-void too_large_box() {
-  ui::message_box({"P R O B L E M", "Zephran is unable to load the entire file",
-                   "because it is too large for the text buffer.", " ", "Suggestion:",
-                   "Split the file into smaller parts or remove",
-                   "any resident programs that occupy memory."},
-                  1, 1);
-}
-
-// After a UTF-8 text was read: how many of its characters the character set
-// does not hold (each stands as one small square in the text).
-void placeholder_box(uint32_t count) {
-  char first[48];
-  if (count == 1) {
-    std::snprintf(first, sizeof first, "1 Character of the Text is Not");
-  } else {
-    std::snprintf(first, sizeof first, "%lu Characters of the Text are Not", static_cast<unsigned long>(count));
-  }
-  char second[48];
-  std::snprintf(second, sizeof second, "in the %s Character Set", charset_name(current_charset()));
-  ui::message_box({"UTF-8 Text", " ", first, second, "and Each is Shown as \xFE", " ",
-                   "The File Itself is Not Changed.", " "},
-                  1, 1);
-}
-
-// Grows a pool-counted table of pointers to hold at least `needed` entries,
-// doubling. False (table unchanged) when the pool cannot give the room.
-template <class T>
-bool grow_table(T*& table, uint32_t& capacity, uint32_t needed) {
-  if (needed <= capacity) return true;
-  uint32_t next = capacity == 0 ? 12 : capacity;
-  while (next < needed) next *= 2;
-  T* bigger = static_cast<T*>(platform::pool_alloc(sizeof(T) * next));
-  if (bigger == nullptr) return false;
-  if (table != nullptr) {
-    std::memcpy(static_cast<void*>(bigger), table, sizeof(T) * capacity);
-    platform::pool_free(table);
-  }
-  std::memset(static_cast<void*>(bigger + capacity), 0, sizeof(T) * (next - capacity));
-  table = bigger;
-  capacity = next;
-  return true;
-}
-
-// (free pool bytes x 100) / start-up figure below 25: the text must stop.
-// The product is taken in 64 bits: the pool is far larger than the 32-bit
-// product allows.
-bool memory_below_quarter() {
-  uint32_t baseline = core::run_state().memory_baseline;
-  if (baseline == 0) return false;
-  int64_t free_bytes = static_cast<int64_t>(platform::pool_available());
-  return free_bytes * 100 / static_cast<int64_t>(baseline) < 25;
 }
 
 char* store_line(const char* characters, int n) {
@@ -95,7 +26,9 @@ char* store_line(const char* characters, int n) {
   return line;
 }
 
-}  // namespace
+bool grow_lines(char**& lines, uint32_t& capacity, uint32_t needed) {
+  return grow_table(lines, capacity, needed);
+}
 
 void free_line_table(LineTable& table) {
   if (table.lines != nullptr) {
@@ -107,17 +40,8 @@ void free_line_table(LineTable& table) {
   table = LineTable{};
 }
 
-namespace {
-
-// The rows of the working text, cut from each line as the line is stored.
-struct RowTable {
-  Row* rows = nullptr;
-  uint32_t capacity = 0;
-  uint32_t next = 1;  // the next free row number
-};
-
 // Cuts a stored line into rows at the end of the table: 0 done, 1 the table
-// could not grow, 2 the rows would take the row numbers past kMaxRowLimit.
+// could not grow, 2 the rows would take the row numbers past the cap.
 // Room is always kept for the row of the empty line that ends the text and
 // for the entry at row_limit; `ending` says this line is that one. On
 // failure the table is as it was.
@@ -127,7 +51,7 @@ int append_rows(RowTable& t, const char* text, int n, uint32_t line, bool ending
   cut_line(text, n, [&](int start, int length) {
     if (failed != 0) return;
     const uint32_t kept = ending ? 1u : 2u;
-    if (t.next + kept > static_cast<uint32_t>(kMaxRowLimit)) {
+    if (t.next + kept > t.cap) {
       failed = 2;
       return;
     }
@@ -138,254 +62,16 @@ int append_rows(RowTable& t, const char* text, int n, uint32_t line, bool ending
     Row& r = t.rows[t.next++];
     r.text = text + start;
     r.length = static_cast<int16_t>(length);
-    r.line = static_cast<int16_t>(line);
+    r.line = static_cast<int32_t>(line);
   });
   if (failed != 0) t.next = first;
   return failed;
 }
 
-// The entry at row_limit: an empty row at the end of the last line.
 void close_rows(RowTable& t, char* const* lines, uint32_t line_count) {
   if (t.rows == nullptr || t.next >= t.capacity) return;
   const char* last = lines[line_count];
-  t.rows[t.next] = Row{last + std::strlen(last), 0, static_cast<int16_t>(line_count)};
-}
-
-// The next block of the file's characters in text mode (carriage returns
-// dropped, Ctrl-Z ends the file). Every character the loader stores comes
-// through here, in the order of the file.
-size_t read_block(platform::Stream* stream, char* block, size_t size) {
-  return platform::read_stream(stream, block, size);
-}
-
-// The read buffer of a load and what the last read put in it.
-struct ReadBlock {
-  char* bytes = nullptr;
-  size_t size = 0;
-  size_t got = 0;
-};
-
-// Takes the read buffer from the pool and reads the first block into it;
-// bytes null when the pool has not even a small block.
-ReadBlock first_block(platform::Stream* stream) {
-  ReadBlock b;
-  for (size_t size : {kReadBlock, kSmallReadBlock}) {
-    b.bytes = static_cast<char*>(platform::pool_alloc(size));
-    if (b.bytes != nullptr) {
-      b.size = size;
-      b.got = read_block(stream, b.bytes, size);
-      break;
-    }
-  }
-  return b;
-}
-
-// Whether the file is UTF-8 with characters beyond ASCII: its bytes are
-// looked at once. When the first block did not hold the whole file, the
-// rest is read for the look and the stream is put back at its start, the
-// first block read again.
-bool utf8_file(platform::Stream* stream, ReadBlock& read) {
-  Utf8Check check;
-  check_utf8(check, read.bytes, read.got);
-  if (check.invalid || read.got < read.size) return utf8_to_convert(check);
-  while (!check.invalid) {
-    const size_t got = read_block(stream, read.bytes, read.size);
-    if (got == 0) break;
-    check_utf8(check, read.bytes, got);
-  }
-  const bool convert = utf8_to_convert(check);
-  if (platform::stream_seek(stream, 0, SEEK_SET) != 0) {
-    read.got = 0;
-    return false;
-  }
-  read.got = read_block(stream, read.bytes, read.size);
-  return convert;
-}
-
-// Reads an open text-mode stream into a line table and closes it, starting
-// with what is already in the read buffer. With `rows` each stored line is
-// cut into rows at once, and the read stops before the rows pass the limit.
-LineTable read_lines(platform::Stream* stream, const char* name, int show_progress,
-                     ReadBlock& read, RowTable* rows) {
-  LineTable table;
-
-  ui::SavedRegion* saved = nullptr;
-  if (show_progress == 1) {
-    saved = ui::save_region(4, 0, 5, 76);
-    char loading[128];
-    std::snprintf(loading, sizeof loading, "Loading %s", name);
-    ui::put_text(loading, ui::screen_offset(4, 1), static_cast<int>(std::strlen(loading)));
-    ui::put_text("Please Wait...", ui::screen_offset(5, 1), 14);
-  }
-
-  // A line that runs on past the end of a block waits here for its rest.
-  char* pending = static_cast<char*>(platform::pool_alloc(kMaxStoredLine + 1));
-  char* const block = read.bytes;
-  bool ok = block != nullptr && pending != nullptr && grow_table(table.lines, table.capacity, 12);
-  uint32_t counter = 1;
-  int pending_length = 0;
-  bool finished = !ok;
-  if (!ok) table.stopped = 1;
-
-  // Stores n characters as line `counter`, cut into rows when asked; false
-  // when the text must stop (table.stopped says why).
-  auto store = [&](const char* characters, int n) -> bool {
-    // Line numbers stay within 16 bits for the working text, the ending
-    // empty line included (its rows carry them signed); a table its caller
-    // keeps to itself is bounded by memory alone.
-    const uint32_t line_limit = rows != nullptr ? kMaxRowLimit - 1 : UINT32_MAX - 3;
-    if (counter + 1 > line_limit) {
-      table.stopped = 2;
-      return false;
-    }
-    if (!grow_table(table.lines, table.capacity, counter + 3)) {
-      table.stopped = 1;
-      return false;
-    }
-    char* line = store_line(characters, n);
-    if (line == nullptr) {
-      table.stopped = 1;
-      return false;
-    }
-    if (rows != nullptr) {
-      const int refused = append_rows(*rows, line, n, counter, false);
-      if (refused != 0) {
-        platform::pool_free(line);
-        table.stopped = refused;
-        return false;
-      }
-    }
-    table.lines[counter] = line;
-    if (memory_below_quarter()) {
-      // The line that crossed the threshold stays in the text.
-      ++counter;
-      table.stopped = 1;
-      return false;
-    }
-    ++counter;
-    return true;
-  };
-
-  // Splits characters into lines at their line feeds, a line that runs on
-  // past the end of them waiting in pending for the rest.
-  auto take = [&](const char* characters, size_t got) {
-    size_t at = 0;
-    while (at < got && !finished) {
-      // A line ends after its line feed, or when it has kMaxStoredLine
-      // characters.
-      const size_t room = static_cast<size_t>(kMaxStoredLine - pending_length);
-      const size_t span = got - at < room ? got - at : room;
-      const char* feed = static_cast<const char*>(std::memchr(characters + at, '\n', span));
-      const size_t n = feed != nullptr ? static_cast<size_t>(feed - (characters + at)) + 1 : span;
-      if (feed == nullptr && n < room) {
-        // The characters end inside the line.
-        std::memcpy(pending + pending_length, characters + at, n);
-        pending_length += static_cast<int>(n);
-        return;
-      }
-      if (pending_length == 0) {
-        finished = !store(characters + at, static_cast<int>(n));
-      } else {
-        std::memcpy(pending + pending_length, characters + at, n);
-        finished = !store(pending, pending_length + static_cast<int>(n));
-        pending_length = 0;
-      }
-      at += n;
-    }
-  };
-
-  // A UTF-8 file is converted into the character set on its way to the
-  // lines, in pieces that end at a line feed, so that no character is
-  // split; what follows the last line feed waits in carry for the next
-  // block.
-  const bool convert = ok && utf8_file(stream, read);
-  table.from_utf8 = convert;
-  const core::Charset set = current_charset();
-  std::string carry;
-  size_t got = ok ? read.got : 0;
-  while (!finished) {
-    if (!convert) {
-      if (got == 0) break;
-      take(block, got);
-    } else {
-      carry.append(block, got);
-      size_t cut = got == 0 ? carry.size() : carry.rfind('\n');
-      cut = cut == std::string::npos ? 0 : (got == 0 ? cut : cut + 1);
-      if (cut == 0 && carry.size() >= kMaxStoredLine) {
-        // A line longer than a stored line: cut before a character's lead byte.
-        cut = carry.size();
-        while (cut > 0 && (static_cast<uint8_t>(carry[cut - 1]) & 0xC0) == 0x80) --cut;
-        if (cut > 0 && static_cast<uint8_t>(carry[cut - 1]) >= 0xC0) --cut;
-      }
-      if (cut > 0) {
-        Utf8Conversion piece = convert_utf8(carry.data(), cut, set);
-        if (piece.converted) {
-          table.placeholders += piece.placeholders;
-          take(piece.bytes.data(), piece.bytes.size());
-        } else {
-          take(carry.data(), cut);
-        }
-        carry.erase(0, cut);
-      }
-      if (got == 0) break;
-    }
-    if (!finished) got = read_block(stream, block, read.size);
-  }
-  if (!finished && pending_length > 0) {
-    // The last line had no line feed.
-    if (!store(pending, pending_length)) finished = true;
-  }
-  if (table.stopped != 0) {
-    too_large_box();
-  } else if (platform::stream_error(stream)) {
-    // A read that failed part-way is not the end of the file: say so; the
-    // lines read until then stay.
-    uint16_t error = platform::dos_error();
-    devices::report_dos_error(error == 0 ? 30 : error);
-  }
-
-  // An empty line always ends the text, so the views and the find have a
-  // last line they never show and never run past. Its room was kept free
-  // by store; only a table that never got created has none.
-  if (table.lines != nullptr && counter < table.capacity) {
-    char* empty = static_cast<char*>(platform::pool_alloc(1));
-    if (empty != nullptr) {
-      empty[0] = '\0';
-      table.lines[counter] = empty;
-      table.line_count = counter;
-      if (rows != nullptr && append_rows(*rows, empty, 0, counter, true) != 0) {
-        // No room for its row: the last line read becomes the ending line.
-        table.lines[counter] = nullptr;
-        platform::pool_free(empty);
-        table.line_count = counter > 1 ? counter - 1 : 1;
-      }
-    } else {
-      // No byte left for it: the last line read becomes the ending line.
-      table.line_count = counter > 1 ? counter - 1 : 1;
-      if (counter == 1) table.lines[1] = nullptr;
-    }
-  }
-
-  devices::close_or_report(stream);
-  platform::pool_free(pending);
-  if (saved != nullptr) ui::restore_region(saved);
-  if (table.lines != nullptr && table.lines[1] == nullptr) {
-    // Not even the ending line could be stored.
-    free_line_table(table);
-    table.stopped = 1;
-  }
-  return table;
-}
-
-}  // namespace
-
-LineTable load_text_file(const char* name, int show_progress) {
-  platform::Stream* stream = devices::open_or_report(name, "r");
-  if (stream == nullptr) return LineTable{};
-  ReadBlock read = first_block(stream);
-  LineTable table = read_lines(stream, name, show_progress, read, nullptr);
-  platform::pool_free(read.bytes);
-  return table;
+  t.rows[t.next] = Row{last + std::strlen(last), 0, static_cast<int32_t>(line_count)};
 }
 
 int count_line_rows(const char* line, int n) {
@@ -408,7 +94,7 @@ void rows_changing() {
 void release_text() {
   rows_changing();
   TextBuffer& b = text_buffer();
-  LineTable lines{b.text_lines, b.line_capacity, b.line_count, 0};
+  LineTable lines{b.text_lines, b.line_capacity, static_cast<uint32_t>(b.line_count), 0};
   free_line_table(lines);
   platform::pool_free(b.rows);
   b.text_lines = nullptr;
@@ -420,17 +106,17 @@ void release_text() {
   b.from_utf8 = false;
 }
 
-namespace {
-
 void remember_word_table() {
   TextBuffer& b = text_buffer();
   for (int c = 0; c < 256; ++c) b.cut_word_chars[c] = is_word_char(static_cast<uint8_t>(c)) ? 1 : 0;
 }
 
+namespace {
+
 // Drops the lines from `first` on and puts an empty ending line there.
-void cut_text_short(uint16_t first) {
+void cut_text_short(int32_t first) {
   TextBuffer& b = text_buffer();
-  for (uint32_t i = first; i <= b.line_count; ++i) {
+  for (int32_t i = first; i <= b.line_count; ++i) {
     platform::pool_free(b.text_lines[i]);
     b.text_lines[i] = nullptr;
   }
@@ -440,7 +126,7 @@ void cut_text_short(uint16_t first) {
     b.text_lines[first] = empty;
     b.line_count = first;
   } else {
-    b.line_count = static_cast<uint16_t>(first - 1);
+    b.line_count = first - 1;
   }
 }
 
@@ -456,23 +142,24 @@ bool build_rows() {
   remember_word_table();
   if (b.text_lines == nullptr) return true;
   RowTable t;
+  t.cap = static_cast<uint32_t>(b.row_cap);
   bool complete = true;
-  for (uint32_t line = 1; line <= b.line_count; ++line) {
+  for (int32_t line = 1; line <= b.line_count; ++line) {
     const char* text = b.text_lines[line];
     const bool ending = line == b.line_count;
-    if (append_rows(t, text, static_cast<int>(std::strlen(text)), line, ending) == 0) continue;
+    if (append_rows(t, text, static_cast<int>(std::strlen(text)), static_cast<uint32_t>(line), ending) == 0) continue;
     complete = false;
     if (!ending) {
       // The text ends before this line, with an empty line in its place.
-      cut_text_short(static_cast<uint16_t>(line));
-      if (line <= b.line_count) append_rows(t, b.text_lines[line], 0, line, true);
+      cut_text_short(line);
+      if (line <= b.line_count) append_rows(t, b.text_lines[line], 0, static_cast<uint32_t>(line), true);
     }
     break;
   }
-  close_rows(t, b.text_lines, b.line_count);
+  close_rows(t, b.text_lines, static_cast<uint32_t>(b.line_count));
   b.rows = t.rows;
   b.row_capacity = t.capacity;
-  b.row_limit = static_cast<uint16_t>(t.next);
+  b.row_limit = static_cast<int32_t>(t.next);
   return complete;
 }
 
@@ -484,13 +171,13 @@ bool word_table_changed() {
   return false;
 }
 
-bool rows_rebuilt() {
+int recut_rows() {
   TextBuffer& b = text_buffer();
-  if (b.rows == nullptr || !word_table_changed()) return false;
+  if (b.rows == nullptr || !word_table_changed()) return 0;
   // A row must not end inside a word: its last character and the first of
   // the next row of the same line may not both be word characters.
   bool broken = false;
-  for (uint32_t r = 1; r + 1 < b.row_limit && !broken; ++r) {
+  for (int32_t r = 1; r + 1 < b.row_limit && !broken; ++r) {
     const Row& row = b.rows[r];
     const Row& after = b.rows[r + 1];
     if (after.line != row.line || row.length <= 0) continue;
@@ -499,99 +186,9 @@ bool rows_rebuilt() {
   }
   if (!broken) {
     remember_word_table();
-    return false;
+    return 0;
   }
-  if (!build_rows()) too_large_box();
-  return true;
-}
-
-int load_working_text() {
-  core::RunState& run = core::run_state();
-  // Open before anything is released: a file that cannot be read leaves the
-  // previous text as it was.
-  platform::Stream* stream = devices::open_or_report(run.working_text_file, "r");
-  if (stream == nullptr) return -1;
-  // The first block is read before anything is released too: a name that
-  // opens but cannot be read (a directory, a failing device) is refused.
-  ReadBlock read = first_block(stream);
-  if (read.bytes == nullptr || (read.got == 0 && platform::stream_error(stream))) {
-    int error = read.bytes == nullptr ? 8 : platform::dos_error();
-    platform::pool_free(read.bytes);
-    devices::close_or_report(stream);
-    devices::report_dos_error(error == 0 ? 30 : error);
-    return -1;
-  }
-  release_text();
-  spreadsheet::release_spreadsheet();
-  remember_word_table();
-  RowTable rows;
-  LineTable table = read_lines(stream, run.working_text_file, 1, read, &rows);
-  platform::pool_free(read.bytes);
-  if (table.lines == nullptr || rows.next < 2) {
-    // Not even one line could be stored: no text rather than half of one.
-    free_line_table(table);
-    platform::pool_free(rows.rows);
-    run.working_text_file[0] = '\0';
-    return -1;
-  }
-  close_rows(rows, table.lines, table.line_count);
-  TextBuffer& b = text_buffer();
-  b.text_lines = table.lines;
-  b.line_capacity = table.capacity;
-  b.line_count = static_cast<uint16_t>(table.line_count);
-  b.rows = rows.rows;
-  b.row_capacity = rows.capacity;
-  b.row_limit = static_cast<uint16_t>(rows.next);
-  b.from_utf8 = table.from_utf8;
-  if (table.placeholders > 0) placeholder_box(table.placeholders);
-  return 1;
-}
-
-int load_text(const char* path) {
-  core::RunState& run = core::run_state();
-  if (path == nullptr || std::strlen(path) > sizeof run.working_text_file - 1) return -1;
-  char previous[sizeof run.working_text_file];
-  std::memcpy(previous, run.working_text_file, sizeof previous);
-  std::snprintf(run.working_text_file, sizeof run.working_text_file, "%s", path);
-  int result = load_working_text();
-  if (result < 0 && text_loaded()) {
-    // The previous text is still the working text.
-    std::memcpy(run.working_text_file, previous, sizeof previous);
-  }
-  return result;
-}
-
-int select_text_file() {
-  char pattern[64] = {};
-  if (const char* remembered = startup::text_file_pattern()) {
-    std::snprintf(pattern, sizeof pattern, "%s", remembered);
-  } else {
-    const char* dir = core::settings().text_dir;
-    size_t n = strnlen(dir, sizeof core::settings().text_dir);
-    bool slash = n > 0 && dir[n - 1] == '\\';
-    std::snprintf(pattern, sizeof pattern, "%.*s%s*.*", static_cast<int>(n), dir,
-                  slash ? "" : "\\");
-  }
-  int result = ui::select_file(pattern);
-  if (result == -2) {
-    ui::clear_work_area();
-    ui::release_file_list();
-    return -2;
-  }
-  if (result != 0) {
-    ui::release_file_list();
-    ui::message_box({"P R O B L E M", "Can Not Process Request!", "File Not Found!"}, 1, 1);
-    return -1;
-  }
-  ui::clear_work_area();
-  // Remember the pattern as the user left it, filter included.
-  startup::set_text_file_pattern_from(pattern);
-  if (char* kept = startup::text_file_pattern()) std::snprintf(kept, 64, "%s", pattern);
-  char chosen[128] = {};
-  ui::selected_file_path(chosen);
-  ui::release_file_list();
-  if (chosen[0] == '\0') return -1;
-  return load_text(chosen) > 0 ? 1 : -1;
+  return build_rows() ? 1 : 2;
 }
 
 }  // namespace text

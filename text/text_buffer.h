@@ -3,7 +3,9 @@
 // the phrase search all move through the text with these).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "text/values.h"
 
@@ -27,11 +29,13 @@ constexpr int kMaxStoredLine = 16383;
 // row_limit must exist too: a text never has more rows than this.
 constexpr int kMaxRowLimit = 32767;
 
-// A display row: a slice of its stored line (no copy).
+// A display row: a slice of its stored line (no copy). The working text's
+// line numbers stay within 16 bits; a text read for the command line may
+// have more lines.
 struct Row {
   const char* text = nullptr;
   int16_t length = 0;
-  int16_t line = 0;
+  int32_t line = 0;
 };
 
 // A place in the rows: a row number and a character offset in that row.
@@ -60,10 +64,14 @@ struct LineTable {
 struct TextBuffer {
   char** text_lines = nullptr;  // absent while no text is loaded
   uint32_t line_capacity = 0;
-  uint16_t line_count = 1;
+  int32_t line_count = 1;
   Row* rows = nullptr;          // rows 1 .. row_limit (that one empty)
   uint32_t row_capacity = 0;
-  uint16_t row_limit = 1;
+  int32_t row_limit = 1;
+  // The most rows build_rows cuts, the entry at row_limit included: the
+  // working text keeps its row numbers within signed 16 bits; a text read
+  // for the command line is not held to that.
+  int32_t row_cap = kMaxRowLimit;
   // The word-character flags the rows were cut with; when the word table
   // changes, rows that now end inside a word are cut again.
   uint8_t cut_word_chars[256] = {};
@@ -94,6 +102,44 @@ int load_working_text();
 // and an empty line still ends the table.
 LineTable load_text_file(const char* name, int show_progress);
 void free_line_table(LineTable& table);
+// Room for at least `needed` entries in a pool-counted line table, doubling
+// from 12. False (table unchanged) when the pool cannot give it.
+bool grow_lines(char**& lines, uint32_t& capacity, uint32_t needed);
+// A stored line: the characters with every code below 32 made a blank, as
+// a new pool string; null when the pool is spent.
+char* store_line(const char* characters, int n);
+// Cuts text-mode characters into stored lines: a line ends after its line
+// feed, or once it holds kMaxStoredLine characters. pending (room for
+// kMaxStoredLine + 1) collects the line under way across calls;
+// store(pending, length) takes each finished one and returns false to stop
+// the cutting. False when stopped.
+template <class Store>
+bool split_lines(const char* bytes, size_t n, char* pending, int& pending_length, Store store) {
+  size_t at = 0;
+  while (at < n) {
+    const size_t room = static_cast<size_t>(kMaxStoredLine - pending_length);
+    const size_t span = n - at < room ? n - at : room;
+    const char* feed = static_cast<const char*>(std::memchr(bytes + at, '\n', span));
+    const size_t k = feed != nullptr ? static_cast<size_t>(feed - (bytes + at)) + 1 : span;
+    if (feed == nullptr && k < room) {
+      // The characters end inside the line.
+      std::memcpy(pending + pending_length, bytes + at, k);
+      pending_length += static_cast<int>(k);
+      return true;
+    }
+    bool stored;
+    if (pending_length == 0) {
+      stored = store(bytes + at, static_cast<int>(k));
+    } else {
+      std::memcpy(pending + pending_length, bytes + at, k);
+      stored = store(pending, pending_length + static_cast<int>(k));
+      pending_length = 0;
+    }
+    at += k;
+    if (!stored) return false;
+  }
+  return true;
+}
 // Cuts text_lines into rows. False when the row table could not grow (the
 // text is then cut short at a line end, still ended by an empty line).
 bool build_rows();
@@ -112,6 +158,10 @@ void cut_line(const char* line, int n, Emit emit);
 bool rows_rebuilt();
 // True when the word table differs from the one the rows were cut with.
 bool word_table_changed();
+// The rule behind rows_rebuilt, without its box: 0 the rows still end at
+// word boundaries, 1 they were cut again, 2 cut again but short (the row
+// table could not grow).
+int recut_rows();
 
 // ---------------------------------------------------------------- words
 
@@ -128,13 +178,16 @@ int16_t next_valued_word(int16_t row, int16_t& start, int16_t& end, bool wrap);
 // row searched.
 int16_t previous_valued_word(int16_t row, int16_t& start, int16_t& end, bool wrap);
 // The first valued word of a row: false (start 0, end 1) when it has none.
-bool first_valued_word_of_row(int16_t row, int16_t& start, int16_t& end);
+bool first_valued_word_of_row(int32_t row, int16_t& start, int16_t& end);
 bool last_valued_word_of_row(int16_t row, int16_t& start, int16_t& end);
 // True when some character of the row from the column on has a value.
 bool row_has_value_from(int16_t row, int column);
 // The sum of the values of the words that start in [from, to), walking row
 // by row; each word's 16-bit value counts with its sign.
 int32_t words_total(WordPos from, WordPos to);
+// The same between two places given by row and column, for texts with more
+// rows than a WordPos can name.
+int32_t rows_total(int32_t from_row, int from_column, int32_t to_row, int to_column);
 
 // Brings segment_total and summed_to up to date for the words from start to
 // end; incremental adds or subtracts only what lies between summed_to and

@@ -46,6 +46,16 @@ struct LineViewState {
 };
 LineViewState& line_state();
 
+// The "Text Process Selection Menu" of Block View and Line View after Enter:
+// Spreadsheet (1), Word View (2) or Abort Selection, the highlight starting
+// on and remembered in the view's setting. hand_over runs for 1 and 2 with
+// the screen saved and the work area cleared, and the screen comes back
+// after it.
+void text_process_menu(int16_t& setting, void (*hand_over)(int choice));
+// Builds the spreadsheet of the passage and opens its viewer (1), or shows
+// it in Word View (2).
+void hand_over_passage(int choice, const char* passage);
+
 // Carry the position across a view switch.
 void block_to_line_position();
 void line_to_block_position();

@@ -185,12 +185,22 @@ TEST(Printers, FifoWithoutReaderFailsAtOnceAndAStalledOneResumesWithNothingLost)
   EXPECT_TRUE(got == text) << "the bytes arrive as they were sent";
 }
 
-bool process_gone(pid_t pid) {
+bool process_ended(pid_t pid) {
   // Gone, or a zombie left for init after its parent was ended.
   if (kill(pid, 0) != 0) return true;
   std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
   size_t close_paren = stat.rfind(')');
   return close_paren != std::string::npos && stat.size() > close_paren + 2 && stat[close_paren + 2] == 'Z';
+}
+
+// A signal ends a process a moment after it is sent: on a busy machine the
+// process is given up to two seconds to be gone.
+bool process_gone(pid_t pid) {
+  for (int i = 0; i < 200; ++i) {
+    if (process_ended(pid)) return true;
+    usleep(10000);
+  }
+  return false;
 }
 
 pid_t pid_in(const std::string& path) {
@@ -236,7 +246,7 @@ TEST(Printers, CommandThatStallsOrNeverEndsTimesOutAndAbortEndsItsGroup) {
     }
     const pid_t pid = pid_in(pid_file);
     ASSERT_GT(pid, 0);
-    EXPECT_FALSE(process_gone(pid));
+    EXPECT_FALSE(process_ended(pid));
     platform::printer_abort(0);
     EXPECT_TRUE(process_gone(pid));
     EXPECT_EQ(platform::printer_close(0), kReady) << "nothing left to close";

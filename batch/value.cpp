@@ -1,0 +1,131 @@
+// zephran value: the total of each text given (or of each line of standard
+// input) as the workbench's running total counts it, and with --words the
+// value of each valued word.
+#include <cstring>
+#include <string>
+
+#include "batch/batch_internal.h"
+#include "platform/platform.h"
+#include "text/charset.h"
+#include "text/text_buffer.h"
+#include "text/values.h"
+
+namespace batch {
+
+namespace {
+
+struct Word {
+  std::string text;
+  uint16_t value;
+};
+
+// The text as a stored line holds it (codes below 32 are blanks), its
+// valued words and its total.
+void count(const std::string& given, std::string& stored, std::vector<Word>& words, uint32_t& total) {
+  // A UTF-8 text is read in the character set, as the workbench reads it.
+  const text::Utf8Conversion conversion = text::convert_utf8(given.data(), given.size(), core::options().charset);
+  const std::string& codes = conversion.converted ? conversion.bytes : given;
+  char* line = text::store_line(codes.data(), static_cast<int>(codes.size()));
+  stored.assign(line != nullptr ? line : "");
+  platform::pool_free(line);
+  total = static_cast<uint32_t>(text::range_value(stored.c_str(), static_cast<int>(stored.size())));
+  words.clear();
+  const char* at = stored.c_str();
+  int remaining = static_cast<int>(stored.size());
+  while (remaining > 0) {
+    const text::WordScan w = text::next_word(at, remaining);
+    if (!w.found) break;
+    const int16_t v = text::word_value(at + w.start, w.length);
+    if (v != 0) words.push_back(Word{std::string(at + w.start, static_cast<size_t>(w.length)), static_cast<uint16_t>(v)});
+    at += w.start + w.length;
+    remaining -= w.after;
+  }
+}
+
+std::string record(const Options& o, const std::string& stored, const std::vector<Word>& words,
+                   uint32_t total) {
+  std::string out, utf8;
+  append_utf8(utf8, stored.data(), stored.size());
+  if (o.format == Format::csv) {
+    append_csv_field(out, utf8);
+    out += ',' + std::to_string(total);
+    if (o.words) {
+      std::string list;
+      for (const Word& w : words) {
+        if (!list.empty()) list += ' ';
+        append_utf8(list, w.text.data(), w.text.size());
+        list += '=' + std::to_string(w.value);
+      }
+      out += ',';
+      append_csv_field(out, list);
+    }
+  } else if (o.format == Format::json) {
+    out += "{\"text\": ";
+    append_json_string(out, utf8);
+    out += ", \"total\": " + std::to_string(total);
+    if (o.words) {
+      out += ", \"words\": [";
+      for (size_t i = 0; i < words.size(); ++i) {
+        std::string word;
+        append_utf8(word, words[i].text.data(), words[i].text.size());
+        out += i == 0 ? "{\"word\": " : ", {\"word\": ";
+        append_json_string(out, word);
+        out += ", \"value\": " + std::to_string(words[i].value) + "}";
+      }
+      out += "]";
+    }
+    out += "}";
+  } else {
+    out = std::to_string(total) + '\t' + utf8;
+    if (o.words) {
+      out += '\t';
+      for (size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) out += ' ';
+        append_utf8(out, words[i].text.data(), words[i].text.size());
+        out += '=' + std::to_string(words[i].value);
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+int run_value(const Options& o) {
+  std::vector<std::string> texts;
+  bool from_input = o.inputs.empty();
+  for (const std::string& a : o.inputs) {
+    if (a == "-") from_input = true;
+  }
+  for (const std::string& a : o.inputs) {
+    if (a != "-") texts.push_back(a);
+  }
+  if (from_input) {
+    std::string bytes;
+    if (!read_text(o, "-", bytes)) return kFileError;
+    size_t at = 0;
+    while (at < bytes.size()) {
+      size_t end = bytes.find('\n', at);
+      if (end == std::string::npos) end = bytes.size();
+      texts.push_back(bytes.substr(at, end - at));
+      at = end + 1;
+    }
+  }
+  Output out;
+  if (!out.open(o)) return kFileError;
+  std::string all = o.format == Format::json ? "[\n" : o.format == Format::csv ? (o.words ? "text,total,words\n" : "text,total\n") : "";
+  std::string stored;
+  std::vector<Word> words;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    uint32_t total = 0;
+    count(texts[i], stored, words, total);
+    all += record(o, stored, words, total);
+    if (o.format == Format::json && i + 1 < texts.size()) all += ',';
+    all += '\n';
+  }
+  if (o.format == Format::json) all += "]\n";
+  if (!out.write(o, all)) return kFileError;
+  return out.commit(o) ? 0 : kFileError;
+}
+
+}  // namespace batch

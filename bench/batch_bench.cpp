@@ -1,0 +1,154 @@
+// Speed of the command line's phrase search, the whole program as a script
+// runs it (bin/zephran beside this benchmark, started afresh each run):
+// - zephran search --range 1-1000 over Genesis and over the whole King James
+//   Bible (bible -f 'Gen1:1-Rev22:21'), the report written with -o, against
+//   the floor: the same report bytes written to a file in pieces of a
+//   megabyte by this process and nothing else. The counters give the
+//   phrases and the bytes of report a second.
+// - zephran search --value 777 --significance 1000 over Genesis: the text's
+//   count beside a thousand shuffled copies, on one thread.
+// The best of the runs counts: the machine may be busy with other work.
+// Texts come from ZEPHRAN_BENCH_TEXTS (bench/run.sh).
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <limits.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+
+extern char** environ;
+
+namespace {
+
+std::string own_directory() {
+  char buffer[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return ".";
+  buffer[n] = '\0';
+  std::string self = buffer;
+  return self.substr(0, self.rfind('/'));
+}
+
+double seconds_since(std::chrono::steady_clock::time_point began) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+}
+
+// Runs bin/zephran with the arguments, standard output to out_path; its
+// wall-clock seconds, or -1 when it failed.
+double run_zephran(const std::vector<std::string>& args, const std::string& out_path) {
+  std::vector<std::string> argv = {own_directory() + "/zephran"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> argp;
+  for (std::string& a : argv) argp.push_back(a.data());
+  argp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const auto began = std::chrono::steady_clock::now();
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, argp[0], &actions, nullptr, argp.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  waitpid(child, &status, 0);
+  const double seconds = seconds_since(began);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The floor: the bytes written to a file in pieces of a megabyte.
+double write_only(const std::string& bytes, const std::string& path) {
+  const auto began = std::chrono::steady_clock::now();
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  for (size_t at = 0; at < bytes.size(); at += 1 << 20) {
+    const size_t n = std::min<size_t>(1 << 20, bytes.size() - at);
+    if (write(fd, bytes.data() + at, n) != static_cast<ssize_t>(n)) break;
+  }
+  close(fd);
+  return seconds_since(began);
+}
+
+// Phrase entries of a report: one heading each.
+size_t entries_in(const std::string& report) {
+  size_t n = 0;
+  for (size_t at = report.find(") - ["); at != std::string::npos; at = report.find(") - [", at + 1)) ++n;
+  return n;
+}
+
+void range_search(benchmark::State& state, const char* text_name, int runs) {
+  const char* dir = bench::texts_directory(state);
+  if (dir == nullptr) return;
+  const std::string text = std::string(dir) + "/" + text_name;
+  if (access(text.c_str(), R_OK) != 0) {
+    state.SkipWithError("the text is missing (bench/run.sh writes it)");
+    return;
+  }
+  const std::string report = std::string(dir) + "/batch.phr", copy = std::string(dir) + "/batch.copy";
+  double best = 1e30, floor = 1e30;
+  size_t bytes = 0, entries = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < runs; ++i) {
+      const double t = run_zephran({"search", "--range", "1-1000", "-o", report, text}, "/dev/null");
+      if (t < 0) {
+        state.SkipWithError("zephran search failed");
+        return;
+      }
+      best = std::min(best, t);
+    }
+    const std::string bytes_written = slurp(report);
+    bytes = bytes_written.size();
+    entries = entries_in(bytes_written);
+    for (int i = 0; i < runs; ++i) floor = std::min(floor, write_only(bytes_written, copy));
+    state.SetIterationTime(best);
+  }
+  std::remove(report.c_str());
+  std::remove(copy.c_str());
+  state.counters["floor_ms"] = floor * 1000;
+  state.counters["x_floor"] = floor > 0 ? best / floor : 0;
+  state.counters["phrases_per_s"] = static_cast<double>(entries) / best;
+  state.counters["MB_per_s"] = static_cast<double>(bytes) / best / 1e6;
+  state.counters["report_MB"] = static_cast<double>(bytes) / 1e6;
+}
+
+void BM_BatchRangeSearchGenesis(benchmark::State& state) { range_search(state, "genesis.txt", 7); }
+void BM_BatchRangeSearchWholeBible(benchmark::State& state) { range_search(state, "kjv.txt", 3); }
+
+void BM_BatchSignificanceGenesis(benchmark::State& state) {
+  const char* dir = bench::texts_directory(state);
+  if (dir == nullptr) return;
+  const std::string text = std::string(dir) + "/genesis.txt";
+  double best = 1e30;
+  for (auto _ : state) {
+    const double t = run_zephran({"search", "--value", "777", "--significance", "1000", text}, "/dev/null");
+    if (t < 0) {
+      state.SkipWithError("zephran search --significance failed");
+      return;
+    }
+    best = std::min(best, t);
+    state.SetIterationTime(t);
+  }
+  state.counters["best_s"] = best;
+}
+
+}  // namespace
+
+BENCHMARK(BM_BatchRangeSearchGenesis)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BatchRangeSearchWholeBible)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BatchSignificanceGenesis)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,334 @@
+// Host-path inputs and outputs of the command-line subcommands (see
+// host_files.h).
+#include "platform/host_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "platform/internal.h"
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+
+std::string reason(int e) { return std::strerror(e); }
+
+// Why a path names something that is not read like a file, or "".
+std::string not_a_file(const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return "is a directory";
+  if (S_ISFIFO(st.st_mode)) return "is a FIFO (give it on standard input with -)";
+  if (S_ISSOCK(st.st_mode)) return "is a socket";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "is a device";
+  return "";
+}
+
+// Drops carriage returns and ends at a Ctrl-Z, in place.
+void to_text_mode(std::string& bytes) {
+  const size_t stop = bytes.find('\x1A');
+  if (stop != std::string::npos) bytes.resize(stop);
+  size_t out = 0;
+  for (size_t i = 0; i < bytes.size(); ++i)
+    if (bytes[i] != '\r') bytes[out++] = bytes[i];
+  bytes.resize(out);
+}
+
+bool read_all(int fd, std::string& bytes, std::string& error) {
+  bytes.clear();
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    bytes.reserve(static_cast<size_t>(st.st_size));
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = reason(errno);
+      return false;
+    }
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+}  // namespace
+
+bool read_host_input(const std::string& path, bool text_mode, std::string& bytes,
+                     std::string& error) {
+  bool ok;
+  if (path == "-") {
+    ok = read_all(0, bytes, error);
+  } else {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+      error = reason(errno);
+      return false;
+    }
+    error = not_a_file(st);
+    if (!error.empty()) return false;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+      error = reason(errno);
+      return false;
+    }
+    // The file may have changed kind between the two looks.
+    if (fstat(fd, &st) != 0 || !(error = not_a_file(st)).empty()) {
+      if (error.empty()) error = reason(errno);
+      close(fd);
+      return false;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    ok = read_all(fd, bytes, error);
+    close(fd);
+  }
+  if (ok && text_mode) to_text_mode(bytes);
+  return ok;
+}
+
+// The output is gathered in pieces of 8 MB; a full piece is written
+// from a second thread while the next one fills, so that computing and
+// writing overlap.
+struct HostOutput {
+  static constexpr size_t kPiece = size_t{8} << 20;
+  int fd = -1;
+  bool to_stdout = false;
+  std::string path;     // the file asked for
+  std::string scratch;  // where it is written until the end
+  std::string failure;  // the first write failure
+  std::vector<char> filling = std::vector<char>(kPiece), writing = std::vector<char>(kPiece);
+  size_t used = 0;
+  size_t writing_size = 0;
+  std::thread behind;
+};
+
+namespace {
+
+bool write_fd(HostOutput* out, const char* bytes, size_t n) {
+  while (n > 0) {
+    const ssize_t done = write(out->fd, bytes, n);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      out->failure = reason(errno);
+      return false;
+    }
+    bytes += done;
+    n -= static_cast<size_t>(done);
+  }
+  return true;
+}
+
+// Waits for the piece on its way; false once a write failed.
+bool settle(HostOutput* out) {
+  if (out->behind.joinable()) out->behind.join();
+  return out->failure.empty();
+}
+
+// The full piece goes out behind the caller.
+bool hand_over(HostOutput* out) {
+  if (!settle(out)) return false;
+  if (out->used == 0) return true;
+  out->filling.swap(out->writing);
+  if (out->filling.size() < HostOutput::kPiece) out->filling.resize(HostOutput::kPiece);
+  out->writing_size = out->used;
+  out->used = 0;
+  out->behind = std::thread([out] { write_fd(out, out->writing.data(), out->writing_size); });
+  return true;
+}
+
+bool flush_buffer(HostOutput* out) {
+  if (!settle(out)) return false;
+  const bool ok = out->used == 0 || write_fd(out, out->filling.data(), out->used);
+  out->used = 0;
+  return ok;
+}
+
+}  // namespace
+
+namespace {
+
+// The scratch file of the output under way, removed when a signal ends the
+// run (only unlink, which a signal handler may call).
+char pending_scratch[4096];
+
+void remove_scratch_and_end(int sig) {
+  if (pending_scratch[0] != '\0') unlink(pending_scratch);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void watch_scratch(const std::string& scratch) {
+  if (scratch.size() >= sizeof pending_scratch) return;
+  std::memcpy(pending_scratch, scratch.c_str(), scratch.size() + 1);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    sigemptyset(&action.sa_mask);
+    struct sigaction before;
+    sigaction(sig, nullptr, &before);
+    // A signal the caller chose to ignore stays ignored.
+    if (before.sa_handler == SIG_IGN) continue;
+    action.sa_handler = remove_scratch_and_end;
+    sigaction(sig, &action, nullptr);
+  }
+}
+
+void unwatch_scratch() { pending_scratch[0] = '\0'; }
+
+}  // namespace
+
+HostOutput* open_host_output(const std::string& path, std::string& error) {
+  HostOutput* out = new HostOutput;
+  if (path.empty() || path == "-") {
+    out->fd = 1;
+    out->to_stdout = true;
+    return out;
+  }
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    error = S_ISDIR(st.st_mode) ? "is a directory" : "is not a plain file (leave out -o to write to standard output)";
+    delete out;
+    return nullptr;
+  }
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string scratch = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "." +
+                        name + ".XXXXXX";
+  std::vector<char> temp(scratch.begin(), scratch.end());
+  temp.push_back('\0');
+  // The ending signals wait while the scratch file is made and its removal
+  // is armed, so no signal can end the run between the two and leave it.
+  sigset_t ending, before;
+  sigemptyset(&ending);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) sigaddset(&ending, sig);
+  sigprocmask(SIG_BLOCK, &ending, &before);
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) {
+    const int failure = errno;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    error = reason(failure);
+    if (failure == ENOENT) error = "No such directory " + dir;
+    delete out;
+    return nullptr;
+  }
+  watch_scratch(temp.data());
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  // A new file's usual permissions (mkstemp makes it private).
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  out->fd = fd;
+  out->path = path;
+  out->scratch = temp.data();
+  return out;
+}
+
+bool write_host_output(HostOutput* out, const char* bytes, size_t n, std::string& error) {
+  if (out->used + n > out->filling.size()) {
+    if (!hand_over(out)) {
+      error = out->failure;
+      return false;
+    }
+    if (n >= out->filling.size()) {
+      if (!settle(out) || !write_fd(out, bytes, n)) {
+        error = out->failure;
+        return false;
+      }
+      return true;
+    }
+  }
+  std::memcpy(out->filling.data() + out->used, bytes, n);
+  out->used += n;
+  return true;
+}
+
+char* host_output_room(HostOutput* out, size_t n, std::string& error) {
+  if (out->used + n > out->filling.size()) {
+    if (!hand_over(out)) {
+      error = out->failure;
+      return nullptr;
+    }
+    if (n > out->filling.size()) out->filling.resize(n);
+  }
+  return out->filling.data() + out->used;
+}
+
+void host_output_wrote(HostOutput* out, size_t n) { out->used += n; }
+
+bool commit_host_output(HostOutput* out, std::string& error) {
+  bool ok = flush_buffer(out);
+  if (!ok) error = out->failure;
+  if (!out->to_stdout) {
+    if (close(out->fd) != 0 && ok) {
+      ok = false;
+      error = reason(errno);
+    }
+    if (ok && rename(out->scratch.c_str(), out->path.c_str()) != 0) {
+      ok = false;
+      error = reason(errno);
+    }
+    if (!ok) unlink(out->scratch.c_str());
+    unwatch_scratch();
+  }
+  delete out;
+  return ok;
+}
+
+void abandon_host_output(HostOutput* out) {
+  if (out == nullptr) return;
+  settle(out);
+  if (!out->to_stdout) {
+    close(out->fd);
+    unlink(out->scratch.c_str());
+    unwatch_scratch();
+  } else {
+    flush_buffer(out);
+  }
+  delete out;
+}
+
+void init_command_line() {
+  if (!std::getenv("ZEPHRAN_DRIVES")) {
+    const char* home = std::getenv("HOME");
+    const std::string table = std::string("C=") + (home && *home ? home : "/");
+    setenv("ZEPHRAN_DRIVES", table.c_str(), 1);
+  }
+  init_headless();
+  map_drives_from_environment();
+}
+
+std::string data_directory() {
+  if (const char* d = std::getenv("ZEPHRAN_DATA")) return d;
+#ifdef ZEPHRAN_DATA_DIR
+  return ZEPHRAN_DATA_DIR;
+#else
+  return "/usr/share/zephran";
+#endif
+}
+
+std::vector<std::string> data_file_places(const std::string& name) {
+  std::vector<std::string> places;
+  std::string host;
+  if (host_path("C:\\ZEPHRAN\\" + name, host)) places.push_back(host);
+  places.push_back(data_directory() + "/" + name);
+  return places;
+}
+
+bool stderr_is_terminal() { return isatty(2) != 0; }
+
+void write_stderr(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace platform

@@ -1,0 +1,172 @@
+// The phrase report's text as printer and file receive it: value headers
+// and phrase entries cut from the rows of a text. The entry writers are
+// inline so that a writer filling a large buffer keeps them in its loop.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "search/phrase_walk.h"
+#include "text/text_buffer.h"
+
+namespace search {
+
+// The rows and the word characters a phrase entry is cut from.
+struct TextView {
+  const text::Row* rows = nullptr;
+  int32_t limit = 0;
+  const uint16_t* word = nullptr;
+  // By row: the column of its first word character, its length when it has
+  // none. Null: each row is scanned instead.
+  const int16_t* first_word = nullptr;
+};
+// The working text's rows and the current word characters.
+TextView current_text();
+
+// The report's pieces with the given line end ("\n" for the printer, CR LF
+// for a file, which is what a text-mode stream makes of "\n").
+void append_value_header(std::string& out, uint16_t value, int32_t cypher_number,
+                         const char* text_file, const char* eol);
+void append_phrase_entry(std::string& out, uint16_t found, const Place& first, const Place& last,
+                         const char* eol);
+void append_phrase_entry(std::string& out, const TextView& v, uint16_t found, const Place& first,
+                         const Place& last, const char* eol);
+// The name of a path: the part after the last "\" or ":".
+const char* file_part(const char* path);
+
+constexpr int kReportWidth = 77;
+
+// The dot leader of the headings: " ." as often as a heading can take it.
+inline constexpr char kLeader[] =
+    " . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . .";
+
+// The digits of 00 to 99, two by two.
+inline constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+inline char* put_number(char* p, unsigned n) {
+  int len = 1;
+  for (unsigned bound = 10; len < 10 && n >= bound; bound *= 10) ++len;
+  char* end = p + len;
+  char* q = end;
+  while (n >= 100) {
+    const unsigned pair = (n % 100) * 2;
+    n /= 100;
+    *--q = kPairs[pair + 1];
+    *--q = kPairs[pair];
+  }
+  if (n >= 10) {
+    *--q = kPairs[n * 2 + 1];
+    *--q = kPairs[n * 2];
+  } else {
+    *--q = static_cast<char>('0' + n);
+  }
+  return end;
+}
+
+// "(%u) - [%u]" and k = (77 - its length) / 2 repetitions of " .". The
+// heading never reaches 77 characters, so nothing is cut.
+[[gnu::always_inline]] inline char* put_heading(char* p, uint16_t found, uint32_t line) {
+  char* begin = p;
+  *p++ = '(';
+  p = put_number(p, found);
+  std::memcpy(p, ") - [", 5);
+  p += 5;
+  p = put_number(p, line);
+  *p++ = ']';
+  const int k = (kReportWidth - static_cast<int>(p - begin)) / 2;
+  if (k > 0) {
+    // The whole leader is copied (a copy of fixed size is a few moves);
+    // only k pairs of it count.
+    std::memcpy(p, kLeader, sizeof kLeader - 1);
+    p += 2 * k;
+  }
+  return p;
+}
+
+// A copy of a stretch of a row (most are a few dozen characters): two
+// copies of fixed size that overlap cover it without a call, within the
+// bytes of the stretch.
+inline void copy_stretch(char* p, const char* s, size_t n) {
+  if (n >= 16 && n <= 64) {
+    if (n <= 32) {
+      std::memcpy(p, s, 16);
+      std::memcpy(p + n - 16, s + n - 16, 16);
+    } else {
+      std::memcpy(p, s, 32);
+      std::memcpy(p + n - 32, s + n - 32, 32);
+    }
+  } else if (n >= 4 && n < 16) {
+    if (n >= 8) {
+      std::memcpy(p, s, 8);
+      std::memcpy(p + n - 8, s + n - 8, 8);
+    } else {
+      std::memcpy(p, s, 4);
+      std::memcpy(p + n - 4, s + n - 4, 4);
+    }
+  } else {
+    std::memcpy(p, s, n);
+  }
+}
+
+// A line end: LF, or CR LF as a text-mode file gets it.
+template <bool kCrLf>
+inline char* put_eol(char* p) {
+  if (kCrLf) *p++ = '\r';
+  *p++ = '\n';
+  return p;
+}
+
+// The most bytes a phrase entry can take.
+inline size_t entry_bound(const TextView& v, const Place& first, const Place& last) {
+  size_t n = 4 + 24 + sizeof kLeader;
+  for (int r = first.row; r <= last.row; ++r)
+    if (r >= 1 && r < v.limit) n += static_cast<size_t>(v.rows[r].length) + 2;
+  return n;
+}
+
+// The entry into p, which has room for entry_bound bytes.
+template <bool kCrLf>
+[[gnu::always_inline]] inline char* put_entry(char* p, const TextView& v, uint16_t found, const Place& first, const Place& last) {
+  p = put_eol<kCrLf>(p);
+  const uint32_t line = first.row >= 1 && first.row < v.limit ? static_cast<uint32_t>(v.rows[first.row].line) : 0;
+  p = put_heading(p, found, line);
+  p = put_eol<kCrLf>(p);
+  if (first.row == last.row && line != 0 && first.start >= 0 && first.start < last.end &&
+      last.end <= v.rows[first.row].length &&
+      v.word[static_cast<unsigned char>(v.rows[first.row].text[first.start])] != 0) {
+    // Most phrases: one stretch of one row, beginning with its first word.
+    const size_t n = static_cast<size_t>(last.end - first.start);
+    copy_stretch(p, v.rows[first.row].text + first.start, n);
+    return put_eol<kCrLf>(p + n);
+  }
+  for (int r = first.row; r <= last.row; ++r) {
+    if (r < 1 || r >= v.limit) continue;
+    const text::Row& w = v.rows[r];
+    int from = r == first.row ? first.start : 0;
+    int to = r == last.row ? last.end : w.length;
+    if (from < 0) from = 0;
+    if (to > w.length) to = w.length;
+    if (from >= to) continue;
+    // A stretch without a word character (the blank rest of a row, an empty
+    // line, punctuation) is left out, line end and all.
+    if (from == 0 && v.first_word != nullptr) {
+      if (v.first_word[r] >= to) continue;
+    } else {
+      const unsigned char* t = reinterpret_cast<const unsigned char*>(w.text);
+      int i = from;
+      while (i < to && v.word[t[i]] == 0) ++i;
+      if (i == to) continue;
+    }
+    copy_stretch(p, w.text + from, static_cast<size_t>(to - from));
+    p += to - from;
+    p = put_eol<kCrLf>(p);
+  }
+  return p;
+}
+
+}  // namespace search
