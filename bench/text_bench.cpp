@@ -7,12 +7,17 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "core/run_state.h"
 #include "platform/platform.h"
+#include "text/charset.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
 #include "text/views.h"
@@ -59,6 +64,95 @@ void BM_LoadAndCut(benchmark::State& state) {
   text::release_text();
 }
 BENCHMARK(BM_LoadAndCut)->Unit(benchmark::kMillisecond);
+
+// The same for a 2 MB UTF-8 text read in the Hebrew set: HEB2MB.TXT, made
+// from kjv2mb.txt with every letter a pointed Hebrew letter (four bytes: the
+// letter and a vowel point), cut at a line end below 2,000,000 bytes. Its
+// loading is measured against reading the file (x_read).
+bool hebrew_machine(benchmark::State& state) {
+  if (!machine(state)) return false;
+  const std::string dir = bench::texts_env();
+  const std::string made = dir + "/heb2mb.txt";
+  if (!std::ifstream(made)) {
+    std::ifstream in(dir + "/kjv2mb.txt", std::ios::binary);
+    std::string out, line;
+    while (std::getline(in, line)) {
+      std::string converted;
+      for (unsigned char c : line) {
+        if (std::isalpha(c)) {
+          const int letter = std::tolower(c) - 'a';  // the first 26 letters from alef
+          converted += static_cast<char>(0xD7);
+          converted += static_cast<char>(0x90 + letter);
+          converted += "\xD6\xB8";  // qamats
+        } else {
+          converted += static_cast<char>(c);
+        }
+      }
+      if (out.size() + converted.size() + 1 > 2000000) break;
+      out += converted + "\n";
+    }
+    std::ofstream(made, std::ios::binary) << out;
+  }
+  core::options().charset = core::Charset::hebrew;
+  for (int code = 128; code <= 154; ++code) {
+    text::values().char_value[code] = text::values().word_char[code] = static_cast<uint16_t>(code - 127);
+  }
+  return bench::require_file(state, "C:\\HEB2MB.TXT", "heb2mb.txt could not be made");
+}
+
+double read_file_ms(const char* path) {
+  std::vector<char> buffer(16384);
+  const auto start = std::chrono::steady_clock::now();
+  platform::Stream* s = platform::open_stream(path, "r");
+  while (platform::read_stream(s, buffer.data(), buffer.size()) > 0) {
+  }
+  platform::close_stream(s);
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_ReadFileOnlyUtf8(benchmark::State& state) {
+  if (!hebrew_machine(state)) return;
+  for (auto _ : state) benchmark::DoNotOptimize(read_file_ms("C:\\HEB2MB.TXT"));
+  core::options().charset = core::Charset::latin;
+}
+BENCHMARK(BM_ReadFileOnlyUtf8)->Unit(benchmark::kMillisecond);
+
+// The conversion alone, on the file's bytes in memory.
+void BM_ConvertUtf8Only(benchmark::State& state) {
+  if (!hebrew_machine(state)) return;
+  std::ifstream in(std::string(bench::texts_env()) + "/heb2mb.txt", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  uint32_t placeholders = 0;
+  for (auto _ : state) {
+    text::Utf8Conversion c = text::convert_utf8(bytes.data(), bytes.size(), core::Charset::hebrew);
+    placeholders = c.placeholders;
+    benchmark::DoNotOptimize(c.bytes.data());
+  }
+  state.counters["placeholders"] = placeholders;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+  core::options().charset = core::Charset::latin;
+}
+BENCHMARK(BM_ConvertUtf8Only)->Unit(benchmark::kMillisecond);
+
+void BM_LoadAndCutUtf8(benchmark::State& state) {
+  if (!hebrew_machine(state)) return;
+  double read_ms = 1e9;
+  for (int i = 0; i < 3; ++i) read_ms = std::min(read_ms, read_file_ms("C:\\HEB2MB.TXT"));
+  double load_ms = 1e9;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    bench::load_whole_text("C:\\HEB2MB.TXT");
+    load_ms = std::min(load_ms,
+                       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  const text::TextBuffer& b = text::text_buffer();
+  if (!b.from_utf8) state.SkipWithError("the text was not read as UTF-8");
+  state.counters["lines"] = b.line_count;
+  state.counters["x_read"] = load_ms / read_ms;
+  text::release_text();
+  core::options().charset = core::Charset::latin;
+}
+BENCHMARK(BM_LoadAndCutUtf8)->Unit(benchmark::kMillisecond);
 
 double seconds_since(std::chrono::steady_clock::time_point began) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();

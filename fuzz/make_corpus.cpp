@@ -132,6 +132,18 @@ void text_seeds() {
   seed("fuzz_text_loader", "nolf.txt", "no line feed at the end");
 }
 
+void utf8_seeds() {
+  // The first byte chooses the set (byte % 3: Latin, Hebrew, Greek) and the
+  // size of the pieces of the piecewise check.
+  seed("fuzz_utf8_loader", "hebrew.txt",
+       "\x01\xD7\x91\xD6\xBC\xD6\xB0\xD7\xA8\xD6\xB5\xD7\x90 \xD7\x9E\xD6\xBE\xD7\x9F\xD7\x83\r\n"
+       "\xEF\xAC\xAA\xD7\xB3 \xD7\x80\n");
+  seed("fuzz_utf8_loader", "greek.txt",
+       "\x05\xE1\xBC\x98\xCE\xBD \xE1\xBC\x80\xCF\x81\xCF\x87\xE1\xBF\x87 \xCE\xBB\xCF\x8C\xCE\xB3\xCE\xBF\xCF\x82\n");
+  seed("fuzz_utf8_loader", "latin.txt", "\x03" "caf\xC3\xA9 cafe\xCC\x81 \xEF\xAC\x81 \xE4\xB8\x80\xF0\x9F\x98\x80\n");
+  seed("fuzz_utf8_loader", "overlong.txt", "\x03" "a\xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80 \xE2\x80");
+}
+
 void dictionary_seeds() {
   seed("fuzz_dictionary", "sorted.dic", "ALPHA\nBETA\nBROWN\nDOG\nGAMMA\n");
   seed("fuzz_dictionary", "mixed.dic", "zeta\r\nAlpha\r\n\r\nit's\r\nwell-known\r\n");
@@ -160,6 +172,7 @@ int main(int argc, char** argv) {
   handoff_seeds();
   key_seeds();
   text_seeds();
+  utf8_seeds();
   dictionary_seeds();
   value_set_seeds();
   startup_seeds(g_settings, g_help);

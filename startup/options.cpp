@@ -97,6 +97,10 @@ void load_options() {
     bytes.resize(got);
     if (!failed) options = options_from_text(bytes);
   }
+  // A save cut off before its rename left its scratch file: the options
+  // in force are the ones under the real name.
+  const std::string work = home_path(OPTIONS_WORK_NAME);
+  if (platform::file_attributes(work) >= 0) platform::remove_file(work);
   devices::remove_critical_handler();
   file_state().saved_at = core::run_state().options_changed;
 }
@@ -128,14 +132,11 @@ void save_options() {
     }
     if (!written) platform::remove_file(work);
   }
-  if (written && platform::rename_file(work, path) != 0) {
-    // DOS does not rename over an existing name: the old file goes only now
-    // that the new one is complete.
-    if (platform::file_attributes(path) >= 0) platform::remove_file(path);
-    if (devices::rename_or_report(work.c_str(), path.c_str()) != 0) {
-      platform::remove_file(work);
-      written = false;
-    }
+  // One rename over the old file, the new one on the disk first: the name
+  // holds the old options or the new ones at every moment.
+  if (written && devices::replace_or_report(work.c_str(), path.c_str()) != 0) {
+    platform::remove_file(work);
+    written = false;
   }
   devices::remove_critical_handler();
   if (written) file_state().saved_at = changed;

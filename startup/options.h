@@ -13,8 +13,8 @@ namespace startup {
 // bad line only its own key at its default.
 void load_options();
 // Writes ZEPHRAN.OPT when the options changed since it was read or written:
-// a scratch file first, renamed over the old one, so a failed save leaves
-// the old file whole.
+// a scratch file first, forced onto the disk and renamed over the old one,
+// so a failed save leaves the old file whole.
 void save_options();
 
 // The file's text for a set of options, and options read back from a text.

@@ -19,7 +19,6 @@
 #include <unordered_map>
 
 #include "platform/platform.h"
-#include "text/text_buffer.h"
 
 namespace text {
 
@@ -172,6 +171,18 @@ int16_t fold(const SetTables& t, char32_t cp, core::Charset set, std::string* co
   return code;
 }
 
+// Where the run of ASCII bytes from `at` ends, looked at eight at a time.
+size_t ascii_run(const uint8_t* s, size_t at, size_t n) {
+  while (at + 8 <= n) {
+    uint64_t word;
+    std::memcpy(&word, s + at, 8);
+    if ((word & 0x8080808080808080ull) != 0) break;
+    at += 8;
+  }
+  while (at < n && s[at] < 128) ++at;
+  return at;
+}
+
 int16_t folded_code(SetTables& t, char32_t cp, core::Charset set) {
   if (cp < 128) return static_cast<int16_t>(cp);
   if (cp < 65536) {
@@ -220,58 +231,63 @@ char32_t unicode_of(uint8_t code, core::Charset set) {
 Utf8Conversion convert_utf8(const char* bytes, size_t n, core::Charset set) {
   Utf8Conversion result;
   const uint8_t* s = reinterpret_cast<const uint8_t*>(bytes);
-  // Pure ASCII, or not UTF-8 at all: the bytes stay as they are. U8_NEXT
-  // refuses broken sequences, over-long forms and surrogates.
-  size_t first_high = 0;
-  while (first_high < n && s[first_high] < 128) ++first_high;
-  if (first_high == n || n > static_cast<size_t>(INT32_MAX)) return result;
-  const int32_t length = static_cast<int32_t>(n);
-  for (int32_t i = static_cast<int32_t>(first_high); i < length;) {
-    if (s[i] < 128) {
-      ++i;
-      continue;
-    }
-    UChar32 c;
-    U8_NEXT(s, i, length, c);
-    if (c < 0) return result;
-  }
+  if (n > static_cast<size_t>(INT32_MAX)) return result;
+  // Pure ASCII: the bytes stay as they are.
+  size_t first_high = ascii_run(s, 0, n);
+  if (first_high == n) return result;
 
+  // One pass converts and checks: at the first broken sequence, over-long
+  // form or surrogate (U8_NEXT refuses them all) the bytes are not UTF-8
+  // and stay as they are.
   SetTables& t = tables(set);
-  const bool compose = set == core::Charset::latin;
+  const int16_t* folded = t.folded.get();
   const UNormalizer2* nfc = nullptr;
-  if (compose) {
+  if (set == core::Charset::latin) {
     UErrorCode status = U_ZERO_ERROR;
     nfc = unorm2_getNFCInstance(&status);
     if (U_FAILURE(status)) nfc = nullptr;
   }
   std::string& out = result.bytes;
-  out.reserve(n);
-  out.append(bytes, first_high);
+  // Every character but a ligature gives at most one code for at least one
+  // byte, so the output fits in n bytes until a ligature needs more.
+  out.resize(n);
+  char* o = out.data();
+  size_t w = 0;
+  std::memcpy(o, bytes, first_high);
+  w = first_high;
   // The last character written as one code, so a combining mark after it can
   // make the precomposed letter when the set holds that (Latin).
   char32_t base = first_high > 0 ? s[first_high - 1] : 0;
   bool base_open = first_high > 0;
   std::string several;
+  const int32_t length = static_cast<int32_t>(n);
   for (int32_t i = static_cast<int32_t>(first_high); i < length;) {
     if (s[i] < 128) {
-      out.push_back(static_cast<char>(s[i]));
-      base = s[i];
+      const size_t end = ascii_run(s, static_cast<size_t>(i), n);
+      std::memcpy(o + w, s + i, end - static_cast<size_t>(i));
+      w += end - static_cast<size_t>(i);
+      i = static_cast<int32_t>(end);
+      base = s[end - 1];
       base_open = true;
-      ++i;
       continue;
     }
     UChar32 c;
     U8_NEXT(s, i, length, c);
-    char32_t cp = static_cast<char32_t>(c);
-    int16_t code = folded_code(t, cp, set);
+    if (c < 0) {
+      result.bytes.clear();
+      result.placeholders = 0;
+      return result;
+    }
+    const char32_t cp = static_cast<char32_t>(c);
+    int16_t code = cp < 65536 ? folded[cp] : kUnknown;
+    if (code == kUnknown) code = folded_code(t, cp, set);
     if (code == kDropped || (code == kMissing && is_mark(cp))) {
       if (nfc != nullptr && base_open && is_mark(cp)) {
         UChar32 composed = unorm2_composePair(nfc, static_cast<UChar32>(base), c);
         int16_t composed_code = composed >= 0 ? direct_code(t, static_cast<char32_t>(composed)) : kMissing;
         if (composed_code >= 0) {
-          out.back() = static_cast<char>(composed_code);
+          o[w - 1] = static_cast<char>(composed_code);
           base = static_cast<char32_t>(composed);
-          continue;
         }
       }
       continue;
@@ -279,20 +295,26 @@ Utf8Conversion convert_utf8(const char* bytes, size_t n, core::Charset set) {
     if (code == kSeveral) {
       several.clear();
       fold(t, cp, set, &several);
-      out += several;
+      if (w + several.size() + (n - static_cast<size_t>(i)) > out.size()) {
+        out.resize(w + several.size() + (n - static_cast<size_t>(i)));
+        o = out.data();
+      }
+      std::memcpy(o + w, several.data(), several.size());
+      w += several.size();
       base_open = false;
       continue;
     }
     if (code < 0) {
-      out.push_back(static_cast<char>(kPlaceholder));
+      o[w++] = static_cast<char>(kPlaceholder);
       ++result.placeholders;
       base_open = false;
       continue;
     }
-    out.push_back(static_cast<char>(code));
+    o[w++] = static_cast<char>(code);
     base = cp;
     base_open = true;
   }
+  out.resize(w);
   result.converted = true;
   return result;
 }
@@ -373,14 +395,6 @@ void append_utf8(std::string& out, const char* codes, size_t n, core::Charset se
   for (size_t i = 0; i < n; ++i) append_utf8(out, static_cast<uint8_t>(codes[i]), set);
 }
 
-std::string report_bytes(const std::string& codes) {
-  if (!text_from_utf8()) return codes;
-  std::string out;
-  out.reserve(codes.size() + codes.size() / 2);
-  append_utf8(out, codes.data(), codes.size(), current_charset());
-  return out;
-}
-
 core::Charset current_charset() { return core::options().charset; }
 
 void apply_charset_to_screen() { platform::set_screen_code_page(code_page_of(current_charset())); }
@@ -394,7 +408,5 @@ void choose_charset(core::Charset set) {
 }
 
 void set_charset_changed_hook(void (*hook)()) { state().changed_hook = hook; }
-
-bool text_from_utf8() { return text_buffer().from_utf8; }
 
 }  // namespace text

@@ -76,6 +76,8 @@ void set_charset_changed_hook(void (*hook)());
 
 // True when the working text was loaded from UTF-8: reports and word lists
 // made from it are written in UTF-8 (through unicode_of in the current set).
+// This and report_bytes live with the working text (text_buffer.cpp); the
+// rest of this header needs nothing above the platform.
 bool text_from_utf8();
 
 }  // namespace text

@@ -4,9 +4,11 @@
 #include "text/text_buffer.h"
 
 #include <cstring>
+#include <string>
 
 #include "platform/platform.h"
 #include "text/buffer_internal.h"
+#include "text/charset.h"
 
 namespace text {
 
@@ -189,6 +191,16 @@ int recut_rows() {
     return 0;
   }
   return build_rows() ? 1 : 2;
+}
+
+bool text_from_utf8() { return text_buffer().from_utf8; }
+
+std::string report_bytes(const std::string& codes) {
+  if (!text_from_utf8()) return codes;
+  std::string out;
+  out.reserve(codes.size() + codes.size() / 2);
+  append_utf8(out, codes.data(), codes.size(), current_charset());
+  return out;
 }
 
 }  // namespace text

@@ -217,3 +217,32 @@ TEST(DecodeKeys, KeypadAndAlternativeNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// A typed letter is the byte of the screen's code page: é in Latin, alef in
+// Hebrew, alpha in Greek; a letter the page lacks is no key.
+TEST(DecodeKeys, TypedLettersInTheScreensCodePage) {
+  struct Case {
+    int code_page;
+    int typed;
+    int byte;  // -1: refused
+  };
+  const Case cases[] = {
+      {437, 0xE9, 130}, {862, 0x05D0, 128}, {862, 0xE9, -1}, {737, 0x03B1, 152}, {737, 0x05D0, -1},
+      {862, 0x2500, 196},  // the frames are the same in every page
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.code_page << " U+" << std::hex << c.typed);
+    platform::set_screen_code_page(c.code_page);
+    platform::RawKey k;
+    const bool decoded = platform::decode_curses_key(c.typed, false, k);
+    EXPECT_EQ(decoded, c.byte >= 0);
+    if (decoded) {
+      EXPECT_EQ(k.ch, c.byte);
+    }
+  }
+  platform::set_screen_code_page(437);
+}
+
+}  // namespace

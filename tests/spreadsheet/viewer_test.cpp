@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/run_state.h"
 #include "sheet_fixture.h"
 #include "support/session.h"
 #include "ui/keys.h"
@@ -328,6 +329,24 @@ TEST(Viewer, PrintMenuAndBack) {
   EXPECT_EQ(testing_support::cells_text(4, 1, 16), "3   7   11  15  ");
   EXPECT_EQ(highlighted(4), "7 ");
   EXPECT_NE(testing_support::row_text(1).find("[Spreadsheet]"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// With the Hebrew set each word of the word line reads from the right in
+// its own column, above its sums; the sums are drawn as they are.
+TEST(Viewer, HebrewWordLineReadsRightToLeftAboveItsSums) {
+  SheetSession session;
+  core::options().charset = core::Charset::hebrew;
+  for (int code = 128; code <= 154; ++code) {
+    text::values().char_value[code] = text::values().word_char[code] = static_cast<uint16_t>(code - 127);
+  }
+  view_with("\x80\x81 \x82\x83\x84", {});
+  EXPECT_EQ(testing_support::cells_text(3, 1, 10), "\x81\x80  \x84\x83\x82   ");
+  EXPECT_EQ(testing_support::cells_text(4, 1, 10), "3   12    ");
+  core::options().charset = core::Charset::latin;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "core/run_state.h"
 #include "support/session.h"
 #include "text/charset.h"
+#include "text/text_buffer.h"
 #include "ui/keys.h"
 #include "ui/windows.h"
 
@@ -100,6 +101,22 @@ TEST(OptionsFile, SavedWhenChangedAndNeverHalf) {
   EXPECT_EQ(session.read_file(OPT), "charset=latin\n");
 }
 
+TEST(OptionsFile, SaveCutOffBeforeItsRenameLeavesTheOldOptions) {
+  Session session;
+  start_session();
+  session.write_file(OPT, "charset=greek\n");
+  startup::load_options();
+  text::choose_charset(Charset::hebrew);
+  platform::headless_kill_at("replace-synced");
+  EXPECT_THROW(startup::save_options(), platform::Killed);
+  platform::headless_kill_at("");
+  EXPECT_EQ(session.read_file(OPT), "charset=greek\n");
+  // The next start reads the old options and clears the scratch file away.
+  startup::load_options();
+  EXPECT_EQ(core::options().charset, Charset::greek);
+  EXPECT_FALSE(session.exists("ZEPHRAN/ZEPHRAN.ONW"));
+}
+
 // The screen when the script runs out (the registered box or the dialog),
 // then Esc.
 std::vector<std::string>& shots() {
@@ -133,6 +150,27 @@ TEST(CharsetManager, ChoosingHebrewShowsItsLettersAndIsKept) {
   EXPECT_EQ(static_cast<uint32_t>(platform::screen_glyph(254)), 0x25A0u);
   startup::save_options();
   EXPECT_EQ(session.read_file(OPT), "charset=hebrew\n");
+}
+
+TEST(CharsetManager, ATextReadFromUtf8IsReadAgainInTheNewSet) {
+  Session session;
+  start_session();
+  core::options().charset = Charset::greek;
+  session.write_file("ALPHA.TXT", "\xCE\xB1\xCE\xB2\n");
+  ASSERT_EQ(text::load_text("C:\\ALPHA.TXT"), 1);
+  ASSERT_STREQ(text::text_line(1), "\x98\x99 ");
+  // Latin: page 437 has alpha (224) and beta's look-alike sharp s (225) is
+  // no beta, so one square, counted in the box after the new read.
+  shots().clear();
+  platform::headless_set_script_refill(shoot_then_escape);
+  platform::headless_push_keys({ui::key::UP, ui::key::UP, ui::key::ENTER});
+  startup::charset_manager();
+  platform::headless_set_script_refill(nullptr);
+  EXPECT_EQ(core::options().charset, Charset::latin);
+  EXPECT_STREQ(text::text_line(1), "\xE0\xFE ");
+  ASSERT_FALSE(shots().empty());
+  EXPECT_NE(shots()[0].find("1 Character of the Text is Not"), std::string::npos) << shots()[0];
+  text::release_text();
 }
 
 TEST(CharsetManager, SetupDisplayNamesASetOtherThanLatin) {
