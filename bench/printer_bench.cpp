@@ -2,7 +2,7 @@
 // Book of Genesis printed on LPT1, the port's target a host file, against
 // the same search written to an ASCII report file in the same run. Both go
 // through the search's own writer with its panel, as in the program; the
-// figure is the printed run, x_file the ratio of the two (best runs).
+// figure is the printed run, x_floor the ratio of the two (best runs).
 // Texts come from ZEPHRAN_BENCH_TEXTS (bench/run.sh).
 #include <benchmark/benchmark.h>
 
@@ -76,8 +76,9 @@ void BM_PhraseReportGenesisToPrinterPort(benchmark::State& state) {
   platform::remove_file(kReport);
   state.counters["phrases"] = on_paper;
   state.counters["printed_MB"] = static_cast<double>(printed_bytes) / 1e6;
-  state.counters["file_ms"] = to_file * 1000;
-  state.counters["x_file"] = to_file > 0 ? to_printer / to_file : 0;
+  state.counters["floor_ms"] = to_file * 1000;
+  state.counters["x_floor"] = to_file > 0 ? to_printer / to_file : 0;
+  state.SetLabel("floor: the same search to an ASCII report file");
   text::release_text();
 }
 BENCHMARK(BM_PhraseReportGenesisToPrinterPort)

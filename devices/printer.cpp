@@ -137,22 +137,6 @@ void timed_out_box() {
                   1, 1);
 }
 
-// The bytes of one character with the line-feed rule of send_char.
-size_t bytes_of(char c, bool line_feed) { return c == '\n' && line_feed ? 2 : 1; }
-
-// The bytes of characters with the line-feed rule of send_char.
-void append_bytes(std::string& out, const char* from, const char* to, bool line_feed) {
-  while (from < to) {
-    const char* nl = static_cast<const char*>(std::memchr(from, '\n', static_cast<size_t>(to - from)));
-    const char* stop = nl ? nl : to;
-    out.append(from, static_cast<size_t>(stop - from));
-    if (!nl) return;
-    if (line_feed) out += "\x0A\x0D";
-    else out += '\x0D';
-    from = nl + 1;
-  }
-}
-
 // Abort: the port gives up what waits and ends its print command, so the
 // report stops here and nothing is left hanging.
 int aborted() {
@@ -168,29 +152,20 @@ int aborted() {
 // take in full, after the retry dialog and a fresh status check.
 int print_text(const char* text) {
   if (!text) return 1;
-  // Kept from call to call; rebuilt from the text on every pass, so a print
-  // from a hot key inside the retry dialog cannot spoil it.
-  static std::string bytes;
   const char* p = text;
   while (*p) {
     if (!printer_ready()) {
       if (!printer_retry()) return aborted();
       continue;
     }
-    const bool line_feed = core::settings().line_feed != 0;
-    bytes.clear();
-    const char* end = p + strnlen(p, kPiece);
-    append_bytes(bytes, p, end, line_feed);
-    size_t accepted = 0;
-    uint8_t status = platform::printer_write(active_port(), reinterpret_cast<const uint8_t*>(bytes.data()),
-                                             bytes.size(), accepted);
-    if ((status & (platform::kPrinterTimeOut | platform::kPrinterIoError)) == 0) {
-      p = end;
-      continue;
-    }
+    // The line-feed rule of send_char: LF then CR, or CR alone.
+    const char* newline = core::settings().line_feed != 0 ? "\x0A\x0D" : "\x0D";
+    const size_t n = strnlen(p, kPiece);
+    size_t taken = 0;
+    const uint8_t status = platform::printer_write_text(active_port(), p, n, newline, taken);
     // Past the characters the port took in full.
-    for (size_t taken = 0; p < end && taken + bytes_of(*p, line_feed) <= accepted; ++p)
-      taken += bytes_of(*p, line_feed);
+    p += (status & (platform::kPrinterTimeOut | platform::kPrinterIoError)) == 0 ? n : taken;
+    if ((status & (platform::kPrinterTimeOut | platform::kPrinterIoError)) == 0) continue;
     problem_text().clear();  // the status was good; only the send failed
     before_problem();
     if (!printer_retry()) return aborted();

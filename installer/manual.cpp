@@ -60,7 +60,11 @@ void print_editor_manual(int from_install) {
     printed = print_line(line);
   }
   platform::close_stream(manual);
-  platform::printer_flush(PRN);
+  // The port sends its bytes a buffer at a time: the last of them, or a
+  // print command that fails at the end, shows only here.
+  const bool delivered = platform::printer_finish(PRN);
+  if (!delivered) platform::printer_abort(PRN);
+  printed = printed && delivered;
   // An empty manual would print nothing at all, as if it had been printed.
   if (lines == 0) {
     show_centred("Text File ZEPEDIT.DOC is Empty!!", message_row);

@@ -36,8 +36,8 @@ struct PrinterTarget {
   bool failed = false;
   bool explicit_target = false;  // set by set_printer_target (also headless)
   int child = 0;                 // the print command (leader of its own process group)
-  std::string pending;           // taken from the program, not yet delivered
-  size_t delivered = 0;          // how much of pending is already written
+  std::string pending;           // the buffer: its first `used` bytes wait
+  size_t used = 0;               // bytes taken from the program, not yet handed to the writer
   bool stalled = false;          // the last delivery timed out
 };
 

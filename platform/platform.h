@@ -380,6 +380,10 @@ uint8_t printer_send(int port, uint8_t byte);
 // within the printer time-out reports a time-out (selected, time-out), one
 // whose write failed a time-out and an I/O error.
 uint8_t printer_write(int port, const uint8_t* bytes, size_t n, size_t& accepted);
+// The same for text: each line feed goes out as the bytes of newline (the
+// caller's line-feed rule), every other character as it is. `taken` tells
+// how many characters went out whole.
+uint8_t printer_write_text(int port, const char* text, size_t n, const char* newline, size_t& taken);
 // Ends a report: delivers what waits, closes the target and waits for its
 // print command to end. Returns the status: ready when all arrived; a
 // time-out alone when the target still does not take its bytes or the

@@ -1,6 +1,8 @@
 // The parallel printer ports as INT 17h gives them. Headless, each port
 // records what it received and reports the status a test sets; otherwise the
 // port's real target (printer_targets.cpp) takes the bytes.
+#include <cstring>
+
 #include "platform/internal.h"
 #include "platform/printer_ports.h"
 
@@ -26,20 +28,42 @@ uint8_t printer_status(int port) {
   return target_status(port);
 }
 
-uint8_t printer_write(int port, const uint8_t* bytes, size_t n, size_t& accepted) {
-  accepted = 0;
-  if (!valid_port(port)) return kPrinterFailed;
-  if (!recorded(port)) return target_write(port, bytes, n, accepted);
-  HeadlessPrinter& p = state().headless_printers[port];
-  size_t room = n;
-  if (p.time_out_after >= 0) {
-    const size_t have = p.received.size();
-    const size_t limit = static_cast<size_t>(p.time_out_after);
-    room = have >= limit ? 0 : std::min(n, limit - have);
+namespace {
+
+// The headless recorder takes bytes up to its time-out; a character whose
+// bytes do not all fit is not taken whole (what fitted stays sent).
+uint8_t record(HeadlessPrinter& p, const char* data, size_t n, const char* newline, size_t& taken) {
+  taken = 0;
+  for (; taken < n; ++taken) {
+    const bool line_end = newline != nullptr && data[taken] == '\n';
+    const char* bytes = line_end ? newline : data + taken;
+    const size_t count = line_end ? std::strlen(newline) : 1;
+    size_t room = count;
+    if (p.time_out_after >= 0) {
+      const size_t have = p.received.size(), limit = static_cast<size_t>(p.time_out_after);
+      room = have >= limit ? 0 : std::min(count, limit - have);
+    }
+    p.received.append(bytes, room);
+    if (room < count) return p.status | kPrinterTimeOut;
   }
-  p.received.append(reinterpret_cast<const char*>(bytes), room);
-  accepted = room;
-  return room < n ? (p.status | kPrinterTimeOut) : p.status;
+  return p.status;
+}
+
+uint8_t write_to_port(int port, const char* data, size_t n, const char* newline, size_t& taken) {
+  taken = 0;
+  if (!valid_port(port)) return kPrinterFailed;
+  if (!recorded(port)) return target_write(port, data, n, newline, taken);
+  return record(state().headless_printers[port], data, n, newline, taken);
+}
+
+}  // namespace
+
+uint8_t printer_write(int port, const uint8_t* bytes, size_t n, size_t& accepted) {
+  return write_to_port(port, reinterpret_cast<const char*>(bytes), n, nullptr, accepted);
+}
+
+uint8_t printer_write_text(int port, const char* text, size_t n, const char* newline, size_t& taken) {
+  return write_to_port(port, text, n, newline, taken);
 }
 
 uint8_t printer_send(int port, uint8_t byte) {

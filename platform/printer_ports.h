@@ -17,9 +17,10 @@ constexpr uint8_t kPrinterFailed = kPrinterSelected | kPrinterTimeOut | kPrinter
 constexpr uint8_t kPrinterStalled = kPrinterSelected | kPrinterTimeOut;
 
 uint8_t target_status(int port);
-// Takes bytes for the port's target; `accepted` tells how many it took
-// before a failure or a stall.
-uint8_t target_write(int port, const uint8_t* bytes, size_t n, size_t& accepted);
+// Takes characters for the port's target, each line feed as the newline
+// bytes when newline is not null; `taken` tells how many characters it took
+// whole before a failure or a stall.
+uint8_t target_write(int port, const char* data, size_t n, const char* newline, size_t& taken);
 // Delivers what waits and closes the target (see printer_close).
 uint8_t target_close(int port);
 void target_abort(int port);

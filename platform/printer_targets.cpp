@@ -2,8 +2,9 @@
 // pipe to a print command the user configured (ZEPHRAN_LPTn), and its status
 // comes from what really happened to the bytes.
 //
-// The bytes a port takes are kept until a buffer's worth is there and then
-// written in one call, so printing costs about what writing a file costs.
+// The bytes a port takes are kept until a buffer's worth is there; a full
+// buffer is written by a thread of the port's own while the next one fills,
+// so printing costs about what writing a file costs.
 // Every target is written without blocking: a target that does not take its
 // bytes within the printer time-out (a print command that stopped reading, a
 // FIFO nobody empties) makes the port report a time-out, and the program
@@ -15,9 +16,18 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
+#include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "platform/internal.h"
 #include "platform/printer_ports.h"
@@ -29,8 +39,119 @@ namespace {
 // Bytes a port collects before it writes them out.
 constexpr size_t kPrinterBuffer = 256 * 1024;
 
+// Slack past the buffer for the 16-byte stores of copy_with_newlines.
+constexpr size_t kBufferSlack = 32;
+
+// Copies [in, stop) to out with each line feed as the newline bytes (at
+// most 16 of them); returns the end of what it wrote. Report lines are
+// short, so the text goes 16 bytes at a time, each block stored whole and
+// cut at its first line feed; out needs 16 bytes of room past the result.
+char* copy_with_newlines(char* out, const char* in, const char* stop, const char* newline, size_t newline_bytes) {
+#ifdef __SSE2__
+  const __m128i line_feed = _mm_set1_epi8('\n');
+  while (stop - in >= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(block, line_feed));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+    if (found == 0) {
+      in += 16;
+      out += 16;
+      continue;
+    }
+    const int plain = __builtin_ctz(static_cast<unsigned>(found));
+    in += plain + 1;
+    out += plain;
+    std::memcpy(out, newline, newline_bytes);
+    out += newline_bytes;
+  }
+#endif
+  for (; in < stop; ++in) {
+    if (*in == '\n') {
+      std::memcpy(out, newline, newline_bytes);
+      out += newline_bytes;
+    } else {
+      *out++ = *in;
+    }
+  }
+  return out;
+}
+
 // The process groups of the running print commands, for the signal handler.
 volatile pid_t print_groups[3] = {0, 0, 0};
+
+// The writer of a port: a thread that writes one full buffer (the piece) to
+// the target while the program fills the next. It lives from the first full
+// buffer to the target's close. The program touches the piece only while
+// the writer is idle.
+struct Writer {
+  std::thread thread;
+  std::mutex lock;
+  std::condition_variable changed;
+  std::string piece;
+  size_t piece_used = 0;
+  int fd = -1;
+  bool busy = false;    // a piece is on its way
+  bool failed = false;  // a piece could not be written
+  std::atomic<bool> quit{false};
+};
+
+// Never destroyed, so that a writer still running at the very end of the
+// process (an exit that closed no target) cannot end it with an error.
+Writer* const writers = new Writer[3];
+
+// Writes the piece: without blocking, waiting for room in slices so that a
+// quit is seen. False when the target failed.
+bool write_piece(Writer& w) {
+  size_t done = 0;
+  while (done < w.piece_used) {
+    if (w.quit) return true;
+    ssize_t n = write(w.fd, w.piece.data() + done, w.piece_used - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    struct pollfd p = {w.fd, POLLOUT, 0};
+    int r = poll(&p, 1, 100);
+    if (r < 0 && errno != EINTR) return false;
+    if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) && !(p.revents & POLLOUT)) return false;
+  }
+  return true;
+}
+
+void writer_loop(Writer* w) {
+  std::unique_lock<std::mutex> hold(w->lock);
+  for (;;) {
+    w->changed.wait(hold, [w] { return w->busy || w->quit; });
+    if (!w->busy) return;  // quit with nothing on its way
+    hold.unlock();
+    const bool ok = write_piece(*w);
+    hold.lock();
+    w->busy = false;
+    if (!ok) w->failed = true;
+    w->piece_used = 0;
+    w->changed.notify_all();
+    if (w->quit) return;
+  }
+}
+
+// Ends the writer; a piece still on its way is given up.
+void stop_writer(int port) {
+  Writer& w = writers[port];
+  if (!w.thread.joinable()) return;
+  {
+    std::lock_guard<std::mutex> hold(w.lock);
+    w.quit = true;
+  }
+  w.changed.notify_all();
+  w.thread.join();
+  w.piece_used = 0;
+  w.busy = false;
+  w.failed = false;
+  w.fd = -1;
+  w.quit = false;
+}
 
 // Starts the print command with its standard input on a pipe. The command is
 // the user's own printer setting, so it is run the way the user wrote it,
@@ -86,38 +207,57 @@ bool key_cuts_wait() {
 
 enum class Delivery { done, stalled, failed };
 
-Delivery write_pending(PrinterTarget& t, bool wait);
-
-// Writes what is pending, waiting at most the printer time-out (none with
-// wait false) for a target that does not take it.
-Delivery deliver(PrinterTarget& t, bool wait) {
-  Delivery d = write_pending(t, wait);
-  t.stalled = d == Delivery::stalled;
-  return d;
-}
-
-Delivery write_pending(PrinterTarget& t, bool wait) {
+// Waits until the writer has no piece on its way, at most the printer
+// time-out (not at all with wait false).
+Delivery writer_idle(int port, bool wait) {
+  Writer& w = writers[port];
+  if (!w.thread.joinable()) return Delivery::done;
   const uint32_t began = milliseconds();
-  while (t.delivered < t.pending.size()) {
-    ssize_t n = write(t.fd, t.pending.data() + t.delivered, t.pending.size() - t.delivered);
-    if (n > 0) {
-      t.delivered += static_cast<size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return Delivery::failed;
+  std::unique_lock<std::mutex> hold(w.lock);
+  for (;;) {
+    if (w.failed) return Delivery::failed;
+    if (!w.busy) return Delivery::done;
     const uint32_t spent = milliseconds() - began;
     if (!wait || spent >= state().printer_time_out_ms) return Delivery::stalled;
-    struct pollfd p = {t.fd, POLLOUT, 0};
     const uint32_t left = state().printer_time_out_ms - spent;
-    int r = poll(&p, 1, static_cast<int>(left < 100 ? left : 100));
-    if (r < 0 && errno != EINTR) return Delivery::failed;
-    if (r > 0 && (p.revents & (POLLERR | POLLHUP)) && !(p.revents & POLLOUT)) return Delivery::failed;
-    if (r == 0 && key_cuts_wait()) return Delivery::stalled;
+    w.changed.wait_for(hold, std::chrono::milliseconds(left < 100 ? left : 100));
+    if (w.busy && !w.failed) {
+      hold.unlock();
+      const bool cut = key_cuts_wait();
+      hold.lock();
+      if (cut && w.busy) return Delivery::stalled;
+    }
   }
-  t.pending.clear();
-  t.delivered = 0;
+}
+
+// Hands what waits to the writer once the piece before it is out, waiting
+// for that at most the printer time-out (none with wait false). The buffer
+// the writer gave back becomes the port's buffer.
+Delivery deliver(PrinterTarget& t, int port, bool wait) {
+  Delivery d = writer_idle(port, wait);
+  t.stalled = d == Delivery::stalled;
+  if (d != Delivery::done || t.used == 0) return d;
+  Writer& w = writers[port];
+  {
+    std::lock_guard<std::mutex> hold(w.lock);
+    w.piece.swap(t.pending);
+    w.piece_used = t.used;
+    w.fd = t.fd;
+    w.busy = true;
+  }
+  t.used = 0;
+  if (!w.thread.joinable()) w.thread = std::thread(writer_loop, &w);
+  w.changed.notify_all();
   return Delivery::done;
+}
+
+// Everything out: what waits handed over, and the writer done with it.
+Delivery deliver_all(PrinterTarget& t, int port, bool wait) {
+  Delivery d = deliver(t, port, wait);
+  if (d != Delivery::done) return d;
+  d = writer_idle(port, wait);
+  t.stalled = d == Delivery::stalled;
+  return d;
 }
 
 // Waits up to the time-out (none with wait false) for the print command to
@@ -170,8 +310,7 @@ bool open_target(int port) {
     bool ok = false;
     if (!command_ended(t, port, true, ok)) end_command(t, port);
   }
-  t.pending.clear();
-  t.delivered = 0;
+  t.used = 0;
   if (t.setting[0] == '|') {
     std::string command = t.setting.substr(1);
     if (command.find_first_not_of(" \t") == std::string::npos) return false;
@@ -187,11 +326,11 @@ bool open_target(int port) {
   return t.fd >= 0;
 }
 
-void close_fd(PrinterTarget& t) {
+void close_fd(PrinterTarget& t, int port) {
+  stop_writer(port);
   if (t.fd >= 0) close(t.fd);
   t.fd = -1;
-  t.pending.clear();
-  t.delivered = 0;
+  t.used = 0;
   t.stalled = false;
 }
 
@@ -199,7 +338,7 @@ void close_fd(PrinterTarget& t) {
 // the print command ended.
 void drop_target(int port) {
   PrinterTarget& t = state().targets[port];
-  close_fd(t);
+  close_fd(t, port);
   end_command(t, port);
   t.failed = false;
 }
@@ -209,8 +348,11 @@ void drop_target(int port) {
 void close_printer_targets() {
   for (int port = 0; port < 3; ++port) {
     PrinterTarget& t = state().targets[port];
-    if (t.fd >= 0) deliver(t, false);
-    close_fd(t);
+    if (t.fd >= 0 && deliver(t, port, false) == Delivery::done) {
+      // What the target takes at once goes out.
+      for (int i = 0; i < 50 && writer_idle(port, false) == Delivery::stalled; ++i) usleep(10000);
+    }
+    close_fd(t, port);
     if (t.child > 0) {
       // A command that takes its input and ends by itself gets a moment.
       bool ok = false;
@@ -237,7 +379,7 @@ uint8_t target_status(int port) {
   if (t.failed) return kPrinterFailed;
   if (t.fd >= 0 && t.stalled) {
     // Stalled before: a retry waits once more for the target.
-    Delivery d = deliver(t, true);
+    Delivery d = deliver(t, port, true);
     if (d == Delivery::failed) {
       t.failed = true;
       return kPrinterFailed;
@@ -251,25 +393,40 @@ uint8_t target_status(int port) {
   return kPrinterReady;
 }
 
-uint8_t target_write(int port, const uint8_t* bytes, size_t n, size_t& accepted) {
+uint8_t target_write(int port, const char* data, size_t n, const char* newline, size_t& taken) {
   PrinterTarget& t = state().targets[port];
-  accepted = 0;
+  taken = 0;
   if (t.failed) return kPrinterFailed;
   // A target that cannot be opened is tried again at the next status check.
   if (!open_target(port)) return kPrinterFailed;
-  while (accepted < n) {
-    if (t.pending.size() >= kPrinterBuffer) {
-      Delivery d = deliver(t, true);
+  const size_t newline_bytes = newline ? std::min<size_t>(std::strlen(newline), 16) : 0;
+  if (t.pending.size() < kPrinterBuffer + kBufferSlack) t.pending.resize(kPrinterBuffer + kBufferSlack);
+  const size_t widest = newline_bytes > 1 ? newline_bytes : 1;
+  while (taken < n) {
+    if (kPrinterBuffer - t.used < widest) {
+      Delivery d = deliver(t, port, true);
       if (d == Delivery::stalled) return kPrinterStalled;
       if (d == Delivery::failed) {
         t.failed = true;
-        close_fd(t);
+        close_fd(t, port);
         return kPrinterFailed;
       }
     }
-    const size_t take = std::min(n - accepted, kPrinterBuffer - t.pending.size());
-    t.pending.append(reinterpret_cast<const char*>(bytes) + accepted, take);
-    accepted += take;
+    // The writer may have given back a buffer of its own.
+    if (t.pending.size() < kPrinterBuffer + kBufferSlack) t.pending.resize(kPrinterBuffer + kBufferSlack);
+    char* const buffer = &t.pending[0];
+    // As many characters as surely fit, each line feed as its bytes.
+    const size_t take = std::min(n - taken, (kPrinterBuffer - t.used) / widest);
+    const char* in = data + taken;
+    char* out = buffer + t.used;
+    if (newline == nullptr) {
+      std::memcpy(out, in, take);
+      out += take;
+    } else {
+      out = copy_with_newlines(out, in, in + take, newline, newline_bytes);
+    }
+    t.used = static_cast<size_t>(out - buffer);
+    taken += take;
   }
   return kPrinterReady;
 }
@@ -278,11 +435,11 @@ uint8_t target_close(int port) {
   PrinterTarget& t = state().targets[port];
   bool failed = t.failed;
   if (t.fd >= 0 && !failed) {
-    const Delivery d = deliver(t, true);
+    const Delivery d = deliver_all(t, port, true);
     if (d == Delivery::stalled) return kPrinterStalled;
     failed = d == Delivery::failed;
   }
-  close_fd(t);
+  close_fd(t, port);
   // The next report tries the target afresh (the user may have fixed it).
   t.failed = false;
   if (failed) {

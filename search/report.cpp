@@ -3,6 +3,7 @@
 // status panel up to date at a readable rate and offers the pause prompt.
 #include "search/report.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -29,6 +30,8 @@ constexpr size_t kSmallBufferBytes = 1 << 14;
 // The panel follows the walk a few dozen times a second, and a key is
 // looked for often enough that a pause answers within a tenth of a second.
 constexpr uint32_t kShowEveryMs = 40;
+// Bytes of phrase entries printed at a time.
+constexpr size_t kPrintBatch = 32 * 1024;
 constexpr uint32_t kLookEveryMs = 25;
 
 uint16_t line_of(int32_t row) {
@@ -171,17 +174,31 @@ void ReportWriter::show_phrase(uint16_t value, uint16_t found, const Place& firs
 
 // A phrase on its way to the printer: on the panel at the panel's rate, and
 // always before a printer box or the retry dialog opens (the hook below).
-void ReportWriter::note_printed_phrase(uint16_t value, uint16_t found, const Place& first,
+bool ReportWriter::note_printed_phrase(uint16_t value, uint16_t found, const Place& first,
                                        const Place& last) {
   WalkView& v = view_;
   v.value = value;
   v.start = first;
   v.end = last;
   v.current_found = found;
-  v.grand_total = written_ + unconfirmed_ + in_flight_ + pending_ + 1;
+  v.grand_total = written_ + batched_ + 1;
   view_unshown_ = true;
   // The clock is read every few phrases only: phrases come by the million.
-  if ((++printed_phrases_ & 31) == 0 && platform::milliseconds() - shown_at_ >= kShowEveryMs) show(v);
+  if ((++printed_phrases_ & 31) != 0 || platform::milliseconds() - shown_at_ < kShowEveryMs) return false;
+  show(v);
+  return true;
+}
+
+// Prints the batch; its phrases count as written once it printed. False
+// when the user aborted the printing.
+bool ReportWriter::print_batch() {
+  if (batched_ == 0) return true;
+  batch_[batch_used_] = '\0';
+  const bool printed = devices::print_text(batch_.data()) == 1;
+  if (printed) written_ += batched_;
+  batch_used_ = 0;
+  batched_ = 0;
+  return printed;
 }
 
 void ReportWriter::before_printer_problem(void* writer) {
@@ -264,7 +281,7 @@ bool ReportWriter::close_file() {
 }
 
 bool ReportWriter::flush(bool close) {
-  if (target_.printer) return true;
+  if (target_.printer) return print_batch();
   if (used_ != 0 && !close && spare_ != nullptr) {
     const bool ok = hand_over_buffer();
     used_ = 0;
@@ -285,7 +302,10 @@ bool ReportWriter::flush(bool close) {
 }
 
 bool ReportWriter::finish() {
-  if (target_.printer) return devices::end_printing() == 1;
+  if (target_.printer) {
+    const bool printed = print_batch();
+    return devices::end_printing() == 1 && printed;
+  }
   return flush(true);
 }
 
@@ -307,19 +327,24 @@ bool ReportWriter::write_phrase(uint16_t value, uint16_t found, bool header, con
   if (target_.printer) {
     // Printing may stop for a printer problem and wait for the user: the
     // panel shows this phrase first.
-    note_printed_phrase(value, found, first, last);
-    if (header) {
-      std::string piece;
-      append_value_header(piece, value, cypher_number, text_file, "\n");
-      if (!devices::print_text(piece.c_str())) return false;
+    const bool shown = note_printed_phrase(value, found, first, last);
+    // The entries are collected in a batch that goes to the printer in one
+    // print: at the first phrase (a printer that is not ready shows at
+    // once), whenever the batch is full, and whenever the panel is drawn,
+    // so the paper never lags far behind the panel.
+    std::string header_text;
+    if (header) append_value_header(header_text, value, cypher_number, text_file, "\n");
+    const size_t bound = header_text.size() + entry_bound(text_, first, last) + 1;
+    if (batch_used_ + bound > batch_.size()) {
+      if (!print_batch()) return false;
+      if (bound > batch_.size()) batch_.resize(std::max(bound, kPrintBatch));
     }
-    // The entry is made in a piece kept from phrase to phrase.
-    const size_t bound = entry_bound(text_, first, last) + 1;
-    if (print_piece_.size() < bound) print_piece_.resize(bound);
-    char* end = put_entry<false>(&print_piece_[0], text_, found, first, last);
-    *end = '\0';
-    if (!devices::print_text(print_piece_.data())) return false;
-    ++written_;
+    char* p = &batch_[batch_used_];
+    std::memcpy(p, header_text.data(), header_text.size());
+    p = put_entry<false>(p + header_text.size(), text_, found, first, last);
+    batch_used_ = static_cast<size_t>(p - batch_.data());
+    ++batched_;
+    if (written_ == 0 || shown || batch_used_ >= kPrintBatch) return print_batch();
     return true;
   }
   const TextView& v = text_;

@@ -63,7 +63,8 @@ class ReportWriter : public WalkOutput {
 
  private:
   void show_phrase(uint16_t value, uint16_t found, const Place& first, const Place& last);
-  void note_printed_phrase(uint16_t value, uint16_t found, const Place& first, const Place& last);
+  bool note_printed_phrase(uint16_t value, uint16_t found, const Place& first, const Place& last);
+  bool print_batch();
   static void before_printer_problem(void* writer);
   bool open_file();
   bool written_or_closed(bool ok);
@@ -95,7 +96,9 @@ class ReportWriter : public WalkOutput {
   uint32_t shown_at_ = 0;
   bool view_unshown_ = false;  // view_ holds a printed phrase the panel does not show yet
   uint32_t printed_phrases_ = 0;
-  std::string print_piece_;  // the entry being printed
+  std::string batch_;        // phrase entries not yet printed (room for them)
+  size_t batch_used_ = 0;
+  uint32_t batched_ = 0;     // phrases in the batch
   uint32_t looked_at_ = 0;
   bool looked_ = false;
   uint64_t looks_ = 0;

@@ -291,21 +291,33 @@ TEST_F(PrinterTest, PrintCommandThatNeverEndsTimesOutAtTheEndOfTheReport) {
 }
 
 // The bytes a file target gets are those the port was sent, with the
-// line-feed rule, across pieces larger than one status check takes.
-TEST_F(PrinterTest, FileTargetGetsEveryByteAcrossPieces) {
-  std::string text, want;
-  for (int i = 0; text.size() < 20000; ++i) {
-    const std::string line = "Phrase " + std::to_string(i);
-    text += line + "\n";
-    want += line + "\x0A\x0D";
+// line-feed rule: lines of every length (none, one character, runs of line
+// ends, lines longer than the port copies at a time), over several pieces
+// and more than the port's buffer.
+TEST_F(PrinterTest, FileTargetGetsEveryByteWithTheLineFeedRule) {
+  std::string text;
+  for (int i = 0; text.size() < 700000; ++i) {
+    text += std::string(static_cast<size_t>(i * 7 % 101), static_cast<char>('a' + i % 26));
+    text += i % 13 == 0 ? "\n\n\n" : "\n";
   }
-  platform::set_printer_target(0, session.host("OUT.PRN"));
-  core::settings().line_feed = 1;
-  EXPECT_EQ(devices::print_text(text.c_str()), 1);
-  EXPECT_EQ(devices::print_text("end\n"), 1);
-  EXPECT_EQ(devices::end_printing(), 1);
-  EXPECT_TRUE(session.read_file("OUT.PRN") == want + "end\x0A\x0D");
-  EXPECT_TRUE(shots().empty());
+  for (const int16_t line_feed : {1, 0}) {
+    SCOPED_TRACE(line_feed);
+    std::string want;
+    for (char c : text) {
+      if (c != '\n') want += c;
+      else want += line_feed ? "\x0A\x0D" : "\x0D";
+    }
+    session.write_file("OUT.PRN", "");
+    platform::set_printer_target(0, session.host("OUT.PRN"));
+    core::settings().line_feed = line_feed;
+    EXPECT_EQ(devices::print_text(text.c_str()), 1);
+    EXPECT_EQ(devices::print_text("end\n"), 1);
+    EXPECT_EQ(devices::end_printing(), 1);
+    const std::string got = session.read_file("OUT.PRN");
+    EXPECT_EQ(got.size(), want.size() + (line_feed ? 5 : 4));
+    EXPECT_TRUE(got == want + (line_feed ? "end\x0A\x0D" : "end\x0D"));
+    EXPECT_TRUE(shots().empty());
+  }
 }
 
 TEST_F(PrinterTest, FailedDeliveryOfThePrintTestShowsNoCompletionBox) {

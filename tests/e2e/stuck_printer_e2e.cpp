@@ -81,6 +81,8 @@ TEST(StuckPrinterE2E, PrintTestToATargetThatTakesNothingShowsTheTimeOutBox) {
     pane.keys("Enter");  // Abort
     ASSERT_TRUE(pane.wait_gone("Printer has Timed Out")) << pane.screen();
     EXPECT_EQ(pane.screen().find("PRINT TEST COMPLETE"), std::string::npos) << pane.screen();
+    for (int i = 0; i < 100 && !sleeping(marker).empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(sleeping(marker).empty()) << "Abort ended the print command's group";
 
     // The workbench goes on: the keys lead back through the setup screens.
