@@ -32,6 +32,15 @@ void take_memory_baseline() {
       static_cast<uint32_t>(std::min<size_t>(platform::pool_available(), 0xFFFFFFFFu));
 }
 
+bool text_machine(benchmark::State& state) {
+  const char* dir = texts_directory(state);
+  if (dir == nullptr) return false;
+  text::release_text();
+  headless_on(dir);
+  take_memory_baseline();
+  return true;
+}
+
 void plain_letter_values() {
   text::ValueTables& t = text::values();
   t = text::ValueTables{};

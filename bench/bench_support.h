@@ -22,6 +22,11 @@ void headless_on(const char* dir);
 // The memory baseline the status panel counts from: all of the pool now free.
 void take_memory_baseline();
 
+// A fresh headless machine on the texts directory with no working text and
+// the memory baseline taken; false (and the benchmark skipped) when the
+// directory is not set.
+bool text_machine(benchmark::State& state);
+
 // Letter values A=1 .. Z=26 in both cases, the apostrophe part of a word,
 // hyphen mode 1.
 void plain_letter_values();

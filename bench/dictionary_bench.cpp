@@ -45,6 +45,20 @@ uint32_t words_in(const char* line) {
   return n;
 }
 
+// Hands each run of word characters in the line to take(start, end).
+template <typename Take>
+void for_each_word(const char* p, Take take) {
+  while (*p) {
+    if (!text::is_word_char(static_cast<uint8_t>(*p))) {
+      ++p;
+      continue;
+    }
+    const char* start = p;
+    while (*p && text::is_word_char(static_cast<uint8_t>(*p))) ++p;
+    take(start, p);
+  }
+}
+
 TextPrefix& prefix() {
   static TextPrefix p;
   return p;
@@ -96,16 +110,9 @@ std::string twenty_thousand_words() {
     if (seen.size() < 20000 && seen.insert(upper).second) out += w + "\r\n";
   };
   for (int32_t i = 1; i + 1 <= b.line_count && seen.size() < 20000; ++i) {
-    const char* p = b.text_lines[i];
-    while (*p) {
-      if (!text::is_word_char(static_cast<uint8_t>(*p))) {
-        ++p;
-        continue;
-      }
-      const char* start = p;
-      while (*p && text::is_word_char(static_cast<uint8_t>(*p))) ++p;
-      if (p - start <= dictionary::kWordLimit) add(std::string(start, p));
-    }
+    for_each_word(b.text_lines[i], [&](const char* start, const char* end) {
+      if (end - start <= dictionary::kWordLimit) add(std::string(start, end));
+    });
   }
   for (int i = 0; seen.size() < 20000; ++i) {
     std::string w = "zq";
@@ -141,15 +148,7 @@ double sort_unique_floor(const std::string& old_words) {
   const auto began = std::chrono::steady_clock::now();
   std::vector<std::string> words;
   auto cut = [&](const char* p) {
-    while (*p) {
-      if (!text::is_word_char(static_cast<uint8_t>(*p))) {
-        ++p;
-        continue;
-      }
-      const char* start = p;
-      while (*p && text::is_word_char(static_cast<uint8_t>(*p))) ++p;
-      words.emplace_back(start, p);
-    }
+    for_each_word(p, [&](const char* start, const char* end) { words.emplace_back(start, end); });
   };
   TextPrefix& t = prefix();
   for (uint32_t i = 1; i < t.count(); ++i) cut(t.lines[i]);

@@ -24,11 +24,7 @@ constexpr const char* kReport = "C:\\PHROUT\\HEBREW.PHR";
 // The machine with the Hebrew set and Hebrew Standard in force; false (the
 // benchmark skipped) without the text.
 bool machine(benchmark::State& state) {
-  const char* dir = bench::texts_directory(state);
-  if (dir == nullptr) return false;
-  text::release_text();
-  bench::headless_on(dir);
-  bench::take_memory_baseline();
+  if (!bench::text_machine(state)) return false;
   core::options().charset = core::Charset::hebrew;
   cypher::use_value_set(*cypher::find_builtin_value_set("hebrew-standard"));
   platform::make_directory("C:\\PHROUT");

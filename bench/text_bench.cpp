@@ -28,11 +28,7 @@ namespace {
 // A fresh headless machine with C: on the texts directory; false (and the
 // benchmark skipped) when the text is not there.
 bool machine(benchmark::State& state) {
-  const char* dir = bench::texts_directory(state);
-  if (dir == nullptr) return false;
-  text::release_text();
-  bench::headless_on(dir);
-  bench::take_memory_baseline();
+  if (!bench::text_machine(state)) return false;
   bench::plain_letter_values();
   return bench::require_file(state, "C:\\KJV2MB.TXT", "kjv2mb.txt is missing");
 }

@@ -194,6 +194,14 @@ class Pane:
             self.key("Down", SETTLE)
         raise FlowError("item %r not reached; screen:\n%s" % (item, self.screen()))
 
+    def choose_from_block_view(self, description, item):
+        """From Block View to the menu bar, then the pull-down described and its item."""
+        self.key("Escape", SETTLE)
+        self.wait_text(MENU_BAR)
+        self.bar_to(description)
+        self.item_to(item)
+        self.key("Enter", SETTLE)
+
     def status_row(self):
         m = re.match(r"\[(\d{5})\]\[(\d{8})\]", self.line(1))
         return int(m.group(1)) if m else None
@@ -330,23 +338,24 @@ def open_genesis(build, texts, name, env=None):
     return pane
 
 
+def ask_range_1_1000(pane, target):
+    """From Block View to the range search 1-1000 with its report target chosen."""
+    pane.choose_from_block_view("Locate Text Phrases by Numerical Value", "Locate Phrases by Number Range")
+    pane.wait_text("Enter Starting Value:")
+    pane.type("1")
+    pane.key("Enter", SETTLE)
+    pane.wait_text("Enter Ending Value:")
+    pane.type("1000")
+    pane.key("Enter", SETTLE)
+    pane.wait_text("Print Phrase Report to:")
+    pane.item_to(target)
+
+
 def flow_phrase_search(build, texts, run, out):
     pane = open_genesis(build, texts, "phrase")
     out["load_genesis_to_block_view"] = pane.load_time
     try:
-        pane.key("Escape", SETTLE)
-        pane.wait_text(MENU_BAR)
-        pane.bar_to("Locate Text Phrases by Numerical Value")
-        pane.item_to("Locate Phrases by Number Range")
-        pane.key("Enter", SETTLE)
-        pane.wait_text("Enter Starting Value:")
-        pane.type("1")
-        pane.key("Enter", SETTLE)
-        pane.wait_text("Enter Ending Value:")
-        pane.type("1000")
-        pane.key("Enter", SETTLE)
-        pane.wait_text("Print Phrase Report to:")
-        pane.item_to("ASCII File")
+        ask_range_1_1000(pane, "ASCII File")
         pane.key("Enter", SETTLE)
         pane.wait_text("Phrase Analysis")
         name = "RANGE%d" % run
@@ -375,19 +384,7 @@ def flow_phrase_printer(build, texts, out):
     printed = tempfile.mktemp(prefix="zep-bench-lpt1-")
     pane = open_genesis(build, texts, "print", {"ZEPHRAN_LPT1": printed})
     try:
-        pane.key("Escape", SETTLE)
-        pane.wait_text(MENU_BAR)
-        pane.bar_to("Locate Text Phrases by Numerical Value")
-        pane.item_to("Locate Phrases by Number Range")
-        pane.key("Enter", SETTLE)
-        pane.wait_text("Enter Starting Value:")
-        pane.type("1")
-        pane.key("Enter", SETTLE)
-        pane.wait_text("Enter Ending Value:")
-        pane.type("1000")
-        pane.key("Enter", SETTLE)
-        pane.wait_text("Print Phrase Report to:")
-        pane.item_to("Printer")
+        ask_range_1_1000(pane, "Printer")
         time.sleep(SETTLE)
         dt, s = pane.timed("Enter", lambda s: "Grand Total Found is" in s, 600, "the grand total")
         if not os.path.isfile(printed) or os.path.getsize(printed) == 0:
@@ -407,11 +404,7 @@ def flow_phrase_printer(build, texts, out):
 def flow_dictionary(build, texts, run, out):
     pane = open_genesis(build, texts, "dict")
     try:
-        pane.key("Escape", SETTLE)
-        pane.wait_text(MENU_BAR)
-        pane.bar_to("Select, Print, Add to or Build a Zephran Dictionary File")
-        pane.item_to("Add Text to Dictionary")
-        pane.key("Enter", SETTLE)
+        pane.choose_from_block_view("Select, Print, Add to or Build a Zephran Dictionary File", "Add Text to Dictionary")
         pane.wait_text("No Dictionary File was Found!")
         pane.key("Enter", SETTLE)
         pane.wait_text("Create a New Dictionary File?")

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace ui {
+struct SavedRegion;
+}
+
 namespace cypher {
 
 // The one current cypher of the run.
@@ -39,6 +43,14 @@ void show_current_cypher();     // F7
 void list_assignments();        // F5
 void set_char_value();          // F6
 void print_char_assignments();  // Cypher item 8
+
+// The Show Current Cypher box, for the cypher and for a value set: the frame
+// with its four heading lines (rows 7-10), the rules on rows 11 and 18 and
+// the letter rows 12-17 blank. The caller restores the region it returns.
+ui::SavedRegion* open_show_box(const std::string (&heading)[4]);
+void show_box_centred(int row, const std::string& text);  // row 7-19
+void show_box_clear_letters();                            // rows 12-17
+void show_box_cell(int row, int column, const char* text);
 
 // ---------------------------------------------------------------- layout
 

@@ -16,6 +16,9 @@ namespace cypher {
 
 namespace {
 
+// The Show Current Cypher box's inside: its left column and width.
+constexpr int kShowLeft = 11, kShowWidth = 55;
+
 void write_at(int row, int column, const std::string& text) {
   ui::put_text(text.c_str(), ui::screen_offset(row, column), static_cast<int>(text.size()));
 }
@@ -90,40 +93,51 @@ void select_cypher_dialog() {
   ui::restore_region(saved);
 }
 
+ui::SavedRegion* open_show_box(const std::string (&heading)[4]) {
+  ui::SavedRegion* saved = ui::save_region(6, 10, 21, 67);
+  ui::draw_box_style(6, 10, 21, 67, 0);
+  for (int i = 0; i < 4; ++i) show_box_centred(7 + i, heading[i]);
+  const std::string rule = ui::separator(kShowWidth);
+  ui::put_text_reverse(rule.c_str(), ui::screen_offset(11, kShowLeft), kShowWidth);
+  ui::put_text_reverse(rule.c_str(), ui::screen_offset(18, kShowLeft), kShowWidth);
+  show_box_clear_letters();
+  return saved;
+}
+
+void show_box_centred(int row, const std::string& text) {
+  std::string line = ui::centre_text(text, kShowWidth);
+  ui::put_text_reverse(line.c_str(), ui::screen_offset(row, kShowLeft), kShowWidth);
+}
+
+void show_box_clear_letters() {
+  for (int row = 12; row <= 17; ++row) ui::put_text_reverse("", ui::screen_offset(row, kShowLeft), kShowWidth);
+}
+
+void show_box_cell(int row, int column, const char* text) {
+  ui::put_text_reverse(text, ui::screen_offset(row, column), static_cast<int>(std::string(text).size()));
+}
+
 void show_current_cypher() {
   if (const ValueSet* set = current_value_set()) {
     show_value_set(*set);
     return;
   }
   const CypherState& st = cypher_state();
-  constexpr int kLeft = 11, kWidth = 55;
-  ui::SavedRegion* saved = ui::save_region(6, 10, 21, 67);
-  ui::draw_box_style(6, 10, 21, 67, 0);
-  auto centred = [&](int row, const std::string& text) {
-    std::string line = ui::centre_text(text, kWidth);
-    ui::put_text_reverse(line.c_str(), ui::screen_offset(row, kLeft), kWidth);
-  };
-  char line[160];
-  std::snprintf(line, sizeof line, "Maximum Cyphers Availiable = %ld",
+  char number[40], highest[60];
+  std::snprintf(highest, sizeof highest, "Maximum Cyphers Availiable = %ld",
                 static_cast<long>(st.highest_number));
-  centred(7, line);
-  centred(8, "Cypher Discovered on the " + st.iteration_text + " Iteration");
-  std::snprintf(line, sizeof line, "Cypher Number = %ld", static_cast<long>(st.number));
-  centred(9, line);
-  centred(10, "Cycle = " + st.cycle_text);
-  std::string rule = ui::separator(kWidth);
-  ui::put_text_reverse(rule.c_str(), ui::screen_offset(11, kLeft), kWidth);
-  for (int row = 12; row <= 17; ++row) ui::put_text_reverse("", ui::screen_offset(row, kLeft), kWidth);
+  std::snprintf(number, sizeof number, "Cypher Number = %ld", static_cast<long>(st.number));
+  ui::SavedRegion* saved =
+      open_show_box({highest, "Cypher Discovered on the " + st.iteration_text + " Iteration", number,
+                     "Cycle = " + st.cycle_text});
+  char line[160];
   for (int i = 0; i < 25; ++i) {
     std::snprintf(line, sizeof line, "[%c = %2.2d]  ", 'A' + i, st.letter_values[i]);
-    int row = 12 + i % 5, column = 14 + 10 * (i / 5);
-    ui::put_text_reverse(line, ui::screen_offset(row, column),
-                         static_cast<int>(std::string(line).size()));
+    show_box_cell(12 + i % 5, 14 + 10 * (i / 5), line);
   }
   std::snprintf(line, sizeof line, "[%c = %2.2d]", 'Z', st.letter_values[25]);
-  centred(17, line);
-  ui::put_text_reverse(rule.c_str(), ui::screen_offset(18, kLeft), kWidth);
-  centred(19, "Press Any Key to Return");
+  show_box_centred(17, line);
+  show_box_centred(19, "Press Any Key to Return");
   while (ui::read_key() == ui::key::F1) ui::open_help("Show Current Cypher    F7");
   ui::restore_region(saved);
 }

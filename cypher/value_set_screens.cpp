@@ -142,7 +142,6 @@ void select_value_set_dialog() {
 // The box of Show Current Cypher while a set is in use: the set's name and
 // the letters the character set holds, thirty to a page.
 void show_value_set(const ValueSet& set) {
-  constexpr int kLeft = 11, kWidth = 55;
   const core::Charset charset = core::options().charset;
   std::vector<std::pair<uint8_t, uint16_t>> shown;
   for (const ValueEntry& e : set.entries) {
@@ -150,33 +149,21 @@ void show_value_set(const ValueSet& set) {
     if (code >= 0) shown.emplace_back(static_cast<uint8_t>(code), e.value);
   }
   const Placement placed = value_set_placement(set, charset);
-  ui::SavedRegion* saved = ui::save_region(6, 10, 21, 67);
-  ui::draw_box_style(6, 10, 21, 67, 0);
-  auto centred = [&](int row, const std::string& text) {
-    std::string line = ui::centre_text(text, kWidth);
-    ui::put_text_reverse(line.c_str(), ui::screen_offset(row, kLeft), kWidth);
-  };
   char line[160];
-  centred(7, "Value Set = " + set.title);
-  centred(8, "Short Name = " + set.name);
-  centred(9, std::string("Character Set = ") + text::charset_name(charset));
   std::snprintf(line, sizeof line, "Letters Valued = %d   Not in this Character Set = %d", placed.placed,
                 placed.not_placed);
-  centred(10, line);
-  const std::string rule = ui::separator(kWidth);
-  ui::put_text_reverse(rule.c_str(), ui::screen_offset(11, kLeft), kWidth);
-  ui::put_text_reverse(rule.c_str(), ui::screen_offset(18, kLeft), kWidth);
+  ui::SavedRegion* saved = open_show_box({"Value Set = " + set.title, "Short Name = " + set.name,
+                                          std::string("Character Set = ") + text::charset_name(charset), line});
   constexpr size_t kPage = 30;
   for (size_t first = 0;; first += kPage) {
-    for (int row = 12; row <= 17; ++row) ui::put_text_reverse("", ui::screen_offset(row, kLeft), kWidth);
+    show_box_clear_letters();
     for (size_t i = first; i < shown.size() && i < first + kPage; ++i) {
       const size_t k = i - first;
       std::snprintf(line, sizeof line, "[%c = %3.3d]", static_cast<char>(shown[i].first), shown[i].second);
-      const int row = 12 + static_cast<int>(k % 6), column = 14 + 10 * static_cast<int>(k / 6);
-      ui::put_text_reverse(line, ui::screen_offset(row, column), static_cast<int>(std::string(line).size()));
+      show_box_cell(12 + static_cast<int>(k % 6), 14 + 10 * static_cast<int>(k / 6), line);
     }
     const bool last = first + kPage >= shown.size();
-    centred(19, last ? "Press Any Key to Return" : "Press Any Key for More");
+    show_box_centred(19, last ? "Press Any Key to Return" : "Press Any Key for More");
     while (ui::read_key() == ui::key::F1) ui::open_help(kShowTopic);
     if (last) break;
   }

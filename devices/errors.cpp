@@ -247,6 +247,24 @@ int replace_or_report(const char* new_name, const char* name) {
   return result;
 }
 
+int save_or_report(const char* work, const char* name, const std::string& bytes) {
+  platform::Stream* out = open_or_report(work, "wb");
+  if (!out) return -1;
+  if (platform::write_stream(out, bytes.data(), bytes.size()) != bytes.size() ||
+      platform::stream_error(out)) {
+    const uint16_t e = platform::dos_error();
+    platform::close_stream(out);
+    report_failure(e, true);
+    platform::remove_file(work);
+    return -1;
+  }
+  if (close_or_report(out) != 0 || replace_or_report(work, name) != 0) {
+    platform::remove_file(work);
+    return -1;
+  }
+  return 0;
+}
+
 int find_first_or_report(platform::FindData& data, const char* pattern, uint8_t attributes) {
   install_critical_handler();
   int result = platform::find_first(pattern, attributes, data);

@@ -31,6 +31,11 @@ int rename_or_report(const char* old_name, const char* new_name);
 // Puts the complete file new_name in place of name (platform::replace_file),
 // with the box of a failure; the old file is then left as it was.
 int replace_or_report(const char* new_name, const char* name);
+// Writes bytes to the work file and puts it in place of name with one
+// rename, so the name holds the old file or the new one at every moment.
+// Any failure shows its box, removes the work file and returns -1; the old
+// file is then left as it was.
+int save_or_report(const char* work, const char* name, const std::string& bytes);
 int find_first_or_report(platform::FindData& data, const char* pattern, uint8_t attributes);
 int file_openable(const char* name, const char* mode);
 int directory_usable(const char* directory);

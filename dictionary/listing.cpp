@@ -11,6 +11,7 @@
 #include "devices/printer.h"
 #include "dictionary/dictionary.h"
 #include "platform/platform.h"
+#include "text/bidi.h"
 #include "text/values.h"
 #include "ui/console.h"
 #include "ui/keys.h"
@@ -190,7 +191,7 @@ void next_column_if_full(Page& page) {
   }
 }
 
-void show_word(const WordEntry& e) { ui::status_word(word_text(e).c_str()); }
+void show_word(const WordEntry& e) { ui::status_word(text::shown_text(word_text(e).c_str(), 30).c_str()); }
 
 // The common start of both listings: the panel's messages and the sort. False
 // when the sort was abandoned.

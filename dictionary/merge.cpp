@@ -12,6 +12,7 @@
 #include "dictionary/dictionary.h"
 #include "platform/platform.h"
 #include "spreadsheet/spreadsheet.h"
+#include "text/bidi.h"
 #include "text/charset.h"
 #include "text/values.h"
 #include "ui/console.h"
@@ -124,7 +125,7 @@ bool write_words(platform::Stream* stream, const std::vector<Piece>& words, bool
     const int n = w.length < kWordLimit ? w.length : kWordLimit;
     std::memcpy(shown, w.text, static_cast<size_t>(n));
     shown[n] = '\0';
-    ui::status_word(shown);
+    ui::status_word(text::shown_text(shown, kWordLimit).c_str());
     ui::status_total(++count);
     if (chunk.size() >= kWriteChunk) {
       if (platform::write_stream(stream, chunk.data(), chunk.size()) != chunk.size()) {

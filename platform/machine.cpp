@@ -87,6 +87,10 @@ void reset_state() {
 void init_headless() {
   reset_state();
   state().headless = true;
+  // The headless machine prints to real targets too: a print command that
+  // goes away fails the write, as in the real program, and never ends the
+  // process.
+  signal(SIGPIPE, SIG_IGN);
 }
 
 bool is_headless() { return state().headless; }

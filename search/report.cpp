@@ -14,6 +14,7 @@
 #include "devices/printer.h"
 #include "platform/platform.h"
 #include "search/search.h"
+#include "text/bidi.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
 #include "ui/console.h"
@@ -151,7 +152,7 @@ void ReportWriter::show(const WalkView& view) {
   if (b.rows != nullptr && view.start.row >= 1 && view.start.row < b.row_limit) {
     const text::Row& w = b.rows[view.start.row];
     const int from = view.start.start <= w.length ? view.start.start : w.length;
-    ui::panel_phrase(w.text + from);
+    ui::panel_phrase(text::shown_text(w.text + from, 32).c_str());
   } else {
     ui::panel_phrase("");
   }

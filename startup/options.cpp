@@ -112,32 +112,9 @@ void save_options() {
   const std::string work = home_path(OPTIONS_WORK_NAME);
   const std::string bytes = options_text(core::options());
   devices::install_critical_handler();
-  platform::Stream* out = devices::open_or_report(work.c_str(), "wb");
-  bool written = false;
-  if (out != nullptr) {
-    written = platform::write_stream(out, bytes.data(), bytes.size()) == bytes.size() &&
-              !platform::stream_error(out);
-    if (!written) {
-      const uint16_t e = platform::dos_error();
-      platform::close_stream(out);
-      if (e == 83) {
-        devices::CriticalErrorRecord& r = devices::critical_error();
-        r.pending = 0;
-        devices::report_critical_error(r.drive_and_flags, r.device_code);
-      } else {
-        devices::report_dos_error(e);
-      }
-    } else if (devices::close_or_report(out) != 0) {
-      written = false;
-    }
-    if (!written) platform::remove_file(work);
-  }
   // One rename over the old file, the new one on the disk first: the name
   // holds the old options or the new ones at every moment.
-  if (written && devices::replace_or_report(work.c_str(), path.c_str()) != 0) {
-    platform::remove_file(work);
-    written = false;
-  }
+  const bool written = devices::save_or_report(work.c_str(), path.c_str(), bytes) == 0;
   devices::remove_critical_handler();
   if (written) file_state().saved_at = changed;
 }

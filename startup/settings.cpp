@@ -60,29 +60,9 @@ void write_settings_file(const std::string& path) {
     platform::close_stream(probe);
   }
 
-  platform::Stream* out = devices::open_or_report(work.c_str(), "wb");
-  if (!out) return;
-  const size_t written = platform::write_stream(out, bytes.data(), bytes.size());
-  if (written != bytes.size() || platform::stream_error(out)) {
-    const uint16_t e = platform::dos_error();
-    platform::close_stream(out);
-    platform::remove_file(work);
-    if (e == 83) {
-      devices::CriticalErrorRecord& r = devices::critical_error();
-      r.pending = 0;
-      devices::report_critical_error(r.drive_and_flags, r.device_code);
-    } else {
-      devices::report_dos_error(e);
-    }
-    return;
-  }
-  if (devices::close_or_report(out) != 0) {
-    platform::remove_file(work);
-    return;
-  }
   // One rename over the old file: a failure, or a crash at any moment,
   // leaves the old file or the new one under its name, never neither.
-  if (devices::replace_or_report(work.c_str(), path.c_str()) != 0) platform::remove_file(work);
+  devices::save_or_report(work.c_str(), path.c_str(), bytes);
 }
 
 // A save cut off after its work file was complete but before the rename (a

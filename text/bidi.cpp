@@ -94,4 +94,17 @@ void put_visual_span(const char* text, int offset, int a, int b, int n, bool per
   ui::write_cells(cells, offset, n);
 }
 
+std::string shown_text(const char* text, int n) {
+  if (text == nullptr || n <= 0) return "";
+  if (n > kMaxCells) n = kMaxCells;
+  const int length = static_cast<int>(strnlen(text, static_cast<size_t>(n)));
+  std::string out(text, static_cast<size_t>(length));
+  int16_t order[kMaxCells];
+  uint8_t shown[kMaxCells];
+  if (visual_order(text, length, false, order, shown)) {
+    for (int i = 0; i < length; ++i) out[static_cast<size_t>(i)] = static_cast<char>(shown[i]);
+  }
+  return out;
+}
+
 }  // namespace text

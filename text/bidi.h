@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace text {
 
@@ -23,5 +24,10 @@ bool visual_order(const char* codes, int n, bool per_word, int16_t* order, uint8
 // characters at index a up to b reversed, blanks after the string), in
 // visual order when the row reads right to left.
 void put_visual_span(const char* text, int offset, int a, int b, int n, bool per_word = false);
+
+// The first n characters of text (fewer where it ends) as they are shown:
+// in visual order when they read right to left, else as they are. For the
+// fields of the status panels that show a piece of a row or a word.
+std::string shown_text(const char* text, int n);
 
 }  // namespace text

@@ -6,6 +6,7 @@
 #include "cypher/cypher.h"
 #include "cypher/value_sets.h"
 #include "text/block_internal.h"
+#include "text/bidi.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
 #include "text/views.h"
@@ -69,7 +70,7 @@ void show_window(const Extent& s, const Extent& e) {
   if (s.row >= 1 && s.row < t.row_limit) {
     const Row& r = text_row(s.row);
     int start = s.start <= r.length ? s.start : r.length;
-    ui::panel_phrase(r.text + start);
+    ui::panel_phrase(shown_text(r.text + start, 32).c_str());
   } else {
     ui::panel_phrase("");
   }

@@ -311,4 +311,24 @@ TEST(Merge, Utf8TextsAndDictionariesStayUtf8) {
   }
 }
 
+// The panel's last word is a Hebrew word as Block View shows it: from the
+// right.
+TEST(Merge, PanelShowsAHebrewWordFromTheRight) {
+  DictSession session;
+  core::options().charset = core::Charset::hebrew;
+  for (int code = 128; code <= 154; ++code) {
+    text::values().char_value[code] = 1;
+    text::values().word_char[code] = 1;
+  }
+  session.write_file("DIC/WORDS.DIC", "\r\n");
+  session.load_text("\x80\x81\x82\r\n");  // alef bet gimel
+  platform::headless_push_keys({F7, ' '});
+  EXPECT_EQ(session.merge("WORDS.DIC"), 0);
+  const std::vector<std::string>& shot = dictionary_testing::snapshot();
+  ASSERT_EQ(shot.size(), 25u);
+  EXPECT_EQ(shot[15].substr(35, 4), "\x82\x81\x80 ");
+  EXPECT_EQ(session.read_file("DIC/WORDS.DIC"), dos_lines({"\x80\x81\x82"}));
+  core::options().charset = core::Charset::latin;
+}
+
 }  // namespace

@@ -47,13 +47,7 @@ TEST(ExitScreenE2E, EveryExitAfterAResizeLeavesACleanScreen) {
       EXPECT_EQ(pane.line(0), "Forced Exit!") << pane.screen();
       EXPECT_EQ(pane.line(1), "Leaving Zephran...") << pane.screen();
     } else {
-      // From the Select pull-down, Left twice reaches Exit.
-      pane.keys("Left");
-      pane.keys("Left");
-      ASSERT_TRUE(pane.wait_for("Return to Main Menu")) << pane.screen();
-      pane.keys("Enter");
-      ASSERT_TRUE(pane.wait_for("Exit Text Analysis?")) << pane.screen();
-      pane.keys("Enter");
+      ASSERT_TRUE(pane.leave_through_exit()) << pane.screen();
     }
     EXPECT_EQ(pane.exit_code(), e.forced ? 1 : 0) << pane.screen();
     EXPECT_FALSE(has_picture(pane.screen())) << pane.screen();

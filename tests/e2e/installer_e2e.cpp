@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "support/tmux_pane.h"
 
@@ -30,6 +32,16 @@ class Pane : public testing_support::TmuxPane {
     r.unset.insert(r.unset.end(), unset.begin(), unset.end());
     return start(r);
   }
+
+  // Answers each prompt with its key as the prompt appears; the first one
+  // that does not appear fails, with the screen.
+  testing::AssertionResult answer(std::initializer_list<std::pair<const char*, const char*>> steps) const {
+    for (const auto& [prompt, key] : steps) {
+      if (!wait_for(prompt)) return testing::AssertionFailure() << "no \"" << prompt << "\" on\n" << screen();
+      keys(key);
+    }
+    return testing::AssertionSuccess();
+  }
 };
 
 TEST(InstallerE2E, HardDiskInstallationThenTheInstalledSystemStarts) {
@@ -43,24 +55,15 @@ TEST(InstallerE2E, HardDiskInstallationThenTheInstalledSystemStarts) {
   ASSERT_TRUE(pane.run(set / "SYSTEM" / "ZEPSETUP.EXE",
                        {{"ZEPHRAN_DRIVES", "A=" + (set / "SYSTEM").string() + ";C=" + pane.drive().string()},
                         {"ZEPHRAN_LPT1", pane.printer().string()}}));
-  ASSERT_TRUE(pane.wait_for("This Program Requires the Following:")) << pane.screen();
-  pane.keys("Enter");
-  ASSERT_TRUE(pane.wait_for("SELECT SYSTEM CONFIGURATION:")) << pane.screen();
-  pane.keys("Enter");  // Hard Drive
-  ASSERT_TRUE(pane.wait_for("SCREEN UPDATE MANAGEMENT")) << pane.screen();
-  pane.keys("Enter");  // no snow
-  ASSERT_TRUE(pane.wait_for("Please Enter the Target Drive")) << pane.screen();
-  pane.keys("c");
-  ASSERT_TRUE(pane.wait_for("Install ZEPHRAN on Drive C:?")) << pane.screen();
-  pane.keys("y");
-  ASSERT_TRUE(pane.wait_for("Please Insert the ZEPHRAN \"Data Disk\" in Drive A:")) << pane.screen();
-  pane.keys("Enter");
-  ASSERT_TRUE(pane.wait_for("Install Codexa Text File? (Y/N)")) << pane.screen();
-  pane.keys("y");
-  ASSERT_TRUE(pane.wait_for("Print the Zephran Editor Manual? (Y / N):")) << pane.screen();
-  pane.keys("y");
-  ASSERT_TRUE(pane.wait_for("Get the Printer Ready!")) << pane.screen();
-  pane.keys("Enter");
+  ASSERT_TRUE(pane.answer({{"This Program Requires the Following:", "Enter"},
+                           {"SELECT SYSTEM CONFIGURATION:", "Enter"},  // Hard Drive
+                           {"SCREEN UPDATE MANAGEMENT", "Enter"},      // no snow
+                           {"Please Enter the Target Drive", "c"},
+                           {"Install ZEPHRAN on Drive C:?", "y"},
+                           {"Please Insert the ZEPHRAN \"Data Disk\" in Drive A:", "Enter"},
+                           {"Install Codexa Text File? (Y/N)", "y"},
+                           {"Print the Zephran Editor Manual? (Y / N):", "y"},
+                           {"Get the Printer Ready!", "Enter"}}));
   ASSERT_TRUE(pane.wait_for("EXIT=0", 20)) << pane.screen();
   EXPECT_NE(pane.screen().find("Installation Complete!"), std::string::npos) << pane.screen();
 
@@ -101,28 +104,21 @@ TEST(InstallerE2E, TwoFloppyInstallationFillsBothDisks) {
   fs::create_directories(work);
   ASSERT_TRUE(pane.run(set / "SYSTEM" / "ZEPSETUP.EXE",
                        {{"ZEPHRAN_DRIVES", "A=" + (set / "SYSTEM").string() + ";B=" + work.string()}}));
-  ASSERT_TRUE(pane.wait_for("This Program Requires the Following:")) << pane.screen();
-  pane.keys("Enter");
+  ASSERT_TRUE(pane.answer({{"This Program Requires the Following:", "Enter"}}));
   ASSERT_TRUE(pane.wait_for("SELECT SYSTEM CONFIGURATION:")) << pane.screen();
   pane.keys("Down");
   pane.keys("Enter");
   ASSERT_TRUE(pane.wait_for("SCREEN UPDATE MANAGEMENT")) << pane.screen();
   pane.keys("Down");
   pane.keys("Enter");  // snow: slow screen
-  ASSERT_TRUE(pane.wait_for("Newly Formatted Floppies Now?")) << pane.screen();
-  pane.keys("y");
-  for (const char* prompt : {"Next Insert Your DOS 3.0 (or Higher) Diskette in Drive A:",
-                             "And Insert the Second Formatted Disk in Drive B:",
-                             "And Insert the ZEPHRAN \"SYSTEM\" Disk Back in Drive A:",
-                             "This is Now Your ZEPHRAN Boot Disk",
-                             "Insert the Other Newly Formatted Disk in Drive B:"}) {
-    ASSERT_TRUE(pane.wait_for(prompt)) << pane.screen();
-    pane.keys("Enter");
-  }
-  ASSERT_TRUE(pane.wait_for("Install Codexa Text File? (Y/N)")) << pane.screen();
-  pane.keys("y");
-  ASSERT_TRUE(pane.wait_for("Do you what to Print the Zephran Editor Manual?")) << pane.screen();
-  pane.keys("n");
+  ASSERT_TRUE(pane.answer({{"Newly Formatted Floppies Now?", "y"},
+                           {"Next Insert Your DOS 3.0 (or Higher) Diskette in Drive A:", "Enter"},
+                           {"And Insert the Second Formatted Disk in Drive B:", "Enter"},
+                           {"And Insert the ZEPHRAN \"SYSTEM\" Disk Back in Drive A:", "Enter"},
+                           {"This is Now Your ZEPHRAN Boot Disk", "Enter"},
+                           {"Insert the Other Newly Formatted Disk in Drive B:", "Enter"},
+                           {"Install Codexa Text File? (Y/N)", "y"},
+                           {"Do you what to Print the Zephran Editor Manual?", "n"}}));
   ASSERT_TRUE(pane.wait_for("EXIT=0", 20)) << pane.screen();
   EXPECT_NE(pane.screen().find("and Your Zephran \"WORK DATA\" Disk in Drive B:"), std::string::npos);
 
@@ -154,25 +150,16 @@ TEST(InstallerE2E, EmptyRequiredFilesAreFailedSteps) {
   ASSERT_TRUE(pane.run(set / "SYSTEM" / "ZEPSETUP.EXE",
                        {{"ZEPHRAN_DRIVES", "A=" + (set / "SYSTEM").string() + ";C=" + pane.drive().string()},
                         {"ZEPHRAN_LPT1", pane.printer().string()}}));
-  for (const char* prompt : {"This Program Requires the Following:", "SELECT SYSTEM CONFIGURATION:",
-                             "SCREEN UPDATE MANAGEMENT"}) {
-    ASSERT_TRUE(pane.wait_for(prompt)) << pane.screen();
-    pane.keys("Enter");
-  }
-  ASSERT_TRUE(pane.wait_for("Please Enter the Target Drive")) << pane.screen();
-  pane.keys("c");
-  ASSERT_TRUE(pane.wait_for("Install ZEPHRAN on Drive C:?")) << pane.screen();
-  pane.keys("y");
-  ASSERT_TRUE(pane.wait_for("Please Insert the ZEPHRAN \"Data Disk\" in Drive A:")) << pane.screen();
-  pane.keys("Enter");
-  ASSERT_TRUE(pane.wait_for("Install Codexa Text File? (Y/N)")) << pane.screen();
-  pane.keys("n");
-  ASSERT_TRUE(pane.wait_for("Print the Zephran Editor Manual? (Y / N):")) << pane.screen();
-  pane.keys("y");
-  ASSERT_TRUE(pane.wait_for("Get the Printer Ready!")) << pane.screen();
-  pane.keys("Enter");
-  ASSERT_TRUE(pane.wait_for("Text File ZEPEDIT.DOC is Empty!!")) << pane.screen();
-  pane.keys("Enter");
+  ASSERT_TRUE(pane.answer({{"This Program Requires the Following:", "Enter"},
+                           {"SELECT SYSTEM CONFIGURATION:", "Enter"},
+                           {"SCREEN UPDATE MANAGEMENT", "Enter"},
+                           {"Please Enter the Target Drive", "c"},
+                           {"Install ZEPHRAN on Drive C:?", "y"},
+                           {"Please Insert the ZEPHRAN \"Data Disk\" in Drive A:", "Enter"},
+                           {"Install Codexa Text File? (Y/N)", "n"},
+                           {"Print the Zephran Editor Manual? (Y / N):", "y"},
+                           {"Get the Printer Ready!", "Enter"},
+                           {"Text File ZEPEDIT.DOC is Empty!!", "Enter"}}));
   ASSERT_TRUE(pane.wait_for("Installation NOT Complete!")) << pane.screen();
   EXPECT_NE(pane.screen().find("COPY A:\\ZEPHRAN.DAT C:\\ZEPHRAN\\ZEPHRAN.DAT: Empty file - A:\\ZEPHRAN.DAT"),
             std::string::npos)

@@ -28,15 +28,6 @@ std::string record(int16_t page_length) {
   return core::settings_bytes(s);
 }
 
-void leave_through_exit(const TmuxPane& pane) {
-  pane.keys("Left");
-  pane.keys("Left");
-  ASSERT_TRUE(pane.wait_for("Return to Main Menu")) << pane.screen();
-  pane.keys("Enter");
-  ASSERT_TRUE(pane.wait_for("Exit Text Analysis?")) << pane.screen();
-  pane.keys("Enter");
-}
-
 // SIGKILL after the new record is on the disk but before the rename: the old
 // file is still whole, and the next start puts the new record in its place
 // before anything else. The old record's page length of 5 is out of range:
@@ -49,7 +40,7 @@ TEST(ReliabilityE2E, SettingsSaveKilledBeforeItsRenameIsRecoveredAtTheNextStart)
   ASSERT_TRUE(pane.start_zepword("ZEPTALK 1.11", {{"ZEPHRAN_KILL_AT", "replace-synced"}}))
       << "zepword not built or tmux missing";
   ASSERT_TRUE(pane.wait_for("Display     Select    Search")) << pane.screen();
-  leave_through_exit(pane);
+  ASSERT_TRUE(pane.leave_through_exit()) << pane.screen();
   EXPECT_EQ(pane.exit_code(), 128 + 9) << pane.screen();
   EXPECT_EQ(read_host_file(cfg), record(5));
   EXPECT_EQ(read_host_file(work), record(66));
@@ -59,7 +50,7 @@ TEST(ReliabilityE2E, SettingsSaveKilledBeforeItsRenameIsRecoveredAtTheNextStart)
   EXPECT_EQ(pane.screen().find("File is missing!"), std::string::npos);
   EXPECT_EQ(read_host_file(cfg), record(66));
   EXPECT_FALSE(fs::exists(work));
-  leave_through_exit(pane);
+  ASSERT_TRUE(pane.leave_through_exit()) << pane.screen();
   EXPECT_EQ(pane.exit_code(), 0) << pane.screen();
   EXPECT_EQ(read_host_file(cfg), record(66));
 }

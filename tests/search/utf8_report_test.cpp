@@ -79,4 +79,16 @@ TEST(Utf8PhraseReport, SameReportAsTheCodePageTextInUtf8) {
   }
 }
 
+// The status panel shows the phrase as Block View shows its row: a Hebrew
+// word reads from the right, not in the order it is stored.
+TEST(Utf8PhraseReport, StatusPanelShowsTheHebrewPhraseFromTheRight) {
+  HebrewSession s;
+  s.load("\x80\x81\x82\r\n");  // alef bet gimel, worth 6
+  platform::headless_push_keys(to_file("OUT"));
+  EXPECT_GT(search::phrase_search(6, 6), 0);
+  const std::string field = testing_support::cells_text(15, 32, 32);
+  EXPECT_NE(field.find("\x82\x81\x80"), std::string::npos) << testing_support::screen_dump();
+  EXPECT_EQ(field.find("\x80\x81\x82"), std::string::npos) << testing_support::screen_dump();
+}
+
 }  // namespace

@@ -200,6 +200,16 @@ void TmuxPane::press(const std::string& k) const {
   for (int i = 0; i < 100 && screen() == before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
+bool TmuxPane::leave_through_exit() const {
+  keys("Left");
+  keys("Left");
+  if (!wait_for("Return to Main Menu")) return false;
+  keys("Enter");
+  if (!wait_for("Exit Text Analysis?")) return false;
+  keys("Enter");
+  return true;
+}
+
 bool TmuxPane::wait_for(const std::string& text, int seconds) const {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   for (;;) {

@@ -110,6 +110,11 @@ class TmuxPane {
   bool wait_for(const std::string& text, int seconds = 10) const;
   bool wait_gone(const std::string& text, int seconds = 10) const;
 
+  // Leaves the workbench from its Select pull-down: Left twice reaches
+  // Exit, and its question is answered Yes. False when a step's screen did
+  // not come.
+  bool leave_through_exit() const;
+
   // The "[row][total]" status at the start of row 1 of the text views.
   std::string status() const;
   // Waits until the status differs from `before` and is a whole status, and
