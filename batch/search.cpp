@@ -74,10 +74,6 @@ void PhraseOutput::start_text(const std::string& name) {
   name_ = name;
   view_ = search::current_text();
   utf8_ = text::text_from_utf8();
-  longest_row_ = 0;
-  for (int32_t r = 1; r < view_.limit; ++r)
-    if (view_.rows[r].length > 0 && static_cast<size_t>(view_.rows[r].length) > longest_row_)
-      longest_row_ = static_cast<size_t>(view_.rows[r].length);
 }
 
 bool PhraseOutput::finish_text() { return hand_over() && collect() && !failed_; }
@@ -108,12 +104,12 @@ bool PhraseOutput::write_phrase(uint16_t value, uint16_t found, bool header, con
 void PhraseOutput::format_part(size_t part, size_t parts) {
   const size_t n = formatting_.size();
   const size_t from = n * part / parts, to = n * (part + 1) / parts;
-  // Room for the longest rows each entry can take, as the workbench's
-  // writer reckons it, and for the value headers.
+  // Room for each entry as the workbench's writer reckons it, and for the
+  // value headers.
   size_t bound = 0;
   for (size_t i = from; i < to; ++i) {
     const Pending& p = formatting_[i];
-    bound += static_cast<size_t>(p.last.row - p.first.row + 1) * (longest_row_ + 2) + 128 + (p.header ? 512 : 0);
+    bound += search::entry_bound(view_, p.first, p.last) + (p.header ? 512 : 0);
   }
   Slice& slice = slices_[part];
   if (slice.room < bound) {

@@ -79,7 +79,6 @@ class PhraseOutput : public search::WalkOutput {
   Progress& progress_;
   std::string name_;
   search::TextView view_;
-  size_t longest_row_ = 0;
   bool utf8_ = false;  // the text came from UTF-8: so does its report
   std::string record_;
   uint64_t phrases_ = 0;
