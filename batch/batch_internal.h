@@ -72,10 +72,6 @@ struct Output {
   bool open(const Options& o);
   bool write(const Options& o, const std::string& bytes);
   bool write(const Options& o, const char* bytes, size_t n);
-  // Room for n bytes to fill, then counted with wrote; null (after the
-  // message) once a write failed.
-  char* room(const Options& o, size_t n);
-  void wrote(size_t n);
   bool commit(const Options& o);
   ~Output();
 };

@@ -160,14 +160,6 @@ bool Output::write(const Options& o, const char* bytes, size_t n) {
   return false;
 }
 
-char* Output::room(const Options& o, size_t n) {
-  char* at = platform::host_output_room(out, n, error);
-  if (at == nullptr) fail(o, (o.output.empty() ? std::string("standard output") : o.output) + ": " + error);
-  return at;
-}
-
-void Output::wrote(size_t n) { platform::host_output_wrote(out, n); }
-
 bool Output::write(const Options& o, const std::string& bytes) { return write(o, bytes.data(), bytes.size()); }
 
 bool Output::commit(const Options& o) {

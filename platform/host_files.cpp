@@ -274,19 +274,6 @@ bool write_host_output(HostOutput* out, const char* bytes, size_t n, std::string
   return true;
 }
 
-char* host_output_room(HostOutput* out, size_t n, std::string& error) {
-  if (out->used + n > out->filling.size()) {
-    if (!hand_over(out)) {
-      error = out->failure;
-      return nullptr;
-    }
-    if (n > out->filling.size()) out->filling.resize(n);
-  }
-  return out->filling.data() + out->used;
-}
-
-void host_output_wrote(HostOutput* out, size_t n) { out->used += n; }
-
 bool commit_host_output(HostOutput* out, std::string& error) {
   bool ok = flush_buffer(out);
   if (!ok) error = out->failure;

@@ -29,11 +29,6 @@ HostOutput* open_host_output(const std::string& path, std::string& error);
 // False with a reason once a write failed (a full disk); later writes do
 // nothing.
 bool write_host_output(HostOutput* out, const char* bytes, size_t n, std::string& error);
-// Room for n bytes at the end of the output, filled by the caller and then
-// counted with host_output_wrote (so that a writer builds its bytes where
-// they are written from); null with a reason once a write failed.
-char* host_output_room(HostOutput* out, size_t n, std::string& error);
-void host_output_wrote(HostOutput* out, size_t n);
 // Ends the output: flushed and, for a file, renamed over the named path.
 // False with a reason (the scratch file is then removed). Frees out.
 bool commit_host_output(HostOutput* out, std::string& error);
