@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "startup/settings.h"
+#include "e2e/printer_setup_steps.h"
 #include "support/tmux_pane.h"
 
 namespace fs = std::filesystem;
@@ -103,24 +103,14 @@ TEST(PrinterSpoolerE2E, PrintTestReachesTheSpoolersQueue) {
   const std::string problem = spooler.start(out);
   if (!problem.empty()) GTEST_SKIP() << "no private CUPS scheduler: " << problem;
 
-  core::Settings s;
-  for (char* d : {s.spreadsheet_dir, s.dictionary_dir, s.phrase_dir, s.word_view_dir, s.text_dir, s.editor_dir})
-    std::snprintf(d, 64, "C:\\ZEPHRAN\\");
-  std::ofstream(pane.home() / "ZEPHRAN.CFG", std::ios::binary) << core::settings_bytes(s);
+  testing_support::write_settings_in_zephran_home(pane);
   const std::string lp = "|lp -h " + shell_quote(spooler.socket()) + " -d ZEPTEST -o raw";
   ASSERT_TRUE(pane.start_zepword("ZEPINIT 1.11", {{"ZEPHRAN_PATH", ""}, {"ZEPHRAN_LPT1", lp}}))
       << "zepword not built or tmux missing";
   ASSERT_TRUE(pane.wait_for("Select a Text File")) << pane.screen();
 
   // Setup, "Set Printer Defaults", "Set Printer Line Feed Option", the test.
-  for (int i = 0; i < 4; ++i) pane.keys("Right");
-  ASSERT_TRUE(pane.wait_for("Set Printer Defaults")) << pane.screen();
-  pane.keys("Down");
-  pane.keys("Enter");
-  ASSERT_TRUE(pane.wait_for("PRINTER SETUP OPTION MENU")) << pane.screen();
-  for (int i = 0; i < 3; ++i) pane.keys("Down");
-  pane.keys("Enter");
-  ASSERT_TRUE(pane.wait_for("SET PRINTER LINE FEED (LF) DEFAULT")) << pane.screen();
+  ASSERT_NO_FATAL_FAILURE(testing_support::open_line_feed_screen(pane));
   pane.keys("Enter");
   ASSERT_TRUE(pane.wait_for("PRINT TEST COMPLETE")) << pane.screen();
 

@@ -8,12 +8,10 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <thread>
 
-#include "core/run_state.h"
+#include "e2e/printer_setup_steps.h"
 #include "support/tmux_pane.h"
 
 namespace {
@@ -43,10 +41,7 @@ TEST(StuckPrinterE2E, PrintTestToATargetThatTakesNothingShowsTheTimeOutBox) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TmuxPane pane("stuck-printer");
-    core::Settings s;
-    for (char* d : {s.spreadsheet_dir, s.dictionary_dir, s.phrase_dir, s.word_view_dir, s.text_dir, s.editor_dir})
-      std::snprintf(d, 64, "C:\\ZEPHRAN\\");
-    std::ofstream(pane.home() / "ZEPHRAN.CFG", std::ios::binary) << core::settings_bytes(s);
+    testing_support::write_settings_in_zephran_home(pane);
     std::string lpt1 = c.lpt1;
     if (lpt1.empty()) {
       lpt1 = (pane.dir() / "printer.fifo").string();
@@ -58,14 +53,7 @@ TEST(StuckPrinterE2E, PrintTestToATargetThatTakesNothingShowsTheTimeOutBox) {
                                                     {"ZEPHRAN_PRINTER_TIMEOUT", "600"}}))
         << "zepword not built or tmux missing";
     ASSERT_TRUE(pane.wait_for("Select a Text File")) << pane.screen();
-    for (int i = 0; i < 4; ++i) pane.keys("Right");
-    ASSERT_TRUE(pane.wait_for("Set Printer Defaults")) << pane.screen();
-    pane.keys("Down");
-    pane.keys("Enter");
-    ASSERT_TRUE(pane.wait_for("PRINTER SETUP OPTION MENU")) << pane.screen();
-    for (int i = 0; i < 3; ++i) pane.keys("Down");
-    pane.keys("Enter");
-    ASSERT_TRUE(pane.wait_for("SET PRINTER LINE FEED (LF) DEFAULT")) << pane.screen();
+    ASSERT_NO_FATAL_FAILURE(testing_support::open_line_feed_screen(pane));
     pane.keys("Enter");  // the print test
     if (c.key_cuts_wait) {
       for (int i = 0; i < 100 && sleeping(marker).empty(); ++i)
