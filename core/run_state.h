@@ -42,6 +42,11 @@ struct Settings {
   uint8_t phrase_device_choice = 1;
 };
 constexpr int SETTINGS_FILE_SIZE = 418;
+// The settings file in the home directory, and the work file a save is
+// written to before one rename puts it in the file's place; the workbench
+// and the installer both write them.
+constexpr const char* CONFIG_NAME = "ZEPHRAN.CFG";
+constexpr const char* CONFIG_WORK_NAME = "ZEPHRAN.NEW";
 
 // The 418 bytes of a settings record, and the record read back from bytes
 // (a short buffer leaves the later fields as they are). The workbench's

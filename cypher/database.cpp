@@ -107,8 +107,7 @@ int previous_cypher() {
   // cypher's letters, as a cypher choice always does.
   if (current_value_set() != nullptr) {
     forget_value_set();
-    apply_letter_values(cypher_state().letter_values);
-    cypher_state().cypher_changed = 1;
+    reapply_values();
   }
   return 0;
 }

@@ -109,8 +109,7 @@ void select_value_set_dialog() {
     if (choice == 1) {
       // Back to the letters of the cypher in force.
       forget_value_set();
-      apply_letter_values(cypher_state().letter_values);
-      cypher_state().cypher_changed = 1;
+      reapply_values();
       ui::clear_work_area();
       show_current_cypher();
       break;

@@ -34,11 +34,11 @@ core::Settings first_settings() {
 }
 
 void write_first_configuration(const std::string& home) {
-  const std::string path = home + CONFIG_NAME;
+  const std::string path = home + core::CONFIG_NAME;
   // Written beside it first and put in its place by one rename, as the
   // workbench saves it: a settings file of an earlier installation is never
   // lost to a failed write.
-  const std::string work = home + CONFIG_WORK_NAME;
+  const std::string work = home + core::CONFIG_WORK_NAME;
   const std::string bytes = core::settings_bytes(first_settings(), "1.11");
   platform::Stream* file = platform::open_stream(work, "wb");
   bool written = file != nullptr && platform::write_stream(file, bytes.data(), bytes.size()) == bytes.size();

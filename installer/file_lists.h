@@ -21,8 +21,6 @@ inline const std::vector<std::string>& data_files() {
 // The sample text, on the data disk.
 constexpr const char* SAMPLE_TEXT = "CODEXA.TXT";
 constexpr const char* EDITOR_MANUAL = "a:\\ZEPEDIT.DOC";
-constexpr const char* CONFIG_NAME = "ZEPHRAN.CFG";
-constexpr const char* CONFIG_WORK_NAME = "ZEPHRAN.NEW";
 
 // Creates a directory of the installation; one that exists already is fine.
 void make_folder(const std::string& dos_path);

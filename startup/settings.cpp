@@ -16,9 +16,8 @@ namespace startup {
 
 namespace {
 
-constexpr const char* CONFIG_NAME = "ZEPHRAN.CFG";
-// The new contents are written here first and renamed over the old file.
-constexpr const char* CONFIG_WORK_NAME = "ZEPHRAN.NEW";
+using core::CONFIG_NAME;
+using core::CONFIG_WORK_NAME;
 constexpr int DIR_SIZE = 64;
 
 std::string home_path(const char* name) { return std::string(core::run_state().home_directory) + name; }
