@@ -343,13 +343,8 @@ void check_utf8(Utf8Check& check, const char* bytes, size_t n) {
   }
   while (at < n) {
     // Plain ASCII, eight bytes at a time: most texts are nothing else.
-    uint64_t eight;
-    while (n - at >= 8 && (std::memcpy(&eight, s + at, 8), (eight & 0x8080808080808080ull) == 0)) at += 8;
+    at = ascii_run(s, at, n);
     if (at == n) break;
-    if (s[at] < 128) {
-      ++at;
-      continue;
-    }
     check.beyond_ascii = true;
     const int32_t length = static_cast<int32_t>(std::min<size_t>(n - at, 4));
     int32_t i = 0;
