@@ -72,6 +72,10 @@ struct Output {
   bool open(const Options& o);
   bool write(const Options& o, const std::string& bytes);
   bool write(const Options& o, const char* bytes, size_t n);
+  // Bytes that stay as they are until the next call, written behind.
+  bool write_behind(const Options& o, const char* bytes, size_t n);
+  // Waits for the bytes written behind.
+  void wait();
   bool commit(const Options& o);
   ~Output();
 };

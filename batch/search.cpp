@@ -50,149 +50,126 @@ int32_t first_row_of_line(int32_t row) {
 
 }  // namespace
 
-// Phrases formatted together, and the fewest a thread is given.
-constexpr size_t kBatch = 32768;
-constexpr size_t kPerThread = 2048;
+// A piece of the report: about this many bytes of entries. Each piece's
+// buffer grows when its entries need more.
+constexpr size_t kPiece = size_t{8} << 20;
 
 PhraseOutput::PhraseOutput(const Options& options, Output& output, Progress& progress)
-    : o_(options), out_(output), progress_(progress) {
-  threads_ = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-  pending_.reserve(kBatch);
-  formatting_.reserve(kBatch);
+    : buffer_(new char[kPiece]),
+      spare_(new char[kPiece]),
+      buffer_room_(kPiece),
+      spare_room_(kPiece),
+      listed_(std::make_unique<search::EntryBatch>(true)),
+      made_(std::make_unique<search::EntryBatch>(true)),
+      o_(options),
+      out_(output),
+      progress_(progress) {
+  listed_->reserve_for(kPiece);
+  made_->reserve_for(kPiece);
 }
 
+// The making and the write under way are waited for before the buffers go.
 PhraseOutput::~PhraseOutput() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_all();
-  for (std::thread& t : formatters_) t.join();
+  made_.reset();
+  out_.wait();
 }
 
 void PhraseOutput::start_text(const std::string& name) {
   name_ = name;
   view_ = search::current_text();
   utf8_ = text::text_from_utf8();
+  longest_row_ = 0;
+  const text::TextBuffer& b = text::text_buffer();
+  for (int32_t r = 1; b.rows != nullptr && r < b.row_limit; ++r)
+    longest_row_ = std::max(longest_row_, static_cast<size_t>(std::max<int>(b.rows[r].length, 0)));
 }
 
-bool PhraseOutput::finish_text() { return hand_over() && collect() && !failed_; }
+// The text's last piece is made and written, and the writes are waited for:
+// the next text's rows take the place of this one's.
+bool PhraseOutput::finish_text() {
+  if (failed_) return false;
+  if (!hand_over_made()) return false;
+  if (!listed_->empty()) {
+    listed_->start_make(spare_, spare_room_, view_);
+    const size_t n = listed_->finish_make();
+    const char* bytes = spare_.get();
+    size_t size = n;
+    if (utf8_) {
+      std::string& piece = utf8_pieces_[utf8_next_];
+      piece.clear();
+      append_utf8(piece, bytes, n);
+      bytes = piece.data();
+      size = piece.size();
+    }
+    if (!out_.write(o_, bytes, size)) failed_ = true;
+    used_ = 0;
+  }
+  // A write of nothing waits for the one before: a failure of this text's
+  // last piece is this text's.
+  if (!failed_ && !out_.write_behind(o_, nullptr, 0)) failed_ = true;
+  return !failed_;
+}
+
+bool PhraseOutput::hand_over_made() {
+  if (!made_->making()) return true;
+  const size_t n = made_->finish_make();
+  const char* bytes = spare_.get();
+  size_t size = n;
+  if (utf8_) {
+    std::string& piece = utf8_pieces_[utf8_next_];
+    utf8_next_ ^= 1;
+    piece.clear();
+    append_utf8(piece, bytes, n);
+    bytes = piece.data();
+    size = piece.size();
+  }
+  if (!out_.write_behind(o_, bytes, size)) failed_ = true;
+  // spare_ is on its way now, and buffer_ (written before it) is free.
+  buffer_.swap(spare_);
+  std::swap(buffer_room_, spare_room_);
+  return !failed_;
+}
+
+bool PhraseOutput::hand_over_listed() {
+  if (!hand_over_made()) return false;
+  listed_.swap(made_);
+  made_->start_make(spare_, spare_room_, view_);
+  used_ = 0;
+  return true;
+}
 
 bool PhraseOutput::write_phrase(uint16_t value, uint16_t found, bool header, const search::Place& first,
                                 const search::Place& last) {
   if (failed_) return false;
   ++phrases_;
   if (o_.format != Format::phr) return write_record(value, first, last);
-  if (utf8_) {
-    // A text read from UTF-8 gets its report in UTF-8, as the workbench
-    // writes it.
-    std::string codes;
-    if (header)
-      search::append_value_header(codes, value, cypher::cypher_state().number, name_.c_str(), "\r\n");
-    search::append_phrase_entry(codes, view_, found, first, last, "\r\n");
+  // About the bytes of the entry, from its places alone: its heading and
+  // line ends, and its stretch of the rows.
+  size_t rough = first.row == last.row
+                     ? static_cast<size_t>(std::max(last.end - first.start, 0)) + 84
+                     : static_cast<size_t>(last.row - first.row) * (longest_row_ + 2) +
+                           static_cast<size_t>(std::max<int>(last.end, 0)) + 84;
+  header_.clear();
+  if (header) {
+    search::append_value_header(header_, value, cypher::cypher_state().number, name_.c_str(), "\r\n");
+    rough += header_.size();
+  }
+  if (rough > kPiece) {
+    // A phrase larger than a piece goes out on its own, after the pieces
+    // before it.
+    if (!hand_over_listed() || !hand_over_made()) return false;
+    std::string piece = header_;
+    search::append_phrase_entry(piece, view_, found, first, last, "\r\n");
     record_.clear();
-    append_utf8(record_, codes.data(), codes.size());
-    if (!out_.write(o_, record_)) failed_ = true;
+    if (utf8_) append_utf8(record_, piece.data(), piece.size());
+    if (!out_.write(o_, utf8_ ? record_ : piece)) failed_ = true;
     return !failed_;
   }
-  pending_.push_back(Pending{first, last, value, found, header});
-  return pending_.size() < kBatch || hand_over();
-}
-
-// The part-th of `parts` slices of the batch being formatted, into that
-// part's room.
-void PhraseOutput::format_part(size_t part, size_t parts) {
-  const size_t n = formatting_.size();
-  const size_t from = n * part / parts, to = n * (part + 1) / parts;
-  // Room for each entry as the workbench's writer reckons it, and for the
-  // value headers.
-  size_t bound = 0;
-  for (size_t i = from; i < to; ++i) {
-    const Pending& p = formatting_[i];
-    bound += search::entry_bound(view_, p.first, p.last) + (p.header ? 512 : 0);
-  }
-  Slice& slice = slices_[part];
-  if (slice.room < bound) {
-    slice.room = std::max(bound, slice.room * 2);
-    slice.bytes.reset(new char[slice.room]);
-  }
-  char* at = slice.bytes.get();
-  std::string header;
-  for (size_t i = from; i < to; ++i) {
-    const Pending& p = formatting_[i];
-    if (p.header) {
-      header.clear();
-      search::append_value_header(header, p.value, cypher_number_, name_.c_str(), "\r\n");
-      std::memcpy(at, header.data(), header.size());
-      at += header.size();
-    }
-    at = search::put_entry<true>(at, view_, p.found, p.first, p.last);
-  }
-  slice.used = static_cast<size_t>(at - slice.bytes.get());
-}
-
-void PhraseOutput::formatter(size_t part) {
-  uint64_t seen = 0;
-  for (;;) {
-    size_t parts;
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-      if (stopping_) return;
-      seen = generation_;
-      parts = parts_;
-    }
-    if (part >= parts) continue;
-    format_part(part, parts);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (--left_ != 0) continue;
-    }
-    // The last of the batch's threads writes its slices, in order, while
-    // the walk goes on; the output is the batch's alone until collect.
-    bool failed = false;
-    for (size_t t = 0; t < parts && !failed; ++t)
-      failed = !out_.write(o_, slices_[t].bytes.get(), slices_[t].used);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      written_ = true;
-      batch_failed_ = failed;
-    }
-    done_.notify_one();
-  }
-}
-
-bool PhraseOutput::hand_over() {
-  if (!collect()) return false;
-  const size_t n = pending_.size();
-  if (n == 0) return true;
-  formatting_.swap(pending_);
-  pending_.clear();
-  cypher_number_ = cypher::cypher_state().number;
-  const size_t parts = std::min<size_t>(threads_, (n + kPerThread - 1) / kPerThread);
-  if (slices_.size() < threads_) slices_.resize(threads_);
-  while (formatters_.size() < threads_) formatters_.emplace_back(&PhraseOutput::formatter, this, formatters_.size());
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    parts_ = parts;
-    left_ = parts;
-    written_ = false;
-    ++generation_;
-    in_flight_ = true;
-  }
-  wake_.notify_all();
+  if (used_ + rough > kPiece && !hand_over_listed()) return false;
+  if (header) listed_->add(found, first, last, header_);
+  else listed_->add(found, first, last);
+  used_ += rough;
   return true;
-}
-
-bool PhraseOutput::collect() {
-  if (!in_flight_) return !failed_;
-  {
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return written_; });
-    in_flight_ = false;
-    if (batch_failed_) failed_ = true;
-  }
-  return !failed_;
 }
 
 bool PhraseOutput::write_record(uint16_t value, const search::Place& first, const search::Place& last) {

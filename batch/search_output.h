@@ -1,15 +1,12 @@
-// The phrase walk's output on the command line: the phrase report built
-// straight into the output's buffer, or a csv or json record a phrase.
+// The phrase walk's output on the command line: the phrase report, made
+// piece by piece behind the walk, or a csv or json record a phrase.
 #pragma once
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "batch/batch_internal.h"
+#include "search/entry_batch.h"
 #include "search/phrase_walk.h"
 #include "search/report_text.h"
 
@@ -34,45 +31,24 @@ class PhraseOutput : public search::WalkOutput {
 
  private:
   bool write_record(uint16_t value, const search::Place& first, const search::Place& last);
-  // The pending phrases handed to the formatting threads (after the batch
-  // before them has been written), while the walk goes on; false once a
+  // The piece being made goes to the output behind the walk, and the
+  // entries listed begin to be made into the other buffer; false once a
   // write failed.
-  bool hand_over();
-  // Waits for the batch being formatted and writes its entries.
-  bool collect();
-  void format_part(size_t part, size_t parts);
-  void formatter(size_t part);
+  bool hand_over_listed();
+  bool hand_over_made();
 
-  // A phrase of the report waiting to be written. The report's entries are
-  // made by several threads at a time, a batch of phrases each, while the
-  // walk finds the next batch, and written in their order.
-  struct Pending {
-    search::Place first, last;
-    uint16_t value, found;
-    bool header;
-  };
-  std::vector<Pending> pending_;     // filled by the walk
-  std::vector<Pending> formatting_;  // read by the formatting threads
-  int32_t cypher_number_ = 0;
-  // A thread's entries: room kept from batch to batch, never cleared (every
-  // byte is written before it is read).
-  struct Slice {
-    std::unique_ptr<char[]> bytes;
-    size_t room = 0, used = 0;
-  };
-  std::vector<Slice> slices_;
-  unsigned threads_ = 1;
-  // The formatting threads, started with the first batch and kept to the
-  // end. Each batch is a new generation; `parts` of the threads make a
-  // slice of it each, `left` counts those not yet done, and the last one
-  // writes the slices and sets `written` (and `batch_failed` when a write
-  // failed).
-  std::vector<std::thread> formatters_;
-  std::mutex mutex_;
-  std::condition_variable wake_, done_;
-  uint64_t generation_ = 0;
-  size_t parts_ = 0, left_ = 0;
-  bool in_flight_ = false, stopping_ = false, written_ = false, batch_failed_ = false;
+  // The report's pieces, as the workbench's writer makes them: the entries
+  // of the phrases found are listed, then made into a buffer (spare_)
+  // behind the walk while the piece before is written behind (from
+  // buffer_). A text read from UTF-8 has each made piece turned into UTF-8.
+  std::unique_ptr<char[]> buffer_, spare_;
+  size_t buffer_room_ = 0, spare_room_ = 0;
+  size_t used_ = 0;  // about the bytes of the listed entries
+  size_t longest_row_ = 0;
+  std::string header_;
+  std::string utf8_pieces_[2];
+  int utf8_next_ = 0;
+  std::unique_ptr<search::EntryBatch> listed_, made_;
 
   const Options& o_;
   Output& out_;

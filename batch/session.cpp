@@ -162,6 +162,12 @@ bool Output::write(const Options& o, const char* bytes, size_t n) {
 
 bool Output::write(const Options& o, const std::string& bytes) { return write(o, bytes.data(), bytes.size()); }
 
+bool Output::write_behind(const Options& o, const char* bytes, size_t n) {
+  if (platform::write_host_output_behind(out, bytes, n, error)) return true;
+  fail(o, (o.output.empty() ? std::string("standard output") : o.output) + ": " + error);
+  return false;
+}
+
 bool Output::commit(const Options& o) {
   platform::HostOutput* done = out;
   out = nullptr;
@@ -169,6 +175,8 @@ bool Output::commit(const Options& o) {
   fail(o, (o.output.empty() ? std::string("standard output") : o.output) + ": " + error);
   return false;
 }
+
+void Output::wait() { platform::wait_host_output(out); }
 
 Output::~Output() { platform::abandon_host_output(out); }
 

@@ -46,7 +46,7 @@ struct WriteBehind {
       const bool cut = full;
       held.unlock();
       errno = 0;
-      const size_t written = count == 0 ? 0 : std::fwrite(b, 1, count, file);
+      const size_t written = count == 0 ? 0 : fwrite_in_pieces(b, count, file);
       int err = written < count ? (errno ? errno : EIO) : 0;
       if (err == 0 && cut) err = ENOSPC;
       errno = 0;
@@ -195,6 +195,21 @@ Stream* open_common(const std::string& dos_path, const char* mode, bool exclusiv
   return open_resolved(r, m, exclusive);
 }
 
+}  // namespace
+
+size_t fwrite_in_pieces(const char* bytes, size_t n, FILE* file) {
+  size_t done = 0;
+  while (done < n) {
+    const size_t piece = std::min(n - done, kLargestHostWrite);
+    const size_t written = std::fwrite(bytes + done, 1, piece, file);
+    done += written;
+    if (written < piece) break;
+  }
+  return done;
+}
+
+namespace {
+
 // Writes raw bytes, honouring the headless full-disk simulation.
 bool put_bytes(Stream* stream, const char* bytes, size_t n) {
   Drive& drive = state().drives[stream->drive];
@@ -205,7 +220,7 @@ bool put_bytes(Stream* stream, const char* bytes, size_t n) {
     full = true;
   }
   errno = 0;
-  size_t written = std::fwrite(bytes, 1, allowed, stream->file);
+  size_t written = fwrite_in_pieces(bytes, allowed, stream->file);
   if (drive.fail_writes_after >= 0) drive.fail_writes_after -= static_cast<long>(written);
   if (written < allowed || full) {
     stream->error = true;

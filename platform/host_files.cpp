@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -137,7 +138,7 @@ namespace {
 
 bool write_fd(HostOutput* out, const char* bytes, size_t n) {
   while (n > 0) {
-    const ssize_t done = write(out->fd, bytes, n);
+    const ssize_t done = write(out->fd, bytes, std::min(n, kLargestHostWrite));
     if (done < 0) {
       if (errno == EINTR) continue;
       out->failure = reason(errno);
@@ -272,6 +273,20 @@ bool write_host_output(HostOutput* out, const char* bytes, size_t n, std::string
   std::memcpy(out->filling.data() + out->used, bytes, n);
   out->used += n;
   return true;
+}
+
+bool write_host_output_behind(HostOutput* out, const char* bytes, size_t n, std::string& error) {
+  if (!flush_buffer(out)) {
+    error = out->failure;
+    return false;
+  }
+  if (n == 0) return true;
+  out->behind = std::thread([out, bytes, n] { write_fd(out, bytes, n); });
+  return true;
+}
+
+void wait_host_output(HostOutput* out) {
+  if (out != nullptr) settle(out);
 }
 
 bool commit_host_output(HostOutput* out, std::string& error) {

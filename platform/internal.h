@@ -151,4 +151,12 @@ void close_printer_targets();
 // sends signals).
 void end_print_commands_from_signal();
 
+// The most bytes handed to the host in one write call. Much larger writes
+// are far slower on Linux (a single 8 MB write into the page cache has
+// been seen to take seven times as long as eight of 1 MB).
+constexpr size_t kLargestHostWrite = size_t{1} << 20;
+
+// fwrite in calls of at most kLargestHostWrite bytes; the bytes written.
+size_t fwrite_in_pieces(const char* bytes, size_t n, FILE* file);
+
 }  // namespace platform

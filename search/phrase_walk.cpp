@@ -799,7 +799,14 @@ struct Run {
   int emit_value(uint32_t v, const Hit* hits, const Hit* end, uint32_t& value, uint16_t last_value) {
     const WordChain& c = *chain;
     const uint16_t t = static_cast<uint16_t>(v);
+    // The places of a value's phrases lie far apart in the chain: those a
+    // few phrases ahead are fetched while this one is handed over.
+    constexpr ptrdiff_t kAhead = 16;
     for (const Hit* hit = hits; hit != end; ++hit) {
+      if (end - hit > kAhead) {
+        __builtin_prefetch(&c.places[hit[kAhead].start]);
+        __builtin_prefetch(&c.places[hit[kAhead].end]);
+      }
       check_cypher();
       const Place& last = c.places[hit->end];
       result.steps += 1;

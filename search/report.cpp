@@ -25,13 +25,16 @@ namespace search {
 
 namespace {
 
+constexpr size_t kLargeBufferBytes = 8 << 20;
 constexpr size_t kBufferBytes = 1 << 20;
 constexpr size_t kSmallBufferBytes = 1 << 14;
 // The panel follows the walk a few dozen times a second, and a key is
 // looked for often enough that a pause answers within a tenth of a second.
 constexpr uint32_t kShowEveryMs = 40;
-// Bytes of phrase entries printed at a time.
-constexpr size_t kPrintBatch = 32 * 1024;
+// Bytes of phrase entries printed at a time (the panel's rate prints them
+// sooner).
+constexpr size_t kPrintBatch = 1 << 20;
+constexpr size_t kSmallPrintBatch = 32 * 1024;
 constexpr uint32_t kLookEveryMs = 25;
 
 uint16_t line_of(int32_t row) {
@@ -64,17 +67,38 @@ ReportWriter::ReportWriter(const ReportTarget& target, bool show_panel)
       size_t bytes;
       int buffers;
     };
-    for (Choice c : {Choice{kBufferBytes, 2}, Choice{kBufferBytes, 1}, Choice{kSmallBufferBytes, 1}}) {
-      if (platform::pool_reserve(c.bytes * static_cast<size_t>(c.buffers))) {
-        counted_ = c.bytes * static_cast<size_t>(c.buffers);
+    // Each buffer's entries are listed before they are made (see
+    // EntryBatch): the list's room is counted too.
+    for (Choice c : {Choice{kLargeBufferBytes, 2}, Choice{kBufferBytes, 2}, Choice{kBufferBytes, 1},
+                     Choice{kSmallBufferBytes, 1}}) {
+      const size_t bytes = c.bytes * static_cast<size_t>(c.buffers) + EntryBatch::index_bytes(c.bytes);
+      if (platform::pool_reserve(bytes)) {
+        counted_ = bytes;
         buffer_limit_ = c.bytes;
-        if (c.buffers == 2) spare_.reset(new char[c.bytes]);
+        if (c.buffers == 2) {
+          spare_.reset(new char[c.bytes]);
+          made_->reserve_for(c.bytes);
+        }
+        listed_->reserve_for(c.bytes);
         break;
       }
     }
     // Without room for a buffer every phrase goes to the file on its own.
     // Every byte of it is written before it is read: it is not cleared.
     if (buffer_limit_ != 0) buffer_.reset(new char[buffer_limit_]);
+  } else {
+    // The entries printed at a time, with a smaller batch when memory is
+    // short.
+    for (size_t bytes : {kPrintBatch, kSmallPrintBatch}) {
+      const size_t counted = bytes + EntryBatch::index_bytes(bytes);
+      const bool reserved = platform::pool_reserve(counted);
+      if (reserved || bytes == kSmallPrintBatch) {
+        if (reserved) counted_ = counted;
+        print_limit_ = bytes;
+        printed_entries_.reserve_for(bytes);
+        break;
+      }
+    }
   }
   std::memcpy(value_table_, text::values().char_value, sizeof value_table_);
   std::memcpy(word_table_, text::values().word_char, sizeof word_table_);
@@ -168,7 +192,7 @@ void ReportWriter::show_phrase(uint16_t value, uint16_t found, const Place& firs
   v.start = first;
   v.end = last;
   v.current_found = found;
-  v.grand_total = written_ + unconfirmed_ + in_flight_ + pending_ + 1;
+  v.grand_total = written_ + unconfirmed_ + in_flight_ + making_ + pending_ + 1;
   show(v);
 }
 
@@ -193,10 +217,12 @@ bool ReportWriter::note_printed_phrase(uint16_t value, uint16_t found, const Pla
 // when the user aborted the printing.
 bool ReportWriter::print_batch() {
   if (batched_ == 0) return true;
-  batch_[batch_used_] = '\0';
+  if (batch_.size() < batch_bound_ + 1) batch_.resize(std::max(batch_bound_, print_limit_) + 1);
+  const size_t n = printed_entries_.make(batch_.data(), text_);
+  batch_[n] = '\0';
+  batch_bound_ = 0;
   const bool printed = devices::print_text(batch_.data()) == 1;
   if (printed) written_ += batched_;
-  batch_used_ = 0;
   batched_ = 0;
   return printed;
 }
@@ -236,12 +262,10 @@ bool ReportWriter::append_to_file(const char* bytes, size_t n) {
   return written_or_closed(done == n && !platform::stream_error(stream_));
 }
 
-// The full buffer goes to the file behind the walk, and the other one is
-// filled meanwhile. False (after the box) when the piece before it failed.
-bool ReportWriter::hand_over_buffer() {
+// A made piece goes to the file behind the walk. False (after the box)
+// when the piece before it failed.
+bool ReportWriter::write_behind(const char* bytes, size_t n, uint32_t phrases) {
   if (!open_file()) return false;
-  const char* bytes = buffer_.get();
-  size_t n = used_;
   if (utf8_) {
     const std::string& piece = utf8_piece(bytes, n);
     bytes = piece.data();
@@ -251,13 +275,47 @@ bool ReportWriter::hand_over_buffer() {
   const bool ok = written_or_closed(platform::write_stream_behind(stream_, bytes, n));
   if (ok) {
     unconfirmed_ += in_flight_;
-    in_flight_ = pending_;
-    buffer_.swap(spare_);
+    in_flight_ = phrases;
   } else {
     in_flight_ = 0;
     unconfirmed_ = 0;
   }
   return ok;
+}
+
+// The piece being made (into spare_) is waited for and goes to the file
+// behind the walk; buffer_ is then the one on its way, and spare_ is free.
+// False (after the box) when the piece before it failed.
+bool ReportWriter::hand_over_made() {
+  if (!made_->making()) return true;
+  const size_t n = made_->finish_make();
+  const uint32_t phrases = making_;
+  making_ = 0;
+  const bool ok = write_behind(spare_.get(), n, phrases);
+  buffer_.swap(spare_);
+  return ok;
+}
+
+// The entries listed begin to be made into the free buffer (spare_ from
+// then on) behind the walk, and the piece made before goes to the file.
+bool ReportWriter::hand_over_listed() {
+  if (!hand_over_made()) {
+    drop_listed();
+    return false;
+  }
+  // spare_ is free: the piece written from it before has been waited for.
+  listed_.swap(made_);
+  made_->start_make(spare_.get(), text_);
+  making_ = pending_;
+  pending_ = 0;
+  used_ = 0;
+  return true;
+}
+
+void ReportWriter::drop_listed() {
+  listed_->clear();
+  pending_ = 0;
+  used_ = 0;
 }
 
 // Waits for the piece written behind; false (after the box) when it failed.
@@ -282,21 +340,24 @@ bool ReportWriter::close_file() {
 
 bool ReportWriter::flush(bool close) {
   if (target_.printer) return print_batch();
-  if (used_ != 0 && !close && spare_ != nullptr) {
-    const bool ok = hand_over_buffer();
-    used_ = 0;
-    pending_ = 0;
-    return ok;
+  // With two buffers, a full one is made and written behind the walk.
+  if (pending_ != 0 && !close && spare_ != nullptr) return hand_over_listed();
+  // Otherwise what is listed is made now and appended after the piece made
+  // before it.
+  if (!hand_over_made()) {
+    drop_listed();
+    return false;
   }
-  if (used_ != 0) {
-    const bool ok = append_to_file(buffer_.get(), used_);
-    used_ = 0;
+  if (pending_ != 0) {
+    // spare_ is never on its way.
+    char* room = spare_ != nullptr ? spare_.get() : buffer_.get();
+    const size_t n = listed_->make(room, text_);
+    const bool ok = append_to_file(room, n);
     if (ok) unconfirmed_ += pending_;
+    else unconfirmed_ = 0;
     pending_ = 0;
-    if (!ok) {
-      unconfirmed_ = 0;
-      return false;
-    }
+    used_ = 0;
+    if (!ok) return false;
   }
   return close ? close_file() : true;
 }
@@ -316,8 +377,8 @@ bool ReportWriter::write_phrase(uint16_t value, uint16_t found, bool header, con
     // The file's line ends are CR LF, as a text-mode stream writes them.
     const size_t rough = static_cast<size_t>(last.row - first.row + 1) * (longest_row_ + 2) + 128;
     if (used_ + rough <= buffer_limit_) {
-      char* p = put_entry<true>(buffer_.get() + used_, text_, found, first, last);
-      used_ = static_cast<size_t>(p - buffer_.get());
+      listed_->add(found, first, last);
+      used_ += rough;
       ++pending_;
       return true;
     }
@@ -332,23 +393,17 @@ bool ReportWriter::write_phrase(uint16_t value, uint16_t found, bool header, con
     // print: at the first phrase (a printer that is not ready shows at
     // once), whenever the batch is full, and whenever the panel is drawn,
     // so the paper never lags far behind the panel.
-    std::string header_text;
-    if (header) append_value_header(header_text, value, cypher_number, text_file, "\n");
-    const size_t bound = header_text.size() + entry_bound(text_, first, last) + 1;
-    if (batch_used_ + bound > batch_.size()) {
-      if (!print_batch()) return false;
-      if (bound > batch_.size()) batch_.resize(std::max(bound, kPrintBatch));
-    }
-    char* p = &batch_[batch_used_];
-    std::memcpy(p, header_text.data(), header_text.size());
-    p = put_entry<false>(p + header_text.size(), text_, found, first, last);
-    batch_used_ = static_cast<size_t>(p - batch_.data());
+    header_text_.clear();
+    if (header) append_value_header(header_text_, value, cypher_number, text_file, "\n");
+    printed_entries_.add(found, first, last, header_text_);
+    batch_bound_ += header_text_.size() + entry_bound(text_, first, last);
     ++batched_;
-    if (written_ == 0 || shown || batch_used_ >= kPrintBatch) return print_batch();
+    if (written_ == 0 || shown || batch_bound_ >= print_limit_) return print_batch();
     return true;
   }
   const TextView& v = text_;
-  std::string header_text;
+  std::string& header_text = header_text_;
+  header_text.clear();
   if (header) append_value_header(header_text, value, cypher_number, text_file, "\r\n");
   const size_t bound = header_text.size() + entry_bound(v, first, last);
   if (used_ + bound > buffer_limit_) {
@@ -357,7 +412,9 @@ bool ReportWriter::write_phrase(uint16_t value, uint16_t found, bool header, con
     if (!flush(false)) return false;
   }
   if (bound > buffer_limit_) {
-    // A phrase larger than the buffer goes out on its own.
+    // A phrase larger than the buffer goes out on its own, after the piece
+    // being made.
+    if (!hand_over_made()) return false;
     std::string piece = header_text;
     append_phrase_entry(piece, found, first, last, "\r\n");
     if (!append_to_file(piece.data(), piece.size())) return false;
@@ -365,10 +422,8 @@ bool ReportWriter::write_phrase(uint16_t value, uint16_t found, bool header, con
     first_flushed_ = true;
     return true;
   }
-  char* p = buffer_.get() + used_;
-  std::memcpy(p, header_text.data(), header_text.size());
-  p = put_entry<true>(p + header_text.size(), v, found, first, last);
-  used_ = static_cast<size_t>(p - buffer_.get());
+  listed_->add(found, first, last, header_text);
+  used_ += bound;
   ++pending_;
   if (!first_flushed_) {
     first_flushed_ = true;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "search/entry_batch.h"
 #include "search/phrase_walk.h"
 #include "search/report_text.h"
 #include "text/charset.h"
@@ -69,7 +70,10 @@ class ReportWriter : public WalkOutput {
   bool open_file();
   bool written_or_closed(bool ok);
   bool append_to_file(const char* bytes, size_t n);
-  bool hand_over_buffer();
+  bool write_behind(const char* bytes, size_t n, uint32_t phrases);
+  bool hand_over_made();
+  bool hand_over_listed();
+  void drop_listed();
   bool settle_writes();
   bool close_file();
   bool tables_changed();
@@ -77,9 +81,13 @@ class ReportWriter : public WalkOutput {
 
   ReportTarget target_;
   bool show_panel_;
-  std::unique_ptr<char[]> buffer_;  // the one being filled
-  std::unique_ptr<char[]> spare_;   // the one written behind (null: one buffer)
-  size_t used_ = 0;
+  // The file's pieces: the entries of the phrases found are listed, then
+  // made into a buffer, and the buffer is appended to the file. With two
+  // buffers, a piece is made (into spare_) behind the walk while the piece
+  // before it is written behind (from buffer_), and the next is listed.
+  std::unique_ptr<char[]> buffer_;
+  std::unique_ptr<char[]> spare_;   // null: one buffer
+  size_t used_ = 0;  // the most bytes the listed entries can take
   size_t buffer_limit_ = 0;
   size_t longest_row_ = 0;
   TextView text_;
@@ -87,7 +95,8 @@ class ReportWriter : public WalkOutput {
   size_t first_word_counted_ = 0;    // its bytes counted against the pool
   size_t counted_ = 0;       // bytes of the buffer counted against the pool
   platform::Stream* stream_ = nullptr;  // open from the first piece to the next wait
-  uint32_t pending_ = 0;      // phrases in the buffer
+  uint32_t pending_ = 0;      // phrases listed
+  uint32_t making_ = 0;       // phrases in the piece being made
   uint32_t in_flight_ = 0;    // phrases in the piece written behind
   uint32_t unconfirmed_ = 0;  // phrases written since the file was last closed
   uint32_t written_ = 0;
@@ -96,13 +105,18 @@ class ReportWriter : public WalkOutput {
   uint32_t shown_at_ = 0;
   bool view_unshown_ = false;  // view_ holds a printed phrase the panel does not show yet
   uint32_t printed_phrases_ = 0;
-  std::string batch_;        // phrase entries not yet printed (room for them)
-  size_t batch_used_ = 0;
+  std::string header_text_;
+  EntryBatch printed_entries_{false};  // not yet printed
+  size_t batch_bound_ = 0;   // the most bytes they can take
+  std::string batch_;        // room for them, made
+  size_t print_limit_ = 0;   // the bytes printed at a time
   uint32_t batched_ = 0;     // phrases in the batch
   uint32_t looked_at_ = 0;
   bool looked_ = false;
   uint64_t looks_ = 0;
   ui::SavedRegion* calculating_ = nullptr;  // the screen under the "Calculating..." notice
+  std::unique_ptr<EntryBatch> listed_ = std::make_unique<EntryBatch>(true);
+  std::unique_ptr<EntryBatch> made_ = std::make_unique<EntryBatch>(true);  // the one being made
   uint16_t value_table_[256];
   uint16_t word_table_[256];
   // A text read from UTF-8 gets its report in UTF-8: each piece is turned

@@ -48,10 +48,15 @@ inline constexpr char kPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-inline char* put_number(char* p, unsigned n) {
-  int len = 1;
+// The digits of n.
+inline size_t digits_of(unsigned n) {
+  size_t len = 1;
   for (unsigned bound = 10; len < 10 && n >= bound; bound *= 10) ++len;
-  char* end = p + len;
+  return len;
+}
+
+inline char* put_number(char* p, unsigned n) {
+  char* end = p + digits_of(n);
   char* q = end;
   while (n >= 100) {
     const unsigned pair = (n % 100) * 2;
@@ -70,6 +75,10 @@ inline char* put_number(char* p, unsigned n) {
 
 // "(%u) - [%u]" and k = (77 - its length) / 2 repetitions of " .". The
 // heading never reaches 77 characters, so nothing is cut.
+// kExact writes no byte beyond the heading; otherwise the leader is copied
+// whole (a copy of fixed size is a few moves) and up to 76 bytes after the
+// heading are overwritten before the rest of the entry covers them.
+template <bool kExact = false>
 [[gnu::always_inline]] inline char* put_heading(char* p, uint16_t found, uint32_t line) {
   char* begin = p;
   *p++ = '(';
@@ -80,9 +89,8 @@ inline char* put_number(char* p, unsigned n) {
   *p++ = ']';
   const int k = (kReportWidth - static_cast<int>(p - begin)) / 2;
   if (k > 0) {
-    // The whole leader is copied (a copy of fixed size is a few moves);
-    // only k pairs of it count.
-    std::memcpy(p, kLeader, sizeof kLeader - 1);
+    if (kExact) std::memcpy(p, kLeader, 2 * static_cast<size_t>(k));
+    else std::memcpy(p, kLeader, sizeof kLeader - 1);
     p += 2 * k;
   }
   return p;
@@ -129,12 +137,13 @@ inline size_t entry_bound(const TextView& v, const Place& first, const Place& la
   return n;
 }
 
-// The entry into p, which has room for entry_bound bytes.
-template <bool kCrLf>
+// The entry into p, which has room for entry_bound bytes. kExact writes
+// no byte beyond the entry's own (entry_size of them).
+template <bool kCrLf, bool kExact = false>
 [[gnu::always_inline]] inline char* put_entry(char* p, const TextView& v, uint16_t found, const Place& first, const Place& last) {
   p = put_eol<kCrLf>(p);
   const uint32_t line = first.row >= 1 && first.row < v.limit ? static_cast<uint32_t>(v.rows[first.row].line) : 0;
-  p = put_heading(p, found, line);
+  p = put_heading<kExact>(p, found, line);
   p = put_eol<kCrLf>(p);
   if (first.row == last.row && line != 0 && first.start >= 0 && first.start < last.end &&
       last.end <= v.rows[first.row].length &&
@@ -167,6 +176,40 @@ template <bool kCrLf>
     p = put_eol<kCrLf>(p);
   }
   return p;
+}
+
+// The bytes put_entry makes of the entry, found without making them.
+template <bool kCrLf>
+inline size_t entry_size(const TextView& v, uint16_t found, const Place& first, const Place& last) {
+  constexpr size_t eol = kCrLf ? 2 : 1;
+  const uint32_t line = first.row >= 1 && first.row < v.limit ? static_cast<uint32_t>(v.rows[first.row].line) : 0;
+  size_t heading = 7 + digits_of(found) + digits_of(line);
+  const int k = (kReportWidth - static_cast<int>(heading)) / 2;
+  if (k > 0) heading += 2 * static_cast<size_t>(k);
+  size_t n = eol + heading + eol;
+  if (first.row == last.row && line != 0 && first.start >= 0 && first.start < last.end &&
+      last.end <= v.rows[first.row].length &&
+      v.word[static_cast<unsigned char>(v.rows[first.row].text[first.start])] != 0)
+    return n + static_cast<size_t>(last.end - first.start) + eol;
+  for (int r = first.row; r <= last.row; ++r) {
+    if (r < 1 || r >= v.limit) continue;
+    const text::Row& w = v.rows[r];
+    int from = r == first.row ? first.start : 0;
+    int to = r == last.row ? last.end : w.length;
+    if (from < 0) from = 0;
+    if (to > w.length) to = w.length;
+    if (from >= to) continue;
+    if (from == 0 && v.first_word != nullptr) {
+      if (v.first_word[r] >= to) continue;
+    } else {
+      const unsigned char* t = reinterpret_cast<const unsigned char*>(w.text);
+      int i = from;
+      while (i < to && v.word[t[i]] == 0) ++i;
+      if (i == to) continue;
+    }
+    n += static_cast<size_t>(to - from) + eol;
+  }
+  return n;
 }
 
 }  // namespace search

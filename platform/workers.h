@@ -1,0 +1,42 @@
+// Helper threads for work that splits into independent parts (the phrase
+// report's entries are made this way). The threads start on first use with
+// every signal blocked, so that signals are always taken by the program's
+// own thread, wait between jobs, and are stopped at exit.
+#pragma once
+
+namespace platform {
+
+// How many parts are worth splitting a job into: one a processor, 1 to 16.
+unsigned parallel_parts();
+
+// A job of `parts` parts, in one or two phases: work(context, phase, part)
+// for every part of phase 0, then between(context) once (when given), then
+// every part of phase 1.
+struct PartsJob {
+  unsigned parts = 1;
+  unsigned phases = 1;
+  void (*work)(void* context, unsigned phase, unsigned part) = nullptr;
+  void (*between)(void* context) = nullptr;
+  void* context = nullptr;
+};
+
+// Runs the job and returns when it is done; the caller's thread takes parts
+// too. One job at a time: not from within a part.
+void run_parts(const PartsJob& job);
+// Starts the job on the helper threads and returns at once (on a machine
+// with one processor the job is run before it returns); finish_parts waits
+// for it. The caller starts no other job before that.
+void start_parts(const PartsJob& job);
+void finish_parts();
+
+// run_parts with a callable of one phase: run_parts(n, [&](unsigned part) { ... }).
+template <class Work>
+void run_parts(unsigned parts, Work& work) {
+  PartsJob job;
+  job.parts = parts;
+  job.work = [](void* context, unsigned, unsigned part) { (*static_cast<Work*>(context))(part); };
+  job.context = static_cast<void*>(&work);
+  run_parts(job);
+}
+
+}  // namespace platform

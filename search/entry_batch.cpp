@@ -1,0 +1,158 @@
+#include "search/entry_batch.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+#include "platform/workers.h"
+
+namespace search {
+
+namespace {
+
+// Fewer entries than this a part are made on one thread: waking the helpers
+// would cost more than it saves.
+constexpr size_t kEntriesPerPart = 2048;
+
+}  // namespace
+
+EntryBatch::~EntryBatch() {
+  if (making_) finish_make();
+}
+
+void EntryBatch::add(uint16_t found, const Place& first, const Place& last, const std::string& header) {
+  entries_.push_back(Entry{first, last, static_cast<uint32_t>(headers_.size()), found,
+                           static_cast<uint16_t>(header.size())});
+  headers_ += header;
+}
+
+template <bool kCrLf>
+size_t EntryBatch::size_part(size_t from, size_t to) const {
+  size_t n = 0;
+  for (size_t i = from; i < to; ++i) {
+    const Entry& e = entries_[i];
+    n += e.header_length + entry_size<kCrLf>(view_, e.found, e.first, e.last);
+  }
+  return n;
+}
+
+template <bool kCrLf>
+char* EntryBatch::make_part(char* out, size_t from, size_t to) const {
+  // Each entry but the last of the part may write past its end, where the
+  // next one goes. The last one writes its own bytes only: the next part's
+  // are being written meanwhile.
+  char* p = out;
+  for (size_t i = from; i < to; ++i) {
+    const Entry& e = entries_[i];
+    if (e.header_length != 0) {
+      std::memcpy(p, headers_.data() + e.header_at, e.header_length);
+      p += e.header_length;
+    }
+    p = i + 1 < to ? put_entry<kCrLf>(p, view_, e.found, e.first, e.last)
+                   : put_entry<kCrLf, true>(p, view_, e.found, e.first, e.last);
+  }
+  return p;
+}
+
+void EntryBatch::run_phase(unsigned phase, unsigned part) {
+
+  const size_t n = entries_.size();
+  const size_t from = n * part / parts_, to = n * (part + 1) / parts_;
+  if (phase == 0) {
+    // One part needs no sizes: it begins at the start.
+    if (parts_ > 1) part_bytes_[part] = crlf_ ? size_part<true>(from, to) : size_part<false>(from, to);
+    return;
+  }
+  char* begin = out_ + part_bytes_[part];
+  char* end = crlf_ ? make_part<true>(begin, from, to) : make_part<false>(begin, from, to);
+  if (parts_ == 1) made_ = static_cast<size_t>(end - out_);
+  assert(parts_ == 1 || end == out_ + (part + 1 < parts_ ? part_bytes_[part + 1] : made_));
+  (void)end;
+}
+
+void EntryBatch::work(void* batch, unsigned phase, unsigned part) {
+  static_cast<EntryBatch*>(batch)->run_phase(phase, part);
+}
+
+// The bytes of the parts become the places they begin.
+void EntryBatch::between(void* batch) {
+  EntryBatch& b = *static_cast<EntryBatch*>(batch);
+  if (b.parts_ == 1) {
+    b.part_bytes_[0] = 0;
+    return;
+  }
+  size_t at = 0;
+  for (unsigned p = 0; p < b.parts_; ++p) {
+    const size_t n = b.part_bytes_[p];
+    b.part_bytes_[p] = at;
+    at += n;
+  }
+  b.made_ = at;
+  if (b.grown_ != nullptr && at > *b.room_) {
+    b.grown_->reset(new char[at]);
+    *b.room_ = at;
+    b.out_ = b.grown_->get();
+  }
+}
+
+void EntryBatch::prepare(char* out, const TextView& v) {
+  assert(!making_);
+  out_ = out;
+  grown_ = nullptr;
+  room_ = nullptr;
+  view_ = v;
+  const size_t wanted = (entries_.size() + kEntriesPerPart - 1) / kEntriesPerPart;
+  parts_ = static_cast<unsigned>(std::clamp<size_t>(wanted, 1, std::min(platform::parallel_parts(), kMostParts)));
+  made_ = 0;
+}
+
+platform::PartsJob EntryBatch::job() {
+  platform::PartsJob job;
+  job.parts = parts_;
+  job.phases = 2;
+  job.work = &EntryBatch::work;
+  job.between = &EntryBatch::between;
+  job.context = this;
+  return job;
+}
+
+size_t EntryBatch::make(char* out, const TextView& v) {
+  prepare(out, v);
+  if (parts_ == 1) {
+    // One part on the caller's thread.
+    run_phase(1, 0);
+  } else {
+    platform::run_parts(job());
+  }
+  entries_.clear();
+  headers_.clear();
+  return made_;
+}
+
+void EntryBatch::start_make(char* out, const TextView& v) {
+  prepare(out, v);
+  making_ = true;
+  platform::start_parts(job());
+}
+
+void EntryBatch::start_make(std::unique_ptr<char[]>& out, size_t& room, const TextView& v) {
+  prepare(out.get(), v);
+  grown_ = &out;
+  room_ = &room;
+  // One part knows its bytes only as it makes them: the sizes are found
+  // first all the same.
+  if (parts_ == 1) parts_ = 2;
+  making_ = true;
+  platform::start_parts(job());
+}
+
+size_t EntryBatch::finish_make() {
+  if (!making_) return 0;
+  platform::finish_parts();
+  making_ = false;
+  entries_.clear();
+  headers_.clear();
+  return made_;
+}
+
+}  // namespace search

@@ -1,0 +1,96 @@
+// Phrase entries listed for one piece of a report and then made all at
+// once, split among the helper threads when there are many: first each
+// part of the list finds the bytes of its entries, then each part makes its
+// entries at its own place in the piece. The making can run behind the
+// caller (start_make, finish_make) while it lists the next piece.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/workers.h"
+#include "search/phrase_walk.h"
+#include "search/report_text.h"
+
+namespace search {
+
+class EntryBatch {
+ public:
+  // Line ends CR LF (a file) or LF (the printer).
+  explicit EntryBatch(bool crlf) : crlf_(crlf) {}
+  ~EntryBatch();
+  EntryBatch(const EntryBatch&) = delete;
+  EntryBatch& operator=(const EntryBatch&) = delete;
+
+  // The bytes the list of the entries of a piece of `bytes` bytes needs at
+  // most, and that room taken from the start.
+  static size_t index_bytes(size_t bytes) { return (bytes / kSmallestEntry + 1) * sizeof(Entry); }
+  void reserve_for(size_t bytes) { entries_.reserve(bytes / kSmallestEntry + 1); }
+
+  // Lists an entry.
+  void add(uint16_t found, const Place& first, const Place& last) {
+    entries_.push_back(Entry{first, last, 0, found, 0});
+  }
+  // Lists an entry after a value header.
+  void add(uint16_t found, const Place& first, const Place& last, const std::string& header);
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+
+  // Makes every entry listed, from the rows of v, into out, which has room
+  // for them (their entry_bound and headers); returns the bytes made and
+  // empties the list.
+  size_t make(char* out, const TextView& v);
+  // The same behind the caller: the list, v's rows and out stay untouched
+  // until finish_make, which returns the bytes made. The caller starts no
+  // other making (of any batch) meanwhile.
+  void start_make(char* out, const TextView& v);
+  // The same into a buffer of `room` bytes that is made larger (by the
+  // making, once it knows the bytes) when the entries need more.
+  void start_make(std::unique_ptr<char[]>& out, size_t& room, const TextView& v);
+  size_t finish_make();
+  bool making() const { return making_; }
+  // Empties the list (not while it is being made).
+  void clear() {
+    entries_.clear();
+    headers_.clear();
+  }
+
+ private:
+  struct Entry {
+    Place first, last;
+    uint32_t header_at;  // its value header in headers_
+    uint16_t found;
+    uint16_t header_length;  // 0: none
+  };
+  // No entry is shorter than its two line ends, its heading (77 at least)
+  // and one character with its line end.
+  static constexpr size_t kSmallestEntry = 82;
+  static constexpr unsigned kMostParts = 16;
+  template <bool kCrLf>
+  size_t size_part(size_t from, size_t to) const;
+  template <bool kCrLf>
+  char* make_part(char* out, size_t from, size_t to) const;
+  platform::PartsJob job();
+  static void work(void* batch, unsigned phase, unsigned part);
+  static void between(void* batch);
+  void prepare(char* out, const TextView& v);
+  void run_phase(unsigned phase, unsigned part);
+
+  bool crlf_;
+  std::vector<Entry> entries_;
+  std::string headers_;
+  // The making under way.
+  bool making_ = false;
+  char* out_ = nullptr;
+  std::unique_ptr<char[]>* grown_ = nullptr;  // out_'s buffer, when it may grow
+  size_t* room_ = nullptr;
+  TextView view_;
+  unsigned parts_ = 1;
+  size_t part_bytes_[kMostParts] = {};  // found in the first phase, then where each part begins
+  size_t made_ = 0;
+};
+
+}  // namespace search
