@@ -72,10 +72,14 @@ struct Output {
   bool open(const Options& o);
   bool write(const Options& o, const std::string& bytes);
   bool write(const Options& o, const char* bytes, size_t n);
-  // Bytes that stay as they are until the next call, written behind.
+  // Bytes written behind the caller: they stay as they are until wait
+  // says they were written.
   bool write_behind(const Options& o, const char* bytes, size_t n);
-  // Waits for the bytes written behind.
-  void wait();
+  // Waits until at most most_waiting of the pieces written behind are not
+  // yet written; false (with the error shown) once a write failed.
+  bool wait(const Options& o, size_t most_waiting);
+  // The same, the error kept for a later call.
+  void wait_quietly();
   bool commit(const Options& o);
   ~Output();
 };

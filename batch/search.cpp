@@ -20,6 +20,7 @@
 
 namespace batch {
 
+
 namespace {
 
 // The valued words of a stretch of the text from (row, column) up to
@@ -50,28 +51,27 @@ int32_t first_row_of_line(int32_t row) {
 
 }  // namespace
 
-// A piece of the report: about this many bytes of entries. Each piece's
-// buffer grows when its entries need more.
+// A piece of the report: about this many bytes of entries, after a first
+// one of kFirstPiece and others twice as large as the one before. Each
+// buffer grows when the entries of its piece need more.
 constexpr size_t kPiece = size_t{8} << 20;
+constexpr size_t kFirstPiece = size_t{1} << 20;
 
 PhraseOutput::PhraseOutput(const Options& options, Output& output, Progress& progress)
-    : buffer_(new char[kPiece]),
-      spare_(new char[kPiece]),
-      buffer_room_(kPiece),
-      spare_room_(kPiece),
-      listed_(std::make_unique<search::EntryBatch>(true)),
+    : listed_(std::make_unique<search::EntryBatch>(true)),
       made_(std::make_unique<search::EntryBatch>(true)),
       o_(options),
       out_(output),
       progress_(progress) {
   listed_->reserve_for(kPiece);
   made_->reserve_for(kPiece);
+  piece_limit_ = kFirstPiece;
 }
 
-// The making and the write under way are waited for before the buffers go.
+// The making and the writes under way are waited for before the buffers go.
 PhraseOutput::~PhraseOutput() {
   made_.reset();
-  out_.wait();
+  out_.wait_quietly();
 }
 
 void PhraseOutput::start_text(const std::string& name) {
@@ -84,57 +84,53 @@ void PhraseOutput::start_text(const std::string& name) {
     longest_row_ = std::max(longest_row_, static_cast<size_t>(std::max<int>(b.rows[r].length, 0)));
 }
 
-// The text's last piece is made and written, and the writes are waited for:
-// the next text's rows take the place of this one's.
+// The text's last piece is made and written: the next text's rows take the
+// place of this one's, and a failure of its last write is this text's.
 bool PhraseOutput::finish_text() {
-  if (failed_) return false;
-  if (!hand_over_made()) return false;
-  if (!listed_->empty()) {
-    listed_->start_make(spare_, spare_room_, view_);
-    const size_t n = listed_->finish_make();
-    const char* bytes = spare_.get();
-    size_t size = n;
-    if (utf8_) {
-      std::string& piece = utf8_pieces_[utf8_next_];
-      piece.clear();
-      append_utf8(piece, bytes, n);
-      bytes = piece.data();
-      size = piece.size();
-    }
-    if (!out_.write(o_, bytes, size)) failed_ = true;
-    used_ = 0;
-  }
-  // A write of nothing waits for the one before: a failure of this text's
-  // last piece is this text's.
-  if (!failed_ && !out_.write_behind(o_, nullptr, 0)) failed_ = true;
+  if (failed_ || !hand_over_listed() || !hand_over_made()) return false;
+  if (!out_.wait(o_, 0)) failed_ = true;
   return !failed_;
 }
 
+// The piece being made is waited for and handed to the output.
 bool PhraseOutput::hand_over_made() {
-  if (!made_->making()) return true;
+  if (!made_->making()) return !failed_;
   const size_t n = made_->finish_make();
-  const char* bytes = spare_.get();
+  const char* bytes = rooms_[making_at_].get();
   size_t size = n;
   if (utf8_) {
-    std::string& piece = utf8_pieces_[utf8_next_];
-    utf8_next_ ^= 1;
+    std::string& piece = utf8_pieces_[making_at_];
     piece.clear();
     append_utf8(piece, bytes, n);
     bytes = piece.data();
     size = piece.size();
   }
   if (!out_.write_behind(o_, bytes, size)) failed_ = true;
-  // spare_ is on its way now, and buffer_ (written before it) is free.
-  buffer_.swap(spare_);
-  std::swap(buffer_room_, spare_room_);
   return !failed_;
 }
 
+// The piece made before goes to the output, and the entries listed begin to
+// be made into the next buffer of the ring once the piece that was made in
+// it has been written.
 bool PhraseOutput::hand_over_listed() {
   if (!hand_over_made()) return false;
+  if (listed_->empty()) return true;
+  const int at = next_room_;
+  if (!out_.wait(o_, kRing - 1)) {
+    failed_ = true;
+    return false;
+  }
+  if (rooms_[at] == nullptr) {
+    rooms_[at].reset(new char[kPiece]);
+    room_sizes_[at] = kPiece;
+  }
   listed_.swap(made_);
-  made_->start_make(spare_, spare_room_, view_);
+  made_->start_make(rooms_[at], room_sizes_[at], view_);
+
+  making_at_ = at;
+  next_room_ = (at + 1) % kRing;
   used_ = 0;
+  piece_limit_ = std::min(piece_limit_ * 2, kPiece);
   return true;
 }
 
@@ -165,7 +161,7 @@ bool PhraseOutput::write_phrase(uint16_t value, uint16_t found, bool header, con
     if (!out_.write(o_, utf8_ ? record_ : piece)) failed_ = true;
     return !failed_;
   }
-  if (used_ + rough > kPiece && !hand_over_listed()) return false;
+  if (used_ + rough > piece_limit_ && !hand_over_listed()) return false;
   if (header) listed_->add(found, first, last, header_);
   else listed_->add(found, first, last);
   used_ += rough;

@@ -38,16 +38,20 @@ class PhraseOutput : public search::WalkOutput {
   bool hand_over_made();
 
   // The report's pieces, as the workbench's writer makes them: the entries
-  // of the phrases found are listed, then made into a buffer (spare_)
-  // behind the walk while the piece before is written behind (from
-  // buffer_). A text read from UTF-8 has each made piece turned into UTF-8.
-  std::unique_ptr<char[]> buffer_, spare_;
-  size_t buffer_room_ = 0, spare_room_ = 0;
-  size_t used_ = 0;  // about the bytes of the listed entries
+  // of the phrases found are listed, then made into one of a ring of
+  // buffers behind the walk, and written behind from there while later
+  // pieces are made. A text read from UTF-8 has each made piece turned
+  // into UTF-8 (in the string of its buffer).
+  static constexpr int kRing = 4;
+  std::unique_ptr<char[]> rooms_[kRing];
+  size_t room_sizes_[kRing] = {};
+  std::string utf8_pieces_[kRing];
+  int making_at_ = 0;  // the buffer of the piece being made
+  int next_room_ = 0;
+  size_t used_ = 0;         // about the bytes of the listed entries
+  size_t piece_limit_ = 0;  // grows from piece to piece: the first is written soon
   size_t longest_row_ = 0;
   std::string header_;
-  std::string utf8_pieces_[2];
-  int utf8_next_ = 0;
   std::unique_ptr<search::EntryBatch> listed_, made_;
 
   const Options& o_;

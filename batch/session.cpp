@@ -176,7 +176,16 @@ bool Output::commit(const Options& o) {
   return false;
 }
 
-void Output::wait() { platform::wait_host_output(out); }
+bool Output::wait(const Options& o, size_t most_waiting) {
+  if (platform::wait_host_output(out, most_waiting, error)) return true;
+  fail(o, (o.output.empty() ? std::string("standard output") : o.output) + ": " + error);
+  return false;
+}
+
+void Output::wait_quietly() {
+  std::string ignored;
+  platform::wait_host_output(out, 0, ignored);
+}
 
 Output::~Output() { platform::abandon_host_output(out); }
 

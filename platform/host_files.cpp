@@ -13,6 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <deque>
+#include <condition_variable>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -118,30 +121,48 @@ struct Piece {
   }
 };
 
-// The output is gathered in pieces of 8 MB; a full piece is written
-// from a second thread while the next one fills, so that computing and
-// writing overlap.
+// The output is gathered in pieces of 8 MB; a full piece is written by a
+// writer thread while the next one fills, so that computing and writing
+// overlap. The writer takes the pieces handed to it (its own and the
+// caller's) in order; after a failed write it takes no more.
 struct HostOutput {
   static constexpr size_t kPiece = size_t{8} << 20;
   int fd = -1;
   bool to_stdout = false;
   std::string path;     // the file asked for
   std::string scratch;  // where it is written until the end
-  std::string failure;  // the first write failure
+  std::string failure;  // the first write failure (set by the writer under lock)
   Piece filling{kPiece}, writing{kPiece};
   size_t used = 0;
-  size_t writing_size = 0;
-  std::thread behind;
+  struct Waiting {
+    const char* bytes;
+    size_t n;
+  };
+  std::thread writer;
+  std::mutex lock;
+  std::condition_variable changed;
+  std::deque<Waiting> waiting;  // the front one is being written
+  bool stop = false;
+
+  ~HostOutput() {
+    if (!writer.joinable()) return;
+    {
+      std::lock_guard<std::mutex> held(lock);
+      stop = true;
+    }
+    changed.notify_all();
+    writer.join();
+  }
 };
 
 namespace {
 
-bool write_fd(HostOutput* out, const char* bytes, size_t n) {
+bool write_all(int fd, const char* bytes, size_t n, std::string& failure) {
   while (n > 0) {
-    const ssize_t done = write(out->fd, bytes, std::min(n, kLargestHostWrite));
+    const ssize_t done = write(fd, bytes, std::min(n, kLargestHostWrite));
     if (done < 0) {
       if (errno == EINTR) continue;
-      out->failure = reason(errno);
+      failure = reason(errno);
       return false;
     }
     bytes += done;
@@ -150,9 +171,47 @@ bool write_fd(HostOutput* out, const char* bytes, size_t n) {
   return true;
 }
 
-// Waits for the piece on its way; false once a write failed.
-bool settle(HostOutput* out) {
-  if (out->behind.joinable()) out->behind.join();
+// A write on the caller's thread, while the writer has nothing to do.
+bool write_fd(HostOutput* out, const char* bytes, size_t n) {
+  std::string failure;
+  if (write_all(out->fd, bytes, n, failure)) return true;
+  std::lock_guard<std::mutex> held(out->lock);
+  if (out->failure.empty()) out->failure = failure;
+  return false;
+}
+
+void write_waiting(HostOutput* out) {
+  std::unique_lock<std::mutex> held(out->lock);
+  for (;;) {
+    out->changed.wait(held, [out] { return out->stop || !out->waiting.empty(); });
+    if (out->waiting.empty()) return;
+    const HostOutput::Waiting w = out->waiting.front();
+    const bool go = out->failure.empty();
+    held.unlock();
+    std::string failure;
+    if (go) write_all(out->fd, w.bytes, w.n, failure);
+    held.lock();
+    if (!failure.empty() && out->failure.empty()) out->failure = failure;
+    out->waiting.pop_front();
+    out->changed.notify_all();
+  }
+}
+
+// Hands bytes to the writer (started with the first piece).
+void enqueue(HostOutput* out, const char* bytes, size_t n) {
+  if (!out->writer.joinable()) out->writer = std::thread(write_waiting, out);
+  {
+    std::lock_guard<std::mutex> held(out->lock);
+    out->waiting.push_back(HostOutput::Waiting{bytes, n});
+  }
+  out->changed.notify_all();
+}
+
+// Waits until at most `most` pieces wait for the writer; false once a write
+// failed.
+bool settle(HostOutput* out, size_t most = 0) {
+  std::unique_lock<std::mutex> held(out->lock);
+  out->changed.wait(held, [out, most] { return out->waiting.size() <= most; });
   return out->failure.empty();
 }
 
@@ -162,9 +221,8 @@ bool hand_over(HostOutput* out) {
   if (out->used == 0) return true;
   out->filling.swap(out->writing);
   if (out->filling.size() < HostOutput::kPiece) out->filling.resize(HostOutput::kPiece);
-  out->writing_size = out->used;
+  enqueue(out, out->writing.data(), out->used);
   out->used = 0;
-  out->behind = std::thread([out] { write_fd(out, out->writing.data(), out->writing_size); });
   return true;
 }
 
@@ -276,17 +334,28 @@ bool write_host_output(HostOutput* out, const char* bytes, size_t n, std::string
 }
 
 bool write_host_output_behind(HostOutput* out, const char* bytes, size_t n, std::string& error) {
-  if (!flush_buffer(out)) {
+  // What was gathered before goes first.
+  if (out->used != 0 && !flush_buffer(out)) {
     error = out->failure;
     return false;
   }
-  if (n == 0) return true;
-  out->behind = std::thread([out, bytes, n] { write_fd(out, bytes, n); });
+  {
+    std::lock_guard<std::mutex> held(out->lock);
+    if (!out->failure.empty()) {
+      error = out->failure;
+      return false;
+    }
+  }
+  if (n != 0) enqueue(out, bytes, n);
   return true;
 }
 
-void wait_host_output(HostOutput* out) {
-  if (out != nullptr) settle(out);
+bool wait_host_output(HostOutput* out, size_t most_waiting, std::string& error) {
+  if (out == nullptr) return true;
+  if (settle(out, most_waiting)) return true;
+  std::lock_guard<std::mutex> held(out->lock);
+  error = out->failure;
+  return false;
 }
 
 bool commit_host_output(HostOutput* out, std::string& error) {

@@ -29,12 +29,14 @@ HostOutput* open_host_output(const std::string& path, std::string& error);
 // False with a reason once a write failed (a full disk); later writes do
 // nothing.
 bool write_host_output(HostOutput* out, const char* bytes, size_t n, std::string& error);
-// Writes bytes the caller made behind it, after what was written before:
-// they must stay as they are until the next call on out. False with a
-// reason once a write failed (this one's failure shows at the next call).
+// Writes bytes the caller made behind it, after everything handed over
+// before: they must stay as they are until wait_host_output says they were
+// written. False with a reason once a write failed (a failure of these
+// bytes shows at a later call).
 bool write_host_output_behind(HostOutput* out, const char* bytes, size_t n, std::string& error);
-// Waits for the bytes on their way behind the caller.
-void wait_host_output(HostOutput* out);
+// Waits until at most most_waiting of the pieces handed over are not yet
+// written; false with a reason once a write failed.
+bool wait_host_output(HostOutput* out, size_t most_waiting, std::string& error);
 // Ends the output: flushed and, for a file, renamed over the named path.
 // False with a reason (the scratch file is then removed). Frees out.
 bool commit_host_output(HostOutput* out, std::string& error);

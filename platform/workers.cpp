@@ -61,12 +61,21 @@ struct Workers {
         next = 0;
         unfinished = job.parts;
         ++generation;
-        wake.notify_all();
+        wake_for(job.parts);
       } else {
         busy = false;
         done.notify_all();
       }
     }
+  }
+
+  // Wakes as many helpers as the parts need.
+  void wake_for(unsigned parts) {
+    if (parts >= threads.size()) {
+      wake.notify_all();
+      return;
+    }
+    for (unsigned i = 0; i < parts; ++i) wake.notify_one();
   }
 
   void run() {
@@ -98,7 +107,7 @@ struct Workers {
     unfinished = j.parts;
     busy = true;
     ++generation;
-    wake.notify_all();
+    wake_for(j.parts);
   }
 };
 

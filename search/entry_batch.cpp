@@ -21,17 +21,29 @@ EntryBatch::~EntryBatch() {
 }
 
 void EntryBatch::add(uint16_t found, const Place& first, const Place& last, const std::string& header) {
-  entries_.push_back(Entry{first, last, static_cast<uint32_t>(headers_.size()), found,
-                           static_cast<uint16_t>(header.size())});
-  headers_ += header;
+  if (!header.empty()) {
+    header_list_.push_back(Header{entries_.size(), static_cast<uint32_t>(headers_.size()),
+                                  static_cast<uint32_t>(header.size())});
+    headers_ += header;
+  }
+  entries_.push_back(Entry{first, last.row, last.end, found});
+}
+
+size_t EntryBatch::header_from(size_t i) const {
+  return static_cast<size_t>(
+      std::lower_bound(header_list_.begin(), header_list_.end(), i,
+                       [](const Header& h, size_t entry) { return h.entry < entry; }) -
+      header_list_.begin());
 }
 
 template <bool kCrLf>
 size_t EntryBatch::size_part(size_t from, size_t to) const {
   size_t n = 0;
+  for (size_t h = header_from(from); h < header_list_.size() && header_list_[h].entry < to; ++h)
+    n += header_list_[h].length;
   for (size_t i = from; i < to; ++i) {
     const Entry& e = entries_[i];
-    n += e.header_length + entry_size<kCrLf>(view_, e.found, e.first, e.last);
+    n += entry_size<kCrLf>(view_, e.found, e.first, e.last());
   }
   return n;
 }
@@ -42,14 +54,16 @@ char* EntryBatch::make_part(char* out, size_t from, size_t to) const {
   // next one goes. The last one writes its own bytes only: the next part's
   // are being written meanwhile.
   char* p = out;
+  size_t h = header_from(from);
   for (size_t i = from; i < to; ++i) {
-    const Entry& e = entries_[i];
-    if (e.header_length != 0) {
-      std::memcpy(p, headers_.data() + e.header_at, e.header_length);
-      p += e.header_length;
+    if (h < header_list_.size() && header_list_[h].entry == i) {
+      std::memcpy(p, headers_.data() + header_list_[h].at, header_list_[h].length);
+      p += header_list_[h].length;
+      ++h;
     }
-    p = i + 1 < to ? put_entry<kCrLf>(p, view_, e.found, e.first, e.last)
-                   : put_entry<kCrLf, true>(p, view_, e.found, e.first, e.last);
+    const Entry& e = entries_[i];
+    p = i + 1 < to ? put_entry<kCrLf>(p, view_, e.found, e.first, e.last())
+                   : put_entry<kCrLf, true>(p, view_, e.found, e.first, e.last());
   }
   return p;
 }
@@ -124,8 +138,7 @@ size_t EntryBatch::make(char* out, const TextView& v) {
   } else {
     platform::run_parts(job());
   }
-  entries_.clear();
-  headers_.clear();
+  clear();
   return made_;
 }
 
@@ -150,8 +163,7 @@ size_t EntryBatch::finish_make() {
   if (!making_) return 0;
   platform::finish_parts();
   making_ = false;
-  entries_.clear();
-  headers_.clear();
+  clear();
   return made_;
 }
 

@@ -32,7 +32,10 @@ class EntryBatch {
 
   // Lists an entry.
   void add(uint16_t found, const Place& first, const Place& last) {
-    entries_.push_back(Entry{first, last, 0, found, 0});
+    // The list is far larger than the cache: the lines a few entries ahead
+    // are asked for while this one is stored.
+    if (entries_.size() + kAhead < entries_.capacity()) __builtin_prefetch(entries_.data() + entries_.size() + kAhead, 1);
+    entries_.push_back(Entry{first, last.row, last.end, found});
   }
   // Lists an entry after a value header.
   void add(uint16_t found, const Place& first, const Place& last, const std::string& header);
@@ -55,20 +58,33 @@ class EntryBatch {
   // Empties the list (not while it is being made).
   void clear() {
     entries_.clear();
+    header_list_.clear();
     headers_.clear();
   }
 
  private:
+  // An entry: the places of its first and last words (of the last only
+  // what an entry is cut by).
   struct Entry {
-    Place first, last;
-    uint32_t header_at;  // its value header in headers_
+    Place first;
+    int32_t last_row;
+    int16_t last_end;
     uint16_t found;
-    uint16_t header_length;  // 0: none
+    Place last() const { return Place{last_row, 0, last_end}; }
   };
+  // The entries that follow a value header (a few among many), in order.
+  struct Header {
+    size_t entry;
+    uint32_t at;  // in headers_
+    uint32_t length;
+  };
+  // The first header at or after entry i.
+  size_t header_from(size_t i) const;
   // No entry is shorter than its two line ends, its heading (77 at least)
   // and one character with its line end.
   static constexpr size_t kSmallestEntry = 82;
   static constexpr unsigned kMostParts = 16;
+  static constexpr size_t kAhead = 32;
   template <bool kCrLf>
   size_t size_part(size_t from, size_t to) const;
   template <bool kCrLf>
@@ -81,6 +97,7 @@ class EntryBatch {
 
   bool crlf_;
   std::vector<Entry> entries_;
+  std::vector<Header> header_list_;
   std::string headers_;
   // The making under way.
   bool making_ = false;

@@ -32,9 +32,9 @@ constexpr size_t kSmallBufferBytes = 1 << 14;
 // looked for often enough that a pause answers within a tenth of a second.
 constexpr uint32_t kShowEveryMs = 40;
 // Bytes of phrase entries printed at a time (the panel's rate prints them
-// sooner).
-constexpr size_t kPrintBatch = 1 << 20;
-constexpr size_t kSmallPrintBatch = 32 * 1024;
+// sooner). They are made on the walk's thread: waking the helper threads
+// for a batch this small would cost more than it saves.
+constexpr size_t kPrintBatch = 32 * 1024;
 constexpr uint32_t kLookEveryMs = 25;
 
 uint16_t line_of(int32_t row) {
@@ -87,18 +87,11 @@ ReportWriter::ReportWriter(const ReportTarget& target, bool show_panel)
     // Every byte of it is written before it is read: it is not cleared.
     if (buffer_limit_ != 0) buffer_.reset(new char[buffer_limit_]);
   } else {
-    // The entries printed at a time, with a smaller batch when memory is
-    // short.
-    for (size_t bytes : {kPrintBatch, kSmallPrintBatch}) {
-      const size_t counted = bytes + EntryBatch::index_bytes(bytes);
-      const bool reserved = platform::pool_reserve(counted);
-      if (reserved || bytes == kSmallPrintBatch) {
-        if (reserved) counted_ = counted;
-        print_limit_ = bytes;
-        printed_entries_.reserve_for(bytes);
-        break;
-      }
-    }
+    // The entries printed at a time are counted when there is room.
+    print_limit_ = kPrintBatch;
+    const size_t counted = kPrintBatch + EntryBatch::index_bytes(kPrintBatch);
+    if (platform::pool_reserve(counted)) counted_ = counted;
+    printed_.reserve_for(kPrintBatch);
   }
   std::memcpy(value_table_, text::values().char_value, sizeof value_table_);
   std::memcpy(word_table_, text::values().word_char, sizeof word_table_);
@@ -218,7 +211,7 @@ bool ReportWriter::note_printed_phrase(uint16_t value, uint16_t found, const Pla
 bool ReportWriter::print_batch() {
   if (batched_ == 0) return true;
   if (batch_.size() < batch_bound_ + 1) batch_.resize(std::max(batch_bound_, print_limit_) + 1);
-  const size_t n = printed_entries_.make(batch_.data(), text_);
+  const size_t n = printed_.make(batch_.data(), text_);
   batch_[n] = '\0';
   batch_bound_ = 0;
   const bool printed = devices::print_text(batch_.data()) == 1;
@@ -395,7 +388,7 @@ bool ReportWriter::write_phrase(uint16_t value, uint16_t found, bool header, con
     // so the paper never lags far behind the panel.
     header_text_.clear();
     if (header) append_value_header(header_text_, value, cypher_number, text_file, "\n");
-    printed_entries_.add(found, first, last, header_text_);
+    printed_.add(found, first, last, header_text_);
     batch_bound_ += header_text_.size() + entry_bound(text_, first, last);
     ++batched_;
     if (written_ == 0 || shown || batch_bound_ >= print_limit_) return print_batch();
