@@ -103,19 +103,30 @@ void range_search(benchmark::State& state, const char* text_name, int runs) {
   const std::string report = std::string(dir) + "/batch.phr", copy = std::string(dir) + "/batch.copy";
   double best = 1e30, floor = 1e30;
   size_t bytes = 0, entries = 0;
+  std::string bytes_written;
   for (auto _ : state) {
+    // The search and the floor take turns, each on a file that does not
+    // exist yet and after the page cache has written out what the turn
+    // before left: a report of gigabytes is otherwise held back by the
+    // kernel for the one before it.
     for (int i = 0; i < runs; ++i) {
+      std::remove(report.c_str());
+      sync();
       const double t = run_zephran({"search", "--range", "1-1000", "-o", report, text}, "/dev/null");
       if (t < 0) {
         state.SkipWithError("zephran search failed");
         return;
       }
       best = std::min(best, t);
+      if (bytes_written.empty()) {
+        bytes_written = slurp(report);
+        bytes = bytes_written.size();
+        entries = entries_in(bytes_written);
+      }
+      std::remove(copy.c_str());
+      sync();
+      floor = std::min(floor, write_only(bytes_written, copy));
     }
-    const std::string bytes_written = slurp(report);
-    bytes = bytes_written.size();
-    entries = entries_in(bytes_written);
-    for (int i = 0; i < runs; ++i) floor = std::min(floor, write_only(bytes_written, copy));
     state.SetIterationTime(best);
   }
   std::remove(report.c_str());

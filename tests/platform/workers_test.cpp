@@ -1,0 +1,79 @@
+// The helper threads: every part of every phase runs once, the step between
+// the phases once after the first, a job behind the caller finishes while
+// the caller goes on, and the helpers take no signal.
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "platform/workers.h"
+
+namespace {
+
+struct Record {
+  static constexpr unsigned kParts = 37;  // more parts than threads
+  std::atomic<int> runs[2][kParts] = {};
+  std::atomic<int> between_runs{0};
+  std::atomic<int> phase1_before_between{0};
+  std::atomic<int> signals_open{0};
+  std::thread::id caller = std::this_thread::get_id();
+
+  static void work(void* context, unsigned phase, unsigned part) {
+    Record& r = *static_cast<Record*>(context);
+    if (phase == 1 && r.between_runs.load() == 0) ++r.phase1_before_between;
+    ++r.runs[phase][part];
+    if (std::this_thread::get_id() != r.caller) {
+      sigset_t mask;
+      pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+      if (!sigismember(&mask, SIGINT) || !sigismember(&mask, SIGTERM)) ++r.signals_open;
+    }
+  }
+  static void between(void* context) { ++static_cast<Record*>(context)->between_runs; }
+
+  platform::PartsJob job() {
+    platform::PartsJob j;
+    j.parts = kParts;
+    j.phases = 2;
+    j.work = &Record::work;
+    j.between = &Record::between;
+    j.context = this;
+    return j;
+  }
+  void expect_every_part_once() {
+    for (unsigned phase = 0; phase < 2; ++phase)
+      for (unsigned part = 0; part < kParts; ++part) EXPECT_EQ(runs[phase][part].load(), 1) << phase << " " << part;
+    EXPECT_EQ(between_runs.load(), 1);
+    EXPECT_EQ(phase1_before_between.load(), 0);
+    EXPECT_EQ(signals_open.load(), 0);
+  }
+};
+
+TEST(Workers, EveryPartOnceAndTheStepBetween) {
+  EXPECT_GE(platform::parallel_parts(), 1u);
+  EXPECT_LE(platform::parallel_parts(), 16u);
+  for (int round = 0; round < 50; ++round) {
+    SCOPED_TRACE(round);
+    {
+      Record r;
+      platform::run_parts(r.job());
+      r.expect_every_part_once();
+    }
+    {
+      Record r;
+      platform::start_parts(r.job());
+      platform::finish_parts();
+      r.expect_every_part_once();
+    }
+  }
+  // The one-phase form with a callable.
+  std::vector<int> seen(1000, 0);
+  auto work = [&](unsigned part) { seen[part] = 1; };
+  platform::run_parts(1000, work);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), 1000);
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// The report's entries made in parts: entry_size against the bytes
+// put_entry makes, the exact form that writes nothing past the entry, and
+// a batch made by the helper threads (at once and behind the caller, into
+// a buffer that must grow) against the entries made one by one.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/workers.h"
+#include "search/entry_batch.h"
+#include "search/report_text.h"
+#include "text/text_buffer.h"
+
+namespace {
+
+using search::Place;
+
+// Rows cut from lines (row 0 is never used), a word character being a
+// letter.
+struct Rows {
+  std::vector<std::string> lines;
+  std::vector<text::Row> rows;
+  std::vector<int16_t> first_word;
+  uint16_t word[256] = {};
+
+  explicit Rows(std::vector<std::string> texts, std::vector<int32_t> line_numbers = {}) : lines(std::move(texts)) {
+    for (int c = 'A'; c <= 'Z'; ++c) word[c] = word[c + 32] = 1;
+    rows.resize(lines.size() + 1);
+    first_word.resize(lines.size() + 1);
+    for (size_t r = 0; r < lines.size(); ++r) {
+      rows[r + 1].text = lines[r].c_str();
+      rows[r + 1].length = static_cast<int16_t>(lines[r].size());
+      rows[r + 1].line = line_numbers.empty() ? static_cast<int32_t>(r + 1) : line_numbers[r];
+      int16_t i = 0;
+      while (i < rows[r + 1].length && word[static_cast<unsigned char>(lines[r][i])] == 0) ++i;
+      first_word[r + 1] = i;
+    }
+  }
+  search::TextView view(bool with_first_words) const {
+    return search::TextView{rows.data(), static_cast<int32_t>(rows.size()), word,
+                            with_first_words ? first_word.data() : nullptr};
+  }
+};
+
+template <bool kCrLf>
+std::string one_entry(const search::TextView& v, uint16_t found, const Place& first, const Place& last) {
+  std::string out(search::entry_bound(v, first, last), '\0');
+  char* end = search::put_entry<kCrLf>(&out[0], v, found, first, last);
+  out.resize(static_cast<size_t>(end - out.data()));
+  return out;
+}
+
+TEST(EntrySize, IsWhatPutEntryMakes) {
+  const Rows text({"In the beginning God", "  -- ", "", "created the heaven", "and the earth.", "x"},
+                  {1, 1, 2, 3, 3, 65000});
+  struct Case {
+    const char* name;
+    uint16_t found;
+    Place first, last;
+  };
+  const std::vector<Case> cases = {
+      {"one stretch of one row", 1, {1, 3, 6}, {1, 7, 16}},
+      {"a whole row", 9, {1, 0, 2}, {1, 17, 20}},
+      {"a stretch that begins with a blank", 12, {1, 2, 3}, {1, 7, 16}},
+      {"rows of punctuation and an empty one between", 123, {1, 17, 20}, {4, 0, 7}},
+      {"three rows, the last cut short", 65535, {4, 8, 11}, {5, 8, 13}},
+      {"the no-word place of a row", 7, {2, 0, 1}, {2, 0, 1}},
+      {"a line number of five digits", 40, {6, 0, 1}, {6, 0, 1}},
+      {"rows beyond the text", 3, {5, 0, 3}, {9, 0, 2}},
+      {"a first row before the text", 3, {0, 0, 1}, {1, 0, 2}},
+  };
+  for (const Case& c : cases) {
+    for (bool with_first_words : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (with_first_words ? ", first words known" : ", rows scanned"));
+      const search::TextView v = text.view(with_first_words);
+      EXPECT_EQ(search::entry_size<true>(v, c.found, c.first, c.last), one_entry<true>(v, c.found, c.first, c.last).size());
+      EXPECT_EQ(search::entry_size<false>(v, c.found, c.first, c.last),
+                one_entry<false>(v, c.found, c.first, c.last).size());
+      // The exact form makes the same bytes and nothing past them.
+      const std::string made = one_entry<true>(v, c.found, c.first, c.last);
+      std::string room(made.size() + 96, '#');
+      char* end = search::put_entry<true, true>(&room[0], v, c.found, c.first, c.last);
+      ASSERT_EQ(static_cast<size_t>(end - room.data()), made.size());
+      EXPECT_EQ(room.substr(0, made.size()), made);
+      EXPECT_EQ(room.substr(made.size()), std::string(96, '#'));
+    }
+  }
+}
+
+// A text of many rows and a list of entries over it, some after a value
+// header; what a batch makes of them must be the entries one after the
+// other.
+struct Workload {
+  std::vector<std::string> texts;
+  std::unique_ptr<Rows> rows;
+  struct Item {
+    uint16_t found;
+    Place first, last;
+    std::string header;
+  };
+  std::vector<Item> items;
+
+  explicit Workload(size_t entries) {
+    std::mt19937 random(20261220);
+    const char* words[] = {"lamp", "river", "of", "seven", "a", "keeper", "--", "gate"};
+    for (int r = 0; r < 400; ++r) {
+      std::string line;
+      const int n = static_cast<int>(random() % 9);
+      for (int w = 0; w < n; ++w) line += std::string(w ? " " : "") + words[random() % 8];
+      texts.push_back(line);
+    }
+    rows = std::make_unique<Rows>(texts);
+    for (size_t i = 0; i < entries; ++i) {
+      const int32_t a = 1 + static_cast<int32_t>(random() % 400);
+      const int32_t b = std::min<int32_t>(400, a + static_cast<int32_t>(random() % 3));
+      const int16_t la = static_cast<int16_t>(texts[a - 1].size()), lb = static_cast<int16_t>(texts[b - 1].size());
+      const int16_t s = la > 0 ? static_cast<int16_t>(random() % la) : 0;
+      const int16_t e = static_cast<int16_t>(lb > 0 ? 1 + random() % lb : 1);
+      Item item{static_cast<uint16_t>(1 + random() % 60000), Place{a, s, static_cast<int16_t>(s + 1)},
+                Place{b, 0, a == b ? std::max(e, static_cast<int16_t>(s + 1)) : e}, std::string()};
+      if (random() % 500 == 0) item.header = "\r\n\r\n--- value " + std::to_string(i) + " ---\r\n";
+      items.push_back(item);
+    }
+  }
+  template <bool kCrLf>
+  std::string one_by_one(const search::TextView& v) const {
+    std::string out;
+    for (const Item& item : items) out += item.header + one_entry<kCrLf>(v, item.found, item.first, item.last);
+    return out;
+  }
+  void list(search::EntryBatch& batch) const {
+    for (const Item& item : items) {
+      if (item.header.empty()) batch.add(item.found, item.first, item.last);
+      else batch.add(item.found, item.first, item.last, item.header);
+    }
+  }
+  size_t bound(const search::TextView& v) const {
+    size_t n = 0;
+    for (const Item& item : items) n += item.header.size() + search::entry_bound(v, item.first, item.last);
+    return n;
+  }
+};
+
+TEST(EntryBatch, MadeInPartsAsOneByOne) {
+  // Enough entries for every helper thread to take a part, and a few.
+  const size_t sizes[] = {0, 1, 5, 40000};
+  for (size_t entries : sizes) {
+    for (bool crlf : {true, false}) {
+      SCOPED_TRACE(std::to_string(entries) + (crlf ? " entries, CR LF" : " entries, LF"));
+      const Workload w(entries);
+      const search::TextView v = w.rows->view(true);
+      const std::string expected = crlf ? w.one_by_one<true>(v) : w.one_by_one<false>(v);
+      search::EntryBatch batch(crlf);
+
+      w.list(batch);
+      std::string room(w.bound(v) + 1, '\0');
+      const size_t made = batch.make(&room[0], v);
+      EXPECT_TRUE(room.substr(0, made) == expected) << made << " bytes against " << expected.size();
+      EXPECT_TRUE(batch.empty());
+
+      // Behind the caller, into a buffer too small for them.
+      w.list(batch);
+      size_t size = 16;
+      std::unique_ptr<char[]> grown(new char[size]);
+      batch.start_make(grown, size, v);
+      EXPECT_TRUE(batch.making());
+      const size_t behind = batch.finish_make();
+      EXPECT_FALSE(batch.making());
+      ASSERT_EQ(behind, expected.size());
+      EXPECT_GE(size, behind);
+      EXPECT_TRUE(std::string(grown.get(), behind) == expected);
+    }
+  }
+}
+
+}  // namespace
