@@ -25,7 +25,7 @@ namespace search {
 
 namespace {
 
-constexpr size_t kLargeBufferBytes = 8 << 20;
+constexpr size_t kLargeBufferBytes = 16 << 20;
 constexpr size_t kBufferBytes = 1 << 20;
 constexpr size_t kSmallBufferBytes = 1 << 14;
 // The panel follows the walk a few dozen times a second, and a key is
