@@ -63,8 +63,8 @@ PhraseOutput::PhraseOutput(const Options& options, Output& output, Progress& pro
       o_(options),
       out_(output),
       progress_(progress) {
-  listed_->reserve_for(kPiece);
-  made_->reserve_for(kPiece);
+  listed_->reserve_runs_for(kPiece);
+  made_->reserve_runs_for(kPiece);
   piece_limit_ = kFirstPiece;
 }
 
@@ -161,7 +161,7 @@ bool PhraseOutput::write_phrase(uint16_t value, uint16_t found, bool header, con
     if (!out_.write(o_, utf8_ ? record_ : piece)) failed_ = true;
     return !failed_;
   }
-  if (used_ + rough > piece_limit_ && !hand_over_listed()) return false;
+  if ((used_ + rough > piece_limit_ || !listed_->takes_entries()) && !hand_over_listed()) return false;
   if (header) listed_->add(found, first, last, header_);
   else listed_->add(found, first, last);
   used_ += rough;
@@ -202,6 +202,22 @@ bool PhraseOutput::write_record(uint16_t value, const search::Place& first, cons
     failed_ = true;
     return false;
   }
+  return true;
+}
+
+bool PhraseOutput::write_phrase_run(uint16_t value, uint16_t found, bool header, const search::Place* places,
+                                    const search::PhraseSpan* spans, size_t n) {
+  if (failed_) return false;
+  phrases_ += n;
+  header_.clear();
+  if (header)
+    search::append_value_header(header_, value, cypher::cypher_state().number, name_.c_str(), "\r\n");
+  // About the bytes of the entries, without looking at their places: a
+  // heading and line ends each, and half the longest row.
+  const size_t rough = n * (84 + longest_row_ / 2) + header_.size();
+  if ((used_ + rough > piece_limit_ || !listed_->takes_runs_over(places)) && !hand_over_listed()) return false;
+  listed_->add_run(found, places, spans, n, header_);
+  used_ += rough;
   return true;
 }
 

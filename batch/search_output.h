@@ -25,6 +25,9 @@ class PhraseOutput : public search::WalkOutput {
   bool finish_text();
   bool write_phrase(uint16_t value, uint16_t found, bool header, const search::Place& first,
                     const search::Place& last) override;
+  bool takes_phrase_runs() const override { return o_.format == Format::phr; }
+  bool write_phrase_run(uint16_t value, uint16_t found, bool header, const search::Place* places,
+                        const search::PhraseSpan* spans, size_t n) override;
   int poll(const search::WalkView& view, bool& values_changed) override;
   void next_value(const search::WalkView& view) override;
   uint64_t records() const { return records_; }

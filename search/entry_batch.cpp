@@ -29,6 +29,41 @@ void EntryBatch::add(uint16_t found, const Place& first, const Place& last, cons
   entries_.push_back(Entry{first, last.row, last.end, found});
 }
 
+void EntryBatch::add_run(uint16_t found, const Place* places, const PhraseSpan* spans, size_t n,
+                         const std::string& header) {
+  if (n == 0) return;
+  places_ = places;
+  if (!header.empty()) {
+    header_list_.push_back(Header{spans_.size(), static_cast<uint32_t>(headers_.size()),
+                                  static_cast<uint32_t>(header.size())});
+    headers_ += header;
+  }
+  // A run that goes on from the last one's numbers continues it.
+  if (runs_.empty() || static_cast<uint16_t>(runs_.back().found + (spans_.size() - runs_.back().first)) != found)
+    runs_.push_back(Run{spans_.size(), found});
+  spans_.insert(spans_.end(), spans, spans + n);
+}
+
+template <class Each>
+void EntryBatch::for_each(size_t from, size_t to, Each each) const {
+  if (places_ == nullptr) {
+    for (size_t i = from; i < to; ++i) {
+      const Entry& e = entries_[i];
+      each(i, e.found, e.first, e.last());
+    }
+    return;
+  }
+  // The run that holds entry `from`.
+  size_t r = static_cast<size_t>(std::upper_bound(runs_.begin(), runs_.end(), from,
+                                                  [](size_t i, const Run& run) { return i < run.first; }) -
+                                 runs_.begin()) - 1;
+  for (size_t i = from; i < to; ++i) {
+    if (r + 1 < runs_.size() && runs_[r + 1].first == i) ++r;
+    const PhraseSpan& span = spans_[i];
+    each(i, static_cast<uint16_t>(runs_[r].found + (i - runs_[r].first)), places_[span.start], places_[span.end]);
+  }
+}
+
 size_t EntryBatch::header_from(size_t i) const {
   return static_cast<size_t>(
       std::lower_bound(header_list_.begin(), header_list_.end(), i,
@@ -41,10 +76,9 @@ size_t EntryBatch::size_part(size_t from, size_t to) const {
   size_t n = 0;
   for (size_t h = header_from(from); h < header_list_.size() && header_list_[h].entry < to; ++h)
     n += header_list_[h].length;
-  for (size_t i = from; i < to; ++i) {
-    const Entry& e = entries_[i];
-    n += entry_size<kCrLf>(view_, e.found, e.first, e.last());
-  }
+  for_each(from, to, [&](size_t, uint16_t found, const Place& first, const Place& last) {
+    n += entry_size<kCrLf>(view_, found, first, last);
+  });
   return n;
 }
 
@@ -55,22 +89,20 @@ char* EntryBatch::make_part(char* out, size_t from, size_t to) const {
   // are being written meanwhile.
   char* p = out;
   size_t h = header_from(from);
-  for (size_t i = from; i < to; ++i) {
+  for_each(from, to, [&](size_t i, uint16_t found, const Place& first, const Place& last) {
     if (h < header_list_.size() && header_list_[h].entry == i) {
       std::memcpy(p, headers_.data() + header_list_[h].at, header_list_[h].length);
       p += header_list_[h].length;
       ++h;
     }
-    const Entry& e = entries_[i];
-    p = i + 1 < to ? put_entry<kCrLf>(p, view_, e.found, e.first, e.last())
-                   : put_entry<kCrLf, true>(p, view_, e.found, e.first, e.last());
-  }
+    p = i + 1 < to ? put_entry<kCrLf>(p, view_, found, first, last)
+                   : put_entry<kCrLf, true>(p, view_, found, first, last);
+  });
   return p;
 }
 
 void EntryBatch::run_phase(unsigned phase, unsigned part) {
-
-  const size_t n = entries_.size();
+  const size_t n = size();
   const size_t from = n * part / parts_, to = n * (part + 1) / parts_;
   if (phase == 0) {
     // One part needs no sizes: it begins at the start.
@@ -115,7 +147,7 @@ void EntryBatch::prepare(char* out, const TextView& v) {
   grown_ = nullptr;
   room_ = nullptr;
   view_ = v;
-  const size_t wanted = (entries_.size() + kEntriesPerPart - 1) / kEntriesPerPart;
+  const size_t wanted = (size() + kEntriesPerPart - 1) / kEntriesPerPart;
   parts_ = static_cast<unsigned>(std::clamp<size_t>(wanted, 1, std::min(platform::parallel_parts(), kMostParts)));
   made_ = 0;
 }

@@ -29,6 +29,7 @@ class EntryBatch {
   // most, and that room taken from the start.
   static size_t index_bytes(size_t bytes) { return (bytes / kSmallestEntry + 1) * sizeof(Entry); }
   void reserve_for(size_t bytes) { entries_.reserve(bytes / kSmallestEntry + 1); }
+  void reserve_runs_for(size_t bytes) { spans_.reserve(bytes / kSmallestEntry + 1); }
 
   // Lists an entry.
   void add(uint16_t found, const Place& first, const Place& last) {
@@ -39,8 +40,18 @@ class EntryBatch {
   }
   // Lists an entry after a value header.
   void add(uint16_t found, const Place& first, const Place& last, const std::string& header);
-  size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
+  // Lists n entries numbered from found on, the places of each given by a
+  // span of places (which stay as they are until the batch is made), the
+  // first after the header when it is not empty. A batch lists entries
+  // one way or the other, not both (see holds_runs).
+  void add_run(uint16_t found, const Place* places, const PhraseSpan* spans, size_t n,
+               const std::string& header = std::string());
+  // True when the batch lists runs of spans over `places`, false when it
+  // lists entries; either when it is empty.
+  bool takes_runs_over(const Place* places) const { return empty() || (places_ == places); }
+  bool takes_entries() const { return empty() || places_ == nullptr; }
+  size_t size() const { return places_ != nullptr ? spans_.size() : entries_.size(); }
+  bool empty() const { return entries_.empty() && spans_.empty(); }
 
   // Makes every entry listed, from the rows of v, into out, which has room
   // for them (their entry_bound and headers); returns the bytes made and
@@ -58,6 +69,9 @@ class EntryBatch {
   // Empties the list (not while it is being made).
   void clear() {
     entries_.clear();
+    spans_.clear();
+    runs_.clear();
+    places_ = nullptr;
     header_list_.clear();
     headers_.clear();
   }
@@ -85,6 +99,9 @@ class EntryBatch {
   static constexpr size_t kSmallestEntry = 82;
   static constexpr unsigned kMostParts = 16;
   static constexpr size_t kAhead = 32;
+  // The entries from..to one by one: each(found, first, last).
+  template <class Each>
+  void for_each(size_t from, size_t to, Each each) const;
   template <bool kCrLf>
   size_t size_part(size_t from, size_t to) const;
   template <bool kCrLf>
@@ -97,6 +114,14 @@ class EntryBatch {
 
   bool crlf_;
   std::vector<Entry> entries_;
+  // Or entries as spans over places_, numbered run by run.
+  const Place* places_ = nullptr;
+  std::vector<PhraseSpan> spans_;
+  struct Run {
+    size_t first;    // its first entry
+    uint16_t found;  // that entry's number
+  };
+  std::vector<Run> runs_;
   std::vector<Header> header_list_;
   std::string headers_;
   // The making under way.

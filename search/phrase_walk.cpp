@@ -716,9 +716,7 @@ struct Run {
   }
 
   // A phrase as collected: the chain indices of its first and last words.
-  struct Hit {
-    uint32_t start, end;
-  };
+  using Hit = PhraseSpan;
 
   // Every phrase of the values from first to last from the chain alone,
   // when every window total is its true sum: for each valued START the
@@ -793,12 +791,58 @@ struct Run {
     return true;
   }
 
+  // emit_value for an output that takes runs of phrases: the phrases between
+  // two looks at the user go over in one run.
+  int emit_runs(uint32_t v, const Hit* hits, const Hit* end, uint32_t& value, uint16_t last_value) {
+    const WordChain& c = *chain;
+    const uint16_t t = static_cast<uint16_t>(v);
+    for (const Hit* hit = hits; hit != end;) {
+      check_cypher();
+      const uint32_t due = since_look < options.poll_every ? options.poll_every - since_look : 1;
+      const size_t n = std::min<size_t>(static_cast<size_t>(end - hit), due);
+      const uint16_t found = static_cast<uint16_t>(current_found + 1);
+      if (!output.write_phrase_run(t, found, !header_written, c.places.data(), hit, n)) {
+        result.end = WalkEnd::write_failed;
+        return -1;
+      }
+      header_written = true;
+      current_found = static_cast<uint16_t>(current_found + n);
+      result.grand_total += static_cast<uint32_t>(n);
+      result.steps += n;
+      since_look += static_cast<uint32_t>(n);
+      hit += n;
+      if (since_look < options.poll_every) continue;
+      const Hit& done = hit[-1];
+      const Place& last = c.places[done.end];
+      bool changed = false;
+      const uint32_t next = c.next_valued_of(done.start);
+      if (!look_now(t, place(next), last, changed)) return -1;
+      if (changed) {
+        if (next < c.size()) {
+          Window w;
+          w.s = c.places[next];
+          w.e = last;
+          if (!walk_value(t, w, false)) return -1;
+        }
+        value = v;
+        Place s = place(next), e = last;
+        return value_done(value, last_value, s, e, changed) ? 1 : -1;
+      }
+    }
+    value = v;
+    if (v == last_value) last_window_of_growing(t);
+    bool changed = false;
+    if (!value_done(value, last_value, c.places[0], c.places[0], changed)) return -1;
+    return changed ? 1 : 0;
+  }
+
   // Hands over the phrases of value v collected from hits to end, and ends
   // the value: 0 the next value follows, 1 the walk goes on from value (the
   // values changed), -1 the walk must end.
   int emit_value(uint32_t v, const Hit* hits, const Hit* end, uint32_t& value, uint16_t last_value) {
     const WordChain& c = *chain;
     const uint16_t t = static_cast<uint16_t>(v);
+    if (output.takes_phrase_runs()) return emit_runs(v, hits, end, value, last_value);
     // The places of a value's phrases lie far apart in the chain: those a
     // few phrases ahead are fetched while this one is handed over.
     constexpr ptrdiff_t kAhead = 16;

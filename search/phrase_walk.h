@@ -23,6 +23,12 @@ inline bool operator==(const Place& a, const Place& b) {
   return a.row == b.row && a.start == b.start && a.end == b.end;
 }
 
+// A phrase found from the word chain: the chain indices of its first and
+// last words (see WalkOutput::write_phrase_run).
+struct PhraseSpan {
+  uint32_t start, end;
+};
+
 // What the walk shows while it runs: the value searched for, the window and
 // the counts.
 struct WalkView {
@@ -43,6 +49,17 @@ class WalkOutput {
   // phrase is not counted.
   virtual bool write_phrase(uint16_t value, uint16_t found, bool header, const Place& first,
                             const Place& last) = 0;
+  // An output that takes phrases of a value a run at a time says so; the
+  // walk then hands it phrases found from the word chain this way: n of
+  // them, numbered from `found` on (wrapping at 65536), the first after
+  // the value header when `header` is set, each the places places[start]
+  // to places[end]. The places stay as they are until the walk ends. False
+  // as for write_phrase; none of the run is counted then.
+  virtual bool takes_phrase_runs() const { return false; }
+  virtual bool write_phrase_run(uint16_t value, uint16_t found, bool header, const Place* places,
+                                const PhraseSpan* spans, size_t n) {
+    return false;
+  }
   // The walk looks at the user every poll_every steps: 0 goes on, 1 abandons
   // the walk, 2 ends it because the report could not take what it was given.
   // values_changed is set when the character values changed meanwhile (a hot

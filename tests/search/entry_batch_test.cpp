@@ -173,8 +173,48 @@ TEST(EntryBatch, MadeInPartsAsOneByOne) {
       ASSERT_EQ(behind, expected.size());
       EXPECT_GE(size, behind);
       EXPECT_TRUE(std::string(grown.get(), behind) == expected);
+
+      // As runs of spans over an array of places: runs that go on from
+      // the numbers before and runs that start afresh, a header before some.
+      std::vector<Place> places;
+      std::vector<search::PhraseSpan> spans;
+      for (const Workload::Item& item : w.items) {
+        spans.push_back(search::PhraseSpan{static_cast<uint32_t>(places.size()), static_cast<uint32_t>(places.size() + 1)});
+        places.push_back(item.first);
+        places.push_back(item.last);
+      }
+      for (size_t i = 0; i < w.items.size();) {
+        size_t n = 1;
+        while (i + n < w.items.size() && n < 50 && w.items[i + n].header.empty() && w.items[i + n].found == w.items[i].found + n) ++n;
+        if (i % 3 == 0) n = std::min<size_t>(n, 1);
+        batch.add_run(w.items[i].found, places.data(), spans.data() + i, n, w.items[i].header);
+        i += n;
+      }
+      EXPECT_TRUE(entries == 0 || !batch.takes_entries());
+      EXPECT_TRUE(batch.takes_runs_over(places.data()) || entries == 0);
+      const size_t runs_made = batch.make(&room[0], v);
+      EXPECT_TRUE(room.substr(0, runs_made) == expected) << runs_made << " bytes against " << expected.size();
     }
   }
+}
+
+TEST(EntryBatch, RunsNumberOnAcrossTheirEnds) {
+  // Numbers go on from run to run and wrap after 65535, as the walk's do.
+  const Rows text({"alpha beta", "gamma"});
+  const search::TextView v = text.view(true);
+  const std::vector<Place> places = {{1, 0, 5}, {1, 6, 10}, {2, 0, 5}};
+  const std::vector<search::PhraseSpan> spans = {{0, 0}, {1, 1}, {2, 2}, {0, 2}};
+  search::EntryBatch batch(true);
+  batch.add_run(65534, places.data(), spans.data(), 1);
+  batch.add_run(65535, places.data(), spans.data() + 1, 2);
+  batch.add_run(7, places.data(), spans.data() + 3, 1, "\r\nHEADER\r\n");
+  const std::string expected = one_entry<true>(v, 65534, places[0], places[0]) +
+                               one_entry<true>(v, 65535, places[1], places[1]) +
+                               one_entry<true>(v, 0, places[2], places[2]) + "\r\nHEADER\r\n" +
+                               one_entry<true>(v, 7, places[0], places[2]);
+  std::string room(4096, '\0');
+  const size_t made = batch.make(&room[0], v);
+  EXPECT_EQ(room.substr(0, made), expected);
 }
 
 }  // namespace

@@ -41,6 +41,16 @@ struct Collector : search::WalkOutput {
     search::append_phrase_entry(report, found, first, last, "\n");
     return true;
   }
+  // With runs set, phrases found from the word chain come a run at a time.
+  bool runs = false;
+  bool takes_phrase_runs() const override { return runs; }
+  bool write_phrase_run(uint16_t value, uint16_t found, bool header, const search::Place* places,
+                        const search::PhraseSpan* spans, size_t n) override {
+    for (size_t i = 0; i < n; ++i)
+      write_phrase(value, static_cast<uint16_t>(found + i), header && i == 0, places[spans[i].start],
+                   places[spans[i].end]);
+    return true;
+  }
   int poll(const search::WalkView&, bool& changed) override {
     changed = on_look ? on_look(phrases) : false;
     return 0;
@@ -48,12 +58,20 @@ struct Collector : search::WalkOutput {
   void next_value(const search::WalkView&) override {}
 };
 
+// The phrases a run at a time, with a look at the user every poll_every
+// phrases (each look ends a run).
+uint32_t g_runs_poll_every = 0;  // 0: one phrase at a time
+
 std::string fast_report(int first, int last, bool keep_totals, uint32_t* grand_total = nullptr,
                         std::function<bool(unsigned)> on_look = {}, bool one_pass = true) {
   Collector c;
   c.on_look = std::move(on_look);
   search::WalkOptions options;
   options.poll_every = 1;
+  if (g_runs_poll_every != 0) {
+    c.runs = true;
+    if (!c.on_look) options.poll_every = g_runs_poll_every;
+  }
   options.keep_totals = keep_totals;
   options.one_pass = one_pass;
   search::WalkResult r = search::walk_phrases(static_cast<uint16_t>(first), static_cast<uint16_t>(last), c, options);
@@ -141,6 +159,12 @@ TEST(PhraseWalk, SameReportAsTheLiteralWalk) {
         EXPECT_EQ(total, expected.grand_total);
         EXPECT_EQ(fast_report(r.first, r.last, true, nullptr, {}, false), expected.report);
         EXPECT_EQ(fast_report(r.first, r.last, false), expected.report);
+        for (uint32_t every : {1u, 7u, 64u}) {
+          g_runs_poll_every = every;
+          EXPECT_EQ(fast_report(r.first, r.last, true, &total), expected.report) << "runs between looks: " << every;
+          EXPECT_EQ(total, expected.grand_total);
+          g_runs_poll_every = 0;
+        }
         ++compared;
       }
     }
@@ -188,15 +212,24 @@ TEST(PhraseWalk, ValuesChangedDuringAPause) {
         search_testing::plain_letter_values();
         session.load(t);
         applied = false;
-        EXPECT_EQ(fast_report(1, 80, true, nullptr,
-                              [&](unsigned found) {
-                                if (found != change.after_phrase || applied) return false;
-                                change.apply();
-                                applied = true;
-                                return true;
-                              },
-                              one_pass),
-                  expected.report);
+        for (uint32_t runs : {0u, 1u}) {
+          // Runs of phrases from the chain, a look after each phrase.
+          g_runs_poll_every = runs;
+          search_testing::plain_letter_values();
+          session.load(t);
+          applied = false;
+          EXPECT_EQ(fast_report(1, 80, true, nullptr,
+                                [&](unsigned found) {
+                                  if (found != change.after_phrase || applied) return false;
+                                  change.apply();
+                                  applied = true;
+                                  return true;
+                                },
+                                one_pass),
+                    expected.report)
+              << (runs ? "in runs" : "one by one");
+          g_runs_poll_every = 0;
+        }
       }
     }
   }
