@@ -31,9 +31,9 @@ constexpr size_t kSmallBufferBytes = 1 << 14;
 // The panel follows the walk a few dozen times a second, and a key is
 // looked for often enough that a pause answers within a tenth of a second.
 constexpr uint32_t kShowEveryMs = 40;
-// Bytes of phrase entries printed at a time (the panel's rate prints them
-// sooner). They are made on the walk's thread: waking the helper threads
-// for a batch this small would cost more than it saves.
+// Bytes of phrase entries printed at a time. They are made on the walk's
+// thread as they are found: a batch this small would gain nothing from the
+// helper threads.
 constexpr size_t kPrintBatch = 32 * 1024;
 constexpr uint32_t kLookEveryMs = 25;
 
@@ -86,12 +86,6 @@ ReportWriter::ReportWriter(const ReportTarget& target, bool show_panel)
     // Without room for a buffer every phrase goes to the file on its own.
     // Every byte of it is written before it is read: it is not cleared.
     if (buffer_limit_ != 0) buffer_.reset(new char[buffer_limit_]);
-  } else {
-    // The entries printed at a time are counted when there is room.
-    print_limit_ = kPrintBatch;
-    const size_t counted = kPrintBatch + EntryBatch::index_bytes(kPrintBatch);
-    if (platform::pool_reserve(counted)) counted_ = counted;
-    printed_.reserve_for(kPrintBatch);
   }
   std::memcpy(value_table_, text::values().char_value, sizeof value_table_);
   std::memcpy(word_table_, text::values().word_char, sizeof word_table_);
@@ -210,12 +204,10 @@ bool ReportWriter::note_printed_phrase(uint16_t value, uint16_t found, const Pla
 // when the user aborted the printing.
 bool ReportWriter::print_batch() {
   if (batched_ == 0) return true;
-  if (batch_.size() < batch_bound_ + 1) batch_.resize(std::max(batch_bound_, print_limit_) + 1);
-  const size_t n = printed_.make(batch_.data(), text_);
-  batch_[n] = '\0';
-  batch_bound_ = 0;
+  batch_[batch_used_] = '\0';
   const bool printed = devices::print_text(batch_.data()) == 1;
   if (printed) written_ += batched_;
+  batch_used_ = 0;
   batched_ = 0;
   return printed;
 }
@@ -388,10 +380,17 @@ bool ReportWriter::write_phrase(uint16_t value, uint16_t found, bool header, con
     // so the paper never lags far behind the panel.
     header_text_.clear();
     if (header) append_value_header(header_text_, value, cypher_number, text_file, "\n");
-    printed_.add(found, first, last, header_text_);
-    batch_bound_ += header_text_.size() + entry_bound(text_, first, last);
+    const size_t bound = header_text_.size() + entry_bound(text_, first, last) + 1;
+    if (batch_used_ + bound > batch_.size()) {
+      if (!print_batch()) return false;
+      if (bound > batch_.size()) batch_.resize(std::max(bound, kPrintBatch));
+    }
+    char* p = &batch_[batch_used_];
+    std::memcpy(p, header_text_.data(), header_text_.size());
+    p = put_entry<false>(p + header_text_.size(), text_, found, first, last);
+    batch_used_ = static_cast<size_t>(p - batch_.data());
     ++batched_;
-    if (written_ == 0 || shown || batch_bound_ >= print_limit_) return print_batch();
+    if (written_ == 0 || shown || batch_used_ >= kPrintBatch) return print_batch();
     return true;
   }
   const TextView& v = text_;

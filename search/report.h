@@ -106,10 +106,8 @@ class ReportWriter : public WalkOutput {
   bool view_unshown_ = false;  // view_ holds a printed phrase the panel does not show yet
   uint32_t printed_phrases_ = 0;
   std::string header_text_;
-  EntryBatch printed_{false};  // listed, not yet printed
-  size_t batch_bound_ = 0;   // the most bytes they can take
-  std::string batch_;        // room for them, made
-  size_t print_limit_ = 0;   // the bytes printed at a time
+  std::string batch_;        // phrase entries not yet printed (room for them)
+  size_t batch_used_ = 0;
   uint32_t batched_ = 0;     // phrases in the batch
   uint32_t looked_at_ = 0;
   bool looked_ = false;
