@@ -71,7 +71,7 @@ ReportWriter::ReportWriter(const ReportTarget& target, bool show_panel)
     // EntryBatch): the list's room is counted too.
     for (Choice c : {Choice{kLargeBufferBytes, 2}, Choice{kBufferBytes, 2}, Choice{kBufferBytes, 1},
                      Choice{kSmallBufferBytes, 1}}) {
-      const size_t bytes = c.bytes * static_cast<size_t>(c.buffers) + EntryBatch::index_bytes(c.bytes);
+      const size_t bytes = (c.bytes + EntryBatch::index_bytes(c.bytes)) * static_cast<size_t>(c.buffers);
       if (platform::pool_reserve(bytes)) {
         counted_ = bytes;
         buffer_limit_ = c.bytes;
