@@ -133,30 +133,37 @@ unsigned parallel_parts() {
   return parts;
 }
 
-void run_parts(const PartsJob& job) {
-  if (!usable(job)) return;
-  if (job.parts == 1 || parallel_parts() == 1) {
+namespace {
+
+// Starts the job on the helper threads and returns true with their lock
+// held; runs it on the caller's thread instead (and returns false) when
+// there are none or `here` says so.
+bool begin_job(const PartsJob& job, bool here, std::unique_lock<std::mutex>& held) {
+  if (!usable(job)) return false;
+  if (here || parallel_parts() == 1) {
     run_here(job);
-    return;
+    return false;
   }
   Workers& w = workers();
   w.start_threads();
-  std::unique_lock<std::mutex> held(w.lock);
+  held = std::unique_lock<std::mutex>(w.lock);
   w.begin(held, job);
+  return true;
+}
+
+}  // namespace
+
+void run_parts(const PartsJob& job) {
+  std::unique_lock<std::mutex> held;
+  if (!begin_job(job, job.parts == 1, held)) return;
+  Workers& w = workers();
   w.take_parts(held);
   w.done.wait(held, [&] { return !w.busy; });
 }
 
 void start_parts(const PartsJob& job) {
-  if (!usable(job)) return;
-  if (parallel_parts() == 1) {
-    run_here(job);
-    return;
-  }
-  Workers& w = workers();
-  w.start_threads();
-  std::unique_lock<std::mutex> held(w.lock);
-  w.begin(held, job);
+  std::unique_lock<std::mutex> held;
+  begin_job(job, false, held);
 }
 
 void finish_parts() {

@@ -791,6 +791,38 @@ struct Run {
     return true;
   }
 
+  // The look at the user after the phrase `done` of value v: 2 the value
+  // goes on; otherwise what emit_value returns. When the values changed,
+  // the rest of the value goes on from the window the walk would have now.
+  int look_after(uint32_t v, const Hit& done, uint32_t& value, uint16_t last_value) {
+    const WordChain& c = *chain;
+    const uint16_t t = static_cast<uint16_t>(v);
+    const Place& last = c.places[done.end];
+    bool changed = false;
+    const uint32_t next = c.next_valued_of(done.start);
+    if (!look_now(t, place(next), last, changed)) return -1;
+    if (!changed) return 2;
+    if (next < c.size()) {
+      Window w;
+      w.s = c.places[next];
+      w.e = last;
+      if (!walk_value(t, w, false)) return -1;
+    }
+    value = v;
+    Place s = place(next), e = last;
+    return value_done(value, last_value, s, e, changed) ? 1 : -1;
+  }
+
+  // Every phrase of value v handed over: the value ends as emit_value's do.
+  int end_of_value(uint32_t v, uint32_t& value, uint16_t last_value) {
+    const WordChain& c = *chain;
+    value = v;
+    if (v == last_value) last_window_of_growing(static_cast<uint16_t>(v));
+    bool changed = false;
+    if (!value_done(value, last_value, c.places[0], c.places[0], changed)) return -1;
+    return changed ? 1 : 0;
+  }
+
   // emit_value for an output that takes runs of phrases: the phrases between
   // two looks at the user go over in one run.
   int emit_runs(uint32_t v, const Hit* hits, const Hit* end, uint32_t& value, uint16_t last_value) {
@@ -812,28 +844,10 @@ struct Run {
       since_look += static_cast<uint32_t>(n);
       hit += n;
       if (since_look < options.poll_every) continue;
-      const Hit& done = hit[-1];
-      const Place& last = c.places[done.end];
-      bool changed = false;
-      const uint32_t next = c.next_valued_of(done.start);
-      if (!look_now(t, place(next), last, changed)) return -1;
-      if (changed) {
-        if (next < c.size()) {
-          Window w;
-          w.s = c.places[next];
-          w.e = last;
-          if (!walk_value(t, w, false)) return -1;
-        }
-        value = v;
-        Place s = place(next), e = last;
-        return value_done(value, last_value, s, e, changed) ? 1 : -1;
-      }
+      const int looked = look_after(v, hit[-1], value, last_value);
+      if (looked != 2) return looked;
     }
-    value = v;
-    if (v == last_value) last_window_of_growing(t);
-    bool changed = false;
-    if (!value_done(value, last_value, c.places[0], c.places[0], changed)) return -1;
-    return changed ? 1 : 0;
+    return end_of_value(v, value, last_value);
   }
 
   // Hands over the phrases of value v collected from hits to end, and ends
@@ -856,28 +870,10 @@ struct Run {
       result.steps += 1;
       if (!phrase(t, c.places[hit->start], last)) return -1;
       if (++since_look < options.poll_every) continue;
-      bool changed = false;
-      const uint32_t next = c.next_valued_of(hit->start);
-      if (!look_now(t, place(next), last, changed)) return -1;
-      if (changed) {
-        // The values changed after this phrase: the rest of the value
-        // goes on from the window the walk would have now.
-        if (next < c.size()) {
-          Window w;
-          w.s = c.places[next];
-          w.e = last;
-          if (!walk_value(t, w, false)) return -1;
-        }
-        value = v;
-        Place s = place(next), e = last;
-        return value_done(value, last_value, s, e, changed) ? 1 : -1;
-      }
+      const int looked = look_after(v, *hit, value, last_value);
+      if (looked != 2) return looked;
     }
-    value = v;
-    if (v == last_value) last_window_of_growing(t);
-    bool changed = false;
-    if (!value_done(value, last_value, c.places[0], c.places[0], changed)) return -1;
-    return changed ? 1 : 0;
+    return end_of_value(v, value, last_value);
   }
 
   // The phrases of one value over a compact chain in one pass, with no

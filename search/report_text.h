@@ -137,6 +137,32 @@ inline size_t entry_bound(const TextView& v, const Place& first, const Place& la
   return n;
 }
 
+// Most phrases: one stretch of one row, beginning with its first word.
+inline bool one_stretch(const TextView& v, uint32_t line, const Place& first, const Place& last) {
+  return first.row == last.row && line != 0 && first.start >= 0 && first.start < last.end &&
+         last.end <= v.rows[first.row].length &&
+         v.word[static_cast<unsigned char>(v.rows[first.row].text[first.start])] != 0;
+}
+
+// The stretch [from, to) of row r that an entry from first to last shows:
+// false when it shows none of it. A stretch without a word character (the
+// blank rest of a row, an empty line, punctuation) is left out, line end
+// and all.
+inline bool row_stretch(const TextView& v, int r, const Place& first, const Place& last, int& from, int& to) {
+  if (r < 1 || r >= v.limit) return false;
+  const text::Row& w = v.rows[r];
+  from = r == first.row ? first.start : 0;
+  to = r == last.row ? last.end : w.length;
+  if (from < 0) from = 0;
+  if (to > w.length) to = w.length;
+  if (from >= to) return false;
+  if (from == 0 && v.first_word != nullptr) return v.first_word[r] < to;
+  const unsigned char* t = reinterpret_cast<const unsigned char*>(w.text);
+  int i = from;
+  while (i < to && v.word[t[i]] == 0) ++i;
+  return i != to;
+}
+
 // The entry into p, which has room for entry_bound bytes. kExact writes
 // no byte beyond the entry's own (entry_size of them).
 template <bool kCrLf, bool kExact = false>
@@ -145,33 +171,15 @@ template <bool kCrLf, bool kExact = false>
   const uint32_t line = first.row >= 1 && first.row < v.limit ? static_cast<uint32_t>(v.rows[first.row].line) : 0;
   p = put_heading<kExact>(p, found, line);
   p = put_eol<kCrLf>(p);
-  if (first.row == last.row && line != 0 && first.start >= 0 && first.start < last.end &&
-      last.end <= v.rows[first.row].length &&
-      v.word[static_cast<unsigned char>(v.rows[first.row].text[first.start])] != 0) {
-    // Most phrases: one stretch of one row, beginning with its first word.
+  if (one_stretch(v, line, first, last)) {
     const size_t n = static_cast<size_t>(last.end - first.start);
     copy_stretch(p, v.rows[first.row].text + first.start, n);
     return put_eol<kCrLf>(p + n);
   }
   for (int r = first.row; r <= last.row; ++r) {
-    if (r < 1 || r >= v.limit) continue;
-    const text::Row& w = v.rows[r];
-    int from = r == first.row ? first.start : 0;
-    int to = r == last.row ? last.end : w.length;
-    if (from < 0) from = 0;
-    if (to > w.length) to = w.length;
-    if (from >= to) continue;
-    // A stretch without a word character (the blank rest of a row, an empty
-    // line, punctuation) is left out, line end and all.
-    if (from == 0 && v.first_word != nullptr) {
-      if (v.first_word[r] >= to) continue;
-    } else {
-      const unsigned char* t = reinterpret_cast<const unsigned char*>(w.text);
-      int i = from;
-      while (i < to && v.word[t[i]] == 0) ++i;
-      if (i == to) continue;
-    }
-    copy_stretch(p, w.text + from, static_cast<size_t>(to - from));
+    int from, to;
+    if (!row_stretch(v, r, first, last, from, to)) continue;
+    copy_stretch(p, v.rows[r].text + from, static_cast<size_t>(to - from));
     p += to - from;
     p = put_eol<kCrLf>(p);
   }
@@ -187,27 +195,10 @@ inline size_t entry_size(const TextView& v, uint16_t found, const Place& first, 
   const int k = (kReportWidth - static_cast<int>(heading)) / 2;
   if (k > 0) heading += 2 * static_cast<size_t>(k);
   size_t n = eol + heading + eol;
-  if (first.row == last.row && line != 0 && first.start >= 0 && first.start < last.end &&
-      last.end <= v.rows[first.row].length &&
-      v.word[static_cast<unsigned char>(v.rows[first.row].text[first.start])] != 0)
-    return n + static_cast<size_t>(last.end - first.start) + eol;
+  if (one_stretch(v, line, first, last)) return n + static_cast<size_t>(last.end - first.start) + eol;
   for (int r = first.row; r <= last.row; ++r) {
-    if (r < 1 || r >= v.limit) continue;
-    const text::Row& w = v.rows[r];
-    int from = r == first.row ? first.start : 0;
-    int to = r == last.row ? last.end : w.length;
-    if (from < 0) from = 0;
-    if (to > w.length) to = w.length;
-    if (from >= to) continue;
-    if (from == 0 && v.first_word != nullptr) {
-      if (v.first_word[r] >= to) continue;
-    } else {
-      const unsigned char* t = reinterpret_cast<const unsigned char*>(w.text);
-      int i = from;
-      while (i < to && v.word[t[i]] == 0) ++i;
-      if (i == to) continue;
-    }
-    n += static_cast<size_t>(to - from) + eol;
+    int from, to;
+    if (row_stretch(v, r, first, last, from, to)) n += static_cast<size_t>(to - from) + eol;
   }
   return n;
 }
