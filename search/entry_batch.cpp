@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/workers.h"
+#include "text/text_buffer.h"
 
 namespace search {
 
@@ -57,7 +58,25 @@ void EntryBatch::for_each(size_t from, size_t to, Each each) const {
   size_t r = static_cast<size_t>(std::upper_bound(runs_.begin(), runs_.end(), from,
                                                   [](size_t i, const Run& run) { return i < run.first; }) -
                                  runs_.begin()) - 1;
+  // The places, their rows and the rows' text lie anywhere in memory: each
+  // is asked for a few entries before it is needed, the rows once their
+  // places have come, the text once its row has.
+  constexpr size_t kPlacesAhead = 24, kRowsAhead = 12, kTextAhead = 6;
+  const text::Row* rows = view_.rows;
+  const int32_t limit = view_.limit;
   for (size_t i = from; i < to; ++i) {
+    if (i + kPlacesAhead < to) {
+      __builtin_prefetch(&places_[spans_[i + kPlacesAhead].start]);
+      __builtin_prefetch(&places_[spans_[i + kPlacesAhead].end]);
+    }
+    if (i + kRowsAhead < to) {
+      const int32_t row = places_[spans_[i + kRowsAhead].start].row;
+      if (row >= 0 && row < limit) __builtin_prefetch(&rows[row]);
+    }
+    if (i + kTextAhead < to) {
+      const Place& p = places_[spans_[i + kTextAhead].start];
+      if (p.row >= 0 && p.row < limit && rows[p.row].text != nullptr) __builtin_prefetch(rows[p.row].text + p.start);
+    }
     if (r + 1 < runs_.size() && runs_[r + 1].first == i) ++r;
     const PhraseSpan& span = spans_[i];
     each(i, static_cast<uint16_t>(runs_[r].found + (i - runs_[r].first)), places_[span.start], places_[span.end]);
