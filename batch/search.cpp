@@ -78,10 +78,7 @@ void PhraseOutput::start_text(const std::string& name) {
   name_ = name;
   view_ = search::current_text();
   utf8_ = text::text_from_utf8();
-  longest_row_ = 0;
-  const text::TextBuffer& b = text::text_buffer();
-  for (int32_t r = 1; b.rows != nullptr && r < b.row_limit; ++r)
-    longest_row_ = std::max(longest_row_, static_cast<size_t>(std::max<int>(b.rows[r].length, 0)));
+  longest_row_ = text::longest_row();
 }
 
 // The text's last piece is made and written: the next text's rows take the

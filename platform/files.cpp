@@ -570,20 +570,31 @@ int remove_file(const std::string& dos_path) {
   return 0;
 }
 
+namespace {
+
+// The two ends of a move within a drive: false (with the DOS error) when the
+// first does not exist, a name is not valid or the drives differ.
+bool resolve_move(const std::string& from_path, const std::string& to_path, Resolved& from, Resolved& to) {
+  PlatformState& s = state();
+  if (!resolve_path(from_path, from, true)) return false;
+  if (!from.valid_name || !from.exists) {
+    s.dos_error = 2;
+    return false;
+  }
+  if (!resolve_path(to_path, to, true) || !to.valid_name) return false;
+  if (to.drive != from.drive) {
+    s.dos_error = 17;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int rename_file(const std::string& old_path, const std::string& new_path) {
   PlatformState& s = state();
   Resolved from, to;
-  if (!resolve_path(old_path, from, true)) return -1;
-  if (!from.valid_name || !from.exists) {
-    s.dos_error = 2;
-    return -1;
-  }
-  if (!resolve_path(new_path, to, true)) return -1;
-  if (!to.valid_name) return -1;
-  if (to.drive != from.drive) {
-    s.dos_error = 17;
-    return -1;
-  }
+  if (!resolve_move(old_path, new_path, from, to)) return -1;
   if (to.exists && to.host != from.host) {
     s.dos_error = 5;
     return -1;
@@ -620,17 +631,7 @@ void headless_kill_at(const std::string& step) { state().kill_at = step; }
 int replace_file(const std::string& new_path, const std::string& old_path) {
   PlatformState& s = state();
   Resolved from, to;
-  if (!resolve_path(new_path, from, true)) return -1;
-  if (!from.valid_name || !from.exists) {
-    s.dos_error = 2;
-    return -1;
-  }
-  if (!resolve_path(old_path, to, true)) return -1;
-  if (!to.valid_name) return -1;
-  if (to.drive != from.drive) {
-    s.dos_error = 17;
-    return -1;
-  }
+  if (!resolve_move(new_path, old_path, from, to)) return -1;
   struct stat st;
   if (lstat(from.host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     s.dos_error = 5;

@@ -89,10 +89,7 @@ ReportWriter::ReportWriter(const ReportTarget& target, bool show_panel)
   }
   std::memcpy(value_table_, text::values().char_value, sizeof value_table_);
   std::memcpy(word_table_, text::values().word_char, sizeof word_table_);
-  const text::TextBuffer& b = text::text_buffer();
-  for (int r = 1; b.rows != nullptr && r < b.row_limit; ++r)
-    if (b.rows[r].length > 0 && static_cast<size_t>(b.rows[r].length) > longest_row_)
-      longest_row_ = static_cast<size_t>(b.rows[r].length);
+  longest_row_ = text::longest_row();
   // The rows stay as they are for the whole run (nothing cuts them again
   // while a search runs), and the word table is always the same array.
   text_ = current_text();

@@ -3,6 +3,8 @@
 // file is loading.cpp's.
 #include "text/text_buffer.h"
 
+#include <algorithm>
+
 #include <cstring>
 #include <string>
 
@@ -201,6 +203,14 @@ std::string report_bytes(const std::string& codes) {
   out.reserve(codes.size() + codes.size() / 2);
   append_utf8(out, codes.data(), codes.size(), current_charset());
   return out;
+}
+
+size_t longest_row() {
+  const TextBuffer& b = text_buffer();
+  size_t longest = 0;
+  for (int32_t r = 1; b.rows != nullptr && r < b.row_limit; ++r)
+    if (b.rows[r].length > 0) longest = std::max(longest, static_cast<size_t>(b.rows[r].length));
+  return longest;
 }
 
 }  // namespace text

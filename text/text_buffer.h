@@ -88,6 +88,8 @@ TextBuffer& text_buffer();
 inline bool text_loaded() { return text_buffer().text_lines != nullptr; }
 inline const char* text_line(int line) { return text_buffer().text_lines[line]; }
 inline const Row& text_row(int row) { return text_buffer().rows[row]; }
+// The length of the longest row of the text (0 when none is loaded).
+size_t longest_row();
 
 // Releases the current text and the spreadsheet, loads working_text_file
 // with the progress lines, cutting each line into rows as it is stored; the
