@@ -58,8 +58,8 @@ constexpr size_t kPiece = size_t{8} << 20;
 constexpr size_t kFirstPiece = size_t{1} << 20;
 
 PhraseOutput::PhraseOutput(const Options& options, Output& output, Progress& progress)
-    : listed_(std::make_unique<search::EntryBatch>(true)),
-      made_(std::make_unique<search::EntryBatch>(true)),
+    : listed_(std::make_unique<search::EntryBatch>(search::LineEnd::crlf)),
+      made_(std::make_unique<search::EntryBatch>(search::LineEnd::crlf)),
       o_(options),
       out_(output),
       progress_(progress) {

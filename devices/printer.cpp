@@ -173,6 +173,45 @@ int print_text(const char* text) {
   return 1;
 }
 
+namespace {
+
+// The loop of print_text for bytes made with their line ends: a status
+// check before each hand-over; a hand-over the port did not take whole goes
+// on from the first byte it did not take, after the retry dialog. `send`
+// hands over bytes [at, n) and moves `at` past those taken.
+template <class Send>
+int print_made(size_t n, Send send) {
+  size_t at = 0;
+  while (at < n) {
+    if (!printer_ready()) {
+      if (!printer_retry()) return aborted();
+      continue;
+    }
+    const uint8_t status = send(at);
+    if ((status & (platform::kPrinterTimeOut | platform::kPrinterIoError)) == 0) continue;
+    problem_text().clear();  // the status was good; only the send failed
+    before_problem();
+    if (!printer_retry()) return aborted();
+  }
+  return 1;
+}
+
+}  // namespace
+
+int print_bytes(const char* bytes, size_t n) {
+  return print_made(n, [&](size_t& at) {
+    size_t taken = 0;
+    const uint8_t status =
+        platform::printer_write(active_port(), reinterpret_cast<const uint8_t*>(bytes) + at, n - at, taken);
+    at += taken;
+    return status;
+  });
+}
+
+int print_buffer(platform::PrintBuffer& buffer, size_t n) {
+  return print_made(n, [&](size_t& at) { return platform::printer_hand_over(active_port(), buffer, at, n); });
+}
+
 void set_before_printer_problem(void (*hook)(void* context), void* context) {
   problem_hook() = ProblemHook{hook, context};
 }

@@ -2,9 +2,19 @@
 // printer setup screens.
 #pragma once
 
+#include <cstddef>
+
+#include "platform/platform.h"
+
 namespace devices {
 
 int print_text(const char* text);  // 1 printed, 0 aborted
+// Bytes made for the printer, line ends and all, sent as they are: copied
+// by the port before print_bytes returns; print_buffer lets the port take
+// the buffer itself and puts in its place one the port gives back (empty
+// when it had none). 1 printed, 0 aborted.
+int print_bytes(const char* bytes, size_t n);
+int print_buffer(platform::PrintBuffer& buffer, size_t n);
 int print_char(char c);            // 1 printed, 0 aborted
 int printer_ready();               // status check with its boxes; 1 ready
 int printer_retry();               // 1 Retry, 0 Abort or Esc

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -384,6 +385,19 @@ uint8_t printer_write(int port, const uint8_t* bytes, size_t n, size_t& accepted
 // caller's line-feed rule), every other character as it is. `taken` tells
 // how many characters went out whole.
 uint8_t printer_write_text(int port, const char* text, size_t n, const char* newline, size_t& taken);
+// A buffer of bytes made for the printer, and its size.
+struct PrintBuffer {
+  std::unique_ptr<char[]> bytes;
+  size_t size = 0;
+};
+// Sends bytes [at, end) of the buffer as printer_write would, without a
+// copy: a real port takes the buffer itself and writes it out behind the
+// caller, and gives back in its place the buffer it took before (empty when
+// it holds none); the headless recorder takes the bytes and leaves the
+// buffer. `at` moves past the bytes taken. A real port takes all of them or
+// none: it first waits for what it holds to go out, at most the printer
+// time-out.
+uint8_t printer_hand_over(int port, PrintBuffer& buffer, size_t& at, size_t end);
 // Ends a report: delivers what waits, closes the target and waits for its
 // print command to end. Returns the status: ready when all arrived; a
 // time-out alone when the target still does not take its bytes or the

@@ -66,6 +66,16 @@ uint8_t printer_write_text(int port, const char* text, size_t n, const char* new
   return write_to_port(port, text, n, newline, taken);
 }
 
+uint8_t printer_hand_over(int port, PrintBuffer& buffer, size_t& at, size_t end) {
+  if (!valid_port(port)) return kPrinterFailed;
+  if (at >= end) return printer_status(port);
+  if (!recorded(port)) return target_hand_over(port, buffer, at, end);
+  size_t taken = 0;
+  const uint8_t status = record(state().headless_printers[port], buffer.bytes.get() + at, end - at, nullptr, taken);
+  at += taken;
+  return status;
+}
+
 uint8_t printer_send(int port, uint8_t byte) {
   size_t accepted = 0;
   return printer_write(port, &byte, 1, accepted);

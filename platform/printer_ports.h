@@ -21,6 +21,8 @@ uint8_t target_status(int port);
 // bytes when newline is not null; `taken` tells how many characters it took
 // whole before a failure or a stall.
 uint8_t target_write(int port, const char* data, size_t n, const char* newline, size_t& taken);
+// Takes [at, end) of the buffer whole (see printer_hand_over).
+uint8_t target_hand_over(int port, PrintBuffer& buffer, size_t& at, size_t end);
 // Delivers what waits and closes the target (see printer_close).
 uint8_t target_close(int port);
 void target_abort(int port);

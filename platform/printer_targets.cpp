@@ -79,19 +79,27 @@ char* copy_with_newlines(char* out, const char* in, const char* stop, const char
 // The process groups of the running print commands, for the signal handler.
 volatile pid_t print_groups[3] = {0, 0, 0};
 
-// The writer of a port: a thread that writes one full buffer (the piece) to
-// the target while the program fills the next. It lives from the first full
-// buffer to the target's close. The program touches the piece only while
-// the writer is idle.
+// The writer of a port: a thread that writes one piece to the target while
+// the program goes on: a full buffer of the port's own (the program fills
+// the next), or a buffer the program handed over whole. It lives from the
+// first piece to the target's close. The program touches the piece only
+// while the writer is idle.
 struct Writer {
   std::thread thread;
   std::mutex lock;
   std::condition_variable changed;
   std::string piece;
   size_t piece_used = 0;
+  // A handed-over buffer, kept after its bytes went out until the next one
+  // takes its place; its bytes [handed_at, handed_at + piece_used) are the
+  // piece when writing_handed.
+  PrintBuffer handed;
+  size_t handed_at = 0;
+  bool writing_handed = false;
   int fd = -1;
   bool busy = false;    // a piece is on its way
   bool failed = false;  // a piece could not be written
+  std::atomic<uint32_t> progress_at{0};  // when the target last took bytes of the piece
   std::atomic<bool> quit{false};
 };
 
@@ -102,12 +110,15 @@ Writer* const writers = new Writer[3];
 // Writes the piece: without blocking, waiting for room in slices so that a
 // quit is seen. False when the target failed.
 bool write_piece(Writer& w) {
+  const char* bytes = w.writing_handed ? w.handed.bytes.get() + w.handed_at : w.piece.data();
   size_t done = 0;
   while (done < w.piece_used) {
     if (w.quit) return true;
-    ssize_t n = write(w.fd, w.piece.data() + done, w.piece_used - done);
+    // A file takes large pieces faster in calls of a megabyte or so.
+    ssize_t n = write(w.fd, bytes + done, std::min(w.piece_used - done, kLargestHostWrite));
     if (n > 0) {
       done += static_cast<size_t>(n);
+      w.progress_at = milliseconds();
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -147,6 +158,8 @@ void stop_writer(int port) {
   w.changed.notify_all();
   w.thread.join();
   w.piece_used = 0;
+  w.handed = PrintBuffer();
+  w.writing_handed = false;
   w.busy = false;
   w.failed = false;
   w.fd = -1;
@@ -207,8 +220,9 @@ bool key_cuts_wait() {
 
 enum class Delivery { done, stalled, failed };
 
-// Waits until the writer has no piece on its way, at most the printer
-// time-out (not at all with wait false).
+// Waits until the writer has no piece on its way (not at all with wait
+// false). A target that takes no byte for the printer time-out is stalled;
+// one that is slow but goes on is waited for.
 Delivery writer_idle(int port, bool wait) {
   Writer& w = writers[port];
   if (!w.thread.joinable()) return Delivery::done;
@@ -217,7 +231,9 @@ Delivery writer_idle(int port, bool wait) {
   for (;;) {
     if (w.failed) return Delivery::failed;
     if (!w.busy) return Delivery::done;
-    const uint32_t spent = milliseconds() - began;
+    const uint32_t now = milliseconds(), progress = w.progress_at;
+    // Wrap-around safe: whichever of the two came later.
+    const uint32_t spent = static_cast<int32_t>(progress - began) > 0 ? now - progress : now - began;
     if (!wait || spent >= state().printer_time_out_ms) return Delivery::stalled;
     const uint32_t left = state().printer_time_out_ms - spent;
     w.changed.wait_for(hold, std::chrono::milliseconds(left < 100 ? left : 100));
@@ -242,7 +258,9 @@ Delivery deliver(PrinterTarget& t, int port, bool wait) {
     std::lock_guard<std::mutex> hold(w.lock);
     w.piece.swap(t.pending);
     w.piece_used = t.used;
+    w.writing_handed = false;
     w.fd = t.fd;
+    w.progress_at = milliseconds();
     w.busy = true;
   }
   t.used = 0;
@@ -428,6 +446,35 @@ uint8_t target_write(int port, const char* data, size_t n, const char* newline, 
     t.used = static_cast<size_t>(out - buffer);
     taken += take;
   }
+  return kPrinterReady;
+}
+
+uint8_t target_hand_over(int port, PrintBuffer& buffer, size_t& at, size_t end) {
+  PrinterTarget& t = state().targets[port];
+  if (t.failed) return kPrinterFailed;
+  if (!open_target(port)) return kPrinterFailed;
+  // What the port holds goes first.
+  const Delivery d = deliver_all(t, port, true);
+  if (d == Delivery::stalled) return kPrinterStalled;
+  if (d == Delivery::failed) {
+    t.failed = true;
+    close_fd(t, port);
+    return kPrinterFailed;
+  }
+  Writer& w = writers[port];
+  {
+    std::lock_guard<std::mutex> hold(w.lock);
+    std::swap(w.handed, buffer);
+    w.handed_at = at;
+    w.piece_used = end - at;
+    w.writing_handed = true;
+    w.fd = t.fd;
+    w.progress_at = milliseconds();
+    w.busy = true;
+  }
+  at = end;
+  if (!w.thread.joinable()) w.thread = std::thread(writer_loop, &w);
+  w.changed.notify_all();
   return kPrinterReady;
 }
 

@@ -90,18 +90,18 @@ size_t EntryBatch::header_from(size_t i) const {
       header_list_.begin());
 }
 
-template <bool kCrLf>
+template <LineEnd kEol>
 size_t EntryBatch::size_part(size_t from, size_t to) const {
   size_t n = 0;
   for (size_t h = header_from(from); h < header_list_.size() && header_list_[h].entry < to; ++h)
     n += header_list_[h].length;
   for_each(from, to, [&](size_t, uint16_t found, const Place& first, const Place& last) {
-    n += entry_size<kCrLf>(view_, found, first, last);
+    n += entry_size<kEol>(view_, found, first, last);
   });
   return n;
 }
 
-template <bool kCrLf>
+template <LineEnd kEol>
 char* EntryBatch::make_part(char* out, size_t from, size_t to) const {
   // Each entry but the last of the part may write past its end, where the
   // next one goes. The last one writes its own bytes only: the next part's
@@ -114,8 +114,8 @@ char* EntryBatch::make_part(char* out, size_t from, size_t to) const {
       p += header_list_[h].length;
       ++h;
     }
-    p = i + 1 < to ? put_entry<kCrLf>(p, view_, found, first, last)
-                   : put_entry<kCrLf, true>(p, view_, found, first, last);
+    p = i + 1 < to ? put_entry<kEol>(p, view_, found, first, last)
+                   : put_entry<kEol, true>(p, view_, found, first, last);
   });
   return p;
 }
@@ -125,11 +125,24 @@ void EntryBatch::run_phase(unsigned phase, unsigned part) {
   const size_t from = n * part / parts_, to = n * (part + 1) / parts_;
   if (phase == 0) {
     // One part needs no sizes: it begins at the start.
-    if (parts_ > 1) part_bytes_[part] = crlf_ ? size_part<true>(from, to) : size_part<false>(from, to);
+    if (parts_ > 1) {
+      switch (eol_) {
+        case LineEnd::crlf: part_bytes_[part] = size_part<LineEnd::crlf>(from, to); break;
+        case LineEnd::lfcr: part_bytes_[part] = size_part<LineEnd::lfcr>(from, to); break;
+        case LineEnd::cr: part_bytes_[part] = size_part<LineEnd::cr>(from, to); break;
+        case LineEnd::lf: part_bytes_[part] = size_part<LineEnd::lf>(from, to); break;
+      }
+    }
     return;
   }
   char* begin = out_ + part_bytes_[part];
-  char* end = crlf_ ? make_part<true>(begin, from, to) : make_part<false>(begin, from, to);
+  char* end = nullptr;
+  switch (eol_) {
+    case LineEnd::crlf: end = make_part<LineEnd::crlf>(begin, from, to); break;
+    case LineEnd::lfcr: end = make_part<LineEnd::lfcr>(begin, from, to); break;
+    case LineEnd::cr: end = make_part<LineEnd::cr>(begin, from, to); break;
+    case LineEnd::lf: end = make_part<LineEnd::lf>(begin, from, to); break;
+  }
   if (parts_ == 1) made_ = static_cast<size_t>(end - out_);
   assert(parts_ == 1 || end == out_ + (part + 1 < parts_ ? part_bytes_[part + 1] : made_));
   (void)end;

@@ -19,8 +19,8 @@ namespace search {
 
 class EntryBatch {
  public:
-  // Line ends CR LF (a file) or LF (the printer).
-  explicit EntryBatch(bool crlf) : crlf_(crlf) {}
+  // Entries made with the given line ends.
+  explicit EntryBatch(LineEnd eol) : eol_(eol) {}
   ~EntryBatch();
   EntryBatch(const EntryBatch&) = delete;
   EntryBatch& operator=(const EntryBatch&) = delete;
@@ -102,9 +102,9 @@ class EntryBatch {
   // The entries from..to one by one: each(found, first, last).
   template <class Each>
   void for_each(size_t from, size_t to, Each each) const;
-  template <bool kCrLf>
+  template <LineEnd kEol>
   size_t size_part(size_t from, size_t to) const;
-  template <bool kCrLf>
+  template <LineEnd kEol>
   char* make_part(char* out, size_t from, size_t to) const;
   platform::PartsJob job();
   static void work(void* batch, unsigned phase, unsigned part);
@@ -112,7 +112,7 @@ class EntryBatch {
   void prepare(char* out, const TextView& v);
   void run_phase(unsigned phase, unsigned part);
 
-  bool crlf_;
+  LineEnd eol_;
   std::vector<Entry> entries_;
   // Or entries as spans over places_, numbered run by run.
   const Place* places_ = nullptr;

@@ -31,10 +31,6 @@ constexpr size_t kSmallBufferBytes = 1 << 14;
 // The panel follows the walk a few dozen times a second, and a key is
 // looked for often enough that a pause answers within a tenth of a second.
 constexpr uint32_t kShowEveryMs = 40;
-// Bytes of phrase entries printed at a time. They are made on the walk's
-// thread as they are found: a batch this small would gain nothing from the
-// helper threads.
-constexpr size_t kPrintBatch = 32 * 1024;
 constexpr uint32_t kLookEveryMs = 25;
 
 uint16_t line_of(int32_t row) {
@@ -60,7 +56,13 @@ void report_failed_write() {
 
 ReportWriter::ReportWriter(const ReportTarget& target, bool show_panel)
     : target_(target), show_panel_(show_panel) {
-  if (!target_.printer) {
+  // The file's line ends are CR LF, as a text-mode stream writes them; the
+  // printer's follow its line feed option (LF CR, or CR alone).
+  eol_ = !target_.printer ? LineEnd::crlf : core::settings().line_feed != 0 ? LineEnd::lfcr : LineEnd::cr;
+  eol_text_ = eol_ == LineEnd::crlf ? "\r\n" : eol_ == LineEnd::lfcr ? "\n\r" : "\r";
+  listed_ = std::make_unique<EntryBatch>(eol_);
+  made_ = std::make_unique<EntryBatch>(eol_);
+  {
     // Two large buffers (one filled while the other is written), one, or a
     // small one.
     struct Choice {
@@ -83,7 +85,7 @@ ReportWriter::ReportWriter(const ReportTarget& target, bool show_panel)
         break;
       }
     }
-    // Without room for a buffer every phrase goes to the file on its own.
+    // Without room for a buffer every phrase goes out on its own.
     // Every byte of it is written before it is read: it is not cleared.
     if (buffer_limit_ != 0) buffer_.reset(new char[buffer_limit_]);
   }
@@ -189,7 +191,7 @@ bool ReportWriter::note_printed_phrase(uint16_t value, uint16_t found, const Pla
   v.start = first;
   v.end = last;
   v.current_found = found;
-  v.grand_total = written_ + batched_ + 1;
+  v.grand_total = written_ + making_ + pending_ + 1;
   view_unshown_ = true;
   // The clock is read every few phrases only: phrases come by the million.
   if ((++printed_phrases_ & 31) != 0 || platform::milliseconds() - shown_at_ < kShowEveryMs) return false;
@@ -197,15 +199,23 @@ bool ReportWriter::note_printed_phrase(uint16_t value, uint16_t found, const Pla
   return true;
 }
 
-// Prints the batch; its phrases count as written once it printed. False
-// when the user aborted the printing.
-bool ReportWriter::print_batch() {
-  if (batched_ == 0) return true;
-  batch_[batch_used_] = '\0';
-  const bool printed = devices::print_text(batch_.data()) == 1;
-  if (printed) written_ += batched_;
-  batch_used_ = 0;
-  batched_ = 0;
+// A piece made behind the walk (in one of two buffers) to the printer; its
+// phrases count as written once the port took it. False when the user
+// aborted the printing. The port takes the buffer and writes it behind the
+// walk; the buffer it gives back, or the other one, is the free one from
+// then on.
+bool ReportWriter::print_piece(std::unique_ptr<char[]>& bytes, size_t n, uint32_t phrases) {
+  platform::PrintBuffer handed{std::move(bytes), buffer_limit_};
+  const bool printed = devices::print_buffer(handed, n) == 1;
+  if (handed.bytes != nullptr && handed.size >= buffer_limit_) {
+    bytes = std::move(handed.bytes);
+  } else if (buffer_ != nullptr) {
+    // The port held no buffer before: the other one is free.
+    bytes = std::move(buffer_);
+  } else {
+    bytes.reset(new char[buffer_limit_]);
+  }
+  if (printed) written_ += phrases;
   return printed;
 }
 
@@ -244,6 +254,21 @@ bool ReportWriter::append_to_file(const char* bytes, size_t n) {
   return written_or_closed(done == n && !platform::stream_error(stream_));
 }
 
+// A piece made on the walk's thread goes out at once: its phrases are
+// written (the printer) or to be counted once the file closes. False (after
+// the box) when it did not.
+bool ReportWriter::append(const char* bytes, size_t n, uint32_t phrases) {
+  if (target_.printer) {
+    if (devices::print_bytes(bytes, n) != 1) return false;
+    written_ += phrases;
+    return true;
+  }
+  const bool ok = append_to_file(bytes, n);
+  if (ok) unconfirmed_ += phrases;
+  else unconfirmed_ = 0;
+  return ok;
+}
+
 // A made piece goes to the file behind the walk. False (after the box)
 // when the piece before it failed.
 bool ReportWriter::write_behind(const char* bytes, size_t n, uint32_t phrases) {
@@ -273,6 +298,8 @@ bool ReportWriter::hand_over_made() {
   const size_t n = made_->finish_make();
   const uint32_t phrases = making_;
   making_ = 0;
+  // The printer's port owns the piece from here on: spare_ is free after it.
+  if (target_.printer) return print_piece(spare_, n, phrases);
   const bool ok = write_behind(spare_.get(), n, phrases);
   buffer_.swap(spare_);
   return ok;
@@ -321,7 +348,6 @@ bool ReportWriter::close_file() {
 }
 
 bool ReportWriter::flush(bool close) {
-  if (target_.printer) return print_batch();
   // With two buffers, a full one is made and written behind the walk.
   if (pending_ != 0 && !close && spare_ != nullptr) return hand_over_listed();
   // Otherwise what is listed is made now and appended after the piece made
@@ -334,9 +360,7 @@ bool ReportWriter::flush(bool close) {
     // spare_ is never on its way.
     char* room = spare_ != nullptr ? spare_.get() : buffer_.get();
     const size_t n = listed_->make(room, text_);
-    const bool ok = append_to_file(room, n);
-    if (ok) unconfirmed_ += pending_;
-    else unconfirmed_ = 0;
+    const bool ok = append(room, n, pending_);
     pending_ = 0;
     used_ = 0;
     if (!ok) return false;
@@ -346,7 +370,7 @@ bool ReportWriter::flush(bool close) {
 
 bool ReportWriter::finish() {
   if (target_.printer) {
-    const bool printed = print_batch();
+    const bool printed = flush(true);
     return devices::end_printing() == 1 && printed;
   }
   return flush(true);
@@ -354,9 +378,12 @@ bool ReportWriter::finish() {
 
 bool ReportWriter::write_phrase(uint16_t value, uint16_t found, bool header, const Place& first,
                                 const Place& last) {
-  if (!header && !target_.printer && first_flushed_) {
+  // A phrase on its way to the printer is on the panel at the panel's rate,
+  // and whenever the panel is drawn what is listed goes to the printer, so
+  // the paper never lags far behind the panel.
+  const bool shown = target_.printer && note_printed_phrase(value, found, first, last);
+  if (!header && first_flushed_ && !shown) {
     // Most phrases: no header, and room in the buffer for the longest rows.
-    // The file's line ends are CR LF, as a text-mode stream writes them.
     const size_t rough = static_cast<size_t>(last.row - first.row + 1) * (longest_row_ + 2) + 128;
     if (used_ + rough <= buffer_limit_) {
       listed_->add(found, first, last);
@@ -367,37 +394,14 @@ bool ReportWriter::write_phrase(uint16_t value, uint16_t found, bool header, con
   }
   const char* text_file = core::run_state().working_text_file;
   const int32_t cypher_number = cypher::cypher_state().number;
-  if (target_.printer) {
-    // Printing may stop for a printer problem and wait for the user: the
-    // panel shows this phrase first.
-    const bool shown = note_printed_phrase(value, found, first, last);
-    // The entries are collected in a batch that goes to the printer in one
-    // print: at the first phrase (a printer that is not ready shows at
-    // once), whenever the batch is full, and whenever the panel is drawn,
-    // so the paper never lags far behind the panel.
-    header_text_.clear();
-    if (header) append_value_header(header_text_, value, cypher_number, text_file, "\n");
-    const size_t bound = header_text_.size() + entry_bound(text_, first, last) + 1;
-    if (batch_used_ + bound > batch_.size()) {
-      if (!print_batch()) return false;
-      if (bound > batch_.size()) batch_.resize(std::max(bound, kPrintBatch));
-    }
-    char* p = &batch_[batch_used_];
-    std::memcpy(p, header_text_.data(), header_text_.size());
-    p = put_entry<false>(p + header_text_.size(), text_, found, first, last);
-    batch_used_ = static_cast<size_t>(p - batch_.data());
-    ++batched_;
-    if (written_ == 0 || shown || batch_used_ >= kPrintBatch) return print_batch();
-    return true;
-  }
-  const TextView& v = text_;
   std::string& header_text = header_text_;
   header_text.clear();
-  if (header) append_value_header(header_text, value, cypher_number, text_file, "\r\n");
-  const size_t bound = header_text.size() + entry_bound(v, first, last);
+  if (header) append_value_header(header_text, value, cypher_number, text_file, eol_text_);
+  const size_t bound = header_text.size() + entry_bound(text_, first, last);
   if (used_ + bound > buffer_limit_) {
     // A failing write stops with a box: the panel is up to date before it.
-    show_phrase(value, found, first, last);
+    // (A printer problem brings the panel up to date itself.)
+    if (!target_.printer) show_phrase(value, found, first, last);
     if (!flush(false)) return false;
   }
   if (bound > buffer_limit_) {
@@ -405,19 +409,21 @@ bool ReportWriter::write_phrase(uint16_t value, uint16_t found, bool header, con
     // being made.
     if (!hand_over_made()) return false;
     std::string piece = header_text;
-    append_phrase_entry(piece, found, first, last, "\r\n");
-    if (!append_to_file(piece.data(), piece.size())) return false;
-    ++unconfirmed_;
+    append_phrase_entry(piece, text_, found, first, last, eol_text_);
+    if (!append(piece.data(), piece.size(), 1)) return false;
     first_flushed_ = true;
     return true;
   }
   listed_->add(found, first, last, header_text);
   used_ += bound;
   ++pending_;
+  // The first phrase goes out at once: a file that cannot be written, or a
+  // printer that is not ready, shows at the first phrase.
   if (!first_flushed_) {
     first_flushed_ = true;
     return flush(true);
   }
+  if (shown) return flush(false);
   return true;
 }
 

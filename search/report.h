@@ -35,7 +35,8 @@ struct ReportTarget {
 // counted. The file stays open between pieces and is closed before every
 // wait (the pause box, a problem box) and at the end, so that whatever was
 // found is in it then. The file's contents are what appending each piece on
-// its own would give.
+// its own would give. The printer gets the same pieces, with its own line
+// ends, and also whenever the panel is drawn.
 class ReportWriter : public WalkOutput {
  public:
   explicit ReportWriter(const ReportTarget& target, bool show_panel = true);
@@ -65,7 +66,8 @@ class ReportWriter : public WalkOutput {
  private:
   void show_phrase(uint16_t value, uint16_t found, const Place& first, const Place& last);
   bool note_printed_phrase(uint16_t value, uint16_t found, const Place& first, const Place& last);
-  bool print_batch();
+  bool print_piece(std::unique_ptr<char[]>& bytes, size_t n, uint32_t phrases);
+  bool append(const char* bytes, size_t n, uint32_t phrases);
   static void before_printer_problem(void* writer);
   bool open_file();
   bool written_or_closed(bool ok);
@@ -81,10 +83,11 @@ class ReportWriter : public WalkOutput {
 
   ReportTarget target_;
   bool show_panel_;
-  // The file's pieces: the entries of the phrases found are listed, then
-  // made into a buffer, and the buffer is appended to the file. With two
-  // buffers, a piece is made (into spare_) behind the walk while the piece
-  // before it is written behind (from buffer_), and the next is listed.
+  // The report's pieces: the entries of the phrases found are listed, then
+  // made into a buffer, and the buffer is appended to the file or printed.
+  // With two buffers, a piece is made (into spare_) behind the walk while
+  // the piece before it is written behind (from buffer_; the printer's port
+  // holds it itself), and the next is listed.
   std::unique_ptr<char[]> buffer_;
   std::unique_ptr<char[]> spare_;   // null: one buffer
   size_t used_ = 0;  // the most bytes the listed entries can take
@@ -106,15 +109,14 @@ class ReportWriter : public WalkOutput {
   bool view_unshown_ = false;  // view_ holds a printed phrase the panel does not show yet
   uint32_t printed_phrases_ = 0;
   std::string header_text_;
-  std::string batch_;        // phrase entries not yet printed (room for them)
-  size_t batch_used_ = 0;
-  uint32_t batched_ = 0;     // phrases in the batch
   uint32_t looked_at_ = 0;
   bool looked_ = false;
   uint64_t looks_ = 0;
   ui::SavedRegion* calculating_ = nullptr;  // the screen under the "Calculating..." notice
-  std::unique_ptr<EntryBatch> listed_ = std::make_unique<EntryBatch>(true);
-  std::unique_ptr<EntryBatch> made_ = std::make_unique<EntryBatch>(true);  // the one being made
+  LineEnd eol_ = LineEnd::crlf;
+  const char* eol_text_ = "\r\n";
+  std::unique_ptr<EntryBatch> listed_;
+  std::unique_ptr<EntryBatch> made_;  // the one being made
   uint16_t value_table_[256];
   uint16_t word_table_[256];
   // A text read from UTF-8 gets its report in UTF-8: each piece is turned

@@ -18,6 +18,13 @@ TextView current_text() {
   return TextView{b.rows, b.row_limit, text::values().word_char};
 }
 
+LineEnd line_end_of(const char* eol) {
+  if (std::strcmp(eol, "\r\n") == 0) return LineEnd::crlf;
+  if (std::strcmp(eol, "\n\r") == 0) return LineEnd::lfcr;
+  if (std::strcmp(eol, "\r") == 0) return LineEnd::cr;
+  return LineEnd::lf;
+}
+
 const char* file_part(const char* path) {
   const char* name = path;
   for (const char* p = path; *p; ++p)
@@ -70,8 +77,14 @@ void append_phrase_entry(std::string& out, const TextView& v, uint16_t found, co
                          const Place& last, const char* eol) {
   const size_t at = out.size();
   out.resize(at + entry_bound(v, first, last));
-  char* end = std::strcmp(eol, "\r\n") == 0 ? put_entry<true>(&out[at], v, found, first, last)
-                                             : put_entry<false>(&out[at], v, found, first, last);
+  char* p = &out[at];
+  char* end = nullptr;
+  switch (line_end_of(eol)) {
+    case LineEnd::crlf: end = put_entry<LineEnd::crlf>(p, v, found, first, last); break;
+    case LineEnd::lfcr: end = put_entry<LineEnd::lfcr>(p, v, found, first, last); break;
+    case LineEnd::cr: end = put_entry<LineEnd::cr>(p, v, found, first, last); break;
+    case LineEnd::lf: end = put_entry<LineEnd::lf>(p, v, found, first, last); break;
+  }
   out.resize(static_cast<size_t>(end - out.data()));
 }
 

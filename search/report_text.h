@@ -121,12 +121,26 @@ inline void copy_stretch(char* p, const char* s, size_t n) {
   }
 }
 
-// A line end: LF, or CR LF as a text-mode file gets it.
-template <bool kCrLf>
+// A line end: LF; CR LF, as a text-mode file gets it; or what the printer
+// gets, LF CR with its line feed option on and CR alone with it off.
+enum class LineEnd : uint8_t { lf, crlf, lfcr, cr };
+
+constexpr size_t eol_bytes(LineEnd e) { return e == LineEnd::crlf || e == LineEnd::lfcr ? 2 : 1; }
+// The line end the bytes eol spell ("\r\n", "\n\r", "\r"; LF otherwise).
+LineEnd line_end_of(const char* eol);
+
+template <LineEnd kEol>
 inline char* put_eol(char* p) {
-  if (kCrLf) *p++ = '\r';
-  *p++ = '\n';
-  return p;
+  if constexpr (kEol == LineEnd::crlf) {
+    std::memcpy(p, "\r\n", 2);
+    return p + 2;
+  } else if constexpr (kEol == LineEnd::lfcr) {
+    std::memcpy(p, "\n\r", 2);
+    return p + 2;
+  } else {
+    *p++ = kEol == LineEnd::cr ? '\r' : '\n';
+    return p;
+  }
 }
 
 // The most bytes a phrase entry can take.
@@ -165,31 +179,31 @@ inline bool row_stretch(const TextView& v, int r, const Place& first, const Plac
 
 // The entry into p, which has room for entry_bound bytes. kExact writes
 // no byte beyond the entry's own (entry_size of them).
-template <bool kCrLf, bool kExact = false>
+template <LineEnd kEol, bool kExact = false>
 [[gnu::always_inline]] inline char* put_entry(char* p, const TextView& v, uint16_t found, const Place& first, const Place& last) {
-  p = put_eol<kCrLf>(p);
+  p = put_eol<kEol>(p);
   const uint32_t line = first.row >= 1 && first.row < v.limit ? static_cast<uint32_t>(v.rows[first.row].line) : 0;
   p = put_heading<kExact>(p, found, line);
-  p = put_eol<kCrLf>(p);
+  p = put_eol<kEol>(p);
   if (one_stretch(v, line, first, last)) {
     const size_t n = static_cast<size_t>(last.end - first.start);
     copy_stretch(p, v.rows[first.row].text + first.start, n);
-    return put_eol<kCrLf>(p + n);
+    return put_eol<kEol>(p + n);
   }
   for (int r = first.row; r <= last.row; ++r) {
     int from, to;
     if (!row_stretch(v, r, first, last, from, to)) continue;
     copy_stretch(p, v.rows[r].text + from, static_cast<size_t>(to - from));
     p += to - from;
-    p = put_eol<kCrLf>(p);
+    p = put_eol<kEol>(p);
   }
   return p;
 }
 
 // The bytes put_entry makes of the entry, found without making them.
-template <bool kCrLf>
+template <LineEnd kEol>
 inline size_t entry_size(const TextView& v, uint16_t found, const Place& first, const Place& last) {
-  constexpr size_t eol = kCrLf ? 2 : 1;
+  constexpr size_t eol = eol_bytes(kEol);
   const uint32_t line = first.row >= 1 && first.row < v.limit ? static_cast<uint32_t>(v.rows[first.row].line) : 0;
   size_t heading = 7 + digits_of(found) + digits_of(line);
   const int k = (kReportWidth - static_cast<int>(heading)) / 2;

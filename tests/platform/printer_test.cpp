@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 
@@ -183,6 +184,81 @@ TEST(Printers, FifoWithoutReaderFailsAtOnceAndAStalledOneResumesWithNothingLost)
   close(reader);
   EXPECT_EQ(got.size(), text.size());
   EXPECT_TRUE(got == text) << "the bytes arrive as they were sent";
+}
+
+// Buffers handed over whole go out behind the caller, in order with what
+// was written before them, and the port gives back the buffer it held
+// before. A target that is slow but goes on taking bytes is waited for past
+// the time-out; one that stops is stalled, and the buffer it did not take
+// stays with the caller until the retry.
+TEST(Printers, HandedOverBuffersGoOutInOrderAndComeBack) {
+  Session session;
+  const std::string fifo = session.host("PRINTER.FIFO");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  fcntl(reader, F_SETFL, fcntl(reader, F_GETFL) & ~O_NONBLOCK);
+  platform::set_printer_time_out(300);
+  platform::set_printer_target(0, fifo);
+
+  auto piece = [](char name) {
+    platform::PrintBuffer b;
+    b.size = 2u << 20;
+    b.bytes.reset(new char[b.size]);
+    for (size_t i = 0; i < b.size; ++i) b.bytes[i] = i % 64 == 63 ? '\n' : static_cast<char>(name + i % 7);
+    return b;
+  };
+  platform::PrintBuffer a = piece('a'), b = piece('h'), c = piece('o');
+  const std::string expected = "header\n" + std::string(a.bytes.get() + 100, a.size - 100) +
+                               std::string(b.bytes.get(), b.size) + std::string(c.bytes.get(), c.size);
+  const char* first = a.bytes.get();
+
+  size_t taken = 0;
+  EXPECT_EQ(platform::printer_write(0, reinterpret_cast<const uint8_t*>("header\n"), 7, taken), kReady);
+  // The port has opened the FIFO: a reader now waits for bytes rather than
+  // finding its end.
+  // The reader takes 64 KB every 15 ms: a piece of 2 MB takes about half a
+  // second, longer than the time-out.
+  std::atomic<bool> hold{false};
+  std::string got;
+  std::thread drain([&] {
+    char buffer[65536];
+    for (;;) {
+      if (hold) {
+        usleep(5000);
+        continue;
+      }
+      const ssize_t n = read(reader, buffer, sizeof buffer);
+      if (n <= 0) break;
+      got.append(buffer, static_cast<size_t>(n));
+      usleep(15000);
+    }
+  });
+  size_t at = 100;
+  EXPECT_EQ(platform::printer_hand_over(0, a, at, a.size), kReady);
+  EXPECT_EQ(at, size_t{2} << 20);
+  EXPECT_EQ(a.bytes, nullptr) << "the port held no buffer before";
+  at = 0;
+  EXPECT_EQ(platform::printer_hand_over(0, b, at, b.size), kReady) << "slow, but never still for the time-out";
+  EXPECT_EQ(b.bytes.get(), first) << "the buffer before comes back";
+  EXPECT_EQ(b.size, size_t{2} << 20);
+
+  hold = true;
+  at = 0;
+  const char* third = c.bytes.get();
+  EXPECT_EQ(platform::printer_hand_over(0, c, at, c.size), kStalled);
+  EXPECT_EQ(at, 0u);
+  EXPECT_EQ(c.bytes.get(), third) << "a buffer not taken stays with the caller";
+  hold = false;
+  uint8_t status = platform::printer_status(0);
+  for (int round = 0; status == kStalled && round < 100; ++round) status = platform::printer_status(0);
+  EXPECT_EQ(status, kReady);
+  EXPECT_EQ(platform::printer_hand_over(0, c, at, c.size), kReady);
+  EXPECT_EQ(platform::printer_close(0), kReady);
+  drain.join();
+  close(reader);
+  EXPECT_EQ(got.size(), expected.size());
+  EXPECT_TRUE(got == expected) << "the bytes arrive as they were sent";
 }
 
 bool process_ended(pid_t pid) {

@@ -17,7 +17,21 @@
 
 namespace {
 
+using search::LineEnd;
 using search::Place;
+
+// LF first: the others are checked against it.
+constexpr LineEnd kLineEnds[] = {LineEnd::lf, LineEnd::crlf, LineEnd::lfcr, LineEnd::cr};
+
+const char* name_of(LineEnd e) {
+  switch (e) {
+    case LineEnd::crlf: return "CR LF";
+    case LineEnd::lf: return "LF";
+    case LineEnd::lfcr: return "LF CR";
+    case LineEnd::cr: return "CR";
+  }
+  return "";
+}
 
 // Rows cut from lines (row 0 is never used), a word character being a
 // letter.
@@ -46,12 +60,34 @@ struct Rows {
   }
 };
 
-template <bool kCrLf>
+template <LineEnd kEol>
 std::string one_entry(const search::TextView& v, uint16_t found, const Place& first, const Place& last) {
   std::string out(search::entry_bound(v, first, last), '\0');
-  char* end = search::put_entry<kCrLf>(&out[0], v, found, first, last);
+  char* end = search::put_entry<kEol>(&out[0], v, found, first, last);
   out.resize(static_cast<size_t>(end - out.data()));
   return out;
+}
+
+// The entry and its entry_size with the line end e.
+template <LineEnd kEol>
+void made_and_sized(const search::TextView& v, uint16_t found, const Place& first, const Place& last, std::string& made,
+                    size_t& size) {
+  made = one_entry<kEol>(v, found, first, last);
+  size = search::entry_size<kEol>(v, found, first, last);
+}
+
+std::string one_entry(LineEnd e, const search::TextView& v, uint16_t found, const Place& first, const Place& last,
+                      size_t* size = nullptr) {
+  std::string made;
+  size_t n = 0;
+  switch (e) {
+    case LineEnd::crlf: made_and_sized<LineEnd::crlf>(v, found, first, last, made, n); break;
+    case LineEnd::lf: made_and_sized<LineEnd::lf>(v, found, first, last, made, n); break;
+    case LineEnd::lfcr: made_and_sized<LineEnd::lfcr>(v, found, first, last, made, n); break;
+    case LineEnd::cr: made_and_sized<LineEnd::cr>(v, found, first, last, made, n); break;
+  }
+  if (size != nullptr) *size = n;
+  return made;
 }
 
 TEST(EntrySize, IsWhatPutEntryMakes) {
@@ -77,13 +113,25 @@ TEST(EntrySize, IsWhatPutEntryMakes) {
     for (bool with_first_words : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (with_first_words ? ", first words known" : ", rows scanned"));
       const search::TextView v = text.view(with_first_words);
-      EXPECT_EQ(search::entry_size<true>(v, c.found, c.first, c.last), one_entry<true>(v, c.found, c.first, c.last).size());
-      EXPECT_EQ(search::entry_size<false>(v, c.found, c.first, c.last),
-                one_entry<false>(v, c.found, c.first, c.last).size());
+      std::string with_lf;
+      for (LineEnd e : kLineEnds) {
+        SCOPED_TRACE(name_of(e));
+        size_t size = 0;
+        const std::string made = one_entry(e, v, c.found, c.first, c.last, &size);
+        EXPECT_EQ(size, made.size());
+        // Every line end is the same entry with another end to its lines.
+        if (e == LineEnd::lf) with_lf = made;
+        std::string from_lf;
+        for (char ch : with_lf) {
+          if (ch != '\n') from_lf += ch;
+          else from_lf += e == LineEnd::crlf ? "\r\n" : e == LineEnd::lfcr ? "\n\r" : e == LineEnd::cr ? "\r" : "\n";
+        }
+        EXPECT_EQ(made, from_lf);
+      }
       // The exact form makes the same bytes and nothing past them.
-      const std::string made = one_entry<true>(v, c.found, c.first, c.last);
+      const std::string made = one_entry<LineEnd::crlf>(v, c.found, c.first, c.last);
       std::string room(made.size() + 96, '#');
-      char* end = search::put_entry<true, true>(&room[0], v, c.found, c.first, c.last);
+      char* end = search::put_entry<LineEnd::crlf, true>(&room[0], v, c.found, c.first, c.last);
       ASSERT_EQ(static_cast<size_t>(end - room.data()), made.size());
       EXPECT_EQ(room.substr(0, made.size()), made);
       EXPECT_EQ(room.substr(made.size()), std::string(96, '#'));
@@ -126,10 +174,9 @@ struct Workload {
       items.push_back(item);
     }
   }
-  template <bool kCrLf>
-  std::string one_by_one(const search::TextView& v) const {
+  std::string one_by_one(LineEnd e, const search::TextView& v) const {
     std::string out;
-    for (const Item& item : items) out += item.header + one_entry<kCrLf>(v, item.found, item.first, item.last);
+    for (const Item& item : items) out += item.header + one_entry(e, v, item.found, item.first, item.last);
     return out;
   }
   void list(search::EntryBatch& batch) const {
@@ -149,12 +196,12 @@ TEST(EntryBatch, MadeInPartsAsOneByOne) {
   // Enough entries for every helper thread to take a part, and a few.
   const size_t sizes[] = {0, 1, 5, 40000};
   for (size_t entries : sizes) {
-    for (bool crlf : {true, false}) {
-      SCOPED_TRACE(std::to_string(entries) + (crlf ? " entries, CR LF" : " entries, LF"));
+    for (LineEnd e : kLineEnds) {
+      SCOPED_TRACE(std::to_string(entries) + " entries, " + name_of(e));
       const Workload w(entries);
       const search::TextView v = w.rows->view(true);
-      const std::string expected = crlf ? w.one_by_one<true>(v) : w.one_by_one<false>(v);
-      search::EntryBatch batch(crlf);
+      const std::string expected = w.one_by_one(e, v);
+      search::EntryBatch batch(e);
 
       w.list(batch);
       std::string room(w.bound(v) + 1, '\0');
@@ -204,14 +251,14 @@ TEST(EntryBatch, RunsNumberOnAcrossTheirEnds) {
   const search::TextView v = text.view(true);
   const std::vector<Place> places = {{1, 0, 5}, {1, 6, 10}, {2, 0, 5}};
   const std::vector<search::PhraseSpan> spans = {{0, 0}, {1, 1}, {2, 2}, {0, 2}};
-  search::EntryBatch batch(true);
+  search::EntryBatch batch(LineEnd::crlf);
   batch.add_run(65534, places.data(), spans.data(), 1);
   batch.add_run(65535, places.data(), spans.data() + 1, 2);
   batch.add_run(7, places.data(), spans.data() + 3, 1, "\r\nHEADER\r\n");
-  const std::string expected = one_entry<true>(v, 65534, places[0], places[0]) +
-                               one_entry<true>(v, 65535, places[1], places[1]) +
-                               one_entry<true>(v, 0, places[2], places[2]) + "\r\nHEADER\r\n" +
-                               one_entry<true>(v, 7, places[0], places[2]);
+  const std::string expected = one_entry<LineEnd::crlf>(v, 65534, places[0], places[0]) +
+                               one_entry<LineEnd::crlf>(v, 65535, places[1], places[1]) +
+                               one_entry<LineEnd::crlf>(v, 0, places[2], places[2]) + "\r\nHEADER\r\n" +
+                               one_entry<LineEnd::crlf>(v, 7, places[0], places[2]);
   std::string room(4096, '\0');
   const size_t made = batch.make(&room[0], v);
   EXPECT_EQ(room.substr(0, made), expected);

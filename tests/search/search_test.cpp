@@ -397,6 +397,65 @@ TEST(PhraseReport, ReportsOfManyPieces) {
   }
 }
 
+// A report of many pieces printed: through the recorder, to a host file in
+// either line-feed mode (the port takes the pieces made behind the walk
+// whole), with a pause in the middle, to a print command that is slow to
+// take them, and to a print command that stops
+// reading, whose pipe breaks in a later piece: the retry dialog, Abort, and
+// on paper what went out before the break, with nothing out of order.
+TEST(PhraseReport, PrintedReportsOfManyPieces) {
+  std::string text;
+  for (int i = 0; i < 1200; ++i) text += "a a a a a a a a a a\n";
+  struct Case {
+    const char* name;
+    const char* target;  // "" the recorder, "FILE" a host file, else a command writing to the file
+    int line_feed;
+    uint64_t pause_at;
+    std::vector<int> keys;
+    bool whole;
+  };
+  const std::vector<Case> cases = {
+      {"the recorder", "", 1, 0, {key::ENTER, key::ENTER}, true},
+      {"a host file, line feed on", "FILE", 1, 0, {key::ENTER, key::ENTER}, true},
+      {"a host file, line feed off", "FILE", 0, 0, {key::ENTER, key::ENTER}, true},
+      {"a host file, a pause in the middle", "FILE", 1, 30000, {key::ENTER, 'X', key::ENTER, key::ENTER}, true},
+      // The port still writes a piece when the next one comes.
+      {"a print command slow to start", "sleep 0.3; cat >", 1, 0, {key::ENTER, key::ENTER}, true},
+      {"a command that stops reading", "head -c 2500000 >", 1, 0, {key::ENTER, key::ESC}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PausedSession s(c.pause_at);
+    search::search_state().poll_every = 1;
+    s.load(text);
+    // Room for two buffers of a megabyte, not for two of 16: several pieces.
+    platform::set_pool_budget(platform::pool_used() + (6 << 20));
+    core::settings().line_feed = static_cast<int16_t>(c.line_feed);
+    const std::string printed = s.host("LPT1.PRN");
+    const std::string target = c.target;
+    if (target == "FILE") platform::set_printer_target(0, printed);
+    else if (!target.empty()) platform::set_printer_target(0, "|" + target + " '" + printed + "'");
+    const literal_walk::Outcome literal = literal_walk::run(1, 5, [] { return 6L; }, "T.TXT");
+    std::string full;
+    for (char ch : literal.report) full += ch == '\n' ? std::string(c.line_feed ? "\n\r" : "\r") : std::string(1, ch);
+    ASSERT_GT(full.size(), size_t{4} << 20);
+
+    const int64_t got = run_search(1, 5, c.keys);
+    const std::string paper = target.empty() ? platform::headless_printer(0).received : s.read_file("LPT1.PRN");
+    if (c.whole) {
+      EXPECT_EQ(got, literal.grand_total);
+      EXPECT_TRUE(paper == full) << paper.size() << " bytes against " << full.size();
+    } else {
+      EXPECT_EQ(got, search::SEARCH_FAILED);
+      EXPECT_EQ(paper.size(), 2500000u);
+      EXPECT_TRUE(paper == full.substr(0, paper.size()));
+      EXPECT_EQ(row_text(18).find("Grand Total"), std::string::npos);
+    }
+    platform::set_printer_target(0, "");
+    platform::headless_printer(0) = platform::HeadlessPrinter{};
+  }
+}
+
 TEST(PhraseReport, ReadOnlyReportFile) {
   // A report file that may not be written: the DOS error box, and the file
   // as it was, whether it was to be emptied or appended to.
