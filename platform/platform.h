@@ -412,9 +412,10 @@ void printer_flush(int port);
 // Gives up on the port's target at once: the bytes that wait are dropped,
 // its pipe closed and its print command ended with its process group.
 void printer_abort(int port);
-// How long a real target may take to accept bytes or to end its command
-// before the port reports a time-out (default 10 s, ZEPHRAN_PRINTER_TIMEOUT
-// in seconds). A key pressed meanwhile cuts the wait short.
+// How long a real target may go without taking a byte, or take to end its
+// command, before the port reports a time-out (default 10 s,
+// ZEPHRAN_PRINTER_TIMEOUT in seconds); a slow target that goes on taking
+// bytes is waited for. A key pressed meanwhile cuts the wait short.
 void set_printer_time_out(uint32_t milliseconds);
 
 // Points a port at a host file (appended to) or "|command" (a pipe to a print
