@@ -62,33 +62,31 @@ ReportWriter::ReportWriter(const ReportTarget& target, bool show_panel)
   eol_text_ = eol_ == LineEnd::crlf ? "\r\n" : eol_ == LineEnd::lfcr ? "\n\r" : "\r";
   listed_ = std::make_unique<EntryBatch>(eol_);
   made_ = std::make_unique<EntryBatch>(eol_);
-  {
-    // Two large buffers (one filled while the other is written), one, or a
-    // small one.
-    struct Choice {
-      size_t bytes;
-      int buffers;
-    };
-    // Each buffer's entries are listed before they are made (see
-    // EntryBatch): the list's room is counted too.
-    for (Choice c : {Choice{kLargeBufferBytes, 2}, Choice{kBufferBytes, 2}, Choice{kBufferBytes, 1},
-                     Choice{kSmallBufferBytes, 1}}) {
-      const size_t bytes = (c.bytes + EntryBatch::index_bytes(c.bytes)) * static_cast<size_t>(c.buffers);
-      if (platform::pool_reserve(bytes)) {
-        counted_ = bytes;
-        buffer_limit_ = c.bytes;
-        if (c.buffers == 2) {
-          spare_.reset(new char[c.bytes]);
-          made_->reserve_for(c.bytes);
-        }
-        listed_->reserve_for(c.bytes);
-        break;
+  // Two large buffers (one filled while the other is written), one, or a
+  // small one.
+  struct Choice {
+    size_t bytes;
+    int buffers;
+  };
+  // Each buffer's entries are listed before they are made (see
+  // EntryBatch): the list's room is counted too.
+  for (Choice c : {Choice{kLargeBufferBytes, 2}, Choice{kBufferBytes, 2}, Choice{kBufferBytes, 1},
+                   Choice{kSmallBufferBytes, 1}}) {
+    const size_t bytes = (c.bytes + EntryBatch::index_bytes(c.bytes)) * static_cast<size_t>(c.buffers);
+    if (platform::pool_reserve(bytes)) {
+      counted_ = bytes;
+      buffer_limit_ = c.bytes;
+      if (c.buffers == 2) {
+        spare_.reset(new char[c.bytes]);
+        made_->reserve_for(c.bytes);
       }
+      listed_->reserve_for(c.bytes);
+      break;
     }
-    // Without room for a buffer every phrase goes out on its own.
-    // Every byte of it is written before it is read: it is not cleared.
-    if (buffer_limit_ != 0) buffer_.reset(new char[buffer_limit_]);
   }
+  // Without room for a buffer every phrase goes out on its own.
+  // Every byte of it is written before it is read: it is not cleared.
+  if (buffer_limit_ != 0) buffer_.reset(new char[buffer_limit_]);
   std::memcpy(value_table_, text::values().char_value, sizeof value_table_);
   std::memcpy(word_table_, text::values().word_char, sizeof word_table_);
   longest_row_ = text::longest_row();
