@@ -20,7 +20,6 @@
 
 namespace batch {
 
-
 namespace {
 
 // The valued words of a stretch of the text from (row, column) up to

@@ -148,6 +148,16 @@ std::string display_name(const std::string& path) {
 
 // ---------------------------------------------------------------- output
 
+namespace {
+
+// The one-line error of an output that failed, naming it; false.
+bool output_failed(const Options& o, const std::string& error) {
+  fail(o, (o.output.empty() ? std::string("standard output") : o.output) + ": " + error);
+  return false;
+}
+
+}  // namespace
+
 bool Output::open(const Options& o) {
   out = platform::open_host_output(o.output, error);
   if (out == nullptr) fail(o, o.output + ": " + error);
@@ -156,30 +166,26 @@ bool Output::open(const Options& o) {
 
 bool Output::write(const Options& o, const char* bytes, size_t n) {
   if (platform::write_host_output(out, bytes, n, error)) return true;
-  fail(o, (o.output.empty() ? std::string("standard output") : o.output) + ": " + error);
-  return false;
+  return output_failed(o, error);
 }
 
 bool Output::write(const Options& o, const std::string& bytes) { return write(o, bytes.data(), bytes.size()); }
 
 bool Output::write_behind(const Options& o, const char* bytes, size_t n) {
   if (platform::write_host_output_behind(out, bytes, n, error)) return true;
-  fail(o, (o.output.empty() ? std::string("standard output") : o.output) + ": " + error);
-  return false;
+  return output_failed(o, error);
 }
 
 bool Output::commit(const Options& o) {
   platform::HostOutput* done = out;
   out = nullptr;
   if (platform::commit_host_output(done, error)) return true;
-  fail(o, (o.output.empty() ? std::string("standard output") : o.output) + ": " + error);
-  return false;
+  return output_failed(o, error);
 }
 
 bool Output::wait(const Options& o, size_t most_waiting) {
   if (platform::wait_host_output(out, most_waiting, error)) return true;
-  fail(o, (o.output.empty() ? std::string("standard output") : o.output) + ": " + error);
-  return false;
+  return output_failed(o, error);
 }
 
 void Output::wait_quietly() {

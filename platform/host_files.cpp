@@ -8,14 +8,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
-#include <deque>
-#include <condition_variable>
 #include <thread>
 #include <utility>
 #include <vector>

@@ -246,6 +246,21 @@ Delivery writer_idle(int port, bool wait) {
   }
 }
 
+// Sets the writer going on a new piece, which `place` puts in place (under
+// the writer's lock, the writer idle).
+template <class Place>
+void start_piece(Writer& w, int fd, Place place) {
+  {
+    std::lock_guard<std::mutex> hold(w.lock);
+    place();
+    w.fd = fd;
+    w.progress_at = milliseconds();
+    w.busy = true;
+  }
+  if (!w.thread.joinable()) w.thread = std::thread(writer_loop, &w);
+  w.changed.notify_all();
+}
+
 // Hands what waits to the writer once the piece before it is out, waiting
 // for that at most the printer time-out (none with wait false). The buffer
 // the writer gave back becomes the port's buffer.
@@ -254,18 +269,12 @@ Delivery deliver(PrinterTarget& t, int port, bool wait) {
   t.stalled = d == Delivery::stalled;
   if (d != Delivery::done || t.used == 0) return d;
   Writer& w = writers[port];
-  {
-    std::lock_guard<std::mutex> hold(w.lock);
+  start_piece(w, t.fd, [&] {
     w.piece.swap(t.pending);
     w.piece_used = t.used;
     w.writing_handed = false;
-    w.fd = t.fd;
-    w.progress_at = milliseconds();
-    w.busy = true;
-  }
+  });
   t.used = 0;
-  if (!w.thread.joinable()) w.thread = std::thread(writer_loop, &w);
-  w.changed.notify_all();
   return Delivery::done;
 }
 
@@ -361,6 +370,15 @@ void drop_target(int port) {
   t.failed = false;
 }
 
+// The status after a delivery that did not go through: a stall, or a target
+// that failed, which is closed and stays failed until the report ends.
+uint8_t undelivered(PrinterTarget& t, int port, Delivery d) {
+  if (d == Delivery::stalled) return kPrinterStalled;
+  t.failed = true;
+  close_fd(t, port);
+  return kPrinterFailed;
+}
+
 }  // namespace
 
 void close_printer_targets() {
@@ -422,13 +440,8 @@ uint8_t target_write(int port, const char* data, size_t n, const char* newline, 
   const size_t widest = newline_bytes > 1 ? newline_bytes : 1;
   while (taken < n) {
     if (kPrinterBuffer - t.used < widest) {
-      Delivery d = deliver(t, port, true);
-      if (d == Delivery::stalled) return kPrinterStalled;
-      if (d == Delivery::failed) {
-        t.failed = true;
-        close_fd(t, port);
-        return kPrinterFailed;
-      }
+      const Delivery d = deliver(t, port, true);
+      if (d != Delivery::done) return undelivered(t, port, d);
     }
     // The writer may have given back a buffer of its own.
     if (t.pending.size() < kPrinterBuffer + kBufferSlack) t.pending.resize(kPrinterBuffer + kBufferSlack);
@@ -455,26 +468,15 @@ uint8_t target_hand_over(int port, PrintBuffer& buffer, size_t& at, size_t end) 
   if (!open_target(port)) return kPrinterFailed;
   // What the port holds goes first.
   const Delivery d = deliver_all(t, port, true);
-  if (d == Delivery::stalled) return kPrinterStalled;
-  if (d == Delivery::failed) {
-    t.failed = true;
-    close_fd(t, port);
-    return kPrinterFailed;
-  }
+  if (d != Delivery::done) return undelivered(t, port, d);
   Writer& w = writers[port];
-  {
-    std::lock_guard<std::mutex> hold(w.lock);
+  start_piece(w, t.fd, [&] {
     std::swap(w.handed, buffer);
     w.handed_at = at;
     w.piece_used = end - at;
     w.writing_handed = true;
-    w.fd = t.fd;
-    w.progress_at = milliseconds();
-    w.busy = true;
-  }
+  });
   at = end;
-  if (!w.thread.joinable()) w.thread = std::thread(writer_loop, &w);
-  w.changed.notify_all();
   return kPrinterReady;
 }
 

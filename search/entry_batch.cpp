@@ -125,24 +125,12 @@ void EntryBatch::run_phase(unsigned phase, unsigned part) {
   const size_t from = n * part / parts_, to = n * (part + 1) / parts_;
   if (phase == 0) {
     // One part needs no sizes: it begins at the start.
-    if (parts_ > 1) {
-      switch (eol_) {
-        case LineEnd::crlf: part_bytes_[part] = size_part<LineEnd::crlf>(from, to); break;
-        case LineEnd::lfcr: part_bytes_[part] = size_part<LineEnd::lfcr>(from, to); break;
-        case LineEnd::cr: part_bytes_[part] = size_part<LineEnd::cr>(from, to); break;
-        case LineEnd::lf: part_bytes_[part] = size_part<LineEnd::lf>(from, to); break;
-      }
-    }
+    if (parts_ > 1)
+      part_bytes_[part] = with_line_end(eol_, [&](auto e) { return size_part<decltype(e)::value>(from, to); });
     return;
   }
   char* begin = out_ + part_bytes_[part];
-  char* end = nullptr;
-  switch (eol_) {
-    case LineEnd::crlf: end = make_part<LineEnd::crlf>(begin, from, to); break;
-    case LineEnd::lfcr: end = make_part<LineEnd::lfcr>(begin, from, to); break;
-    case LineEnd::cr: end = make_part<LineEnd::cr>(begin, from, to); break;
-    case LineEnd::lf: end = make_part<LineEnd::lf>(begin, from, to); break;
-  }
+  char* end = with_line_end(eol_, [&](auto e) { return make_part<decltype(e)::value>(begin, from, to); });
   if (parts_ == 1) made_ = static_cast<size_t>(end - out_);
   assert(parts_ == 1 || end == out_ + (part + 1 < parts_ ? part_bytes_[part + 1] : made_));
   (void)end;

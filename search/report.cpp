@@ -59,7 +59,7 @@ ReportWriter::ReportWriter(const ReportTarget& target, bool show_panel)
   // The file's line ends are CR LF, as a text-mode stream writes them; the
   // printer's follow its line feed option (LF CR, or CR alone).
   eol_ = !target_.printer ? LineEnd::crlf : core::settings().line_feed != 0 ? LineEnd::lfcr : LineEnd::cr;
-  eol_text_ = eol_ == LineEnd::crlf ? "\r\n" : eol_ == LineEnd::lfcr ? "\n\r" : "\r";
+  eol_text_ = eol_text(eol_);
   listed_ = std::make_unique<EntryBatch>(eol_);
   made_ = std::make_unique<EntryBatch>(eol_);
   // Two large buffers (one filled while the other is written), one, or a

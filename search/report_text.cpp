@@ -25,6 +25,16 @@ LineEnd line_end_of(const char* eol) {
   return LineEnd::lf;
 }
 
+const char* eol_text(LineEnd e) {
+  switch (e) {
+    case LineEnd::crlf: return "\r\n";
+    case LineEnd::lfcr: return "\n\r";
+    case LineEnd::cr: return "\r";
+    case LineEnd::lf: break;
+  }
+  return "\n";
+}
+
 const char* file_part(const char* path) {
   const char* name = path;
   for (const char* p = path; *p; ++p)
@@ -77,14 +87,9 @@ void append_phrase_entry(std::string& out, const TextView& v, uint16_t found, co
                          const Place& last, const char* eol) {
   const size_t at = out.size();
   out.resize(at + entry_bound(v, first, last));
-  char* p = &out[at];
-  char* end = nullptr;
-  switch (line_end_of(eol)) {
-    case LineEnd::crlf: end = put_entry<LineEnd::crlf>(p, v, found, first, last); break;
-    case LineEnd::lfcr: end = put_entry<LineEnd::lfcr>(p, v, found, first, last); break;
-    case LineEnd::cr: end = put_entry<LineEnd::cr>(p, v, found, first, last); break;
-    case LineEnd::lf: end = put_entry<LineEnd::lf>(p, v, found, first, last); break;
-  }
+  char* end = with_line_end(line_end_of(eol), [&](auto e) {
+    return put_entry<decltype(e)::value>(&out[at], v, found, first, last);
+  });
   out.resize(static_cast<size_t>(end - out.data()));
 }
 

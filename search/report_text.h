@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "search/phrase_walk.h"
 #include "text/text_buffer.h"
@@ -126,8 +127,23 @@ inline void copy_stretch(char* p, const char* s, size_t n) {
 enum class LineEnd : uint8_t { lf, crlf, lfcr, cr };
 
 constexpr size_t eol_bytes(LineEnd e) { return e == LineEnd::crlf || e == LineEnd::lfcr ? 2 : 1; }
-// The line end the bytes eol spell ("\r\n", "\n\r", "\r"; LF otherwise).
+// The line end the bytes eol spell ("\r\n", "\n\r", "\r"; LF otherwise),
+// and the bytes of a line end.
 LineEnd line_end_of(const char* eol);
+const char* eol_text(LineEnd e);
+
+// f called with the line end e as a constant of its type:
+// f(std::integral_constant<LineEnd, ...>{}), for the templates below.
+template <class F>
+decltype(auto) with_line_end(LineEnd e, F&& f) {
+  switch (e) {
+    case LineEnd::crlf: return f(std::integral_constant<LineEnd, LineEnd::crlf>{});
+    case LineEnd::lfcr: return f(std::integral_constant<LineEnd, LineEnd::lfcr>{});
+    case LineEnd::cr: return f(std::integral_constant<LineEnd, LineEnd::cr>{});
+    case LineEnd::lf: break;
+  }
+  return f(std::integral_constant<LineEnd, LineEnd::lf>{});
+}
 
 template <LineEnd kEol>
 inline char* put_eol(char* p) {

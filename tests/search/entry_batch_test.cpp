@@ -80,12 +80,7 @@ std::string one_entry(LineEnd e, const search::TextView& v, uint16_t found, cons
                       size_t* size = nullptr) {
   std::string made;
   size_t n = 0;
-  switch (e) {
-    case LineEnd::crlf: made_and_sized<LineEnd::crlf>(v, found, first, last, made, n); break;
-    case LineEnd::lf: made_and_sized<LineEnd::lf>(v, found, first, last, made, n); break;
-    case LineEnd::lfcr: made_and_sized<LineEnd::lfcr>(v, found, first, last, made, n); break;
-    case LineEnd::cr: made_and_sized<LineEnd::cr>(v, found, first, last, made, n); break;
-  }
+  search::with_line_end(e, [&](auto eol) { made_and_sized<decltype(eol)::value>(v, found, first, last, made, n); });
   if (size != nullptr) *size = n;
   return made;
 }
