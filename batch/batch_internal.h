@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/run_state.h"
+#include "platform/host_files.h"
 
 namespace platform {
 struct HostOutput;
@@ -72,9 +73,9 @@ struct Output {
   bool open(const Options& o);
   bool write(const Options& o, const std::string& bytes);
   bool write(const Options& o, const char* bytes, size_t n);
-  // Bytes written behind the caller: they stay as they are until wait
-  // says they were written.
-  bool write_behind(const Options& o, const char* bytes, size_t n);
+  // A piece written behind the caller, its stretches one after the other:
+  // their bytes stay as they are until wait says they were written.
+  bool write_behind(const Options& o, std::vector<platform::OutputStretch> stretches);
   // Waits until at most most_waiting of the pieces written behind are not
   // yet written; false (with the error shown) once a write failed.
   bool wait(const Options& o, size_t most_waiting);

@@ -12,6 +12,8 @@
 #include "batch/batch_internal.h"
 #include "batch/search_output.h"
 #include "cypher/cypher.h"
+#include "platform/host_files.h"
+#include "platform/workers.h"
 #include "search/phrase_walk.h"
 #include "search/report_text.h"
 #include "text/charset.h"
@@ -50,11 +52,15 @@ int32_t first_row_of_line(int32_t row) {
 
 }  // namespace
 
-// A piece of the report: about this many bytes of entries, after a first
-// one of kFirstPiece and others twice as large as the one before. Each
-// buffer grows when the entries of its piece need more.
-constexpr size_t kPiece = size_t{8} << 20;
-constexpr size_t kFirstPiece = size_t{1} << 20;
+// A piece of the report: a first one of about kFirstPiece bytes of
+// entries, so that the writing starts soon, then each twice as large as the
+// one before up to the largest. That is sixteen times the text's bytes,
+// from kLeastPiece to kMostPiece: the pieces in the ring are the memory the
+// report takes, and a short text's report is written as fast from smaller
+// ones.
+constexpr size_t kFirstPiece = size_t{256} << 10;
+constexpr size_t kLeastPiece = size_t{2} << 20;
+constexpr size_t kMostPiece = size_t{8} << 20;
 
 PhraseOutput::PhraseOutput(const Options& options, Output& output, Progress& progress)
     : listed_(std::make_unique<search::EntryBatch>(search::LineEnd::crlf)),
@@ -62,9 +68,8 @@ PhraseOutput::PhraseOutput(const Options& options, Output& output, Progress& pro
       o_(options),
       out_(output),
       progress_(progress) {
-  listed_->reserve_runs_for(kPiece);
-  made_->reserve_runs_for(kPiece);
-  piece_limit_ = kFirstPiece;
+  listed_->reserve_runs_for(kMostPiece);
+  made_->reserve_runs_for(kMostPiece);
 }
 
 // The making and the writes under way are waited for before the buffers go.
@@ -73,11 +78,13 @@ PhraseOutput::~PhraseOutput() {
   out_.wait_quietly();
 }
 
-void PhraseOutput::start_text(const std::string& name) {
+void PhraseOutput::start_text(const std::string& name, size_t text_bytes) {
   name_ = name;
   view_ = search::current_text();
   utf8_ = text::text_from_utf8();
   longest_row_ = text::longest_row();
+  largest_piece_ = std::clamp(text_bytes * 16, kLeastPiece, kMostPiece);
+  piece_limit_ = kFirstPiece;
 }
 
 // The text's last piece is made and written: the next text's rows take the
@@ -91,17 +98,18 @@ bool PhraseOutput::finish_text() {
 // The piece being made is waited for and handed to the output.
 bool PhraseOutput::hand_over_made() {
   if (!made_->making()) return !failed_;
-  const size_t n = made_->finish_make();
-  const char* bytes = rooms_[making_at_].get();
-  size_t size = n;
+  made_->finish_make();
+  const search::EntryBatch::PartBuffer* parts = rooms_[making_at_];
+  std::vector<platform::OutputStretch> piece;
   if (utf8_) {
-    std::string& piece = utf8_pieces_[making_at_];
-    piece.clear();
-    append_utf8(piece, bytes, n);
-    bytes = piece.data();
-    size = piece.size();
+    std::string& converted = utf8_pieces_[making_at_];
+    converted.clear();
+    for (unsigned p = 0; p < made_->parts(); ++p) append_utf8(converted, parts[p].bytes.get(), parts[p].used);
+    piece.push_back({converted.data(), converted.size()});
+  } else {
+    for (unsigned p = 0; p < made_->parts(); ++p) piece.push_back({parts[p].bytes.get(), parts[p].used});
   }
-  if (!out_.write_behind(o_, bytes, size)) failed_ = true;
+  if (!out_.write_behind(o_, std::move(piece))) failed_ = true;
   return !failed_;
 }
 
@@ -116,17 +124,15 @@ bool PhraseOutput::hand_over_listed() {
     failed_ = true;
     return false;
   }
-  if (rooms_[at] == nullptr) {
-    rooms_[at].reset(new char[kPiece]);
-    room_sizes_[at] = kPiece;
-  }
   listed_.swap(made_);
-  made_->start_make(rooms_[at], room_sizes_[at], view_);
+  // A part's buffer is given room for a whole piece: only the bytes its
+  // entries fill are ever touched.
+  made_->start_make_in_parts(rooms_[at], view_, largest_piece_ + largest_piece_ / 2);
 
   making_at_ = at;
   next_room_ = (at + 1) % kRing;
   used_ = 0;
-  piece_limit_ = std::min(piece_limit_ * 2, kPiece);
+  piece_limit_ = std::min(piece_limit_ * 2, largest_piece_);
   return true;
 }
 
@@ -146,7 +152,7 @@ bool PhraseOutput::write_phrase(uint16_t value, uint16_t found, bool header, con
     search::append_value_header(header_, value, cypher::cypher_state().number, name_.c_str(), "\r\n");
     rough += header_.size();
   }
-  if (rough > kPiece) {
+  if (rough > largest_piece_) {
     // A phrase larger than a piece goes out on its own, after the pieces
     // before it.
     if (!hand_over_listed() || !hand_over_made()) return false;
@@ -235,6 +241,9 @@ int run_search(const Options& o) {
   PhraseOutput report(o, out, progress);
   if (o.format == Format::csv && !out.write(o, std::string("file,line,word,words,value,phrase\n"))) return kFileError;
   if (o.format == Format::json && !out.write(o, std::string("[\n"))) return kFileError;
+  // The helper threads that make the report start while the first text is
+  // read.
+  if (o.format == Format::phr) platform::start_helpers();
   std::string bytes;
   for (const std::string& path : o.inputs) {
     if (!read_text(o, path, bytes)) return kFileError;
@@ -242,7 +251,7 @@ int run_search(const Options& o) {
       fail(o, (path == "-" ? std::string("standard input") : path) + ": not enough memory for the text");
       return kFileError;
     }
-    report.start_text(display_name(path));
+    report.start_text(display_name(path), bytes.size());
     const search::WalkResult result = search::walk_phrases(static_cast<uint16_t>(o.first_value),
                                                            static_cast<uint16_t>(o.last_value), report);
     if (result.end != search::WalkEnd::finished || !report.finish_text()) return kFileError;

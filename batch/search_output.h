@@ -18,8 +18,9 @@ class PhraseOutput : public search::WalkOutput {
   ~PhraseOutput() override;
   PhraseOutput(const PhraseOutput&) = delete;
   PhraseOutput& operator=(const PhraseOutput&) = delete;
-  // The text now in the buffer, and the name its report gives it.
-  void start_text(const std::string& name);
+  // The text now in the buffer (read from text_bytes bytes), and the name
+  // its report gives it.
+  void start_text(const std::string& name, size_t text_bytes);
   // Everything of the text in the buffer handed to the output; false once a
   // write failed.
   bool finish_text();
@@ -40,19 +41,21 @@ class PhraseOutput : public search::WalkOutput {
   bool hand_over_listed();
   bool hand_over_made();
 
-  // The report's pieces, as the workbench's writer makes them: the entries
-  // of the phrases found are listed, then made into one of a ring of
-  // buffers behind the walk, and written behind from there while later
-  // pieces are made. A text read from UTF-8 has each made piece turned
-  // into UTF-8 (in the string of its buffer).
+  // The report's pieces: the entries of the phrases found are listed, then
+  // made behind the walk by the helper threads, each part of a piece into a
+  // buffer of its own, and written behind from there (the parts one after
+  // the other) while later pieces are made. The buffers of a ring of pieces
+  // are kept from piece to piece, so that the memory they take is touched
+  // once. A text read from UTF-8 has each made piece turned into UTF-8 (in
+  // the string of its place in the ring).
   static constexpr int kRing = 4;
-  std::unique_ptr<char[]> rooms_[kRing];
-  size_t room_sizes_[kRing] = {};
+  search::EntryBatch::PartBuffer rooms_[kRing][search::EntryBatch::kMostParts];
   std::string utf8_pieces_[kRing];
-  int making_at_ = 0;  // the buffer of the piece being made
+  int making_at_ = 0;  // the place of the piece being made
   int next_room_ = 0;
   size_t used_ = 0;         // about the bytes of the listed entries
   size_t piece_limit_ = 0;  // grows from piece to piece: the first is written soon
+  size_t largest_piece_ = 0;  // what it grows to: more for a longer text
   size_t longest_row_ = 0;
   std::string header_;
   std::unique_ptr<search::EntryBatch> listed_, made_;

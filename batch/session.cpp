@@ -171,8 +171,8 @@ bool Output::write(const Options& o, const char* bytes, size_t n) {
 
 bool Output::write(const Options& o, const std::string& bytes) { return write(o, bytes.data(), bytes.size()); }
 
-bool Output::write_behind(const Options& o, const char* bytes, size_t n) {
-  if (platform::write_host_output_behind(out, bytes, n, error)) return true;
+bool Output::write_behind(const Options& o, std::vector<platform::OutputStretch> stretches) {
+  if (platform::write_host_output_behind(out, std::move(stretches), error)) return true;
   return output_failed(o, error);
 }
 

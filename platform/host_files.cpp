@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -134,10 +135,8 @@ struct HostOutput {
   std::string failure;  // the first write failure (set by the writer under lock)
   Piece filling{kPiece}, writing{kPiece};
   size_t used = 0;
-  struct Waiting {
-    const char* bytes;
-    size_t n;
-  };
+  // A piece handed to the writer.
+  using Waiting = std::vector<OutputStretch>;
   std::thread writer;
   std::mutex lock;
   std::condition_variable changed;
@@ -171,6 +170,48 @@ bool write_all(int fd, const char* bytes, size_t n, std::string& failure) {
   return true;
 }
 
+// The stretches one after the other, gathered into calls of at most
+// kLargestHostWrite bytes.
+bool write_stretches(int fd, const std::vector<OutputStretch>& stretches, std::string& failure) {
+  constexpr int kMost = 64;
+  size_t next = 0, into = 0;  // the first stretch not all written, and how much of it is
+  for (;;) {
+    while (next < stretches.size() && into == stretches[next].n) {
+      ++next;
+      into = 0;
+    }
+    if (next == stretches.size()) return true;
+    iovec gathered[kMost];
+    int count = 0;
+    size_t total = 0;
+    for (size_t s = next, at = into; s < stretches.size() && count < kMost && total < kLargestHostWrite;
+         ++s, at = 0) {
+      const size_t n = std::min(stretches[s].n - at, kLargestHostWrite - total);
+      if (n == 0) continue;
+      gathered[count].iov_base = const_cast<char*>(stretches[s].bytes + at);
+      gathered[count].iov_len = n;
+      ++count;
+      total += n;
+    }
+    const ssize_t done = writev(fd, gathered, count);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      failure = reason(errno);
+      return false;
+    }
+    for (size_t left = static_cast<size_t>(done); left > 0;) {
+      const size_t rest = stretches[next].n - into;
+      if (left < rest) {
+        into += left;
+        break;
+      }
+      left -= rest;
+      ++next;
+      into = 0;
+    }
+  }
+}
+
 // A write on the caller's thread, while the writer has nothing to do.
 bool write_fd(HostOutput* out, const char* bytes, size_t n) {
   std::string failure;
@@ -185,11 +226,11 @@ void write_waiting(HostOutput* out) {
   for (;;) {
     out->changed.wait(held, [out] { return out->stop || !out->waiting.empty(); });
     if (out->waiting.empty()) return;
-    const HostOutput::Waiting w = out->waiting.front();
+    const HostOutput::Waiting& w = out->waiting.front();
     const bool go = out->failure.empty();
     held.unlock();
     std::string failure;
-    if (go) write_all(out->fd, w.bytes, w.n, failure);
+    if (go) write_stretches(out->fd, w, failure);
     held.lock();
     if (!failure.empty() && out->failure.empty()) out->failure = failure;
     out->waiting.pop_front();
@@ -197,12 +238,12 @@ void write_waiting(HostOutput* out) {
   }
 }
 
-// Hands bytes to the writer (started with the first piece).
-void enqueue(HostOutput* out, const char* bytes, size_t n) {
+// Hands a piece to the writer (started with the first piece).
+void enqueue(HostOutput* out, HostOutput::Waiting piece) {
   if (!out->writer.joinable()) out->writer = std::thread(write_waiting, out);
   {
     std::lock_guard<std::mutex> held(out->lock);
-    out->waiting.push_back(HostOutput::Waiting{bytes, n});
+    out->waiting.push_back(std::move(piece));
   }
   out->changed.notify_all();
 }
@@ -221,7 +262,7 @@ bool hand_over(HostOutput* out) {
   if (out->used == 0) return true;
   out->filling.swap(out->writing);
   if (out->filling.size() < HostOutput::kPiece) out->filling.resize(HostOutput::kPiece);
-  enqueue(out, out->writing.data(), out->used);
+  enqueue(out, {OutputStretch{out->writing.data(), out->used}});
   out->used = 0;
   return true;
 }
@@ -333,7 +374,7 @@ bool write_host_output(HostOutput* out, const char* bytes, size_t n, std::string
   return true;
 }
 
-bool write_host_output_behind(HostOutput* out, const char* bytes, size_t n, std::string& error) {
+bool write_host_output_behind(HostOutput* out, std::vector<OutputStretch> stretches, std::string& error) {
   // What was gathered before goes first.
   if (out->used != 0 && !flush_buffer(out)) {
     error = out->failure;
@@ -346,7 +387,8 @@ bool write_host_output_behind(HostOutput* out, const char* bytes, size_t n, std:
       return false;
     }
   }
-  if (n != 0) enqueue(out, bytes, n);
+  std::erase_if(stretches, [](const OutputStretch& s) { return s.n == 0; });
+  if (!stretches.empty()) enqueue(out, std::move(stretches));
   return true;
 }
 

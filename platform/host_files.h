@@ -29,11 +29,16 @@ HostOutput* open_host_output(const std::string& path, std::string& error);
 // False with a reason once a write failed (a full disk); later writes do
 // nothing.
 bool write_host_output(HostOutput* out, const char* bytes, size_t n, std::string& error);
-// Writes bytes the caller made behind it, after everything handed over
-// before: they must stay as they are until wait_host_output says they were
-// written. False with a reason once a write failed (a failure of these
-// bytes shows at a later call).
-bool write_host_output_behind(HostOutput* out, const char* bytes, size_t n, std::string& error);
+// Writes a piece the caller made behind it, after everything handed over
+// before: its stretches of bytes one after the other (gathered into as few
+// calls as the system takes). The bytes must stay as they are until
+// wait_host_output says they were written. False with a reason once a write
+// failed (a failure of this piece shows at a later call).
+struct OutputStretch {
+  const char* bytes;
+  size_t n;
+};
+bool write_host_output_behind(HostOutput* out, std::vector<OutputStretch> stretches, std::string& error);
 // Waits until at most most_waiting of the pieces handed over are not yet
 // written; false with a reason once a write failed.
 bool wait_host_output(HostOutput* out, size_t most_waiting, std::string& error);

@@ -1,14 +1,24 @@
 // The helper threads of run_parts and start_parts: started on first use,
-// one fewer than parallel_parts() (a caller that waits takes parts too),
-// woken for each job and each phase by a generation number, and stopped
-// when the program ends.
+// one fewer than parallel_parts() (a caller that waits takes parts too).
+//
+// The parts of a phase are taken with one atomic word that holds the phase,
+// its number of parts and the next part to take: a thread adds one and has
+// the part it read, or none once that is past the last. The thread that
+// finishes the last part of a phase runs the step between and sets the
+// word to the next phase, so the threads still taking parts go straight on
+// to it. Between jobs the helpers wait on a generation number, first
+// spinning for a moment (jobs and phases often follow each other closely,
+// and waking a sleeping thread costs far more on a virtual machine than the
+// spin) and then asleep in the kernel; one call wakes them all, and no lock
+// is taken on the way.
 #include "platform/workers.h"
 
 #include <pthread.h>
 #include <signal.h>
 
 #include <algorithm>
-#include <condition_variable>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -18,96 +28,124 @@ namespace platform {
 
 namespace {
 
+// How long a helper (or a caller waiting for its job) spins before it
+// sleeps: long enough for the next phase of a job, short enough that
+// helpers with nothing to do soon leave the processors to threads with work.
+constexpr std::chrono::microseconds kSpin{50};
+
+// The word the parts are taken with: the phase in the top 8 bits, the
+// number of parts in the next 24, the next part to take in the low 32 (it
+// runs past the number by at most one a thread).
+constexpr uint64_t claim_word(unsigned phase, unsigned parts) {
+  return (uint64_t{phase} << 56) | (uint64_t{parts & 0xFFFFFFu} << 32);
+}
+
+inline void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Spins until pred() holds or the spin is over; true when it holds.
+template <class Pred>
+bool spin_until(Pred pred) {
+  const auto until = std::chrono::steady_clock::now() + kSpin;
+  for (;;) {
+    for (int i = 0; i < 64; ++i) {
+      if (pred()) return true;
+      relax();
+    }
+    if (std::chrono::steady_clock::now() >= until) return pred();
+  }
+}
+
 struct Workers {
-  std::mutex lock;
-  std::condition_variable wake, done;
   std::vector<std::thread> threads;
-  uint64_t generation = 0;
-  bool stopping = false;
-  // The job under way: the parts of its current phase are taken by number,
-  // `unfinished` counts those not yet done; `busy` until its last phase is.
+  std::once_flag started;
+  // The job under way: written by the caller before the claim word of its
+  // first phase is set, read by the threads that took a part of it.
   PartsJob job;
-  unsigned phase = 0, next = 0, unfinished = 0;
-  bool busy = false;
+  std::atomic<uint64_t> claim{claim_word(0, 0)};
+  std::atomic<unsigned> unfinished{0};  // parts of the phase not yet done
+  std::atomic<uint32_t> generation{0};  // moves on with each job and phase
+  std::atomic<uint32_t> busy{0};        // 1 until the job's last phase is done
+  std::atomic<bool> stopping{false};
+
+  std::thread starter;  // start_threads behind the caller (start_helpers)
 
   ~Workers() {
-    {
-      std::lock_guard<std::mutex> held(lock);
-      stopping = true;
-    }
-    wake.notify_all();
+    if (starter.joinable()) starter.join();
+    stopping.store(true);
+    generation.fetch_add(1, std::memory_order_release);
+    generation.notify_all();
     for (std::thread& t : threads) t.join();
   }
 
-  // Takes parts of the current phase until none is left, and moves the job
-  // on when the last of a phase is done. The caller holds the lock.
-  void take_parts(std::unique_lock<std::mutex>& held) {
-    while (busy && next < job.parts) {
-      const unsigned part = next++;
-      const unsigned at = phase;
-      held.unlock();
-      job.work(job.context, at, part);
-      held.lock();
-      if (--unfinished != 0) continue;
-      if (phase + 1 < job.phases) {
-        // Every part of this phase is done: the step between, then the next
-        // phase for whoever is free.
-        if (job.between != nullptr) {
-          held.unlock();
-          job.between(job.context);
-          held.lock();
-        }
-        ++phase;
-        next = 0;
-        unfinished = job.parts;
-        ++generation;
-        wake_for(job.parts);
-      } else {
-        busy = false;
-        done.notify_all();
-      }
+  // Takes parts of the job's phases until there is none left to take.
+  void take_parts() {
+    for (;;) {
+      const uint64_t w = claim.fetch_add(1, std::memory_order_acq_rel);
+      const unsigned part = static_cast<unsigned>(w & 0xFFFFFFFFu);
+      const unsigned parts = static_cast<unsigned>((w >> 32) & 0xFFFFFFu);
+      const unsigned phase = static_cast<unsigned>(w >> 56);
+      if (part >= parts) return;
+      job.work(job.context, phase, part);
+      if (unfinished.fetch_sub(1, std::memory_order_acq_rel) == 1) end_phase(phase);
     }
   }
 
-  // Wakes as many helpers as the parts need.
-  void wake_for(unsigned parts) {
-    if (parts >= threads.size()) {
-      wake.notify_all();
-      return;
+  // The last part of the phase is done.
+  void end_phase(unsigned phase) {
+    if (phase + 1 < job.phases) {
+      if (job.between != nullptr) job.between(job.context);
+      unfinished.store(job.parts, std::memory_order_relaxed);
+      claim.store(claim_word(phase + 1, job.parts), std::memory_order_release);
+      generation.fetch_add(1, std::memory_order_release);
+      generation.notify_all();
+    } else {
+      // The job is not touched after this: the caller may start the next.
+      busy.store(0, std::memory_order_release);
+      busy.notify_all();
     }
-    for (unsigned i = 0; i < parts; ++i) wake.notify_one();
   }
 
   void run() {
-    uint64_t seen = 0;
-    std::unique_lock<std::mutex> held(lock);
+    uint32_t seen = generation.load(std::memory_order_acquire);
     for (;;) {
-      wake.wait(held, [&] { return stopping || generation != seen; });
-      if (stopping) return;
-      seen = generation;
-      take_parts(held);
+      // The stop may have come before this thread first looked.
+      if (stopping.load()) return;
+      if (!spin_until([&] { return generation.load(std::memory_order_acquire) != seen; }))
+        generation.wait(seen, std::memory_order_acquire);
+      seen = generation.load(std::memory_order_acquire);
+      if (stopping.load()) return;
+      take_parts();
     }
   }
 
   void start_threads() {
-    if (!threads.empty()) return;
-    sigset_t all, before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &before);
-    const unsigned helpers = parallel_parts() - 1;
-    while (threads.size() < helpers) threads.emplace_back([this] { run(); });
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    std::call_once(started, [this] {
+      sigset_t all, before;
+      sigfillset(&all);
+      pthread_sigmask(SIG_SETMASK, &all, &before);
+      const unsigned helpers = parallel_parts() - 1;
+      while (threads.size() < helpers) threads.emplace_back([this] { run(); });
+      pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    });
   }
 
-  void begin(std::unique_lock<std::mutex>& held, const PartsJob& j) {
-    done.wait(held, [&] { return !busy; });
+  void wait_done() {
+    if (!spin_until([&] { return busy.load(std::memory_order_acquire) == 0; }))
+      while (busy.load(std::memory_order_acquire) != 0) busy.wait(1, std::memory_order_acquire);
+  }
+
+  void begin(const PartsJob& j) {
+    wait_done();
     job = j;
-    phase = 0;
-    next = 0;
-    unfinished = j.parts;
-    busy = true;
-    ++generation;
-    wake_for(j.parts);
+    unfinished.store(j.parts, std::memory_order_relaxed);
+    busy.store(1, std::memory_order_relaxed);
+    claim.store(claim_word(0, j.parts), std::memory_order_release);
+    generation.fetch_add(1, std::memory_order_release);
+    generation.notify_all();
   }
 };
 
@@ -126,19 +164,10 @@ void run_here(const PartsJob& job) {
 
 bool usable(const PartsJob& job) { return job.parts > 0 && job.phases > 0 && job.work != nullptr; }
 
-}  // namespace
-
-unsigned parallel_parts() {
-  static const unsigned parts = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
-  return parts;
-}
-
-namespace {
-
-// Starts the job on the helper threads and returns true with their lock
-// held; runs it on the caller's thread instead (and returns false) when
-// there are none or `here` says so.
-bool begin_job(const PartsJob& job, bool here, std::unique_lock<std::mutex>& held) {
+// Starts the job on the helper threads and returns true; runs it on the
+// caller's thread instead (and returns false) when there are none or `here`
+// says so.
+bool begin_job(const PartsJob& job, bool here) {
   if (!usable(job)) return false;
   if (here || parallel_parts() == 1) {
     run_here(job);
@@ -146,31 +175,43 @@ bool begin_job(const PartsJob& job, bool here, std::unique_lock<std::mutex>& hel
   }
   Workers& w = workers();
   w.start_threads();
-  held = std::unique_lock<std::mutex>(w.lock);
-  w.begin(held, job);
+  w.begin(job);
   return true;
 }
 
 }  // namespace
 
-void run_parts(const PartsJob& job) {
-  std::unique_lock<std::mutex> held;
-  if (!begin_job(job, job.parts == 1, held)) return;
-  Workers& w = workers();
-  w.take_parts(held);
-  w.done.wait(held, [&] { return !w.busy; });
+unsigned parallel_parts() {
+  static const unsigned parts = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+  return parts;
 }
 
-void start_parts(const PartsJob& job) {
-  std::unique_lock<std::mutex> held;
-  begin_job(job, false, held);
+unsigned parallel_parts_behind() { return std::max(parallel_parts() - 1, 1u); }
+
+void run_parts(const PartsJob& job) {
+  if (!begin_job(job, job.parts == 1)) return;
+  Workers& w = workers();
+  w.take_parts();
+  w.wait_done();
+}
+
+void start_parts(const PartsJob& job) { begin_job(job, false); }
+
+void start_helpers() {
+  if (parallel_parts() == 1) return;
+  Workers& w = workers();
+  if (w.starter.joinable()) return;
+  // Made with every signal blocked, as the helpers it starts are.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  w.starter = std::thread([&w] { w.start_threads(); });
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void finish_parts() {
   if (parallel_parts() == 1) return;
-  Workers& w = workers();
-  std::unique_lock<std::mutex> held(w.lock);
-  w.done.wait(held, [&] { return !w.busy; });
+  workers().wait_done();
 }
 
 }  // namespace platform

@@ -8,6 +8,8 @@ namespace platform {
 
 // How many parts are worth splitting a job into: one a processor, 1 to 16.
 unsigned parallel_parts();
+// The same for a job started behind the caller: one a helper thread.
+unsigned parallel_parts_behind();
 
 // A job of `parts` parts, in one or two phases: work(context, phase, part)
 // for every part of phase 0, then between(context) once (when given), then
@@ -28,6 +30,10 @@ void run_parts(const PartsJob& job);
 // for it. The caller starts no other job before that.
 void start_parts(const PartsJob& job);
 void finish_parts();
+// Starts the helper threads behind the caller, so that the first job finds
+// them ready (making a thread takes a while); a job that comes before they
+// are all started waits for them.
+void start_helpers();
 
 // run_parts with a callable of one phase: run_parts(n, [&](unsigned part) { ... }).
 template <class Work>

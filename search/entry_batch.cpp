@@ -13,7 +13,11 @@ namespace {
 
 // Fewer entries than this a part are made on one thread: waking the helpers
 // would cost more than it saves.
-constexpr size_t kEntriesPerPart = 2048;
+constexpr size_t kEntriesPerPart = 256;
+// Parts a thread: the threads take them one after another, so that one
+// that is slow (its entries longer, or its processor busy) holds up the
+// others less.
+constexpr unsigned kPartsPerThread = 4;
 
 }  // namespace
 
@@ -120,6 +124,44 @@ char* EntryBatch::make_part(char* out, size_t from, size_t to) const {
   return p;
 }
 
+template <LineEnd kEol>
+void EntryBatch::make_own_part(PartBuffer& b, size_t from, size_t to) const {
+  // Before each entry the buffer is made large enough for the most bytes
+  // it can take: it grows seldom, as it is kept from piece to piece.
+  size_t used = 0;
+  if (b.bytes == nullptr) {
+    b.bytes.reset(new char[own_room_]);
+    b.room = own_room_;
+  }
+  size_t h = header_from(from);
+  for_each(from, to, [&](size_t i, uint16_t found, const Place& first, const Place& last) {
+    const bool header = h < header_list_.size() && header_list_[h].entry == i;
+    const size_t most = entry_bound(view_, first, last) + (header ? header_list_[h].length : 0);
+    if (used + most > b.room) {
+      const size_t room = std::max(b.room * 2, used + most + (size_t{64} << 10));
+      std::unique_ptr<char[]> grown(new char[room]);
+      if (used != 0) std::memcpy(grown.get(), b.bytes.get(), used);
+      b.bytes = std::move(grown);
+      b.room = room;
+    }
+    char* p = b.bytes.get() + used;
+    if (header) {
+      std::memcpy(p, headers_.data() + header_list_[h].at, header_list_[h].length);
+      p += header_list_[h].length;
+      ++h;
+    }
+    used = static_cast<size_t>(put_entry<kEol>(p, view_, found, first, last) - b.bytes.get());
+  });
+  b.used = used;
+}
+
+void EntryBatch::work_own(void* batch, unsigned, unsigned part) {
+  EntryBatch& b = *static_cast<EntryBatch*>(batch);
+  const size_t n = b.size();
+  const size_t from = n * part / b.parts_, to = n * (part + 1) / b.parts_;
+  with_line_end(b.eol_, [&](auto e) { b.make_own_part<decltype(e)::value>(b.own_[part], from, to); });
+}
+
 void EntryBatch::run_phase(unsigned phase, unsigned part) {
   const size_t n = size();
   const size_t from = n * part / parts_, to = n * (part + 1) / parts_;
@@ -161,14 +203,18 @@ void EntryBatch::between(void* batch) {
   }
 }
 
-void EntryBatch::prepare(char* out, const TextView& v) {
+void EntryBatch::prepare(char* out, const TextView& v, bool behind) {
   assert(!making_);
   out_ = out;
   grown_ = nullptr;
+  own_ = nullptr;
   room_ = nullptr;
   view_ = v;
   const size_t wanted = (size() + kEntriesPerPart - 1) / kEntriesPerPart;
-  parts_ = static_cast<unsigned>(std::clamp<size_t>(wanted, 1, std::min(platform::parallel_parts(), kMostParts)));
+  // Made behind the caller, the job has the helpers alone.
+  const unsigned most =
+      kPartsPerThread * (behind ? platform::parallel_parts_behind() : platform::parallel_parts());
+  parts_ = static_cast<unsigned>(std::clamp<size_t>(wanted, 1, std::min(most, kMostParts)));
   made_ = 0;
 }
 
@@ -183,7 +229,7 @@ platform::PartsJob EntryBatch::job() {
 }
 
 size_t EntryBatch::make(char* out, const TextView& v) {
-  prepare(out, v);
+  prepare(out, v, false);
   if (parts_ == 1) {
     // One part on the caller's thread.
     run_phase(1, 0);
@@ -195,13 +241,13 @@ size_t EntryBatch::make(char* out, const TextView& v) {
 }
 
 void EntryBatch::start_make(char* out, const TextView& v) {
-  prepare(out, v);
+  prepare(out, v, true);
   making_ = true;
   platform::start_parts(job());
 }
 
 void EntryBatch::start_make(std::unique_ptr<char[]>& out, size_t& room, const TextView& v) {
-  prepare(out.get(), v);
+  prepare(out.get(), v, true);
   grown_ = &out;
   room_ = &room;
   // One part knows its bytes only as it makes them: the sizes are found
@@ -211,11 +257,27 @@ void EntryBatch::start_make(std::unique_ptr<char[]>& out, size_t& room, const Te
   platform::start_parts(job());
 }
 
+void EntryBatch::start_make_in_parts(PartBuffer* buffers, const TextView& v, size_t room) {
+  prepare(nullptr, v, true);
+  own_ = buffers;
+  own_room_ = room;
+  making_ = true;
+  platform::PartsJob j;
+  j.parts = parts_;
+  j.work = &EntryBatch::work_own;
+  j.context = this;
+  platform::start_parts(j);
+}
+
 size_t EntryBatch::finish_make() {
   if (!making_) return 0;
   platform::finish_parts();
   making_ = false;
   clear();
+  if (own_ != nullptr) {
+    made_ = 0;
+    for (unsigned p = 0; p < parts_; ++p) made_ += own_[p].used;
+  }
   return made_;
 }
 

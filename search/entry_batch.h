@@ -2,7 +2,9 @@
 // once, split among the helper threads when there are many: first each
 // part of the list finds the bytes of its entries, then each part makes its
 // entries at its own place in the piece. The making can run behind the
-// caller (start_make, finish_make) while it lists the next piece.
+// caller (start_make, finish_make) while it lists the next piece. A piece
+// that may be written as several stretches is made in one pass instead,
+// each part into a buffer of its own (start_make_in_parts).
 #pragma once
 
 #include <cstddef>
@@ -66,6 +68,23 @@ class EntryBatch {
   void start_make(std::unique_ptr<char[]>& out, size_t& room, const TextView& v);
   size_t finish_make();
   bool making() const { return making_; }
+
+  // A part's own buffer for start_make_in_parts: kept from piece to piece
+  // and made larger when the entries of a part need more.
+  struct PartBuffer {
+    std::unique_ptr<char[]> bytes;
+    size_t room = 0;
+    size_t used = 0;  // the bytes made into it
+  };
+  static constexpr unsigned kMostParts = 64;
+  // Makes the entries listed behind the caller in one pass, each part into
+  // a buffer of its own (buffers has kMostParts of them), with no sizes
+  // found first: the piece is the parts() buffers one after the other, and
+  // finish_make returns the bytes of them all. A buffer is first given
+  // `room` bytes (only those its entries fill are ever touched, so it may
+  // be far more than they need), and more should its part need it.
+  void start_make_in_parts(PartBuffer* buffers, const TextView& v, size_t room);
+  unsigned parts() const { return parts_; }
   // Empties the list (not while it is being made).
   void clear() {
     entries_.clear();
@@ -97,7 +116,6 @@ class EntryBatch {
   // No entry is shorter than its two line ends, its heading (77 at least)
   // and one character with its line end.
   static constexpr size_t kSmallestEntry = 82;
-  static constexpr unsigned kMostParts = 16;
   static constexpr size_t kAhead = 32;
   // The entries from..to one by one: each(found, first, last).
   template <class Each>
@@ -106,10 +124,14 @@ class EntryBatch {
   size_t size_part(size_t from, size_t to) const;
   template <LineEnd kEol>
   char* make_part(char* out, size_t from, size_t to) const;
+  template <LineEnd kEol>
+  void make_own_part(PartBuffer& b, size_t from, size_t to) const;
   platform::PartsJob job();
   static void work(void* batch, unsigned phase, unsigned part);
+  static void work_own(void* batch, unsigned phase, unsigned part);
   static void between(void* batch);
-  void prepare(char* out, const TextView& v);
+  // behind: made by the helpers alone (start_make), not with the caller.
+  void prepare(char* out, const TextView& v, bool behind);
   void run_phase(unsigned phase, unsigned part);
 
   LineEnd eol_;
@@ -128,6 +150,8 @@ class EntryBatch {
   bool making_ = false;
   char* out_ = nullptr;
   std::unique_ptr<char[]>* grown_ = nullptr;  // out_'s buffer, when it may grow
+  PartBuffer* own_ = nullptr;                 // or the parts' own buffers
+  size_t own_room_ = 0;                       // the room each of them is given at first
   size_t* room_ = nullptr;
   TextView view_;
   unsigned parts_ = 1;

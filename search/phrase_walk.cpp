@@ -743,7 +743,11 @@ struct Run {
         [&](uint32_t, uint32_t, uint32_t total) { ++count[total - first]; }, resume_at);
     if (pass != 0) return pass == 2;
 
-    constexpr size_t kBlock = size_t{1} << 17;  // phrases collected at a time (1 MB)
+    // Phrases collected at a time: 1 MB of them, after smaller first blocks
+    // (each block is a pass over the starts), so that the first phrases are
+    // handed over soon.
+    constexpr size_t kBlock = size_t{1} << 17;
+    size_t block = size_t{1} << 11;
     const size_t entry = sizeof(Hit);
     PoolVector<Hit> hits;
     std::vector<uint32_t> at;
@@ -751,7 +755,7 @@ struct Run {
       // As many values as fit in a block; one value at least.
       uint32_t block_last = block_first;
       uint64_t taken = count[block_first - first];
-      while (block_last < last_value && taken + count[block_last + 1 - first] <= kBlock) {
+      while (block_last < last_value && taken + count[block_last + 1 - first] <= block) {
         ++block_last;
         taken += count[block_last - first];
       }
@@ -787,6 +791,7 @@ struct Run {
         from = to;
       }
       block_first = block_last + 1;
+      block = std::min(block * 4, kBlock);
     }
     return true;
   }

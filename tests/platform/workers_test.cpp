@@ -76,4 +76,47 @@ TEST(Workers, EveryPartOnceAndTheStepBetween) {
   EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), 1000);
 }
 
+struct Tally {
+  static constexpr unsigned kMost = 40;
+  std::atomic<int> runs[2][kMost] = {};
+  std::atomic<int> betweens{0};
+  std::atomic<int> early{0};  // phase 1 parts before the step between
+  static void work(void* context, unsigned phase, unsigned part) {
+    Tally& t = *static_cast<Tally*>(context);
+    if (phase == 1 && t.betweens.load() == 0) ++t.early;
+    if (phase < 2 && part < kMost) ++t.runs[phase][part];
+  }
+  static void between(void* context) { ++static_cast<Tally*>(context)->betweens; }
+};
+
+// Jobs one right after another, of a few parts or many, of one phase or
+// two, some run with the caller and some behind it: no part of one job or
+// phase is ever taken as a part of the next.
+TEST(Workers, JobsOneRightAfterAnother) {
+  platform::start_helpers();
+  for (unsigned round = 0; round < 3000; ++round) {
+    SCOPED_TRACE(round);
+    Tally t;
+    platform::PartsJob job;
+    job.parts = 1 + round % Tally::kMost;
+    job.phases = 1 + round % 2;
+    job.work = &Tally::work;
+    job.between = &Tally::between;
+    job.context = &t;
+    if (round % 3 == 0) {
+      platform::run_parts(job);
+    } else {
+      platform::start_parts(job);
+      platform::finish_parts();
+    }
+    for (unsigned phase = 0; phase < 2; ++phase)
+      for (unsigned part = 0; part < Tally::kMost; ++part) {
+        const int want = phase < job.phases && part < job.parts ? 1 : 0;
+        ASSERT_EQ(t.runs[phase][part].load(), want) << "phase " << phase << " part " << part;
+      }
+    ASSERT_EQ(t.betweens.load(), job.phases == 2 ? 1 : 0);
+    ASSERT_EQ(t.early.load(), 0);
+  }
+}
+
 }  // namespace

@@ -216,6 +216,19 @@ TEST(EntryBatch, MadeInPartsAsOneByOne) {
       EXPECT_GE(size, behind);
       EXPECT_TRUE(std::string(grown.get(), behind) == expected);
 
+      // In one pass, each part into a buffer of its own: first with room
+      // too small for most parts, then with the buffers kept from that.
+      std::vector<search::EntryBatch::PartBuffer> buffers(search::EntryBatch::kMostParts);
+      for (int round = 0; round < 2; ++round) {
+        w.list(batch);
+        batch.start_make_in_parts(buffers.data(), v, 64);
+        const size_t n = batch.finish_make();
+        std::string joined;
+        for (unsigned p = 0; p < batch.parts(); ++p) joined.append(buffers[p].bytes.get(), buffers[p].used);
+        ASSERT_EQ(n, joined.size()) << "round " << round;
+        EXPECT_TRUE(joined == expected) << "round " << round << ": " << n << " bytes against " << expected.size();
+      }
+
       // As runs of spans over an array of places: runs that go on from
       // the numbers before and runs that start afresh, a header before some.
       std::vector<Place> places;
@@ -236,6 +249,16 @@ TEST(EntryBatch, MadeInPartsAsOneByOne) {
       EXPECT_TRUE(batch.takes_runs_over(places.data()) || entries == 0);
       const size_t runs_made = batch.make(&room[0], v);
       EXPECT_TRUE(room.substr(0, runs_made) == expected) << runs_made << " bytes against " << expected.size();
+
+      // The runs again, made in one pass into the parts' buffers.
+      for (size_t i = 0; i < w.items.size(); ++i)
+        batch.add_run(w.items[i].found, places.data(), spans.data() + i, 1, w.items[i].header);
+      batch.start_make_in_parts(buffers.data(), v, 64);
+      std::string joined;
+      const size_t in_parts = batch.finish_make();
+      for (unsigned p = 0; p < batch.parts(); ++p) joined.append(buffers[p].bytes.get(), buffers[p].used);
+      EXPECT_EQ(in_parts, joined.size());
+      EXPECT_TRUE(joined == expected) << in_parts << " bytes against " << expected.size();
     }
   }
 }

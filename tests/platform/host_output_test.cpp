@@ -1,0 +1,75 @@
+// A command-line result written behind the caller in pieces of several
+// stretches: the file holds every stretch once, in order, among the bytes
+// written before and after, whatever the stretches' sizes (empty ones,
+// more of them than one system call gathers, more than the largest write).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/host_files.h"
+
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Stretch sizes of one piece each.
+struct Shape {
+  const char* name;
+  std::vector<size_t> sizes;
+};
+
+TEST(HostOutput, PiecesOfStretchesGoOutWholeAndInOrder) {
+  const std::vector<Shape> shapes = {
+      {"one large stretch", {(size_t{5} << 20) / 2}},
+      {"three hundred small ones", std::vector<size_t>(300, 97)},
+      {"empty ones between", {0, 10, 0, 0, 4096, 0}},
+      {"around the largest write", {size_t{1} << 20, (size_t{1} << 20) + 1, (size_t{1} << 20) - 1, 1}},
+      {"all empty", {0, 0}},
+  };
+  char dir[] = "/tmp/zephran-host-output-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/out.txt";
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    std::string error;
+    platform::HostOutput* out = platform::open_host_output(path, error);
+    ASSERT_NE(out, nullptr) << error;
+    std::string expected = "before\n";
+    ASSERT_TRUE(platform::write_host_output(out, "before\n", 7, error)) << error;
+    // Two pieces of the shape, each stretch of its own bytes; they stay
+    // untouched until the output is committed.
+    std::vector<std::string> bytes;
+    for (int piece = 0; piece < 2; ++piece)
+      for (size_t i = 0; i < shape.sizes.size(); ++i)
+        bytes.push_back(std::string(shape.sizes[i], static_cast<char>('a' + (piece * 7 + i) % 26)));
+    size_t at = 0;
+    for (int piece = 0; piece < 2; ++piece) {
+      std::vector<platform::OutputStretch> stretches;
+      for (size_t i = 0; i < shape.sizes.size(); ++i, ++at) {
+        stretches.push_back({bytes[at].data(), bytes[at].size()});
+        expected += bytes[at];
+      }
+      ASSERT_TRUE(platform::write_host_output_behind(out, stretches, error)) << error;
+    }
+    ASSERT_TRUE(platform::write_host_output(out, "after\n", 6, error)) << error;
+    expected += "after\n";
+    ASSERT_TRUE(platform::commit_host_output(out, error)) << error;
+    const std::string written = slurp(path);
+    ASSERT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected);
+  }
+  unlink(path.c_str());
+  rmdir(dir);
+}
+
+}  // namespace
