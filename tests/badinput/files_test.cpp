@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "badinput_fixture.h"
+#include "support/small_file_system.h"
 #include "cypher/cypher.h"
 #include "startup/settings.h"
 
@@ -211,25 +212,7 @@ TEST(PrinterStopsHalfWay, RetryAndAbortBoxThenTheProgramGoesOn) {
 
 // ---------------------------------------------------------------- real file systems
 
-// A small tmpfs of its own, mounted when the machine allows it (root in a
-// system that permits mounts); the test is skipped otherwise.
-struct SmallFileSystem {
-  std::string dir;
-  bool mounted = false;
-  explicit SmallFileSystem(const char* size) {
-    std::string pattern = (fs::temp_directory_path() / "zepmount-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return;
-    dir = pattern;
-    const std::string cmd = "mount -t tmpfs -o size=" + std::string(size) + " zeptest " + dir + " 2>/dev/null";
-    mounted = std::system(cmd.c_str()) == 0;
-  }
-  bool read_only() { return std::system(("mount -o remount,ro " + dir + " 2>/dev/null").c_str()) == 0; }
-  ~SmallFileSystem() {
-    if (mounted) std::system(("umount " + dir + " 2>/dev/null").c_str());
-    std::error_code ec;
-    fs::remove(dir, ec);
-  }
-};
+using support::SmallFileSystem;
 
 void write_host(const std::string& path, const std::string& bytes) {
   fs::create_directories(fs::path(path).parent_path());

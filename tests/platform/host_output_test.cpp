@@ -1,17 +1,22 @@
 // A command-line result written behind the caller in pieces of several
 // stretches: the file holds every stretch once, in order, among the bytes
 // written before and after, whatever the stretches' sizes (empty ones,
-// more of them than one system call gathers, more than the largest write).
+// more of them than one system call gathers, more than the largest write);
+// the room the writer takes ahead of its writes is the file's and no more;
+// a disk that fills fails the output and leaves no file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/host_files.h"
+#include "support/small_file_system.h"
 
 namespace {
 
@@ -67,9 +72,32 @@ TEST(HostOutput, PiecesOfStretchesGoOutWholeAndInOrder) {
     const std::string written = slurp(path);
     ASSERT_EQ(written.size(), expected.size());
     EXPECT_TRUE(written == expected);
+    // The blocks of the file are those of its bytes: room taken ahead of a
+    // write and left unused would stay on the disk.
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    const long long slack = 64 << 10;
+    EXPECT_LE(static_cast<long long>(st.st_blocks) * 512, static_cast<long long>(written.size()) + slack);
   }
   unlink(path.c_str());
   rmdir(dir);
+}
+
+TEST(HostOutput, ADiskThatFillsFailsTheOutputAndLeavesNoFile) {
+  support::SmallFileSystem small("1m");
+  if (!small.mounted) GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+  std::string error;
+  platform::HostOutput* out = platform::open_host_output(small.dir + "/OUT.PHR", error);
+  ASSERT_NE(out, nullptr) << error;
+  const std::string piece(512 << 10, 'x');
+  bool ok = true;
+  for (int i = 0; i < 4 && ok; ++i)
+    ok = platform::write_host_output_behind(out, {{piece.data(), piece.size()}}, error);
+  if (ok) ok = platform::commit_host_output(out, error);
+  else platform::abandon_host_output(out);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(error, "No space left on device");
+  EXPECT_TRUE(std::filesystem::is_empty(small.dir));
 }
 
 }  // namespace
