@@ -17,7 +17,7 @@ constexpr size_t kEntriesPerPart = 256;
 // Parts a thread: the threads take them one after another, so that one
 // that is slow (its entries longer, or its processor busy) holds up the
 // others less.
-constexpr unsigned kPartsPerThread = 4;
+constexpr unsigned kPartsPerThread = 2;
 
 }  // namespace
 
