@@ -110,7 +110,9 @@ struct Workers {
   }
 
   void run() {
-    uint32_t seen = generation.load(std::memory_order_acquire);
+    // Not the generation as it is now: a job may have begun while this
+    // thread was being started, and it must not be missed.
+    uint32_t seen = 0;
     for (;;) {
       // The stop may have come before this thread first looked.
       if (stopping.load()) return;
