@@ -1,5 +1,6 @@
-// The helper threads of run_parts and start_parts: started on first use,
-// one fewer than parallel_parts() (a caller that waits takes parts too).
+// The helper threads of run_parts and start_parts: started on first use
+// (or by start_helpers), one fewer than parallel_parts() (a caller that
+// waits takes parts too), and ended with the program.
 //
 // The parts of a phase are taken with one atomic word that holds the phase,
 // its number of parts and the next part to take: a thread adds one and has
@@ -69,17 +70,7 @@ struct Workers {
   std::atomic<unsigned> unfinished{0};  // parts of the phase not yet done
   std::atomic<uint32_t> generation{0};  // moves on with each job and phase
   std::atomic<uint32_t> busy{0};        // 1 until the job's last phase is done
-  std::atomic<bool> stopping{false};
-
-  std::thread starter;  // start_threads behind the caller (start_helpers)
-
-  ~Workers() {
-    if (starter.joinable()) starter.join();
-    stopping.store(true);
-    generation.fetch_add(1, std::memory_order_release);
-    generation.notify_all();
-    for (std::thread& t : threads) t.join();
-  }
+  std::atomic<bool> starting{false};    // start_helpers was called
 
   // Takes parts of the job's phases until there is none left to take.
   void take_parts() {
@@ -109,17 +100,14 @@ struct Workers {
     }
   }
 
-  void run() {
+  [[noreturn]] void run() {
     // Not the generation as it is now: a job may have begun while this
     // thread was being started, and it must not be missed.
     uint32_t seen = 0;
     for (;;) {
-      // The stop may have come before this thread first looked.
-      if (stopping.load()) return;
       if (!spin_until([&] { return generation.load(std::memory_order_acquire) != seen; }))
         generation.wait(seen, std::memory_order_acquire);
       seen = generation.load(std::memory_order_acquire);
-      if (stopping.load()) return;
       take_parts();
     }
   }
@@ -151,9 +139,12 @@ struct Workers {
   }
 };
 
+// Never destroyed: the helpers wait for work until the program ends with
+// them. No helper can outlive the state it waits on, and an ending program
+// does not wake and join each of them (most of a millisecond).
 Workers& workers() {
-  static Workers w;
-  return w;
+  static Workers* const w = new Workers;
+  return *w;
 }
 
 // The job on the caller's thread alone.
@@ -202,12 +193,13 @@ void start_parts(const PartsJob& job) { begin_job(job, false); }
 void start_helpers() {
   if (parallel_parts() == 1) return;
   Workers& w = workers();
-  if (w.starter.joinable()) return;
-  // Made with every signal blocked, as the helpers it starts are.
+  if (w.starting.exchange(true)) return;
+  // Made with every signal blocked, as the helpers it starts are; it ends
+  // once they are started.
   sigset_t all, before;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &before);
-  w.starter = std::thread([&w] { w.start_threads(); });
+  std::thread([&w] { w.start_threads(); }).detach();
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 

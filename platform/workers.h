@@ -1,7 +1,7 @@
 // Helper threads for work that splits into independent parts (the phrase
 // report's entries are made this way). The threads start on first use with
 // every signal blocked, so that signals are always taken by the program's
-// own thread, wait between jobs, and are stopped at exit.
+// own thread, wait between jobs, and end with the program.
 #pragma once
 
 namespace platform {

@@ -22,6 +22,7 @@
 
 #include "cypher/cypher.h"
 #include "platform/platform.h"
+#include "platform/workers.h"
 #include "search/search.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
@@ -738,9 +739,10 @@ struct Run {
     PoolArray<uint32_t> resume;
     if (c.compact && room_for(c.size() * sizeof(uint32_t))) resume.reserve(c.size());
     uint32_t* const resume_at = resume.data();
-    int pass = for_each_reach(
-        static_cast<uint16_t>(first), first, last_value,
-        [&](uint32_t, uint32_t, uint32_t total) { ++count[total - first]; }, resume_at);
+    int pass = c.compact ? count_compact(first, last_value, count, resume_at)
+                         : for_each_reach(
+                               static_cast<uint16_t>(first), first, last_value,
+                               [&](uint32_t, uint32_t, uint32_t total) { ++count[total - first]; }, resume_at);
     if (pass != 0) return pass == 2;
 
     // Phrases collected at a time: 1 MB of them, after smaller first blocks
@@ -1018,6 +1020,54 @@ struct Run {
         before = total;
       }
     }
+    return 0;
+  }
+
+  // for_each_reach's count of the phrases of each value from lo to hi over
+  // a compact chain (and the first END of each start into resume, when
+  // given), its starts split among the helper threads: between two looks at
+  // the user, which come where for_each_reach's do, each thread counts a
+  // stretch of the starts on its own, and the counts are added up at the
+  // end. A start's first END does not depend on the start before it.
+  int count_compact(uint32_t lo, uint32_t hi, std::vector<uint32_t>& count, uint32_t* resume) {
+    const WordChain& c = *chain;
+    const uint32_t n = c.size();
+    const unsigned parts = platform::parallel_parts();
+    constexpr uint32_t kLook = 4096;  // starts between two looks, as in for_each_reach
+    if (parts == 1 || n < 4 * kLook) {
+      return for_each_reach(
+          static_cast<uint16_t>(lo), lo, hi, [&](uint32_t, uint32_t, uint32_t total) { ++count[total - lo]; },
+          resume);
+    }
+    const uint32_t* sum = c.begin_sum.data();
+    const size_t span = hi - lo + 1;
+    std::vector<uint32_t> counts(span * parts, 0);
+    uint32_t from = 0, to = 0;
+    auto work = [&](unsigned part) {
+      uint32_t* mine = counts.data() + span * part;
+      const uint32_t i0 = from + static_cast<uint32_t>(uint64_t{to - from} * part / parts);
+      const uint32_t i1 = from + static_cast<uint32_t>(uint64_t{to - from} * (part + 1) / parts);
+      uint32_t lo_end = i0;
+      for (uint32_t i = i0; i < i1; ++i) {
+        const uint32_t base = sum[i];
+        if (lo_end < i) lo_end = i;
+        while (sum[lo_end + 1] - base < lo) ++lo_end;
+        if (resume != nullptr) resume[i] = lo_end;
+        for (uint32_t j = lo_end, total; (total = sum[j + 1] - base) <= hi; ++j) ++mine[total - lo];
+      }
+    };
+    // for_each_reach looks before the starts 4095, 8191, ...
+    for (to = kLook - 1; from < n; from = to, to += kLook) {
+      if (from > 0) {
+        bool changed = false;
+        if (!look(static_cast<uint16_t>(lo), c.places[0], c.places[0], changed, true)) return 1;
+        if (changed) return 2;
+      }
+      if (to > n) to = n;
+      platform::run_parts(parts, work);
+    }
+    for (unsigned part = 0; part < parts; ++part)
+      for (size_t v = 0; v < span; ++v) count[v] += counts[span * part + v];
     return 0;
   }
 

@@ -5,9 +5,11 @@
 // middle of a search, and with the chain kept from one search to the next.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/run_state.h"
@@ -170,6 +172,35 @@ TEST(PhraseWalk, SameReportAsTheLiteralWalk) {
     }
   }
   EXPECT_GT(compared, 0);
+}
+
+TEST(PhraseWalk, ALongTextCountedByTheHelpersAsByTheLiteralWalk) {
+  // More than sixteen thousand words: the phrases of each value are counted
+  // by the helper threads, a stretch of the starts each, between the looks.
+  // Short lines of plain words, so that the chain is the compact one.
+  std::mt19937 rng(20261221);
+  const std::vector<std::string> words = {"a", "in", "the", "word", "was", "begin", "zeal", "light", "and", "so"};
+  std::uniform_int_distribution<int> count(1, 10), pick(0, static_cast<int>(words.size()) - 1);
+  std::string text;
+  int total_words = 0;
+  while (total_words < 24000) {
+    const int n = count(rng);
+    for (int i = 0; i < n; ++i) text += (i ? " " : "") + words[pick(rng)];
+    text += "\n";
+    total_words += n;
+  }
+  for (int hyphen : {1, 0}) {
+    SearchSession session;
+    text::set_hyphen_mode(hyphen);
+    session.load(text);
+    for (const auto& [first, last] : {std::pair{1, 60}, std::pair{40, 140}}) {
+      SCOPED_TRACE("hyphen " + std::to_string(hyphen) + ", range " + std::to_string(first) + "-" + std::to_string(last));
+      literal_walk::Outcome expected = literal_report(first, last);
+      uint32_t total = 0;
+      EXPECT_EQ(fast_report(first, last, true, &total), expected.report);
+      EXPECT_EQ(total, expected.grand_total);
+    }
+  }
 }
 
 TEST(PhraseWalk, ValuesChangedDuringAPause) {
