@@ -9,10 +9,6 @@
 #include "core/run_state.h"
 #include "platform/host_files.h"
 
-namespace platform {
-struct HostOutput;
-}
-
 namespace batch {
 
 constexpr int kUsageError = 2;

@@ -161,20 +161,6 @@ struct HostOutput {
 
 namespace {
 
-bool write_all(int fd, const char* bytes, size_t n, std::string& failure) {
-  while (n > 0) {
-    const ssize_t done = write(fd, bytes, std::min(n, kLargestHostWrite));
-    if (done < 0) {
-      if (errno == EINTR) continue;
-      failure = reason(errno);
-      return false;
-    }
-    bytes += done;
-    n -= static_cast<size_t>(done);
-  }
-  return true;
-}
-
 // The stretches one after the other, gathered into calls of at most
 // kLargestHostWrite bytes.
 bool write_stretches(int fd, const std::vector<OutputStretch>& stretches, std::string& failure) {
@@ -231,17 +217,18 @@ void take_room(HostOutput* out, size_t n) {
   out->end += static_cast<off_t>(n);
 }
 
-size_t bytes_of(const std::vector<OutputStretch>& stretches) {
+// A piece's stretches written out, after the room for them is taken.
+bool write_piece(HostOutput* out, const std::vector<OutputStretch>& piece, std::string& failure) {
   size_t n = 0;
-  for (const OutputStretch& s : stretches) n += s.n;
-  return n;
+  for (const OutputStretch& s : piece) n += s.n;
+  take_room(out, n);
+  return write_stretches(out->fd, piece, failure);
 }
 
 // A write on the caller's thread, while the writer has nothing to do.
 bool write_fd(HostOutput* out, const char* bytes, size_t n) {
   std::string failure;
-  take_room(out, n);
-  if (write_all(out->fd, bytes, n, failure)) return true;
+  if (write_piece(out, {OutputStretch{bytes, n}}, failure)) return true;
   std::lock_guard<std::mutex> held(out->lock);
   if (out->failure.empty()) out->failure = failure;
   return false;
@@ -256,10 +243,7 @@ void write_waiting(HostOutput* out) {
     const bool go = out->failure.empty();
     held.unlock();
     std::string failure;
-    if (go) {
-      take_room(out, bytes_of(w));
-      write_stretches(out->fd, w, failure);
-    }
+    if (go) write_piece(out, w, failure);
     held.lock();
     if (!failure.empty() && out->failure.empty()) out->failure = failure;
     out->waiting.pop_front();

@@ -60,6 +60,17 @@ bool spin_until(Pred pred) {
   }
 }
 
+// Threads made by f with every signal blocked, so that signals are always
+// taken by the program's own thread.
+template <class F>
+void with_signals_blocked(F f) {
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  f();
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
 struct Workers {
   std::vector<std::thread> threads;
   std::once_flag started;
@@ -114,12 +125,10 @@ struct Workers {
 
   void start_threads() {
     std::call_once(started, [this] {
-      sigset_t all, before;
-      sigfillset(&all);
-      pthread_sigmask(SIG_SETMASK, &all, &before);
-      const unsigned helpers = parallel_parts() - 1;
-      while (threads.size() < helpers) threads.emplace_back([this] { run(); });
-      pthread_sigmask(SIG_SETMASK, &before, nullptr);
+      with_signals_blocked([this] {
+        const unsigned helpers = parallel_parts() - 1;
+        while (threads.size() < helpers) threads.emplace_back([this] { run(); });
+      });
     });
   }
 
@@ -194,13 +203,8 @@ void start_helpers() {
   if (parallel_parts() == 1) return;
   Workers& w = workers();
   if (w.starting.exchange(true)) return;
-  // Made with every signal blocked, as the helpers it starts are; it ends
-  // once they are started.
-  sigset_t all, before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &before);
-  std::thread([&w] { w.start_threads(); }).detach();
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  // A thread of its own starts them, and ends once they are.
+  with_signals_blocked([&w] { std::thread([&w] { w.start_threads(); }).detach(); });
 }
 
 void finish_parts() {

@@ -970,6 +970,53 @@ struct Run {
   // first END not passed yet: a pass with resume_from set begins there
   // rather than looking for lo again, and leaves the first END beyond hi;
   // one without it records the first END that reaches lo.
+  // A pass over the chain looks at the user once every kLookStarts starts.
+  static constexpr uint32_t kLookStarts = 4096;
+
+  // A compact chain's starts in stretches, chunk(from, to) for each, with a
+  // look at the user (as the walk of value t at its first word) before the
+  // starts kLookStarts - 1, 2 * kLookStarts - 1, ...: 0 all were done, or
+  // what for_each_reach returns when a look ended the pass.
+  template <class Chunk>
+  int in_stretches(uint16_t t, Chunk chunk) {
+    const WordChain& c = *chain;
+    const uint32_t n = c.size();
+    for (uint32_t from = 0, to = kLookStarts - 1; from < n; from = to, to += kLookStarts) {
+      if (from > 0) {
+        bool changed = false;
+        if (!look(t, c.places[0], c.places[0], changed, true)) return 1;
+        if (changed) return 2;
+      }
+      chunk(from, std::min(to, n));
+    }
+    return 0;
+  }
+
+  // for_each_reach over a compact chain's starts from i0 up to before i1,
+  // with no look at the user; lo_end is the first END whose total reaches lo
+  // (it only moves on, from start to start). Every place is a valued word
+  // and the totals grow strictly; the sum after the last word's is above
+  // every total and ends the runs.
+  template <class Reach>
+  void reach_compact(uint32_t i0, uint32_t i1, uint32_t lo, uint32_t hi, Reach& reach, uint32_t* resume,
+                     bool resume_from, uint32_t& lo_end) {
+    const uint32_t* sum = chain->begin_sum.data();
+    for (uint32_t i = i0; i < i1; ++i) {
+      const uint32_t base = sum[i];
+      uint32_t j;
+      if (resume_from) {
+        j = resume[i];
+      } else {
+        if (lo_end < i) lo_end = i;
+        while (sum[lo_end + 1] - base < lo) ++lo_end;
+        j = lo_end;
+        if (resume != nullptr) resume[i] = j;
+      }
+      for (uint32_t total; (total = sum[j + 1] - base) <= hi; ++j) reach(i, j, total);
+      if (resume_from) resume[i] = j;
+    }
+  }
+
   template <class Reach>
   int for_each_reach(uint16_t t, uint32_t lo, uint32_t hi, Reach reach, uint32_t* resume = nullptr,
                      bool resume_from = false) {
@@ -978,33 +1025,13 @@ struct Run {
     uint32_t lo_end = 0;  // the first END whose total reaches lo (it only moves on)
     uint32_t starts = 0;
     if (c.compact) {
-      // Every place is a valued word and the totals grow strictly; the sum
-      // after the last word's is above every total and ends the runs.
-      const uint32_t* sum = c.begin_sum.data();
-      for (uint32_t i = 0; i < n; ++i) {
-        if ((++starts & 4095) == 0) {
-          bool changed = false;
-          if (!look(t, c.places[0], c.places[0], changed, true)) return 1;
-          if (changed) return 2;
-        }
-        const uint32_t base = sum[i];
-        uint32_t j;
-        if (resume_from) {
-          j = resume[i];
-        } else {
-          if (lo_end < i) lo_end = i;
-          while (sum[lo_end + 1] - base < lo) ++lo_end;
-          j = lo_end;
-          if (resume != nullptr) resume[i] = j;
-        }
-        for (uint32_t total; (total = sum[j + 1] - base) <= hi; ++j) reach(i, j, total);
-        if (resume_from) resume[i] = j;
-      }
-      return 0;
+      return in_stretches(t, [&](uint32_t from, uint32_t to) {
+        reach_compact(from, to, lo, hi, reach, resume, resume_from, lo_end);
+      });
     }
     for (uint32_t i = 0; i < n; i = c.next_valued[i]) {
       if (!c.valued[i]) continue;
-      if ((++starts & 4095) == 0) {
+      if ((++starts & (kLookStarts - 1)) == 0) {
         bool changed = false;
         if (!look(t, c.places[0], c.places[0], changed, true)) return 1;
         if (changed) return 2;
@@ -1033,39 +1060,28 @@ struct Run {
     const WordChain& c = *chain;
     const uint32_t n = c.size();
     const unsigned parts = platform::parallel_parts();
-    constexpr uint32_t kLook = 4096;  // starts between two looks, as in for_each_reach
-    if (parts == 1 || n < 4 * kLook) {
+    if (parts == 1 || n < 4 * kLookStarts) {
       return for_each_reach(
           static_cast<uint16_t>(lo), lo, hi, [&](uint32_t, uint32_t, uint32_t total) { ++count[total - lo]; },
           resume);
     }
-    const uint32_t* sum = c.begin_sum.data();
     const size_t span = hi - lo + 1;
     std::vector<uint32_t> counts(span * parts, 0);
-    uint32_t from = 0, to = 0;
+    uint32_t from = 0, to = 0;  // the stretch of starts being counted
     auto work = [&](unsigned part) {
       uint32_t* mine = counts.data() + span * part;
+      auto reach = [&](uint32_t, uint32_t, uint32_t total) { ++mine[total - lo]; };
       const uint32_t i0 = from + static_cast<uint32_t>(uint64_t{to - from} * part / parts);
       const uint32_t i1 = from + static_cast<uint32_t>(uint64_t{to - from} * (part + 1) / parts);
       uint32_t lo_end = i0;
-      for (uint32_t i = i0; i < i1; ++i) {
-        const uint32_t base = sum[i];
-        if (lo_end < i) lo_end = i;
-        while (sum[lo_end + 1] - base < lo) ++lo_end;
-        if (resume != nullptr) resume[i] = lo_end;
-        for (uint32_t j = lo_end, total; (total = sum[j + 1] - base) <= hi; ++j) ++mine[total - lo];
-      }
+      reach_compact(i0, i1, lo, hi, reach, resume, false, lo_end);
     };
-    // for_each_reach looks before the starts 4095, 8191, ...
-    for (to = kLook - 1; from < n; from = to, to += kLook) {
-      if (from > 0) {
-        bool changed = false;
-        if (!look(static_cast<uint16_t>(lo), c.places[0], c.places[0], changed, true)) return 1;
-        if (changed) return 2;
-      }
-      if (to > n) to = n;
+    const int pass = in_stretches(static_cast<uint16_t>(lo), [&](uint32_t stretch_from, uint32_t stretch_to) {
+      from = stretch_from;
+      to = stretch_to;
       platform::run_parts(parts, work);
-    }
+    });
+    if (pass != 0) return pass;
     for (unsigned part = 0; part < parts; ++part)
       for (size_t v = 0; v < span; ++v) count[v] += counts[span * part + v];
     return 0;
