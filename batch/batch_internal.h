@@ -72,6 +72,8 @@ struct Output {
   // A piece written behind the caller, its stretches one after the other:
   // their bytes stay as they are until wait says they were written.
   bool write_behind(const Options& o, std::vector<platform::OutputStretch> stretches);
+  // Pieces will be written behind: the thread that writes them starts now.
+  void start_writing_behind();
   // Waits until at most most_waiting of the pieces written behind are not
   // yet written; false (with the error shown) once a write failed.
   bool wait(const Options& o, size_t most_waiting);

@@ -235,15 +235,16 @@ int PhraseOutput::poll(const search::WalkView& view, bool& values_changed) {
 void PhraseOutput::next_value(const search::WalkView& view) {}
 
 int run_search(const Options& o) {
+  // The helper threads that make the report, and the thread that writes it,
+  // start while the first text is read.
+  if (o.format == Format::phr) platform::start_helpers();
   Output out;
   if (!out.open(o)) return kFileError;
+  if (o.format == Format::phr) out.start_writing_behind();
   Progress progress(true);
   PhraseOutput report(o, out, progress);
   if (o.format == Format::csv && !out.write(o, std::string("file,line,word,words,value,phrase\n"))) return kFileError;
   if (o.format == Format::json && !out.write(o, std::string("[\n"))) return kFileError;
-  // The helper threads that make the report start while the first text is
-  // read.
-  if (o.format == Format::phr) platform::start_helpers();
   std::string bytes;
   for (const std::string& path : o.inputs) {
     if (!read_text(o, path, bytes)) return kFileError;

@@ -176,6 +176,8 @@ bool Output::write_behind(const Options& o, std::vector<platform::OutputStretch>
   return output_failed(o, error);
 }
 
+void Output::start_writing_behind() { platform::start_host_writer(out); }
+
 bool Output::commit(const Options& o) {
   platform::HostOutput* done = out;
   out = nullptr;

@@ -39,32 +39,48 @@ std::string not_a_file(const struct stat& st) {
   return "";
 }
 
-// Drops carriage returns and ends at a Ctrl-Z, in place.
+// Drops carriage returns and ends at a Ctrl-Z, in place: the stretches
+// between carriage returns move down whole.
 void to_text_mode(std::string& bytes) {
   const size_t stop = bytes.find('\x1A');
   if (stop != std::string::npos) bytes.resize(stop);
-  size_t out = 0;
-  for (size_t i = 0; i < bytes.size(); ++i)
-    if (bytes[i] != '\r') bytes[out++] = bytes[i];
-  bytes.resize(out);
+  char* const data = bytes.data();
+  const char* const end = data + bytes.size();
+  char* cr = static_cast<char*>(std::memchr(data, '\r', bytes.size()));
+  if (cr == nullptr) return;
+  char* out = cr;
+  for (const char* from = cr + 1; from < end;) {
+    const char* next = static_cast<const char*>(std::memchr(from, '\r', static_cast<size_t>(end - from)));
+    const char* to = next != nullptr ? next : end;
+    std::memmove(out, from, static_cast<size_t>(to - from));
+    out += to - from;
+    from = to + 1;
+  }
+  bytes.resize(static_cast<size_t>(out - data));
 }
 
+// Reads straight into the string: a regular file's size is room enough for
+// all of it but a file that grows meanwhile, for which the room grows.
 bool read_all(int fd, std::string& bytes, std::string& error) {
   bytes.clear();
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-    bytes.reserve(static_cast<size_t>(st.st_size));
-  char buffer[1 << 16];
+  size_t room = size_t{1} << 16;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) room = static_cast<size_t>(st.st_size) + 1;
+  size_t got = 0;
   for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n == 0) return true;
+    if (got == bytes.size()) bytes.resize(std::max(room, got + got / 2));
+    const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+    if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
       error = reason(errno);
+      bytes.clear();
       return false;
     }
-    bytes.append(buffer, static_cast<size_t>(n));
+    got += static_cast<size_t>(n);
   }
+  bytes.resize(got);
+  return true;
 }
 
 }  // namespace
@@ -251,9 +267,13 @@ void write_waiting(HostOutput* out) {
   }
 }
 
-// Hands a piece to the writer (started with the first piece).
-void enqueue(HostOutput* out, HostOutput::Waiting piece) {
+void start_writer(HostOutput* out) {
   if (!out->writer.joinable()) out->writer = std::thread(write_waiting, out);
+}
+
+// Hands a piece to the writer (started with the first piece, unless before).
+void enqueue(HostOutput* out, HostOutput::Waiting piece) {
+  start_writer(out);
   {
     std::lock_guard<std::mutex> held(out->lock);
     out->waiting.push_back(std::move(piece));
@@ -386,6 +406,8 @@ bool write_host_output(HostOutput* out, const char* bytes, size_t n, std::string
   out->used += n;
   return true;
 }
+
+void start_host_writer(HostOutput* out) { start_writer(out); }
 
 bool write_host_output_behind(HostOutput* out, std::vector<OutputStretch> stretches, std::string& error) {
   // What was gathered before goes first.

@@ -39,6 +39,10 @@ struct OutputStretch {
   size_t n;
 };
 bool write_host_output_behind(HostOutput* out, std::vector<OutputStretch> stretches, std::string& error);
+// Starts the thread that writes behind now, for a caller that will write
+// behind soon: a thread takes a while to start, and would otherwise start
+// with the first piece.
+void start_host_writer(HostOutput* out);
 // Waits until at most most_waiting of the pieces handed over are not yet
 // written; false with a reason once a write failed.
 bool wait_host_output(HostOutput* out, size_t most_waiting, std::string& error);

@@ -16,6 +16,7 @@
 // tables, so the next search takes it over while those are unchanged.
 #include "search/phrase_walk.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -751,7 +752,11 @@ struct Run {
     constexpr size_t kBlock = size_t{1} << 17;
     size_t block = size_t{1} << 11;
     const size_t entry = sizeof(Hit);
-    PoolVector<Hit> hits;
+    uint64_t phrases = 0;
+    for (const uint32_t n : count) phrases += n;
+    // Room for the largest block, made once and not filled before the
+    // pass (a value with more phrases than a block makes it larger).
+    PoolArray<Hit> hits;
     std::vector<uint32_t> at;
     for (uint32_t block_first = first; block_first <= last_value;) {
       // As many values as fit in a block; one value at least.
@@ -761,13 +766,17 @@ struct Run {
         ++block_last;
         taken += count[block_last - first];
       }
-      if (platform::pool_available() < taken * entry + hits.capacity() * entry + 65536) {
-        // Too many phrases of one value for the memory at hand: that value
-        // is walked on its own, and the rest after it.
-        value = block_first;
-        return walk_one_value(value, last_value);
+      if (taken > hits.capacity()) {
+        hits.set_size(0);  // nothing in it is kept
+        const size_t most = static_cast<size_t>(std::max<uint64_t>(taken, std::min<uint64_t>(phrases, kBlock)));
+        const size_t room = platform::pool_available() >= most * entry + hits.bytes() + 65536 ? most : taken;
+        if (platform::pool_available() < room * entry + hits.bytes() + 65536 || !hits.reserve(room)) {
+          // Too many phrases of one value for the memory at hand: that
+          // value is walked on its own, and the rest after it.
+          value = block_first;
+          return walk_one_value(value, last_value);
+        }
       }
-      if (hits.size() < taken) hits.resize(static_cast<size_t>(taken));
       at.assign(block_last - block_first + 2, 0);
       for (uint32_t v = block_first; v <= block_last; ++v)
         at[v - block_first + 1] = at[v - block_first] + count[v - first];
