@@ -29,6 +29,13 @@ namespace platform {
 
 namespace {
 
+// The most threads a job is split among. The work split this way feeds a
+// single writer (a report, a printer port), which seven helpers and the
+// caller keep busy; more of them only add threads to wake and to share the
+// processors and the memory with the writer, which made the command line's
+// report slower on a machine of fifteen processors.
+constexpr unsigned kMostParts = 8;
+
 // How long a helper (or a caller waiting for its job) spins before it
 // sleeps: long enough for the next phase of a job, short enough that
 // helpers with nothing to do soon leave the processors to threads with work.
@@ -184,7 +191,7 @@ bool begin_job(const PartsJob& job, bool here) {
 }  // namespace
 
 unsigned parallel_parts() {
-  static const unsigned parts = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+  static const unsigned parts = std::clamp(std::thread::hardware_concurrency(), 1u, kMostParts);
   return parts;
 }
 

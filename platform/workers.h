@@ -6,7 +6,7 @@
 
 namespace platform {
 
-// How many parts are worth splitting a job into: one a processor, 1 to 16.
+// How many parts are worth splitting a job into: one a processor, 1 to 8.
 unsigned parallel_parts();
 // The same for a job started behind the caller: one a helper thread.
 unsigned parallel_parts_behind();

@@ -54,7 +54,7 @@ struct Record {
 
 TEST(Workers, EveryPartOnceAndTheStepBetween) {
   EXPECT_GE(platform::parallel_parts(), 1u);
-  EXPECT_LE(platform::parallel_parts(), 16u);
+  EXPECT_LE(platform::parallel_parts(), 8u);
   for (int round = 0; round < 50; ++round) {
     SCOPED_TRACE(round);
     {
