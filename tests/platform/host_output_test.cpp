@@ -3,7 +3,8 @@
 // written before and after, whatever the stretches' sizes (empty ones,
 // more of them than one system call gathers, more than the largest write);
 // the room the writer takes ahead of its writes is the file's and no more;
-// a disk that fills fails the output and leaves no file.
+// a writer thread started before its first piece ends with the output; a
+// disk that fills fails the output and leaves no file.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -80,6 +81,49 @@ TEST(HostOutput, PiecesOfStretchesGoOutWholeAndInOrder) {
     EXPECT_LE(static_cast<long long>(st.st_blocks) * 512, static_cast<long long>(written.size()) + slack);
   }
   unlink(path.c_str());
+  rmdir(dir);
+}
+
+TEST(HostOutput, AWriterStartedBeforeItsFirstPiece) {
+  // The writer thread started at once waits for pieces; an output that
+  // never gets one still ends (no thread left waiting) with its bytes, or
+  // without a file when abandoned.
+  struct Case {
+    const char* name;
+    bool behind;
+    bool commit;
+    std::string expected;  // the file's bytes; none when there is no file
+  };
+  const std::vector<Case> cases = {
+      {"plain writes only", false, true, "one\ntwo\n"},
+      {"a piece behind between them", true, true, "one\nbehind\ntwo\n"},
+      {"abandoned before any piece", false, false, ""},
+      {"abandoned after a piece", true, false, ""},
+  };
+  char dir[] = "/tmp/zephran-host-writer-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/out.txt";
+  const std::string behind = "behind\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    platform::HostOutput* out = platform::open_host_output(path, error);
+    ASSERT_NE(out, nullptr) << error;
+    platform::start_host_writer(out);
+    ASSERT_TRUE(platform::write_host_output(out, "one\n", 4, error)) << error;
+    if (c.behind) {
+      ASSERT_TRUE(platform::write_host_output_behind(out, {{behind.data(), behind.size()}}, error)) << error;
+    }
+    ASSERT_TRUE(platform::write_host_output(out, "two\n", 4, error)) << error;
+    if (c.commit) {
+      ASSERT_TRUE(platform::commit_host_output(out, error)) << error;
+      EXPECT_EQ(slurp(path), c.expected);
+    } else {
+      platform::abandon_host_output(out);
+      EXPECT_TRUE(std::filesystem::is_empty(dir));
+    }
+    unlink(path.c_str());
+  }
   rmdir(dir);
 }
 
