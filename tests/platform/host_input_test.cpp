@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/host_files.h"
+#include "support/line_ends.h"
 
 namespace {
 
@@ -27,15 +28,6 @@ std::string long_text(size_t n) {
   return s;
 }
 
-std::string with_crlf(const std::string& lf) {
-  std::string s;
-  for (char c : lf) {
-    if (c == '\n') s += '\r';
-    s += c;
-  }
-  return s;
-}
-
 TEST(HostInput, FilesReadWholeAndInTextMode) {
   const std::string big = long_text((size_t{3} << 20) / 2 + 7);
   const std::vector<Case> cases = {
@@ -47,7 +39,7 @@ TEST(HostInput, FilesReadWholeAndInTextMode) {
       {"Ctrl-Z first", "\x1A\r\n", true, ""},
       {"binary mode keeps every byte", std::string("a\r\n\x1A\0b", 6), false, std::string("a\r\n\x1A\0b", 6)},
       {"larger than one read", big, false, big},
-      {"larger than one read, CR LF lines", with_crlf(big), true, big},
+      {"larger than one read, CR LF lines", support::crlf(big), true, big},
   };
   char dir[] = "/tmp/zephran-host-input-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);

@@ -12,6 +12,7 @@
 #include "cypher/cypher.h"
 #include "platform/platform.h"
 #include "search/search.h"
+#include "support/line_ends.h"
 #include "support/session.h"
 #include "support/text_session.h"
 #include "text/text_buffer.h"
@@ -36,14 +37,6 @@ struct SearchSession : testing_support::WorkingTextSession {
   }
 };
 
-// "\n" line ends as a text-mode file stores them.
-inline std::string crlf(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
+using support::crlf;
 
 }  // namespace search_testing

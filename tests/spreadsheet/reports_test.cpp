@@ -10,6 +10,7 @@
 #include "core/run_state.h"
 #include "cypher/value_sets.h"
 #include "sheet_fixture.h"
+#include "support/line_ends.h"
 #include "support/session.h"
 #include "ui/keys.h"
 
@@ -18,15 +19,7 @@ namespace {
 using namespace sheet_testing;
 namespace key = ui::key;
 
-// Text-mode line ends as the file holds them.
-std::string crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
+using support::crlf;
 
 std::string centred(const std::string& text) { return std::string(38 - text.size() / 2, ' ') + text + "\n"; }
 
