@@ -267,13 +267,9 @@ void write_waiting(HostOutput* out) {
   }
 }
 
-void start_writer(HostOutput* out) {
-  if (!out->writer.joinable()) out->writer = std::thread(write_waiting, out);
-}
-
 // Hands a piece to the writer (started with the first piece, unless before).
 void enqueue(HostOutput* out, HostOutput::Waiting piece) {
-  start_writer(out);
+  start_host_writer(out);
   {
     std::lock_guard<std::mutex> held(out->lock);
     out->waiting.push_back(std::move(piece));
@@ -407,7 +403,9 @@ bool write_host_output(HostOutput* out, const char* bytes, size_t n, std::string
   return true;
 }
 
-void start_host_writer(HostOutput* out) { start_writer(out); }
+void start_host_writer(HostOutput* out) {
+  if (!out->writer.joinable()) out->writer = std::thread(write_waiting, out);
+}
 
 bool write_host_output_behind(HostOutput* out, std::vector<OutputStretch> stretches, std::string& error) {
   // What was gathered before goes first.

@@ -76,7 +76,8 @@ class EntryBatch {
     size_t room = 0;
     size_t used = 0;  // the bytes made into it
   };
-  static constexpr unsigned kMostParts = 64;
+  // Two a thread of the helper pool (eight threads at most).
+  static constexpr unsigned kMostParts = 16;
   // Makes the entries listed behind the caller in one pass, each part into
   // a buffer of its own (buffers has kMostParts of them), with no sizes
   // found first: the piece is the parts() buffers one after the other, and

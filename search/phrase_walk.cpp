@@ -970,15 +970,6 @@ struct Run {
     return emit_value(value, hits.data(), hits.data() + hits.size(), value, last_value) >= 0;
   }
 
-  // For every valued START i, each END j at which the total first reaches a
-  // value from lo to hi: reach(i, j, total). A pass over a long text looks
-  // at the user now and then, as the walk of value t at its first word:
-  // 0 the pass is done, 1 the walk ends (result.end says why), 2 the values
-  // changed and the pass was left (nothing of it counts).
-  // Over a compact chain, resume (when given) keeps for every start the
-  // first END not passed yet: a pass with resume_from set begins there
-  // rather than looking for lo again, and leaves the first END beyond hi;
-  // one without it records the first END that reaches lo.
   // A pass over the chain looks at the user once every kLookStarts starts.
   static constexpr uint32_t kLookStarts = 4096;
 
@@ -1026,6 +1017,15 @@ struct Run {
     }
   }
 
+  // For every valued START i, each END j at which the total first reaches a
+  // value from lo to hi: reach(i, j, total). A pass over a long text looks
+  // at the user now and then, as the walk of value t at its first word:
+  // 0 the pass is done, 1 the walk ends (result.end says why), 2 the values
+  // changed and the pass was left (nothing of it counts).
+  // Over a compact chain, resume (when given) keeps for every start the
+  // first END not passed yet: a pass with resume_from set begins there
+  // rather than looking for lo again, and leaves the first END beyond hi;
+  // one without it records the first END that reaches lo.
   template <class Reach>
   int for_each_reach(uint16_t t, uint32_t lo, uint32_t hi, Reach reach, uint32_t* resume = nullptr,
                      bool resume_from = false) {
