@@ -1,6 +1,6 @@
 // The menu manager's work: the user's home C:\ZEPHRAN\, the start of the
 // workbench with the fixed tokens, and the editor hand-off loop.
-#include "platform/menu_manager.h"
+#include "manager/menu_manager.h"
 
 #include <fcntl.h>
 #include <limits.h>
