@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/host_files.h"
+#include "batch/host_files.h"
 #include "platform/internal.h"
 
 namespace platform {

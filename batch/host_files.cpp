@@ -1,6 +1,6 @@
 // Host-path inputs and outputs of the command-line subcommands (see
 // host_files.h).
-#include "platform/host_files.h"
+#include "batch/host_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
