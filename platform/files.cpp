@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/host.h"
 #include "platform/internal.h"
 #include "platform/paths.h"
 #include "platform/write_behind.h"
@@ -223,22 +224,9 @@ bool put_bytes(Stream* stream, const char* bytes, size_t n) {
 // between two writes of the program, never inside one: while a write is
 // under way those signals wait, and the bytes reach the file before they
 // are let through.
-class FatalSignalsHeld {
+class FatalSignalsHeld : public SignalsHeld {
  public:
-  FatalSignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    sigaddset(&held, SIGINT);
-    sigaddset(&held, SIGTERM);
-    sigaddset(&held, SIGHUP);
-    sigprocmask(SIG_BLOCK, &held, &before_);
-  }
-  ~FatalSignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
-  FatalSignalsHeld(const FatalSignalsHeld&) = delete;
-  FatalSignalsHeld& operator=(const FatalSignalsHeld&) = delete;
-
- private:
-  sigset_t before_;
+  FatalSignalsHeld() : SignalsHeld({SIGINT, SIGTERM, SIGHUP}) {}
 };
 
 // Writes the bytes of one write_stream call; false on failure.
@@ -568,19 +556,6 @@ int rename_file(const std::string& old_path, const std::string& new_path) {
   return 0;
 }
 
-namespace {
-
-// Forces what the host holds of a file or folder onto the disk.
-bool sync_host(const std::string& host, bool folder) {
-  const int fd = ::open(host.c_str(), (folder ? O_DIRECTORY : 0) | O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = fsync(fd) == 0 || errno == EINVAL;  // a file system without fsync
-  ::close(fd);
-  return ok;
-}
-
-}  // namespace
-
 void kill_point(const char* step) {
   PlatformState& s = state();
   if (s.kill_at.empty() || s.kill_at != step) return;
@@ -603,22 +578,11 @@ int replace_file(const std::string& new_path, const std::string& old_path) {
     s.dos_error = 5;
     return -1;
   }
-  // The new file is on the disk before its name is: a crash after the
-  // rename can never leave a name on an empty or half-written file.
-  if (!sync_host(from.host, false)) {
-    fail_with_errno(errno ? errno : EIO, from.drive, true);
+  const int failure = replace_host_file(from.host, to.host);
+  if (failure != 0) {
+    fail_with_errno(failure, from.drive, true);
     return -1;
   }
-  kill_point("replace-synced");
-  // One rename over the old name (or over a link that stood there, never
-  // its target): at every moment the name holds the old file or the new.
-  if (std::rename(from.host.c_str(), to.host.c_str()) != 0) {
-    fail_with_errno(errno, from.drive, true);
-    return -1;
-  }
-  kill_point("replace-renamed");
-  const std::string folder = to.host.substr(0, to.host.rfind('/'));
-  sync_host(folder.empty() ? "/" : folder, true);
   return 0;
 }
 

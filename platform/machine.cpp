@@ -39,21 +39,36 @@ void on_fatal_signal(int sig) {
   fatal_signal = sig;
   end_print_commands_from_signal();
   restore_terminal();
-  signal(sig, SIG_DFL);
-  raise(sig);
+  end_by_signal(sig);
 }
 
 void install_signals() {
-  struct sigaction sa;
-  std::memset(&sa, 0, sizeof sa);
-  sa.sa_handler = on_fatal_signal;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGHUP, &sa, nullptr);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) set_signal_handler(sig, on_fatal_signal);
   // A print command that goes away must not end the program: the write
   // fails and the printer reports an I/O error instead.
-  signal(SIGPIPE, SIG_IGN);
+  set_signal_handler(SIGPIPE, SIG_IGN);
+}
+
+// The menu manager starts the workbench with SIGINT, SIGTERM and SIGHUP
+// held back, so that none of them can end it before its handlers are in
+// place. They come now: a Ctrl-C typed in that instant asks for the break
+// (the forced exit at the first key wait), since the terminal, raw now,
+// would have given it as that key; an end request ends the program as it
+// would have later.
+void let_held_signals_through() {
+  sigset_t ending, pending;
+  sigemptyset(&ending);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, sig);
+  sigemptyset(&pending);
+  sigpending(&pending);
+  if (sigismember(&pending, SIGINT) == 1) {
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    const struct timespec now = {0, 0};
+    if (sigtimedwait(&interrupt, nullptr, &now) == SIGINT) g_break_requested = 1;
+  }
+  pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
 }
 
 }  // namespace
@@ -90,7 +105,7 @@ void init_headless() {
   // The headless machine prints to real targets too: a print command that
   // goes away fails the write, as in the real program, and never ends the
   // process.
-  signal(SIGPIPE, SIG_IGN);
+  set_signal_handler(SIGPIPE, SIG_IGN);
 }
 
 bool is_headless() { return state().headless; }
@@ -159,6 +174,7 @@ void init_real(int argc, char** argv) {
   }
   terminal_start();
   terminal_open = true;
+  let_held_signals_through();
 }
 
 bool configure_from_environment(std::string& problem) {

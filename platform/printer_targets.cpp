@@ -179,10 +179,7 @@ int start_command(PrinterTarget& t, int port, const std::string& command) {
       dup2(null, 1);
       dup2(null, 2);
     }
-    signal(SIGPIPE, SIG_DFL);
-    signal(SIGINT, SIG_DFL);
-    signal(SIGTERM, SIG_DFL);
-    signal(SIGHUP, SIG_DFL);
+    default_signals_in_child();
     execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
