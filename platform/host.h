@@ -38,14 +38,24 @@ void discard_scratch_file(ScratchFile& file);
 // crash. fd is from's open descriptor, or -1. 0, or the errno.
 int replace_host_file(const std::string& from, const std::string& to, int fd = -1);
 
+// How a host program is started.
+struct HostProgramOptions {
+  // It starts with SIGINT, SIGTERM and SIGHUP held back, for a program that
+  // lets them through once its handlers are in place.
+  bool signals_held = false;
+  // It is sent SIGTERM when the caller dies, however the caller dies.
+  bool ends_with_caller = false;
+  // A descriptor of the caller's it keeps open (the lock of a home), or -1.
+  int inherited_fd = -1;
+};
+
 // Runs a host program (a path) with the given argument vector (argv[0]
 // included) in this terminal and waits for it: while it runs, Ctrl-C and
 // Ctrl-\ are its business and an end request (SIGTERM, SIGHUP) is passed
 // on to it; a program that ended on a signal or with a code above 1 gets
-// the terminal given back as it was. With `signals_held` the program starts
-// with SIGINT, SIGTERM and SIGHUP blocked, for one that lets them through
-// once its handlers are in place. Its exit code, 128 + the signal, or 127
-// when it could not be started.
-int run_host_program(const std::string& path, const std::vector<std::string>& argv, bool signals_held);
+// the terminal given back as it was. Its exit code, 128 + the signal, or
+// 127 when it could not be started.
+int run_host_program(const std::string& path, const std::vector<std::string>& argv,
+                     const HostProgramOptions& options);
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 // Start-up of the platform layer: the one state record, the choice between
 // the real and the headless back end, the signal handlers that always give
 // the terminal back, and the program's end.
+#include <fcntl.h>
+#include <linux/close_range.h>
 #include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
@@ -69,6 +71,17 @@ void let_held_signals_through() {
     if (sigtimedwait(&interrupt, nullptr, &now) == SIGINT) g_break_requested = 1;
   }
   pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
+}
+
+// Descriptors the program was given beyond the three standard ones (the
+// home's lock its manager shares with it) stay with this program: the
+// print commands it starts do not inherit them.
+void keep_inherited_descriptors() {
+  if (close_range(3, ~0u, CLOSE_RANGE_CLOEXEC) == 0) return;
+  for (int fd = 3; fd < 1024; ++fd) {
+    const int flags = fcntl(fd, F_GETFD);
+    if (flags >= 0) fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+  }
 }
 
 }  // namespace
@@ -167,6 +180,7 @@ void init_real(int argc, char** argv) {
   }
   set_program_path_from_argv(argc > 0 ? argv[0] : nullptr);
 
+  keep_inherited_descriptors();
   install_signals();
   if (!atexit_done) {
     std::atexit(restore_at_exit);
