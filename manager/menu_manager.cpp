@@ -15,7 +15,7 @@
 
 #include "batch/host_files.h"
 #include "platform/host.h"
-#include "platform/internal.h"
+#include "platform/platform.h"
 
 namespace platform {
 
@@ -349,14 +349,8 @@ int run_menu_manager(int argc, char** argv, FirstSettingsWriter write_first_sett
   if (refuse_without_terminal("zephran")) return 1;
 
   // The workbench must see the same drive C: as the manager.
-  if (!std::getenv("ZEPHRAN_DRIVES")) {
-    const char* home = std::getenv("HOME");
-    std::string table = std::string("C=") + (home && *home ? home : "/");
-    setenv("ZEPHRAN_DRIVES", table.c_str(), 1);
-  }
-  init_headless();
-  map_drives_from_environment();
-  if (!drive_ready(2, true)) {
+  init_without_screen(true);
+  if (!drive_usable('C', true)) {
     std::fprintf(stderr, "zephran: drive C: (%s) is not there\n", drive_host_directory('C').c_str());
     return 1;
   }
