@@ -37,7 +37,7 @@ TEST(MenuManager, HandOffText) {
       {"NUL inside", std::string("C:\\A.TXT\0junk", 13), "C:\\A.TXT"},
       {"longer than 63", std::string(100, 'X'), std::string(63, 'X')},
   };
-  for (const Case& c : cases) EXPECT_EQ(platform::handoff_text(c.bytes), c.path) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(manager::handoff_text(c.bytes), c.path) << c.name;
 }
 
 TEST(MenuManager, CommandWords) {
@@ -52,7 +52,7 @@ TEST(MenuManager, CommandWords) {
       {"", {}},
       {"nano; rm -rf /", {"nano;", "rm", "-rf", "/"}},  // words, never a shell line
   };
-  for (const Case& c : cases) EXPECT_EQ(platform::split_command_words(c.command), c.words) << c.command;
+  for (const Case& c : cases) EXPECT_EQ(manager::split_command_words(c.command), c.words) << c.command;
 }
 
 // Sets or clears an environment variable for one test and puts it back.
@@ -86,10 +86,10 @@ TEST(MenuManager, EditorChoice) {
   };
   for (const Case& c : cases) {
     EnvVar v("VISUAL", c.visual), e("EDITOR", c.editor);
-    EXPECT_EQ(platform::editor_command(), c.command);
+    EXPECT_EQ(manager::editor_command(), c.command);
   }
   EnvVar v("VISUAL", nullptr), e("EDITOR", nullptr), path("PATH", "/nonexistent");
-  EXPECT_TRUE(platform::editor_command().empty());
+  EXPECT_TRUE(manager::editor_command().empty());
 }
 
 // ------------------------------------------------------------ the program
