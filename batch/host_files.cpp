@@ -20,7 +20,7 @@
 #include "platform/platform.h"
 #include "platform/write_behind.h"
 
-namespace platform {
+namespace batch {
 
 namespace {
 
@@ -175,9 +175,9 @@ int write_stretches(int fd, const std::vector<OutputStretch>& stretches) {
     iovec gathered[kMost];
     int count = 0;
     size_t total = 0;
-    for (size_t s = next, at = into; s < stretches.size() && count < kMost && total < kLargestHostWrite;
+    for (size_t s = next, at = into; s < stretches.size() && count < kMost && total < platform::kLargestHostWrite;
          ++s, at = 0) {
-      const size_t n = std::min(stretches[s].n - at, kLargestHostWrite - total);
+      const size_t n = std::min(stretches[s].n - at, platform::kLargestHostWrite - total);
       if (n == 0) continue;
       gathered[count].iov_base = const_cast<char*>(stretches[s].bytes + at);
       gathered[count].iov_len = n;
@@ -355,7 +355,7 @@ void abandon_host_output(HostOutput* out) {
   delete out;
 }
 
-void init_command_line() { init_without_screen(true); }
+void init_command_line() { platform::init_without_screen(true); }
 
 std::string data_directory() {
   if (const char* d = std::getenv("ZEPHRAN_DATA")) return d;
@@ -369,7 +369,7 @@ std::string data_directory() {
 std::vector<std::string> data_file_places(const std::string& name) {
   std::vector<std::string> places;
   std::string host;
-  if (host_path("C:\\ZEPHRAN\\" + name, host)) places.push_back(host);
+  if (platform::host_path("C:\\ZEPHRAN\\" + name, host)) places.push_back(host);
   places.push_back(data_directory() + "/" + name);
   return places;
 }
@@ -381,4 +381,4 @@ void write_stderr(const std::string& text) {
   std::fflush(stderr);
 }
 
-}  // namespace platform
+}  // namespace batch

@@ -115,7 +115,7 @@ bool format_allowed(const std::string& command, Format f) {
 }  // namespace
 
 void fail(const Options& o, const std::string& what) {
-  platform::write_stderr("zephran " + o.command + ": " + what + "\n");
+  batch::write_stderr("zephran " + o.command + ": " + what + "\n");
 }
 
 bool parse_options(int argc, char** argv, Options& o, bool& answered) {
@@ -263,7 +263,7 @@ int run(int argc, char** argv) {
   bool answered = false;
   if (!parse_options(argc, argv, o, answered)) return kUsageError;
   if (answered) return 0;
-  platform::init_command_line();
+  batch::init_command_line();
   // The pool's budget guards the workbench's screens; a run over a whole
   // library is held only by the machine's memory.
   platform::set_pool_budget(size_t{1} << 40);

@@ -100,7 +100,7 @@ bool PhraseOutput::hand_over_made() {
   if (!made_->making()) return !failed_;
   made_->finish_make();
   const search::EntryBatch::PartBuffer* parts = rooms_[making_at_];
-  std::vector<platform::OutputStretch> piece;
+  std::vector<batch::OutputStretch> piece;
   if (utf8_) {
     std::string& converted = utf8_pieces_[making_at_];
     converted.clear();

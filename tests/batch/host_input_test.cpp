@@ -51,7 +51,7 @@ TEST(HostInput, FilesReadWholeAndInTextMode) {
       f.write(c.file.data(), static_cast<std::streamsize>(c.file.size()));
     }
     std::string bytes = "left from before", error;
-    ASSERT_TRUE(platform::read_host_input(path, c.text_mode, bytes, error)) << error;
+    ASSERT_TRUE(batch::read_host_input(path, c.text_mode, bytes, error)) << error;
     EXPECT_EQ(bytes.size(), c.read.size());
     EXPECT_TRUE(bytes == c.read);
   }
