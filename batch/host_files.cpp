@@ -146,9 +146,10 @@ struct HostOutput {
   int fd = -1;
   bool to_stdout = false;
   platform::ScratchFile scratch;  // where a file is written until the end
-  // Where the next bytes go in the scratch file, for take_room (the caller's
-  // thread and the writer never write at the same time); false once the
-  // file system cannot give room before a write.
+  // Where the next bytes go in the scratch file, for take_room and the
+  // write-back (the caller's thread and the writer never write at the same
+  // time); room_ahead false once the file system cannot give room before a
+  // write.
   off_t end = 0;
   bool room_ahead = true;
   Piece filling{kPiece}, writing{kPiece};
@@ -213,7 +214,6 @@ void take_room(HostOutput* out, size_t n) {
   if (fallocate(out->fd, FALLOC_FL_KEEP_SIZE, out->end, static_cast<off_t>(n)) != 0 &&
       (errno == EOPNOTSUPP || errno == ENOSYS))
     out->room_ahead = false;
-  out->end += static_cast<off_t>(n);
 }
 
 // A piece's stretches written out, after the room for them is taken. 0, or
@@ -221,8 +221,15 @@ void take_room(HostOutput* out, size_t n) {
 int write_piece(HostOutput* out, const std::vector<OutputStretch>& piece) {
   size_t n = 0;
   for (const OutputStretch& s : piece) n += s.n;
+  const off_t at = out->end;
   take_room(out, n);
-  return write_stretches(out->fd, piece);
+  out->end += static_cast<off_t>(n);
+  const int failure = write_stretches(out->fd, piece);
+  // The commit forces the file onto the disk: the piece starts on its way
+  // there now, behind the search, so that the commit waits only for the
+  // last pieces.
+  if (failure == 0 && !out->to_stdout && n > 0) sync_file_range(out->fd, at, static_cast<off_t>(n), SYNC_FILE_RANGE_WRITE);
+  return failure;
 }
 
 // A write on the caller's thread, while the writer has nothing to do.
