@@ -93,8 +93,6 @@ void init_headless() {
   signal(SIGPIPE, SIG_IGN);
 }
 
-bool is_headless() { return state().headless; }
-
 void restore_terminal() {
   if (!terminal_open) return;
   terminal_open = false;
