@@ -214,9 +214,12 @@ bool PhraseOutput::write_phrase_run(uint16_t value, uint16_t found, bool header,
   header_.clear();
   if (header)
     search::append_value_header(header_, value, cypher::cypher_state().number, name_.c_str(), "\r\n");
-  // About the bytes of the entries, without looking at their places: a
-  // heading and line ends each, and half the longest row.
-  const size_t rough = n * (84 + longest_row_ / 2) + header_.size();
+  // About the bytes of the entries: a heading and line ends each, half the
+  // longest row, and a whole row for every row end a phrase runs over, so
+  // that pieces of long phrases stay as small as those of short ones.
+  size_t rows_over = 0;
+  for (size_t i = 0; i < n; ++i) rows_over += static_cast<size_t>(places[spans[i].end].row - places[spans[i].start].row);
+  const size_t rough = n * (84 + longest_row_ / 2) + rows_over * (longest_row_ + 2) + header_.size();
   if ((used_ + rough > piece_limit_ || !listed_->takes_runs_over(places)) && !hand_over_listed()) return false;
   listed_->add_run(found, places, spans, n, header_);
   used_ += rough;
