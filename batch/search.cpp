@@ -82,6 +82,7 @@ void PhraseOutput::start_text(const std::string& name, size_t text_bytes) {
   name_ = name;
   view_ = search::current_text();
   utf8_ = text::text_from_utf8();
+  if (utf8_) text::make_utf8_table(core::options().charset, utf8_table_);
   longest_row_ = text::longest_row();
   largest_piece_ = std::clamp(text_bytes * 16, kLeastPiece, kMostPiece);
   piece_limit_ = kFirstPiece;
@@ -102,10 +103,7 @@ bool PhraseOutput::hand_over_made() {
   const search::EntryBatch::PartBuffer* parts = rooms_[making_at_];
   std::vector<platform::OutputStretch> piece;
   if (utf8_) {
-    std::string& converted = utf8_pieces_[making_at_];
-    converted.clear();
-    for (unsigned p = 0; p < made_->parts(); ++p) append_utf8(converted, parts[p].bytes.get(), parts[p].used);
-    piece.push_back({converted.data(), converted.size()});
+    for (unsigned p = 0; p < made_->parts(); ++p) piece.push_back({parts[p].utf8.get(), parts[p].utf8_used});
   } else {
     for (unsigned p = 0; p < made_->parts(); ++p) piece.push_back({parts[p].bytes.get(), parts[p].used});
   }
@@ -127,7 +125,8 @@ bool PhraseOutput::hand_over_listed() {
   listed_.swap(made_);
   // A part's buffer is given room for a whole piece: only the bytes its
   // entries fill are ever touched.
-  made_->start_make_in_parts(rooms_[at], view_, largest_piece_ + largest_piece_ / 2);
+  made_->start_make_in_parts(rooms_[at], view_, largest_piece_ + largest_piece_ / 2,
+                             utf8_ ? &utf8_table_ : nullptr);
 
   making_at_ = at;
   next_room_ = (at + 1) % kRing;

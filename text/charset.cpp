@@ -386,6 +386,32 @@ void append_utf8(std::string& out, uint8_t code, core::Charset set) {
   out.append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(length));
 }
 
+void make_utf8_table(core::Charset set, Utf8Table& table) {
+  for (int code = 0; code < 256; ++code) {
+    std::string bytes;
+    append_utf8(bytes, static_cast<uint8_t>(code), set);
+    table.length[code] = static_cast<uint8_t>(bytes.size());
+    std::memset(table.bytes[code], 0, sizeof table.bytes[code]);
+    std::memcpy(table.bytes[code], bytes.data(), bytes.size());
+  }
+}
+
+size_t put_utf8(char* out, const char* codes, size_t n, const Utf8Table& table) {
+  char* o = out;
+  const auto* c = reinterpret_cast<const uint8_t*>(codes);
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t code = c[i];
+    if (code < 128) {
+      *o++ = static_cast<char>(code);
+    } else {
+      // Four bytes copied, the code's own length kept: the room allows it.
+      std::memcpy(o, table.bytes[code], 4);
+      o += table.length[code];
+    }
+  }
+  return static_cast<size_t>(o - out);
+}
+
 void append_utf8(std::string& out, const char* codes, size_t n, core::Charset set) {
   for (size_t i = 0; i < n; ++i) append_utf8(out, static_cast<uint8_t>(codes[i]), set);
 }
