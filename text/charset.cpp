@@ -272,7 +272,13 @@ Utf8Conversion convert_utf8(const char* bytes, size_t n, core::Charset set) {
       continue;
     }
     UChar32 c;
-    U8_NEXT(s, i, length, c);
+    if (s[i] >= 0xC2 && s[i] <= 0xDF && i + 1 < length && (s[i + 1] & 0xC0) == 0x80) {
+      // Two bytes, as every Hebrew and Greek letter and mark takes.
+      c = ((s[i] & 0x1F) << 6) | (s[i + 1] & 0x3F);
+      i += 2;
+    } else {
+      U8_NEXT(s, i, length, c);
+    }
     if (c < 0) {
       result.bytes.clear();
       result.placeholders = 0;
@@ -399,15 +405,11 @@ void make_utf8_table(core::Charset set, Utf8Table& table) {
 size_t put_utf8(char* out, const char* codes, size_t n, const Utf8Table& table) {
   char* o = out;
   const auto* c = reinterpret_cast<const uint8_t*>(codes);
+  // Four bytes copied for every code, its own length kept (the room allows
+  // it): no branch on what the codes are.
   for (size_t i = 0; i < n; ++i) {
-    const uint8_t code = c[i];
-    if (code < 128) {
-      *o++ = static_cast<char>(code);
-    } else {
-      // Four bytes copied, the code's own length kept: the room allows it.
-      std::memcpy(o, table.bytes[code], 4);
-      o += table.length[code];
-    }
+    std::memcpy(o, table.bytes[c[i]], 4);
+    o += table.length[c[i]];
   }
   return static_cast<size_t>(o - out);
 }
