@@ -7,7 +7,7 @@
 
 #include "batch/batch.h"
 #include "batch/batch_internal.h"
-#include "platform/host_files.h"
+#include "batch/host_files.h"
 #include "platform/platform.h"
 #include "core/run_state.h"
 

@@ -12,7 +12,7 @@
 #include "batch/batch_internal.h"
 #include "batch/search_output.h"
 #include "cypher/cypher.h"
-#include "platform/host_files.h"
+#include "batch/host_files.h"
 #include "platform/workers.h"
 #include "search/phrase_walk.h"
 #include "search/report_text.h"

@@ -9,7 +9,7 @@
 #include "core/run_state.h"
 #include "cypher/cypher.h"
 #include "cypher/value_sets.h"
-#include "platform/host_files.h"
+#include "batch/host_files.h"
 #include "platform/platform.h"
 #include "text/charset.h"
 #include "text/text_buffer.h"

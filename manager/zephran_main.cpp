@@ -3,7 +3,7 @@
 // (value, search, dictionary) run the workbench's rules without a screen.
 #include "batch/batch.h"
 #include "installer/installer.h"
-#include "platform/menu_manager.h"
+#include "manager/menu_manager.h"
 
 namespace {
 
