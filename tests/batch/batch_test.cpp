@@ -349,7 +349,7 @@ TEST(BatchBadInput, OneLineErrorAndNoFileLeft) {
        4096},
       {"a disk that fills in a later piece of the report", {"search", "--range", "1-100", "-o", "FILES/OUT.PHR", "FILES/T.TXT"},
        "OUT.PHR: File too large", 1, 1536 << 10},
-      {"an unknown option", {"search", "--speed", "FILES/T.TXT"}, "unknown option --speed", 2, 0},
+      {"an unknown option", {"search", "--speed", "FILES/T.TXT"}, "Unknown option --speed", 2, 0},
       {"an unknown value set", {"value", "--values", "nosuch", "x"}, "--values nosuch: Value Set File", 1, 0},
       {"--cypher with --values", {"value", "--cypher", "1", "--values", "greek", "x"}, "exclude each other", 2, 0},
       {"a dictionary to merge that is missing", {"dictionary", "--merge", "FILES/NO.DIC", "FILES/T.TXT"},
