@@ -57,6 +57,10 @@ bool read_text(const Options& o, const std::string& path, std::string& bytes);
 // UTF-8 text is converted into the character set, as the workbench loads it
 // (text::text_from_utf8 then tells the writers).
 bool load_into_buffer(const std::string& bytes);
+// The line of the file a stored line of the buffer's text begins on: a
+// line longer than text::kMaxStoredLine is stored in pieces, and csv and
+// json records count the file's lines.
+uint32_t file_line(int32_t stored_line);
 // The name a report gives an input: the part after the last '/' ("stdin"
 // for -).
 std::string display_name(const std::string& path);

@@ -103,8 +103,24 @@ bool read_text(const Options& o, const std::string& path, std::string& bytes) {
   return true;
 }
 
+namespace {
+
+// The file line each stored line of the buffer's text begins on (entry 0
+// unused): a file line longer than kMaxStoredLine is stored in pieces.
+std::vector<uint32_t> file_line_of_stored;
+
+}  // namespace
+
+uint32_t file_line(int32_t stored_line) {
+  return stored_line >= 0 && static_cast<size_t>(stored_line) < file_line_of_stored.size()
+             ? file_line_of_stored[static_cast<size_t>(stored_line)]
+             : static_cast<uint32_t>(stored_line);
+}
+
 bool load_into_buffer(const std::string& given) {
   text::release_text();
+  file_line_of_stored.assign(1, 0);
+  uint32_t line_in_file = 1;
   // A UTF-8 text is read in the character set, as the workbench reads it.
   const text::Utf8Conversion conversion = text::convert_utf8(given.data(), given.size(), core::options().charset);
   const std::string& bytes = conversion.converted ? conversion.bytes : given;
@@ -115,9 +131,12 @@ bool load_into_buffer(const std::string& given) {
   int pending_length = 0;
   auto store = [&](const char* characters, int length) {
     if (!text::grow_lines(lines, capacity, counter + 3)) return false;
+    const bool ends_line = length > 0 && characters[length - 1] == '\n';
     char* line = text::store_line(characters, length);
     if (line == nullptr) return false;
     lines[counter++] = line;
+    file_line_of_stored.push_back(line_in_file);
+    if (ends_line) ++line_in_file;
     return true;
   };
   bool ok = text::grow_lines(lines, capacity, 12) &&
@@ -134,6 +153,7 @@ bool load_into_buffer(const std::string& given) {
     return false;
   }
   lines[counter] = last;
+  file_line_of_stored.push_back(line_in_file);
   b.line_count = static_cast<int32_t>(counter);
   b.row_cap = INT32_MAX;
   b.from_utf8 = conversion.converted;

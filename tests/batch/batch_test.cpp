@@ -190,6 +190,40 @@ TEST(BatchSearch, NoSixteenBitRowOrLineLimit) {
   EXPECT_NE(r.out.find("\n\"LONG.TXT\",69999,1,2,2,\"a a\"\n"), std::string::npos);
 }
 
+// A file line longer than a stored line (16,383 characters) is stored in
+// pieces, and a word across a piece's end counts as two, in value as in
+// search; the records still count the file's lines.
+TEST(BatchSearch, FileLinesAreLines) {
+  // Built-in cypher: a 1, b 20, c 13.
+  const std::string long_word(20000, 'a');
+  const std::string first = std::string(16383, 'a'), second = std::string(20000 - 16383, 'a');
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string text;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {"the line after a long one", {"search", "--value", "20", "--format", "csv"}, long_word + "\nc b\n",
+       "file,line,word,words,value,phrase\n\"T.TXT\",2,2,1,20,\"b\"\n"},
+      {"a word after a long one on its line", {"search", "--value", "20", "--format", "json"}, long_word + " b\n",
+       "[\n{\"file\": \"T.TXT\", \"line\": 1, \"word\": 3, \"words\": 1, \"value\": 20, \"phrase\": \"b\"}\n]\n"},
+      {"search splits the long word", {"search", "--value", "3617", "--format", "csv"}, long_word + "\n",
+       "file,line,word,words,value,phrase\n\"T.TXT\",1,2,1,3617,\"" + second + "\"\n"},
+      {"value splits it alike", {"value", "--words"}, long_word + "\n",
+       "20000\t" + long_word + "\t" + first + "=16383 " + second + "=3617\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Folder home, files;
+    std::vector<std::string> args = c.args;
+    if (c.args[0] == "search") args.push_back(files.file("T.TXT", c.text));
+    const RunResult r = run_zephran(args, c.args[0] == "value" ? c.text : "", home.path);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, c.out);
+  }
+}
+
 TEST(BatchSearch, SignificanceOfKnownTexts) {
   // Built-in cypher: a 1, d 6, e 25.
   std::string planted, ones;
@@ -254,6 +288,13 @@ TEST(BatchValue, Totals) {
       {"a value set", {"--values", "english-ordinal", "abc z"}, "", "32\tabc z\n"},
       {"a Hebrew word in UTF-8, its points dropped", {"--values", "hebrew-standard", "--words", "\xD7\x91\xD6\xBC\xD7\xA8\xD7\x90"},
        "", "203\t\xD7\x91\xD7\xA8\xD7\x90\t\xD7\x91\xD7\xA8\xD7\x90=203\n"},
+      // Beyond 16 bits of offsets (these ran for ever): stored in pieces of
+      // 16,383 characters, 40,000 a's are three words.
+      {"a run of separators longer than 16 bits count", {}, std::string(40000, ' ') + "b\n",
+       "20\t" + std::string(40000, ' ') + "b\n"},
+      {"a word longer than 16 bits count", {"--words", std::string(40000, 'a')}, "",
+       "40000\t" + std::string(40000, 'a') + "\t" + std::string(16383, 'a') + "=16383 " + std::string(16383, 'a') +
+           "=16383 " + std::string(7234, 'a') + "=7234\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -99,6 +99,8 @@ inline RunResult run_zephran(const std::vector<std::string>& args, const std::st
       setrlimit(RLIMIT_FSIZE, &limit);
       signal(SIGXFSZ, SIG_IGN);
     }
+    // A run that never ends (a loop) ends by SIGALRM, which the test sees.
+    alarm(120);
     execve(argp[0], argp.data(), envp.data());
     _exit(127);
   }
