@@ -18,6 +18,10 @@ constexpr int kFileError = 1;
 // its value in 16 bits.
 constexpr uint32_t kLargestValue = 65535;
 
+// The most bytes a text may have: the text, its stored lines and rows and
+// what is worked out from them take several times that much memory.
+constexpr size_t kLargestText = size_t{1} << 30;
+
 enum class Format { none, text, phr, csv, json, dic };
 
 struct Options {

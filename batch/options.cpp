@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "batch/batch.h"
 #include "batch/batch_internal.h"
@@ -581,7 +582,9 @@ bool parse_options(int argc, char** argv, Options& o, bool& answered) {
 
 bool is_subcommand(const char* word) { return word != nullptr && find_command(word) != nullptr; }
 
-int run(int argc, char** argv) {
+namespace {
+
+int run_command(int argc, char** argv) {
   Options o;
   bool answered = false;
   if (!parse_options(argc, argv, o, answered)) return kUsageError;
@@ -592,6 +595,19 @@ int run(int argc, char** argv) {
   platform::set_pool_budget(size_t{1} << 40);
   if (!set_values(o)) return kFileError;
   return find_command(o.command)->run(o);
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  // Memory that cannot be had ends the run with one line, as every other
+  // failure does; an output under way is abandoned as the stack unwinds.
+  try {
+    return run_command(argc, argv);
+  } catch (const std::bad_alloc&) {
+    platform::write_stderr("zephran " + std::string(argv[1]) + ": Not enough memory\n");
+    return kFileError;
+  }
 }
 
 }  // namespace batch

@@ -86,18 +86,15 @@ bool set_values(const Options& o) {
 
 bool read_text(const Options& o, const std::string& path, std::string& bytes) {
   std::string error;
-  if (!platform::read_host_input(path, true, bytes, error)) {
-    fail(o, (path == "-" ? std::string("standard input") : path) + ": " + error);
+  const std::string name = path == "-" ? std::string("standard input") : path;
+  // A NUL ends the read at once (a program, an image, an archive, a sparse
+  // file or /dev/zero is no text), and so does a text beyond the bound.
+  if (!platform::read_host_input(path, true, bytes, error, kLargestText)) {
+    fail(o, name + ": " + error);
     return false;
   }
-  const std::string name = path == "-" ? "standard input" : path;
   if (bytes.empty()) {
     fail(o, name + ": the text is empty");
-    return false;
-  }
-  // A text file holds no NUL byte; a program, an image or an archive does.
-  if (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) {
-    fail(o, name + ": binary data, not a text");
     return false;
   }
   return true;

@@ -422,6 +422,47 @@ TEST(BatchBadInput, OneLineErrorAndNoFileLeft) {
   }
 }
 
+// Inputs that would take all memory: refused at their first NUL while they
+// are read, past the bound a text may have, or, when memory runs out first,
+// with one line and exit code 1 (never an abort).
+TEST(BatchBadInput, MemoryIsBounded) {
+  Folder home, files;
+  const std::string sparse = files.at("SPARSE.TXT");
+  {
+    std::ofstream(sparse) << "a b c\n";
+  }
+  ASSERT_EQ(truncate(sparse.c_str(), off_t{30} << 30), 0);
+  std::string lines;
+  for (int i = 0; i < 4 << 20; ++i) lines += "a b c d e f g\n";
+  const std::string big = files.file("BIG.TXT", lines);
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input_path;
+    long memory_limit;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"a sparse file of 30 GB", {"search", "--value", "1", sparse}, "", 0, "SPARSE.TXT: binary data, not a text"},
+      {"endless NULs on standard input", {"value", "-"}, "/dev/zero", 0, "standard input: binary data, not a text"},
+      // 64 MB of short lines, each a text, in 150 MB of address space.
+      {"memory that runs out", {"value", "-"}, big, 150L << 20, "zephran value: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult r = run_zephran(c.args, "", home.path, {}, 0, c.memory_limit, c.input_path);
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+  // An endless text without a NUL ends at the bound of 1 GiB.
+  const std::string command = "yes 'a b c' | " + batch_testing::zephran_binary() + " value - 2>" + files.at("ERR");
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(batch_testing::slurp(files.at("ERR")),
+            "zephran value: standard input: larger than the 1073741824 bytes a text may take\n");
+}
+
 TEST(BatchBadInput, AKilledRunLeavesNoFile) {
   Folder home, files;
   std::string text;
