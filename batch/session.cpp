@@ -1,6 +1,7 @@
 // What every subcommand sets up: the character values of a cypher in the
 // workbench's tables, the input texts read and put into the text buffer,
 // the output that appears only after a good run, and the progress line.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -169,6 +170,9 @@ namespace {
 
 // The one-line error of an output that failed, naming it; false.
 bool output_failed(const Options& o, const std::string& error) {
+  // A reader of standard output that went away wants no more: not a fault
+  // to tell of (the exit code still says the output is not whole).
+  if (o.output.empty() && error == std::strerror(EPIPE)) return false;
   fail(o, (o.output.empty() ? std::string("standard output") : o.output) + ": " + error);
   return false;
 }

@@ -505,6 +505,32 @@ TEST(BatchRun, ProgressLineOnlyOnATerminal) {
   EXPECT_NE(seen.find("\r\033[K"), std::string::npos) << seen;
 }
 
+// A reader that stops early (| head): the run ends without a word, by
+// SIGPIPE as cat does, or with exit code 1 where the caller ignores SIGPIPE.
+TEST(BatchRun, ClosedPipeEndsQuietly) {
+  Folder files;
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "a b c d e f g\n";
+  const std::string input = files.file("T.TXT", text), err = files.at("ERR");
+  const struct {
+    const char* what;
+    const char* before;
+    int status;
+  } ways[] = {{"SIGPIPE as it comes", "", 128 + SIGPIPE}, {"SIGPIPE ignored", "trap '' PIPE; ", 1}};
+  for (const auto& way : ways) {
+    for (const char* format : {"phr", "csv", "json"}) {
+      SCOPED_TRACE(std::string(way.what) + ", " + format);
+      const std::string command = std::string("bash -c \"") + way.before + batch_testing::zephran_binary() +
+                                  " search --range 1-500 --format " + format + " " + input + " 2>" + err +
+                                  " | head -c 10 > /dev/null; exit \\${PIPESTATUS[0]}\"";
+      const int status = std::system(command.c_str());
+      EXPECT_TRUE(WIFEXITED(status)) << status;
+      EXPECT_EQ(WEXITSTATUS(status), way.status);
+      EXPECT_EQ(batch_testing::slurp(err), "");
+    }
+  }
+}
+
 TEST(BatchRun, HelpVersionAndTheManagerUntouched) {
   Folder home;
   for (const char* command : {"value", "search", "dictionary"}) {
