@@ -32,6 +32,9 @@ struct Options {
   bool charset_given = false;
   bool hyphen = true;
   std::string output;           // -o ("" standard output)
+  // Where -o writes, found by settle_output: the file at the end of its
+  // links ("" standard output, which a name of a descriptor also is).
+  std::string output_target;
   Format format = Format::none;
   bool words = false;           // value --words
   uint32_t first_value = 0, last_value = 0;  // search --value / --range
@@ -45,6 +48,13 @@ struct Options {
 // Reads the command line into options; false (after the message) when it is
 // wrong. help is set when --help or --version was answered.
 bool parse_options(int argc, char** argv, Options& o, bool& answered);
+
+// Finds where -o writes (see output_target): a link is written through to
+// its target, /dev/stdout, /dev/fd/N and /proc/self/fd/N are descriptors,
+// never files to replace. False (after the message) when the output is an
+// input (same device and inode), which the run would replace.
+// inputs_are_files: the operands name files (else only - is read).
+bool settle_output(Options& o, bool inputs_are_files);
 
 // A one-line error on standard error: "zephran COMMAND: what".
 void fail(const Options& o, const std::string& what);

@@ -44,6 +44,7 @@ struct CommandRow {
   const char* name;
   uint32_t bit;
   const char* operands;  // after the options in the usage: "FILE..."
+  bool operands_are_files;  // else texts, and only - is read
   const char* summary;   // one line for zephran --help
   const char* about;     // the help's paragraph
   // Defaults that depend on other options, and checks across them; false

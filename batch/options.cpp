@@ -249,17 +249,17 @@ bool finish_dictionary(Options& o, std::string& wrong) {
 int run_search_or_significance(const Options& o) { return o.shuffles > 0 ? run_significance(o) : run_search(o); }
 
 const std::vector<CommandRow> kCommands = {
-    {"value", kValue, "[TEXT...]", "the total of each text, and of its words",
+    {"value", kValue, "[TEXT...]", false, "the total of each text, and of its words",
      "Prints the total of each TEXT as the workbench counts it: every word (a run of word characters) adds its "
      "letters' values, a word's own sum wrapping at 16 bits as in the workbench. Without TEXT, or with -, each "
      "line of standard input is one text. With --words each valued word's value follows.",
      finish_value, run_value},
-    {"search", kSearch, "FILE...", "every phrase of consecutive words of a total",
+    {"search", kSearch, "FILE...", true, "every phrase of consecutive words of a total",
      "Finds every phrase of consecutive valued words whose total is V, or each value from A to B, as the "
      "workbench's phrase search does; phrases cross line ends. Values run from 1 to 65535. FILE - is standard "
      "input.",
      finish_search, run_search_or_significance},
-    {"dictionary", kDictionary, "FILE...", "the valued words of texts as a dictionary",
+    {"dictionary", kDictionary, "FILE...", true, "the valued words of texts as a dictionary",
      "Collects the valued words of the texts as the workbench's dictionary build does (one of each, whatever "
      "its letter case) and writes them as a .DIC file (one word a line, CR LF), or as csv (word,value) or json "
      "records. FILE - is standard input.",
@@ -600,8 +600,10 @@ int run_command(int argc, char** argv) {
   // The pool's budget guards the workbench's screens; a run over a whole
   // library is held only by the machine's memory.
   platform::set_pool_budget(size_t{1} << 40);
+  const CommandRow* command = find_command(o.command);
+  if (!settle_output(o, command->operands_are_files)) return kUsageError;
   if (!set_values(o)) return kFileError;
-  return find_command(o.command)->run(o);
+  return command->run(o);
 }
 
 }  // namespace

@@ -463,6 +463,92 @@ TEST(BatchBadInput, MemoryIsBounded) {
             "zephran value: standard input: larger than the 1073741824 bytes a text may take\n");
 }
 
+// -o through links: the target is replaced and the link stays; the names
+// of descriptors are the descriptors, never files to replace. /dev/stdout
+// is tried only on a pipe, or in a mount namespace of the test's own where
+// /dev is a folder of its own.
+TEST(BatchOutput, LinksAreWrittenThroughAndDescriptorsAreDescriptors) {
+  Folder home, files;
+  const std::string input = files.file("T.TXT", "a b c\n");
+  const RunResult plain = run_zephran({"search", "--value", "1", input}, "", home.path);
+  ASSERT_EQ(plain.code, 0) << plain.err;
+  std::filesystem::create_directory(files.at("SUB"));
+  files.file("REAL.PHR", "old\n");
+  symlink("REAL.PHR", files.at("LINK.PHR").c_str());
+  symlink("LINK.PHR", files.at("TWICE.PHR").c_str());
+  symlink("MISSING.PHR", files.at("DANGLING.PHR").c_str());
+  symlink("../REAL2.PHR", files.at("SUB/UP.PHR").c_str());
+  const struct {
+    const char* output;
+    const char* link;    // stays a link
+    const char* target;  // holds the report
+  } links[] = {{"LINK.PHR", "LINK.PHR", "REAL.PHR"},
+               {"TWICE.PHR", "TWICE.PHR", "REAL.PHR"},
+               {"DANGLING.PHR", "DANGLING.PHR", "MISSING.PHR"},
+               {"SUB/UP.PHR", "SUB/UP.PHR", "REAL2.PHR"}};
+  for (const auto& c : links) {
+    SCOPED_TRACE(c.output);
+    const RunResult r = run_zephran({"search", "--value", "1", "-o", files.at(c.output), input}, "", home.path);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(files.at(c.link)));
+    EXPECT_EQ(batch_testing::slurp(files.at(c.target)), plain.out);
+  }
+  // Descriptors' names on a pipe.
+  for (const char* name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+    SCOPED_TRACE(name);
+    const std::string command = batch_testing::zephran_binary() + " search --value 1 -o " + name + " " + input +
+                                " 2>" + files.at("ERR") + " | cat > " + files.at("PIPED");
+    EXPECT_EQ(std::system(command.c_str()), 0) << batch_testing::slurp(files.at("ERR"));
+    EXPECT_EQ(batch_testing::slurp(files.at("PIPED")), plain.out);
+  }
+  // /dev/stdout with standard output a file, in a private /dev.
+  const std::string state = files.at("STATE");
+  const std::string inside = "mount -t tmpfs tmpfs /dev && ln -s /proc/self/fd/1 /dev/stdout && " +
+                             batch_testing::zephran_binary() + " search --value 1 -o /dev/stdout " + input + " > " +
+                             files.at("FILED") + " && test -L /dev/stdout && echo link > " + state;
+  const std::string command = "unshare -m --propagation private sh -c '" + inside + "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0 && !std::filesystem::exists(files.at("FILED"))) {
+    GTEST_SKIP() << "no private mount namespace here";
+  }
+  EXPECT_EQ(batch_testing::slurp(state), "link\n");
+  EXPECT_EQ(batch_testing::slurp(files.at("FILED")), plain.out);
+}
+
+// The output the same file as an input (by name, through a link, a hard
+// link, standard output appended to standard input's file) is refused
+// before anything is read; a dictionary merged into itself is not.
+TEST(BatchOutput, AnInputIsNeverTheOutput) {
+  Folder home, files;
+  const std::string text = files.file("T.TXT", "a b c\n");
+  symlink("T.TXT", files.at("SOFT.TXT").c_str());
+  link(text.c_str(), files.at("HARD.TXT").c_str());
+  for (const char* output : {"T.TXT", "SOFT.TXT", "HARD.TXT"}) {
+    SCOPED_TRACE(output);
+    for (const std::string command : {"search", "dictionary"}) {
+      std::vector<std::string> args = {command, "-o", files.at(output), text};
+      if (command == "search") args.insert(args.begin() + 1, {"--value", "1"});
+      const RunResult r = run_zephran(args, "", home.path);
+      EXPECT_EQ(r.code, 2);
+      EXPECT_NE(r.err.find("is the same file as the input"), std::string::npos) << r.err;
+      EXPECT_EQ(batch_testing::slurp(text), "a b c\n");
+    }
+  }
+  // Standard output appended to the file standard input reads.
+  const std::string command =
+      batch_testing::zephran_binary() + " value < " + text + " >> " + text + " 2>" + files.at("ERR");
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_NE(batch_testing::slurp(files.at("ERR")).find("Standard output is the same file as standard input"),
+            std::string::npos);
+  EXPECT_EQ(batch_testing::slurp(text), "a b c\n");
+  // A dictionary brought up to date in place, as the workbench's "Add Text
+  // to Dictionary" does. Built-in cypher: a 1, b 20, c 13, d 6.
+  const std::string dictionary = files.file("D.DIC", "d\r\n");
+  const RunResult r = run_zephran({"dictionary", "--merge", dictionary, "-o", dictionary, text}, "", home.path);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(batch_testing::slurp(dictionary), "a\r\nb\r\nc\r\nd\r\n");
+}
+
 TEST(BatchBadInput, AKilledRunLeavesNoFile) {
   Folder home, files;
   std::string text;
