@@ -36,11 +36,9 @@ std::string not_a_file(const struct stat& st) {
   return "";
 }
 
-// Drops carriage returns and ends at a Ctrl-Z, in place: the stretches
-// between carriage returns move down whole.
-void to_text_mode(std::string& bytes) {
-  const size_t stop = bytes.find('\x1A');
-  if (stop != std::string::npos) bytes.resize(stop);
+// Drops carriage returns in place (the read ended at a Ctrl-Z): the
+// stretches between them move down whole.
+void drop_carriage_returns(std::string& bytes) {
   char* const data = bytes.data();
   const char* const end = data + bytes.size();
   char* cr = static_cast<char*>(std::memchr(data, '\r', bytes.size()));
@@ -57,15 +55,32 @@ void to_text_mode(std::string& bytes) {
 }
 
 // Reads straight into the string: a regular file's size is room enough for
-// all of it but a file that grows meanwhile, for which the room grows.
-bool read_all(int fd, std::string& bytes, std::string& error) {
+// all of it but a file that grows meanwhile, for which the room grows. In
+// text mode the read stops at a Ctrl-Z (the text ends there) and fails at a
+// NUL before it (binary data), as soon as either is read; more than most
+// bytes fail too, whatever the file's size says (a sparse file, a device).
+bool read_all(int fd, bool text_mode, size_t most, std::string& bytes, std::string& error) {
   bytes.clear();
   struct stat st;
-  size_t room = size_t{1} << 16;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) room = static_cast<size_t>(st.st_size) + 1;
+  const size_t cap = most == SIZE_MAX ? most : most + 1;
+  // A file's first 16 MB are read before it is given room for all of its
+  // size: the room is touched as it is given, and a sparse file's size says
+  // nothing of its text.
+  size_t whole = 0, room = size_t{1} << 16;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    whole = static_cast<size_t>(st.st_size) + 1;
+    room = std::min(whole, size_t{16} << 20);
+  }
   size_t got = 0;
   for (;;) {
-    if (got == bytes.size()) bytes.resize(std::max(room, got + got / 2));
+    if (got == bytes.size()) {
+      if (got >= cap) {
+        error = "larger than the " + std::to_string(most) + " bytes a text may take";
+        bytes.clear();
+        return false;
+      }
+      bytes.resize(std::min(got == 0 ? room : std::max(got + got / 2, whole), cap));
+    }
     const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
     if (n == 0) break;
     if (n < 0) {
@@ -73,6 +88,21 @@ bool read_all(int fd, std::string& bytes, std::string& error) {
       error = reason(errno);
       bytes.clear();
       return false;
+    }
+    if (text_mode) {
+      const char* from = bytes.data() + got;
+      const char* nul = static_cast<const char*>(std::memchr(from, '\0', static_cast<size_t>(n)));
+      const size_t before = nul != nullptr ? static_cast<size_t>(nul - from) : static_cast<size_t>(n);
+      const char* stop = static_cast<const char*>(std::memchr(from, '\x1A', before));
+      if (stop != nullptr) {
+        got += static_cast<size_t>(stop - from);
+        break;
+      }
+      if (nul != nullptr) {
+        error = "binary data, not a text";
+        bytes.clear();
+        return false;
+      }
     }
     got += static_cast<size_t>(n);
   }
@@ -83,10 +113,10 @@ bool read_all(int fd, std::string& bytes, std::string& error) {
 }  // namespace
 
 bool read_host_input(const std::string& path, bool text_mode, std::string& bytes,
-                     std::string& error) {
+                     std::string& error, size_t most) {
   bool ok;
   if (path == "-") {
-    ok = read_all(0, bytes, error);
+    ok = read_all(0, text_mode, most, bytes, error);
   } else {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {
@@ -108,10 +138,10 @@ bool read_host_input(const std::string& path, bool text_mode, std::string& bytes
     }
     const int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    ok = read_all(fd, bytes, error);
+    ok = read_all(fd, text_mode, most, bytes, error);
     close(fd);
   }
-  if (ok && text_mode) to_text_mode(bytes);
+  if (ok && text_mode) drop_carriage_returns(bytes);
   return ok;
 }
 

@@ -44,9 +44,11 @@ uint32_t valued_words_between(int32_t row, int column, int32_t stop_row, int sto
   return n;
 }
 
-// The first row of the line a row belongs to.
+// The first row of the file line a row belongs to (a long line is stored
+// in pieces, each cut into rows).
 int32_t first_row_of_line(int32_t row) {
-  while (row > 1 && text::text_row(row - 1).line == text::text_row(row).line) --row;
+  const uint32_t line = file_line(text::text_row(row).line);
+  while (row > 1 && file_line(text::text_row(row - 1).line) == line) --row;
   return row;
 }
 
@@ -186,14 +188,14 @@ bool PhraseOutput::write_record(uint16_t value, const search::Place& first, cons
   r.clear();
   if (o_.format == Format::csv) {
     append_csv_field(r, name_utf8);
-    r += ',' + std::to_string(first_row.line) + ',' + std::to_string(word) + ',' + std::to_string(words) + ',' +
+    r += ',' + std::to_string(file_line(first_row.line)) + ',' + std::to_string(word) + ',' + std::to_string(words) + ',' +
          std::to_string(value) + ',';
     append_csv_field(r, phrase);
     r += '\n';
   } else {
     r += records_ == 0 ? "{\"file\": " : ",\n{\"file\": ";
     append_json_string(r, name_utf8);
-    r += ", \"line\": " + std::to_string(first_row.line) + ", \"word\": " + std::to_string(word) +
+    r += ", \"line\": " + std::to_string(file_line(first_row.line)) + ", \"word\": " + std::to_string(word) +
          ", \"words\": " + std::to_string(words) + ", \"value\": " + std::to_string(value) + ", \"phrase\": ";
     append_json_string(r, phrase);
     r += '}';

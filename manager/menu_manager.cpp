@@ -246,9 +246,10 @@ bool write_handoff_file(const std::string& host_file, const std::string& dos_tex
   return ok;
 }
 
-void usage() {
-  std::puts(
+void usage(const std::string& subcommands) {
+  std::fputs(
       "Usage: zephran [--help | --version]\n"
+      "       zephran COMMAND [OPTION...] [FILE...]\n"
       "\n"
       "Starts the Zephran workbench (zepword) in this terminal. When the workbench\n"
       "hands a text over for editing, zephran runs your editor ($VISUAL, $EDITOR,\n"
@@ -259,6 +260,10 @@ void usage() {
       "directory unless ZEPHRAN_DRIVES maps C: elsewhere). The first run makes it\n"
       "and copies the cypher database, the help file and the sample text into it.\n"
       "One zephran runs on a home at a time (the lock file ZEPHRAN.LCK in it).\n"
+      "\n",
+      stdout);
+  std::fputs(subcommands.c_str(), stdout);
+  std::puts(
       "\n"
       "Environment:\n"
       "  ZEPHRAN_DRIVES   drive letters and their folders, e.g. C=/home/me;A=/media/zephran\n"
@@ -331,10 +336,11 @@ int run_program(const std::string& program, const std::vector<std::string>& argv
   return run_host_program(found, argv, options);
 }
 
-int run_menu_manager(int argc, char** argv, FirstSettingsWriter write_first_settings) {
+int run_menu_manager(int argc, char** argv, FirstSettingsWriter write_first_settings,
+                     const std::string& subcommands) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      usage();
+      usage(subcommands);
       return 0;
     }
     if (std::strcmp(argv[i], "--version") == 0) {
