@@ -22,10 +22,12 @@ std::set<std::string> matches(const std::string& text, const std::regex& pattern
   return found;
 }
 
-// The synopsis of `command` in zephran(1): from its ".B zephran COMMAND" line
-// to the next .br or .PP.
+// The synopsis of `command` under zephran(1)'s SUBCOMMANDS: from its
+// ".B zephran COMMAND" line to the next .br or .PP.
 std::string manual_synopsis(const std::string& manual, const std::string& command) {
-  const size_t start = manual.find("\n.B zephran " + command + "\n");
+  const size_t section = manual.find("\n.SH SUBCOMMANDS\n");
+  if (section == std::string::npos) return std::string();
+  const size_t start = manual.find("\n.B zephran " + command + "\n", section);
   if (start == std::string::npos) return std::string();
   size_t end = manual.find("\n.br\n", start + 1);
   end = std::min(end, manual.find("\n.PP\n", start + 1));

@@ -64,7 +64,8 @@ man=/usr/share/man/man1
 for f in /usr/bin/zephran /usr/bin/zepword /usr/bin/zepsetup /usr/share/zephran/ZEPHRAN.DAT \
          /usr/share/zephran/ZEPHRAN.HLP /usr/share/zephran/CODEXA.TXT \
          /usr/share/zephran/dist/SYSTEM/ZEPSETUP.EXE $man/zephran.1.gz $man/zepword.1.gz \
-         $man/zepsetup.1.gz /usr/share/doc/zephran/copyright /usr/share/doc/zephran/changelog.gz; do
+         $man/zepsetup.1.gz /usr/share/doc/zephran/copyright /usr/share/doc/zephran/changelog.gz \
+         /usr/share/bash-completion/completions/zephran; do
   [ -e "$f" ] || fail "missing after install: $f"
 done
 # The changelog and the man pages are compressed as dpkg and man-db expect
@@ -82,6 +83,12 @@ for page in zephran.1 zepword.1 zepsetup.1; do
 done
 dpkg-deb -f "$deb" Suggests | grep -qw bibledit-data || fail "the package does not suggest bibledit-data"
 grep -q '^License: Apache-2.0$' /usr/share/doc/zephran/copyright || fail "the copyright file names no Apache-2.0 licence"
+# The completion offers the subcommands and a subcommand's options.
+words=$(bash -c '. /usr/share/bash-completion/completions/zephran
+  COMP_WORDS=(zephran se); COMP_CWORD=1; _zephran; echo "${COMPREPLY[*]}"
+  COMP_WORDS=(zephran search --ran); COMP_CWORD=2; _zephran; echo "${COMPREPLY[*]}"') ||
+  fail "the bash completion does not load"
+[ "$words" = "$(printf 'search\n--range')" ] || fail "the bash completion offers: $words"
 [ "$(zephran --version)" = "zephran 1.11" ] || fail "zephran --version does not print the version"
 
 home=$(mktemp -d)
