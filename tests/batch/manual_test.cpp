@@ -52,8 +52,11 @@ TEST(BatchManual, SynopsesNameTheOptionsAndFormatsOfHelp) {
     std::set<std::string> in_help = matches(help, help_option, "--");
     in_help.erase("--help");  // every subcommand takes these; the page says so once
     in_help.erase("--version");
-    EXPECT_EQ(matches(synopsis, manual_option, "--"), in_help);
-    EXPECT_EQ(help.find(" -o FILE") != std::string::npos, synopsis.find("\\-o") != std::string::npos);
+    // The synopsis gives the output by its short name, as the usage does.
+    if (help.find("-o, --output") != std::string::npos && in_help.erase("--output") == 1) in_help.insert("-o");
+    std::set<std::string> in_manual = matches(synopsis, manual_option, "--");
+    if (synopsis.find("\\-o\n") != std::string::npos) in_manual.insert("-o");
+    EXPECT_EQ(in_manual, in_help);
     const std::string usage = help.substr(0, help.find("\n\n"));
     EXPECT_EQ(matches(synopsis, manual_format, ""), matches(usage, help_format, ""));
   }
