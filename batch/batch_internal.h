@@ -115,6 +115,9 @@ struct Progress {
 // Codes of the character set in use as UTF-8 (csv and json are UTF-8).
 void append_utf8(std::string& out, const char* text, size_t n);
 void append_csv_field(std::string& out, const std::string& utf8);
+// A host file name for csv and json, which are UTF-8: a byte that is no part
+// of a well-formed UTF-8 sequence becomes the four characters \xHH.
+std::string name_as_utf8(const std::string& name);
 void append_json_string(std::string& out, const std::string& utf8);
 
 int run_value(const Options& o);

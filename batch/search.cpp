@@ -184,7 +184,7 @@ bool PhraseOutput::write_record(uint16_t value, const search::Place& first, cons
     const int to = r == last.row ? last.end : w.length;
     if (to > from) append_utf8(phrase, w.text + from, static_cast<size_t>(to - from));
   }
-  const std::string& name_utf8 = name_;  // a host name is bytes of its own
+  const std::string name_utf8 = name_as_utf8(name_);
   std::string& r = record_;
   r.clear();
   if (o_.format == Format::csv) {

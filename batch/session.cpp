@@ -168,6 +168,37 @@ std::string display_name(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string name_as_utf8(const std::string& name) {
+  std::string out;
+  const auto* b = reinterpret_cast<const uint8_t*>(name.data());
+  const size_t n = name.size();
+  for (size_t i = 0; i < n;) {
+    // The length of a well-formed sequence at i (no overlong form, no
+    // surrogate, nothing beyond U+10FFFF), or 0.
+    size_t length = 0;
+    const uint8_t c = b[i];
+    auto follows = [&](size_t k, uint8_t low, uint8_t high) { return i + k < n && b[i + k] >= low && b[i + k] <= high; };
+    if (c < 0x80) length = 1;
+    else if (c >= 0xC2 && c <= 0xDF && follows(1, 0x80, 0xBF)) length = 2;
+    else if (c == 0xE0 && follows(1, 0xA0, 0xBF) && follows(2, 0x80, 0xBF)) length = 3;
+    else if (((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) && follows(1, 0x80, 0xBF) && follows(2, 0x80, 0xBF)) length = 3;
+    else if (c == 0xED && follows(1, 0x80, 0x9F) && follows(2, 0x80, 0xBF)) length = 3;
+    else if (c == 0xF0 && follows(1, 0x90, 0xBF) && follows(2, 0x80, 0xBF) && follows(3, 0x80, 0xBF)) length = 4;
+    else if (c >= 0xF1 && c <= 0xF3 && follows(1, 0x80, 0xBF) && follows(2, 0x80, 0xBF) && follows(3, 0x80, 0xBF)) length = 4;
+    else if (c == 0xF4 && follows(1, 0x80, 0x8F) && follows(2, 0x80, 0xBF) && follows(3, 0x80, 0xBF)) length = 4;
+    if (length == 0) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      out += escaped;
+      ++i;
+    } else {
+      out.append(name, i, length);
+      i += length;
+    }
+  }
+  return out;
+}
+
 // ---------------------------------------------------------------- output
 
 namespace {

@@ -202,7 +202,7 @@ int run_significance(const Options& o) {
       r.p = (1.0 + static_cast<double>(at_least[k])) / (n + 1.0);
     }
     adjust(rows);
-    const std::string& name_utf8 = name;  // a host name is bytes of its own
+    const std::string name_utf8 = name_as_utf8(name);
     for (const Row& r : rows) {
       if (o.format == Format::json) {
         all += records++ == 0 ? "{\"file\": " : ",\n{\"file\": ";
@@ -213,7 +213,7 @@ int run_significance(const Options& o) {
         continue;
       }
       if (o.format == Format::csv) append_csv_field(all, name_utf8);
-      else all += name_utf8;
+      else all += name;
       all += sep + std::to_string(r.value) + sep + std::to_string(r.hits) + sep + number(r.mean) + sep +
              number(r.sd) + sep + probability(r.p) + sep + probability(r.adjusted) + '\n';
     }

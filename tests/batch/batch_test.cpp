@@ -175,6 +175,34 @@ TEST(BatchSearch, SeveralFilesNameTheirs) {
   EXPECT_EQ(r.out, "file,line,word,words,value,phrase\n\"A.TXT\",1,1,1,1,\"a\"\n\"B.TXT\",1,2,1,1,\"a\"\n");
 }
 
+// csv and json are UTF-8: a file name's bytes that are no UTF-8 are
+// written as \xHH; a UTF-8 name stays as it is.
+TEST(BatchSearch, FileNamesInUtf8Records) {
+  const struct {
+    const char* what;
+    std::string name;
+    std::string field;  // the name's field as the record holds it
+    std::vector<std::string> format;
+  } cases[] = {
+      {"Latin-1 in csv", "caf\xE9.txt", "\"caf\\xE9.txt\"", {"--format", "csv"}},
+      {"Latin-1 in json, the backslash escaped", "caf\xE9.txt", "\"caf\\\\xE9.txt\"", {"--format", "json"}},
+      {"a cut sequence and a surrogate", "a\xC3 \xED\xA0\x80", "\"a\\xC3 \\xED\\xA0\\x80\"", {"--format", "csv"}},
+      {"an overlong form", "\xC0\xAF", "\"\\xC0\\xAF\"", {"--format", "csv"}},
+      {"UTF-8 as it is", "caf\xC3\xA9 \xF0\x9F\x98\x80.txt", "\"caf\xC3\xA9 \xF0\x9F\x98\x80.txt\"", {"--format", "json"}},
+      {"significance in csv", "caf\xE9.txt", "\"caf\\xE9.txt\"", {"--significance", "2", "--format", "csv"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Folder home, files;
+    std::vector<std::string> args = {"search", "--value", "1"};
+    args.insert(args.end(), c.format.begin(), c.format.end());
+    args.push_back(files.file(c.name, "a\n"));
+    const RunResult r = run_zephran(args, "", home.path);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find(c.field + ","), std::string::npos) << r.out;
+  }
+}
+
 TEST(BatchSearch, NoSixteenBitRowOrLineLimit) {
   // 70000 lines of one word: more rows than the workbench holds and line
   // numbers beyond 16 bits.
