@@ -127,10 +127,12 @@ int run_dictionary(const Options& o) {
     const std::string& path = sources[s];
     const std::string name = path == "-" ? std::string("standard input") : path;
     if (!read_text(o, path, bytes)) return kFileError;
-    if (!load_into_buffer(bytes)) {
+    uint32_t unheld = 0;
+    if (!load_into_buffer(bytes, &unheld)) {
       fail(o, name + ": not enough memory for the text");
       return kFileError;
     }
+    tell_unheld(o, name, unheld);
     text::TextBuffer& b = text::text_buffer();
     utf8 = utf8 || text::text_from_utf8();
     if (!o.merge.empty() && s == 0) {

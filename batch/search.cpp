@@ -250,10 +250,12 @@ int run_search(const Options& o) {
   std::string bytes;
   for (const std::string& path : o.inputs) {
     if (!read_text(o, path, bytes)) return kFileError;
-    if (!load_into_buffer(bytes)) {
+    uint32_t unheld = 0;
+    if (!load_into_buffer(bytes, &unheld)) {
       fail(o, (path == "-" ? std::string("standard input") : path) + ": not enough memory for the text");
       return kFileError;
     }
+    tell_unheld(o, path == "-" ? std::string("standard input") : path, unheld);
     report.start_text(display_name(path), bytes.size());
     const search::WalkResult result = search::walk_phrases(static_cast<uint16_t>(o.first_value),
                                                            static_cast<uint16_t>(o.last_value), report);

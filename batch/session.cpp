@@ -119,13 +119,23 @@ uint32_t file_line(int32_t stored_line) {
              : static_cast<uint32_t>(stored_line);
 }
 
-bool load_into_buffer(const std::string& given) {
+void tell_unheld(const Options& o, const std::string& file, uint32_t count, const char* of) {
+  if (count == 0) return;
+  const core::Charset set = core::options().charset;
+  fail(o, (file.empty() ? "" : file + ": ") + std::to_string(count) + (count == 1 ? " character" : " characters") +
+              (of != nullptr ? std::string(" of ") + of : "") + (count == 1 ? " is" : " are") + " not in the " +
+              text::charset_name(set) + " character set (code page " + std::to_string(text::code_page_of(set)) +
+              ") and " + (count == 1 ? "counts" : "count") + " 0; --charset or --values reads another");
+}
+
+bool load_into_buffer(const std::string& given, uint32_t* unheld) {
   text::release_text();
   file_line_of_stored.assign(1, 0);
   uint32_t line_in_file = 1;
   // A UTF-8 text is read in the character set, as the workbench reads it.
   const text::Utf8Conversion conversion = text::convert_utf8(given.data(), given.size(), core::options().charset);
   const std::string& bytes = conversion.converted ? conversion.bytes : given;
+  if (unheld != nullptr) *unheld = conversion.placeholders;
   char** lines = nullptr;
   uint32_t capacity = 0;
   uint32_t counter = 1;

@@ -143,10 +143,12 @@ int run_significance(const Options& o) {
   for (const std::string& path : o.inputs) {
     if (!read_text(o, path, bytes)) return kFileError;
     const std::string name = display_name(path);
-    if (!load_into_buffer(bytes)) {
+    uint32_t unheld = 0;
+    if (!load_into_buffer(bytes, &unheld)) {
       fail(o, name + ": not enough memory for the text");
       return kFileError;
     }
+    tell_unheld(o, name, unheld);
     counter.clear();
     search::walk_phrases(static_cast<uint16_t>(o.first_value), static_cast<uint16_t>(o.last_value), counter);
     const std::vector<uint64_t> observed = counter.counts();

@@ -335,6 +335,42 @@ TEST(BatchValue, Totals) {
   }
 }
 
+// Characters a UTF-8 text holds that the character set does not are worth
+// 0: standard error says how many, once a file (once for value's texts),
+// and the run still succeeds.
+TEST(BatchRun, CharactersNotInTheSetAreCounted) {
+  const std::string bereshit = "\xD7\x91\xD7\xA8\xD7\x90\xD7\xA9\xD7\x99\xD7\xAA";  // six letters
+  const std::string ab = "\xD7\x90\xD7\x91";
+  const std::string tail = " and count 0; --charset or --values reads another\n";
+  Folder home, files;
+  const std::string hebrew = files.file("H.TXT", bereshit + "\n" + ab + "\n"), latin = files.file("L.TXT", "a b\n");
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {"value under the built-in cypher", {"value", bereshit},
+       "zephran value: 6 characters of the text are not in the Latin character set (code page 437)" + tail},
+      {"value's texts told once", {"value", "--values", "greek", bereshit, ab},
+       "zephran value: 8 characters of the texts are not in the Greek character set (code page 737)" + tail},
+      {"one character", {"value", "a\xD7\x90"},
+       "zephran value: 1 character of the text is not in the Latin character set (code page 437) and counts 0; "
+       "--charset or --values reads another\n"},
+      {"search, once for the file that has them", {"search", "--value", "1", "--format", "csv", latin, hebrew},
+       "zephran search: " + hebrew + ": 8 characters are not in the Latin character set (code page 437)" + tail},
+      {"dictionary", {"dictionary", hebrew},
+       "zephran dictionary: " + hebrew + ": 8 characters are not in the Latin character set (code page 437)" + tail},
+      {"a set that holds them: nothing said", {"value", "--values", "hebrew-standard", bereshit}, ""},
+      {"a Latin text: nothing said", {"search", "--value", "1", latin}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult r = run_zephran(c.args, "", home.path);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
 TEST(BatchDictionary, WordsAsTheMergeWritesThem) {
   struct Case {
     const char* what;
