@@ -252,7 +252,7 @@ int run_search(const Options& o) {
     if (!read_text(o, path, bytes)) return kFileError;
     uint32_t unheld = 0;
     if (!load_into_buffer(bytes, &unheld)) {
-      fail(o, (path == "-" ? std::string("standard input") : path) + ": not enough memory for the text");
+      fail(o, (path == "-" ? std::string("standard input") : path) + ": Not enough memory for the text");
       return kFileError;
     }
     tell_unheld(o, path == "-" ? std::string("standard input") : path, unheld);

@@ -145,7 +145,7 @@ int run_significance(const Options& o) {
     const std::string name = display_name(path);
     uint32_t unheld = 0;
     if (!load_into_buffer(bytes, &unheld)) {
-      fail(o, name + ": not enough memory for the text");
+      fail(o, name + ": Not enough memory for the text");
       return kFileError;
     }
     tell_unheld(o, name, unheld);
@@ -176,7 +176,7 @@ int run_significance(const Options& o) {
       lay_out(words, order, copy);
       if (copy.empty() || !load_into_buffer(copy)) {
         if (!copy.empty()) {
-          fail(o, name + ": not enough memory for the shuffled copies");
+          fail(o, name + ": Not enough memory for the shuffled copies");
           return kFileError;
         }
         text::release_text();

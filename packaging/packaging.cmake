@@ -20,6 +20,9 @@ function(zephran_add_install_rules)
   # The menu manager (in the platform library) copies the data files from
   # here into a new user's home.
   target_compile_definitions(zep_platform PRIVATE ZEPHRAN_DATA_DIR="${ZEPHRAN_INSTALLED_DATA_DIR}")
+  # Programs run from the build (bin/) take the data files it made instead.
+  target_compile_definitions(zep_platform PRIVATE ZEPHRAN_BUILD_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
+                                                  ZEPHRAN_BUILD_DATA_DIR="${dist}/DATA")
   install(TARGETS zephran zepword RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # zepsetup must run from the SYSTEM diskette of the set (drive A:), so the
   # command is a link to the copy there: mapped as A:, it starts from A:.

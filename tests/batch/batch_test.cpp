@@ -423,7 +423,14 @@ TEST(BatchCypher, DatabaseCypherFromTheDataFolder) {
   batch_testing::spill(home.path + "/ZEPHRAN/ZEPHRAN.DAT", "not a database");
   r = run_zephran({"value", "--cypher", "1", "abc"}, "", home.path, {env});
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("ZEPHRAN/ZEPHRAN.DAT: not a cypher database"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("ZEPHRAN/ZEPHRAN.DAT: Not a cypher database"), std::string::npos) << r.err;
+  // Without a home and a data folder, every place looked in is named.
+  Folder bare;
+  r = run_zephran({"value", "--cypher", "1", "abc"}, "", bare.path, {"ZEPHRAN_DATA=" + bare.path + "/none"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("is in none of " + bare.path + "/ZEPHRAN/ZEPHRAN.DAT, " + bare.path + "/none/ZEPHRAN.DAT"),
+            std::string::npos)
+      << r.err;
 }
 
 TEST(BatchBadInput, OneLineErrorAndNoFileLeft) {
@@ -439,15 +446,15 @@ TEST(BatchBadInput, OneLineErrorAndNoFileLeft) {
   };
   const std::vector<Case> cases = {
       {"a missing file", {"search", "--value", "1", "FILES/NONE.TXT"}, "NONE.TXT: No such file or directory", 1, 0},
-      {"a directory", {"search", "--value", "1", "FILES/"}, "is a directory", 1, 0},
-      {"a FIFO", {"search", "--value", "1", "FILES/PIPE"}, "PIPE: is a FIFO", 1, 0},
-      {"binary data", {"search", "--value", "1", "FILES/BIN.TXT"}, "BIN.TXT: binary data", 1, 0},
-      {"an empty file", {"search", "--value", "1", "FILES/EMPTY.TXT"}, "EMPTY.TXT: the text is empty", 1, 0},
+      {"a directory", {"search", "--value", "1", "FILES/"}, "Is a directory", 1, 0},
+      {"a FIFO", {"search", "--value", "1", "FILES/PIPE"}, "PIPE: Is a FIFO", 1, 0},
+      {"binary data", {"search", "--value", "1", "FILES/BIN.TXT"}, "BIN.TXT: Binary data", 1, 0},
+      {"an empty file", {"search", "--value", "1", "FILES/EMPTY.TXT"}, "EMPTY.TXT: The text is empty", 1, 0},
       {"a range backwards", {"search", "--range", "5-1", "FILES/T.TXT"}, "\"5-1\" ends before it starts", 2, 0},
       {"a range from 0", {"search", "--range", "0-10", "FILES/T.TXT"}, "\"0-10\" leaves the values 1 to 65535", 2, 0},
       {"a range of letters", {"search", "--range", "a-b", "FILES/T.TXT"}, "\"a-b\" is not written A-B", 2, 0},
       {"a value beyond the largest", {"search", "--value", "65536", "FILES/T.TXT"}, "from 1 to 65535", 2, 0},
-      {"an unknown cypher", {"search", "--cypher", "999999", "--value", "1", "FILES/T.TXT"}, "there is no cypher 999999", 1, 0},
+      {"an unknown cypher", {"search", "--cypher", "999999", "--value", "1", "FILES/T.TXT"}, "There is no cypher 999999", 1, 0},
       {"an output folder that is missing", {"search", "--value", "1", "-o", "FILES/NO/OUT.PHR", "FILES/T.TXT"},
        "No such directory", 1, 0},
       {"a full disk", {"search", "--range", "1-100", "-o", "FILES/OUT.PHR", "FILES/T.TXT"}, "OUT.PHR: File too large", 1,
@@ -455,8 +462,21 @@ TEST(BatchBadInput, OneLineErrorAndNoFileLeft) {
       {"a disk that fills in a later piece of the report", {"search", "--range", "1-100", "-o", "FILES/OUT.PHR", "FILES/T.TXT"},
        "OUT.PHR: File too large", 1, 1536 << 10},
       {"an unknown option", {"search", "--speed", "FILES/T.TXT"}, "Unknown option --speed", 2, 0},
-      {"an unknown value set", {"value", "--values", "nosuch", "x"}, "--values nosuch: Value Set File", 1, 0},
+      {"an unknown value set", {"value", "--values", "nosuch", "x"}, "There is no value set named \"nosuch\": it is none of the built-in sets (hebrew-standard, ", 1, 0},
       {"--cypher with --values", {"value", "--cypher", "1", "--values", "greek", "x"}, "exclude each other", 2, 0},
+      {"a value set file not in the home", {"value", "--values", "mine", "x"},
+       ") and " + home.path + "/ZEPHRAN holds no MINE.VAL", 1, 0},
+      {"no name of a value set", {"value", "--values", "a b", "x"},
+       "\"a b\": the built-in sets are hebrew-standard, hebrew-great, ", 1, 0},
+      {"an option twice", {"search", "--value", "1", "--value", "2", "FILES/T.TXT"},
+       "The option --value is given twice", 2, 0},
+      {"a choice twice", {"value", "--hyphen", "on", "--hyphen=off", "x"}, "The option --hyphen is given twice", 2, 0},
+      {"an option without its value", {"search", "FILES/T.TXT", "--value"}, "The option --value needs a value", 2, 0},
+      {"a shortened option that may be two", {"search", "--val", "1", "FILES/T.TXT"},
+       "The option --val may be --values or --value", 2, 0},
+      {"a switch given a value", {"value", "--words=yes", "x"}, "The option --words takes no value", 2, 0},
+      {"another subcommand's option", {"value", "--sort", "alpha", "x"}, "Unknown option --sort", 2, 0},
+      {"a choice that is none", {"value", "--hyphen", "maybe", "x"}, "The option --hyphen takes on or off, not \"maybe\"", 2, 0},
       {"a dictionary to merge that is missing", {"dictionary", "--merge", "FILES/NO.DIC", "FILES/T.TXT"},
        "NO.DIC: No such file or directory", 1, 0},
       {"a dictionary written to a missing folder", {"dictionary", "-o", "FILES/NO/NEW.DIC", "FILES/T.TXT"},
@@ -507,8 +527,8 @@ TEST(BatchBadInput, MemoryIsBounded) {
     std::string error;
   };
   const std::vector<Case> cases = {
-      {"a sparse file of 30 GB", {"search", "--value", "1", sparse}, "", 0, "SPARSE.TXT: binary data, not a text"},
-      {"endless NULs on standard input", {"value", "-"}, "/dev/zero", 0, "standard input: binary data, not a text"},
+      {"a sparse file of 30 GB", {"search", "--value", "1", sparse}, "", 0, "SPARSE.TXT: Binary data, not a text"},
+      {"endless NULs on standard input", {"value", "-"}, "/dev/zero", 0, "standard input: Binary data, not a text"},
       // 64 MB of short lines, each a text, in 150 MB of address space.
       {"memory that runs out", {"value", "-"}, big, 150L << 20, "zephran value: "},
   };
@@ -524,7 +544,7 @@ TEST(BatchBadInput, MemoryIsBounded) {
   const int status = std::system(command.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
   EXPECT_EQ(batch_testing::slurp(files.at("ERR")),
-            "zephran value: standard input: larger than the 1073741824 bytes a text may take\n");
+            "zephran value: standard input: Larger than the 1073741824 bytes a text may take\n");
 }
 
 // -o through links: the target is replaced and the link stays; the names
