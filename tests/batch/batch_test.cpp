@@ -712,6 +712,11 @@ TEST(BatchRun, HelpVersionAndTheManagerUntouched) {
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, "zephran 1.11\n");
   }
+  // The manager's help names the subcommands.
+  const RunResult help = run_zephran({"--help"}, "", home.path);
+  EXPECT_EQ(help.code, 0);
+  for (const char* command : {"  value ", "  search ", "  dictionary "})
+    EXPECT_NE(help.out.find(command), std::string::npos) << help.out;
   // A word that is no subcommand still goes to the menu manager.
   const RunResult r = run_zephran({"values"}, "", home.path);
   EXPECT_NE(r.code, 0);
