@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/run_state.h"
-#include "platform/host_files.h"
+#include "batch/host_files.h"
 
 namespace batch {
 

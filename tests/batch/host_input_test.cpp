@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_files.h"
+#include "batch/host_files.h"
 #include "support/line_ends.h"
 
 namespace {
