@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "batch/host_files.h"
+#include "installer/installer.h"
 #include "platform/host.h"
 #include "platform/internal.h"
 
@@ -118,8 +119,10 @@ std::string host_of(const std::string& dos_path) {
 // false (with a message on standard error) when the home cannot be used.
 bool prepare_home(bool& first_time, FirstSettingsWriter write_first_settings) {
   first_time = file_attributes(std::string(kHome) + "ZEPHRAN.CFG") < 0;
-  for (const char* dir : {"C:\\ZEPHRAN", "C:\\ZEPHRAN\\TEXT", "C:\\ZEPHRAN\\DIC", "C:\\ZEPHRAN\\PHR",
-                          "C:\\ZEPHRAN\\SPD", "C:\\ZEPHRAN\\WV"}) {
+  std::vector<std::string> dirs = {"C:\\ZEPHRAN"};
+  for (const char* folder : installer::kWorkFolders) dirs.push_back(std::string(kHome) + folder);
+  for (const std::string& path : dirs) {
+    const char* dir = path.c_str();
     int attributes = file_attributes(dir);
     if (attributes >= 0 && (attributes & kDirectory)) continue;
     if (make_directory(dir) != 0) {
