@@ -3,6 +3,7 @@
 #include "batch/host_files.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -28,18 +29,16 @@ std::string reason(int e) { return std::strerror(e); }
 
 // Why a path names something that is not read like a file, or "".
 std::string not_a_file(const struct stat& st) {
-  if (S_ISDIR(st.st_mode)) return "is a directory";
-  if (S_ISFIFO(st.st_mode)) return "is a FIFO (give it on standard input with -)";
-  if (S_ISSOCK(st.st_mode)) return "is a socket";
-  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "is a device";
+  if (S_ISDIR(st.st_mode)) return "Is a directory";
+  if (S_ISFIFO(st.st_mode)) return "Is a FIFO (give it on standard input with -)";
+  if (S_ISSOCK(st.st_mode)) return "Is a socket";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "Is a device";
   return "";
 }
 
-// Drops carriage returns and ends at a Ctrl-Z, in place: the stretches
-// between carriage returns move down whole.
-void to_text_mode(std::string& bytes) {
-  const size_t stop = bytes.find('\x1A');
-  if (stop != std::string::npos) bytes.resize(stop);
+// Drops carriage returns in place (the read ended at a Ctrl-Z): the
+// stretches between them move down whole.
+void drop_carriage_returns(std::string& bytes) {
   char* const data = bytes.data();
   const char* const end = data + bytes.size();
   char* cr = static_cast<char*>(std::memchr(data, '\r', bytes.size()));
@@ -56,15 +55,32 @@ void to_text_mode(std::string& bytes) {
 }
 
 // Reads straight into the string: a regular file's size is room enough for
-// all of it but a file that grows meanwhile, for which the room grows.
-bool read_all(int fd, std::string& bytes, std::string& error) {
+// all of it but a file that grows meanwhile, for which the room grows. In
+// text mode the read stops at a Ctrl-Z (the text ends there) and fails at a
+// NUL before it (binary data), as soon as either is read; more than most
+// bytes fail too, whatever the file's size says (a sparse file, a device).
+bool read_all(int fd, bool text_mode, size_t most, std::string& bytes, std::string& error) {
   bytes.clear();
   struct stat st;
-  size_t room = size_t{1} << 16;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) room = static_cast<size_t>(st.st_size) + 1;
+  const size_t cap = most == SIZE_MAX ? most : most + 1;
+  // A file's first 16 MB are read before it is given room for all of its
+  // size: the room is touched as it is given, and a sparse file's size says
+  // nothing of its text.
+  size_t whole = 0, room = size_t{1} << 16;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    whole = static_cast<size_t>(st.st_size) + 1;
+    room = std::min(whole, size_t{16} << 20);
+  }
   size_t got = 0;
   for (;;) {
-    if (got == bytes.size()) bytes.resize(std::max(room, got + got / 2));
+    if (got == bytes.size()) {
+      if (got >= cap) {
+        error = "Larger than the " + std::to_string(most) + " bytes a text may take";
+        bytes.clear();
+        return false;
+      }
+      bytes.resize(std::min(got == 0 ? room : std::max(got + got / 2, whole), cap));
+    }
     const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
     if (n == 0) break;
     if (n < 0) {
@@ -72,6 +88,21 @@ bool read_all(int fd, std::string& bytes, std::string& error) {
       error = reason(errno);
       bytes.clear();
       return false;
+    }
+    if (text_mode) {
+      const char* from = bytes.data() + got;
+      const char* nul = static_cast<const char*>(std::memchr(from, '\0', static_cast<size_t>(n)));
+      const size_t before = nul != nullptr ? static_cast<size_t>(nul - from) : static_cast<size_t>(n);
+      const char* stop = static_cast<const char*>(std::memchr(from, '\x1A', before));
+      if (stop != nullptr) {
+        got += static_cast<size_t>(stop - from);
+        break;
+      }
+      if (nul != nullptr) {
+        error = "Binary data, not a text";
+        bytes.clear();
+        return false;
+      }
     }
     got += static_cast<size_t>(n);
   }
@@ -82,10 +113,10 @@ bool read_all(int fd, std::string& bytes, std::string& error) {
 }  // namespace
 
 bool read_host_input(const std::string& path, bool text_mode, std::string& bytes,
-                     std::string& error) {
+                     std::string& error, size_t most) {
   bool ok;
   if (path == "-") {
-    ok = read_all(0, bytes, error);
+    ok = read_all(0, text_mode, most, bytes, error);
   } else {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {
@@ -107,10 +138,10 @@ bool read_host_input(const std::string& path, bool text_mode, std::string& bytes
     }
     const int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    ok = read_all(fd, bytes, error);
+    ok = read_all(fd, text_mode, most, bytes, error);
     close(fd);
   }
-  if (ok && text_mode) to_text_mode(bytes);
+  if (ok && text_mode) drop_carriage_returns(bytes);
   return ok;
 }
 
@@ -282,7 +313,7 @@ HostOutput* open_host_output(const std::string& path, std::string& error) {
   }
   struct stat st;
   if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    error = S_ISDIR(st.st_mode) ? "is a directory" : "is not a plain file (leave out -o to write to standard output)";
+    error = S_ISDIR(st.st_mode) ? "Is a directory" : "Is not a plain file (leave out -o to write to standard output)";
     delete out;
     return nullptr;
   }
@@ -366,6 +397,17 @@ void init_command_line() { platform::init_without_screen(true); }
 
 std::string data_directory() {
   if (const char* d = std::getenv("ZEPHRAN_DATA")) return d;
+#if defined(ZEPHRAN_BUILD_BIN_DIR) && defined(ZEPHRAN_BUILD_DATA_DIR)
+  // A program run from its build, before it is installed, takes the data
+  // files the build made.
+  char self[PATH_MAX], bin[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n > 0 && realpath(ZEPHRAN_BUILD_BIN_DIR, bin) != nullptr) {
+    self[n] = '\0';
+    const std::string own(self);
+    if (own.rfind('/') == std::strlen(bin) && own.compare(0, own.rfind('/'), bin) == 0) return ZEPHRAN_BUILD_DATA_DIR;
+  }
+#endif
 #ifdef ZEPHRAN_DATA_DIR
   return ZEPHRAN_DATA_DIR;
 #else

@@ -39,6 +39,8 @@ int run_program(const std::string& program, const std::vector<std::string>& argv
 using FirstSettingsWriter = bool (*)(const std::string& home);
 
 // The whole manager; returns the exit code of `zephran`.
-int run_menu_manager(int argc, char** argv, FirstSettingsWriter write_first_settings);
+// subcommands: the list of zephran's subcommands its --help shows.
+int run_menu_manager(int argc, char** argv, FirstSettingsWriter write_first_settings,
+                     const std::string& subcommands);
 
 }  // namespace manager

@@ -140,4 +140,32 @@ TEST(ManagerE2E, CtrlCAsTheWorkbenchStartsIsTheForcedExit) {
   EXPECT_EQ(pane.exit_code(), 1) << pane.screen();
 }
 
+// zephran run from its build on a new home: the build's own data files fill
+// the home; where the data folder lacks them, the line that says so (with
+// the fix) is read before the screen opens, and Enter goes on without them.
+TEST(ManagerE2E, ABuildFindsItsDataAndSaysWhatIsMissing) {
+  if (testing_support::binary_dir().empty()) GTEST_SKIP() << "run through ctest: ZEPHRAN_BINARY_DIR is not set";
+  {
+    TmuxPane pane("manager-build-data", TmuxPane::Drive::empty);
+    ASSERT_TRUE(pane.start_manager({}, {"ZEPHRAN_DATA"})) << "zephran not built or tmux missing";
+    ASSERT_TRUE(pane.wait_for("Select a Text File")) << pane.screen();
+    for (const char* file : {"ZEPHRAN.DAT", "ZEPHRAN.HLP", "TEXT/CODEXA.TXT"})
+      EXPECT_FALSE(testing_support::read_host_file(pane.home() / file).empty()) << file;
+    pane.keys("C-c");
+    EXPECT_EQ(pane.exit_code(), 1) << pane.screen();
+  }
+  TmuxPane pane("manager-no-data", TmuxPane::Drive::empty);
+  ASSERT_TRUE(pane.start_manager({{"ZEPHRAN_DATA", (pane.dir() / "no-data").string()}}, {}, false, false, 200, 25));
+  ASSERT_TRUE(pane.wait_for("Press Enter to start Zephran without them.")) << pane.screen();
+  std::string said = pane.screen();
+  said.erase(std::remove(said.begin(), said.end(), '\n'), said.end());
+  for (const char* piece : {"zephran: The data folder ", "does not hold the cypher database ZEPHRAN.DAT, the help file ZEPHRAN.HLP, the sample text CODEXA.TXT", "Set ZEPHRAN_DATA to the folder that holds them"})
+    EXPECT_NE(said.find(piece), std::string::npos) << piece << "\n" << pane.screen();
+  EXPECT_EQ(pane.display("#{alternate_on}"), "0") << "the screen is not open yet";
+  pane.keys("Enter");
+  EXPECT_TRUE(pane.wait_for("Select a Text File")) << pane.screen();
+  pane.keys("C-c");
+  EXPECT_EQ(pane.exit_code(), 1) << pane.screen();
+}
+
 }  // namespace

@@ -235,7 +235,7 @@ TEST_F(ManagerRun, SecondManagerOnTheSameHomeIsRefused) {
     for (const char* f : {"log", "editlog", "second", "handoff"}) fs::remove(work / f);
     EXPECT_EQ(run("C:\\ZEPHRAN\\TEXT\\NOTE.TXT", 0, std::string("SECOND_FROM=") + c.from), 0);
     const std::string second = slurp(work / "second");
-    EXPECT_NE(second.find("zephran: another zephran (process "), std::string::npos) << second;
+    EXPECT_NE(second.find("zephran: Another zephran (process "), std::string::npos) << second;
     EXPECT_NE(second.find(c.message), std::string::npos) << second;
     EXPECT_NE(second.find("rc=1\n"), std::string::npos) << second;
     EXPECT_EQ(std::count(second.begin(), second.end(), '\n'), 2) << "one line, then the exit code";
