@@ -585,6 +585,12 @@ TEST(BatchOutput, LinksAreWrittenThroughAndDescriptorsAreDescriptors) {
     EXPECT_EQ(std::system(command.c_str()), 0) << batch_testing::slurp(files.at("ERR"));
     EXPECT_EQ(batch_testing::slurp(files.at("PIPED")), plain.out);
   }
+  // Another descriptor the caller opened, named through /dev/fd.
+  const std::string other = "bash -c '" + batch_testing::zephran_binary() + " search --value 1 -o /dev/fd/3 " + input +
+                            " 3>" + files.at("THREE") + " | cat > " + files.at("PIPED") + "'";
+  EXPECT_EQ(std::system(other.c_str()), 0);
+  EXPECT_EQ(batch_testing::slurp(files.at("THREE")), plain.out);
+  EXPECT_EQ(batch_testing::slurp(files.at("PIPED")), "");
   // /dev/stdout with standard output a file, in a private /dev.
   const std::string state = files.at("STATE");
   const std::string inside = "mount -t tmpfs tmpfs /dev && ln -s /proc/self/fd/1 /dev/stdout && " +
