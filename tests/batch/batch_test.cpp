@@ -723,10 +723,16 @@ TEST(BatchRun, HelpVersionAndTheManagerUntouched) {
   EXPECT_EQ(help.code, 0);
   for (const char* command : {"  value ", "  search ", "  dictionary "})
     EXPECT_NE(help.out.find(command), std::string::npos) << help.out;
-  // A word that is no subcommand still goes to the menu manager.
-  const RunResult r = run_zephran({"values"}, "", home.path);
-  EXPECT_NE(r.code, 0);
-  EXPECT_NE(r.err.find("values"), std::string::npos) << r.err;
+  // A word that is no subcommand is refused, naming the subcommands; an
+  // option that is not the manager's goes to the manager, which refuses it.
+  RunResult r = run_zephran({"values"}, "", home.path);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err,
+            "zephran: Unknown subcommand values: the subcommands are value, search and dictionary (see zephran "
+            "--help)\n");
+  r = run_zephran({"--values"}, "", home.path);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err, "zephran: Unknown argument --values (see zephran --help)\n");
 }
 
 }  // namespace
