@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/internal.h"
 #include "platform/platform.h"
 #include "platform/write_behind.h"
 
@@ -387,15 +386,7 @@ void abandon_host_output(HostOutput* out) {
   delete out;
 }
 
-void init_command_line() {
-  if (!std::getenv("ZEPHRAN_DRIVES")) {
-    const char* home = std::getenv("HOME");
-    const std::string table = std::string("C=") + (home && *home ? home : "/");
-    setenv("ZEPHRAN_DRIVES", table.c_str(), 1);
-  }
-  init_headless();
-  map_drives_from_environment();
-}
+void init_command_line() { init_without_screen(true); }
 
 std::string data_directory() {
   if (const char* d = std::getenv("ZEPHRAN_DATA")) return d;

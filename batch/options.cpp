@@ -19,6 +19,7 @@
 #include "core/run_state.h"
 #include "cypher/value_sets.h"
 #include "platform/platform.h"
+#include "text/charset.h"
 
 namespace batch {
 
@@ -58,7 +59,7 @@ bool set_value_set(Options& o, const std::string& value, std::string& wrong) {
 }
 
 bool set_charset(Options& o, const std::string& value, std::string&) {
-  o.charset = value == "hebrew" ? core::Charset::hebrew : value == "greek" ? core::Charset::greek : core::Charset::latin;
+  if (!text::charset_of_key(value, o.charset)) o.charset = core::Charset::latin;
   o.charset_given = true;
   return true;
 }

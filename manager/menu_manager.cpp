@@ -16,9 +16,9 @@
 #include "batch/host_files.h"
 #include "installer/installer.h"
 #include "platform/host.h"
-#include "platform/internal.h"
+#include "platform/platform.h"
 
-namespace platform {
+namespace manager {
 
 namespace {
 
@@ -105,7 +105,7 @@ bool copy_if_missing(const std::string& from, const std::string& to) {
   ok = !std::ferror(in) && ok;
   std::fclose(in);
   ok = std::fclose(out) == 0 && ok;
-  if (ok) ok = replace_host_file(work, to) == 0;
+  if (ok) ok = platform::replace_host_file(work, to) == 0;
   if (!ok) std::remove(work.c_str());
   return ok;
 }
@@ -122,20 +122,20 @@ void tell_and_wait(const std::string& text, const char* prompt = "Press Enter to
 // Makes C:\ZEPHRAN\ and its folders and gives it the data files. Returns
 // false (with a message on standard error) when the home cannot be used.
 bool prepare_home(bool& first_time, FirstSettingsWriter write_first_settings) {
-  first_time = file_attributes(std::string(kHome) + "ZEPHRAN.CFG") < 0;
+  first_time = platform::file_attributes(std::string(kHome) + "ZEPHRAN.CFG") < 0;
   std::vector<std::string> dirs = {"C:\\ZEPHRAN"};
   for (const char* folder : installer::kWorkFolders) dirs.push_back(std::string(kHome) + folder);
   for (const std::string& path : dirs) {
     const char* dir = path.c_str();
-    int attributes = file_attributes(dir);
-    if (attributes >= 0 && (attributes & kDirectory)) continue;
-    if (make_directory(dir) != 0) {
+    int attributes = platform::file_attributes(dir);
+    if (attributes >= 0 && (attributes & platform::kDirectory)) continue;
+    if (platform::make_directory(dir) != 0) {
       std::fprintf(stderr, "zephran: Cannot make the folder %s (%s); DOS error %u\n", dir,
-                   host_of(dir).c_str(), dos_error());
+                   host_of(dir).c_str(), platform::dos_error());
       return false;
     }
   }
-  const std::string data = data_directory();
+  const std::string data = platform::data_directory();
   const std::string home_host = host_of(kHome);
   struct Item {
     const char* name;
@@ -147,7 +147,7 @@ bool prepare_home(bool& first_time, FirstSettingsWriter write_first_settings) {
                         {"CODEXA.TXT", "C:\\ZEPHRAN\\TEXT\\CODEXA.TXT", "the sample text"}};
   std::string missing, copied_not;
   for (const Item& item : items) {
-    if (file_attributes(item.dos_target) >= 0) continue;
+    if (platform::file_attributes(item.dos_target) >= 0) continue;
     std::string from = data + "/" + item.name;
     std::string to = host_of(item.dos_target);
     if (access(from.c_str(), R_OK) != 0) {
@@ -354,11 +354,11 @@ std::string zepword_program() {
 }
 
 int run_program(const std::string& program, const std::vector<std::string>& argv,
-                const HostProgramOptions& options) {
+                const platform::HostProgramOptions& options) {
   if (program.empty() || argv.empty()) return 127;
   const std::string found = on_host_path(program);
   if (found.empty()) return 127;
-  return run_host_program(found, argv, options);
+  return platform::run_host_program(found, argv, options);
 }
 
 int run_menu_manager(int argc, char** argv, FirstSettingsWriter write_first_settings,
@@ -369,7 +369,7 @@ int run_menu_manager(int argc, char** argv, FirstSettingsWriter write_first_sett
       return 0;
     }
     if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("zephran %s\n", kVersion);
+      std::printf("zephran %s\n", platform::kVersion);
       return 0;
     }
     std::fprintf(stderr, "zephran: Unknown argument %s (see zephran --help)\n", argv[i]);
@@ -377,18 +377,12 @@ int run_menu_manager(int argc, char** argv, FirstSettingsWriter write_first_sett
   }
   // Nothing is made or started for a caller without a terminal: the
   // workbench would only refuse in its turn.
-  if (refuse_without_terminal("zephran")) return 1;
+  if (platform::refuse_without_terminal("zephran")) return 1;
 
   // The workbench must see the same drive C: as the manager.
-  if (!std::getenv("ZEPHRAN_DRIVES")) {
-    const char* home = std::getenv("HOME");
-    std::string table = std::string("C=") + (home && *home ? home : "/");
-    setenv("ZEPHRAN_DRIVES", table.c_str(), 1);
-  }
-  init_headless();
-  map_drives_from_environment();
-  if (!drive_ready(2, true)) {
-    std::fprintf(stderr, "zephran: Drive C: (%s) is not there\n", drive_host_directory('C').c_str());
+  platform::init_without_screen(true);
+  if (!platform::drive_usable('C', true)) {
+    std::fprintf(stderr, "zephran: Drive C: (%s) is not there\n", platform::drive_host_directory('C').c_str());
     return 1;
   }
 
@@ -429,7 +423,7 @@ int run_menu_manager(int argc, char** argv, FirstSettingsWriter write_first_sett
     // The workbench holds the home's lock with the manager, and ends when
     // the manager ends, however that happens: no workbench runs on a home
     // outside its lock. Its end requests wait until it can take them.
-    HostProgramOptions workbench;
+    platform::HostProgramOptions workbench;
     workbench.signals_held = true;
     workbench.ends_with_caller = true;
     workbench.inherited_fd = lock_fd;
@@ -451,7 +445,7 @@ int run_menu_manager(int argc, char** argv, FirstSettingsWriter write_first_sett
     std::remove(file.c_str());
     const std::string dos_text = handoff_text(bytes);
     std::string host_text;
-    if (dos_text.empty() || !host_path(dos_text, host_text)) {
+    if (dos_text.empty() || !platform::host_path(dos_text, host_text)) {
       tell_and_wait("The text \"" + dos_text + "\" handed over for editing is on no drive this system knows");
       continue;
     }
@@ -461,4 +455,4 @@ int run_menu_manager(int argc, char** argv, FirstSettingsWriter write_first_sett
   }
 }
 
-}  // namespace platform
+}  // namespace manager

@@ -34,5 +34,5 @@ int main(int argc, char** argv) {
                  names.c_str());
     return 2;
   }
-  return platform::run_menu_manager(argc, argv, write_first_settings, batch::subcommands_help());
+  return manager::run_menu_manager(argc, argv, write_first_settings, batch::subcommands_help());
 }

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -639,25 +641,46 @@ TEST(BatchOutput, AnInputIsNeverTheOutput) {
   EXPECT_EQ(batch_testing::slurp(dictionary), "a\r\nb\r\nc\r\nd\r\n");
 }
 
+// True once the process holds a file of the folder open (its output, named
+// or not), within two seconds.
+bool writes_into(pid_t pid, const std::string& folder) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (int i = 0; i < 2000; ++i) {
+    std::error_code ignored;
+    for (const auto& e : std::filesystem::directory_iterator(fds, ignored)) {
+      const std::string target = std::filesystem::read_symlink(e.path(), ignored).string();
+      if (target.rfind(folder + "/", 0) == 0 && target.find("BIG.TXT") == std::string::npos) return true;
+    }
+    usleep(1000);
+  }
+  return false;
+}
+
+// A run ended by a signal while its output is half written leaves no file:
+// not the output, not a scratch file, whichever signal (SIGKILL included).
 TEST(BatchBadInput, AKilledRunLeavesNoFile) {
   Folder home, files;
   std::string text;
   for (int i = 0; i < 20000; ++i) text += "a b c d e f g h i j k l m n o p\n";
   const std::string input = files.file("BIG.TXT", text);
   const std::string out = files.at("OUT.PHR");
-  const pid_t child = fork();
-  if (child == 0) {
-    freopen("/dev/null", "wb", stderr);
-    execl(batch_testing::zephran_binary().c_str(), "zephran", "search", "--range", "1-5000", "-o", out.c_str(),
-          input.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGKILL}) {
+    SCOPED_TRACE(strsignal(sig));
+    const pid_t child = fork();
+    if (child == 0) {
+      freopen("/dev/null", "wb", stderr);
+      execl(batch_testing::zephran_binary().c_str(), "zephran", "search", "--range", "1-5000", "-o", out.c_str(),
+            input.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Once the output is under way, the run is ended as a user's kill would.
+    EXPECT_TRUE(writes_into(child, files.path));
+    kill(child, sig);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "the run ended before the signal came";
+    EXPECT_EQ(files.names(), std::vector<std::string>{"BIG.TXT"});
   }
-  // Once the scratch file is there, the run is ended as a user's kill would.
-  for (int i = 0; i < 2000 && files.names().size() < 2; ++i) usleep(1000);
-  kill(child, SIGTERM);
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_EQ(files.names(), std::vector<std::string>{"BIG.TXT"});
 }
 
 TEST(BatchRun, ProgressLineOnlyOnATerminal) {
