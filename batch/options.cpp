@@ -27,7 +27,9 @@ const char* const kValueHelp =
 const char* const kSearchHelp =
     "Usage: zephran search [--cypher N | --values SET] [--hyphen on|off]\n"
     "                      (--value V | --range A-B) [--format phr|csv|json]\n"
-    "                      [--significance N [--seed S]] [-o FILE] FILE...\n"
+    "                      [--significance N [--shuffle MODEL] [--alpha A]\n"
+    "                      [--correction bh|bonferroni|none] [--seed S]\n"
+    "                      [--threads N]] [-o FILE] FILE...\n"
     "\n"
     "Finds every phrase of consecutive valued words whose total is V, or each\n"
     "value from A to B, as the workbench's phrase search does; phrases cross\n"
@@ -40,10 +42,36 @@ const char* const kSearchHelp =
     "  --format json  the same records as a JSON array, one record a line\n"
     "  --significance N\n"
     "                 instead of the phrases, for each value: the hits, their mean\n"
-    "                 and standard deviation over N copies of the text with its\n"
-    "                 words shuffled, the empirical p-value and the\n"
-    "                 Benjamini-Hochberg adjusted p-value over the range\n"
-    "  --seed S       the shuffles' seed (default 1): a run repeats exactly\n";
+    "                 and standard deviation over N shuffled copies of the text\n"
+    "                 (1 to 10000000), p, the adjusted p, p_fit, the fit, and\n"
+    "                 whether the value passes (see below)\n"
+    "  --shuffle words|letters|verses|words-in-verse\n"
+    "                 what a copy shuffles (default words): every valued word;\n"
+    "                 every valued letter, each word keeping its length and place;\n"
+    "                 whole verses (lines of a text without labels); the words\n"
+    "                 within each verse\n"
+    "  --correction bh|bonferroni|none\n"
+    "                 the adjustment over every value of the range (default bh,\n"
+    "                 Benjamini-Hochberg); its column is p_bh, p_bonferroni, p_none\n"
+    "  --alpha A      the level a value's adjusted p must reach, above 0 and\n"
+    "                 below 1 (default 0.05)\n"
+    "  --seed S       the shuffles' seed (default 1): a run repeats exactly, on\n"
+    "                 any number of threads\n"
+    "  --threads N    count the copies on N threads (default one a processor)\n"
+    "\n"
+    "  p is the empirical p: (1 + copies with at least the text's hits) / (N + 1).\n"
+    "  It is exact under the shuffle but can be no smaller than 1/(N+1); over a\n"
+    "  wide range a correction may then let nothing pass, which is said on\n"
+    "  standard error before the run, with the N that it would take.\n"
+    "  p_fit is the chance of at least the text's hits under a tail fitted to the\n"
+    "  copies' mean and variance: negbin (negative binomial, variance above the\n"
+    "  mean), poisson (variance at most the mean), or normal (mean of 1000 or\n"
+    "  more and nearly symmetric); it reaches beyond the copies, so it is only\n"
+    "  as good as the fit. No fit is made (fit few-copies, fewer than 30 copies;\n"
+    "  no-variance, every copy had the same count) and p_fit is then -; the\n"
+    "  adjusted p is of p_fit where there is a fit and of p elsewhere. A fit is\n"
+    "  poor where p_fit and p disagree well inside the copies' reach (p above\n"
+    "  10/N), and for counts of a few phrases, whose tails are lumpy.\n";
 
 const char* const kDictionaryHelp =
     "Usage: zephran dictionary [--cypher N | --values SET] [--hyphen on|off]\n"
@@ -122,6 +150,7 @@ bool parse_options(int argc, char** argv, Options& o, bool& answered) {
   answered = false;
   o.command = argv[1];
   bool have_value = false;
+  std::string significance_only;  // the first option that goes with --significance alone
   const std::string range_limit = std::to_string(kLargestValue);
   auto wrong = [&](const std::string& what) {
     fail(o, what + " (see zephran " + o.command + " --help)");
@@ -149,7 +178,9 @@ bool parse_options(int argc, char** argv, Options& o, bool& answered) {
     const bool takes_value = name == "--cypher" || name == "--values" || name == "--charset" || name == "--hyphen" ||
                              name == "-o" || name == "--output" || name == "--format" ||
                              name == "--value" || name == "--range" || name == "--significance" ||
-                             name == "--seed" || name == "--sort" || name == "--merge";
+                             name == "--seed" || name == "--sort" || name == "--merge" ||
+                             name == "--shuffle" || name == "--alpha" || name == "--correction" ||
+                             name == "--threads";
     if (a == "--help" || a == "-h") {
       std::fputs(help_of(o.command), stdout);
       std::fputs(kCommonHelp, stdout);
@@ -228,6 +259,29 @@ bool parse_options(int argc, char** argv, Options& o, bool& answered) {
     } else if (name == "--seed" && o.command == "search") {
       if (!parse_number(value.c_str(), UINT64_MAX, n)) return wrong("the seed \"" + value + "\" is not a number");
       o.seed = n;
+    } else if (name == "--shuffle" && o.command == "search") {
+      if (value != "words" && value != "letters" && value != "verses" && value != "words-in-verse")
+        return wrong("--shuffle takes words, letters, verses or words-in-verse, not \"" + value + "\"");
+      o.shuffle = value;
+      significance_only = significance_only.empty() ? name : significance_only;
+    } else if (name == "--correction" && o.command == "search") {
+      if (value != "bh" && value != "bonferroni" && value != "none")
+        return wrong("--correction takes bh, bonferroni or none, not \"" + value + "\"");
+      o.correction = value;
+      significance_only = significance_only.empty() ? name : significance_only;
+    } else if (name == "--alpha" && o.command == "search") {
+      char* end = nullptr;
+      errno = 0;
+      const double a = value.empty() ? 0 : std::strtod(value.c_str(), &end);
+      if (value.empty() || errno != 0 || *end != '\0' || !(a > 0 && a < 1))
+        return wrong("--alpha \"" + value + "\" is not a number above 0 and below 1");
+      o.alpha = a;
+      significance_only = significance_only.empty() ? name : significance_only;
+    } else if (name == "--threads" && o.command == "search") {
+      if (!parse_number(value.c_str(), 4096, n) || n < 1)
+        return wrong("the number of threads \"" + value + "\" is not a number from 1 to 4096");
+      o.threads = static_cast<uint32_t>(n);
+      significance_only = significance_only.empty() ? name : significance_only;
     } else if (name == "--sort" && o.command == "dictionary") {
       if (value != "alpha" && value != "value") return wrong("--sort takes alpha or value, not \"" + value + "\"");
       o.sort_by_value = value == "value";
@@ -242,6 +296,7 @@ bool parse_options(int argc, char** argv, Options& o, bool& answered) {
     if (o.inputs.empty()) return wrong("name the text files to search (- for standard input)");
     if (o.format == Format::none) o.format = o.shuffles > 0 ? Format::text : o.inputs.size() == 1 ? Format::phr : Format::csv;
     if (o.shuffles > 0 && o.format == Format::phr) return wrong("--significance writes text, csv or json");
+    if (o.shuffles == 0 && !significance_only.empty()) return wrong(significance_only + " goes with --significance");
     if (o.shuffles == 0 && o.format == Format::text) return wrong("the format text goes with --significance");
   } else if (o.command == "dictionary") {
     if (o.inputs.empty() && o.merge.empty()) return wrong("name the text files (- for standard input)");
