@@ -363,7 +363,7 @@ TailFit fit_tail(uint64_t copies, double mean, double variance, uint64_t observe
   // A negative binomial whose dispersion is this small is a Poisson to
   // every digit shown.
   const bool over = variance > mean && mean * mean / (variance - mean) < 1e7;
-  const double skew = over ? (2 * variance - mean) / (variance * std::sqrt(variance)) : 1 / std::sqrt(mean);
+  const double skew = over ? (2 * variance - mean) / (mean * std::sqrt(variance)) : 1 / std::sqrt(mean);
   if (mean >= kNormalFromMean && skew <= 0.1) {
     f.fit = Fit::normal;
     f.p = normal_at_least(observed, mean, std::sqrt(variance));
