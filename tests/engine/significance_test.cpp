@@ -57,6 +57,18 @@ std::vector<std::string> drawn_text(size_t words, size_t per_line, uint32_t seed
   return lines;
 }
 
+// Words of one to eight letters, each letter drawn one by one.
+std::vector<std::string> drawn_letters(size_t words, size_t per_line, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::vector<std::string> lines(1);
+  for (size_t w = 0; w < words; ++w) {
+    if (w > 0 && w % per_line == 0) lines.emplace_back();
+    if (!lines.back().empty()) lines.back() += ' ';
+    for (unsigned n = 1 + random() % 8; n > 0; --n) lines.back() += static_cast<char>('a' + random() % 26);
+  }
+  return lines;
+}
+
 std::vector<std::string_view> views(const std::vector<std::string>& lines) {
   return std::vector<std::string_view>(lines.begin(), lines.end());
 }
@@ -144,6 +156,13 @@ TEST(EngineCorrections, WorkedByHand) {
       {3, 0.01, engine::Correction::bh, 299},
   };
   for (const auto& c : needed) EXPECT_EQ(engine::copies_needed(c.tests, c.alpha, c.c), c.want) << c.tests;
+
+  // The Kolmogorov-Smirnov distance from the uniform: the largest gap
+  // between i/n (or (i+1)/n) and the i-th smallest value.
+  EXPECT_DOUBLE_EQ(engine::ks_uniform({0.5}), 0.5);
+  EXPECT_DOUBLE_EQ(engine::ks_uniform({0.75, 0.25}), 0.25);
+  EXPECT_DOUBLE_EQ(engine::ks_uniform({0.9, 0.95}), 0.9);
+  EXPECT_DOUBLE_EQ(engine::ks_uniform({0.1, 0.2, 0.3, 0.4}), 0.6);
 }
 
 TEST(EngineNullModels, WhatEachKeeps) {
@@ -434,16 +453,16 @@ Calibration calibrate(const engine::SignificanceRequest& q) {
 TEST(EngineTruth, CalibratedOnTextsWithoutOrder) {
   // Two texts whose order means nothing, so the text is one more copy among
   // the copies and every p is uniform: a shuffled copy of a text, searched
-  // with the words model; and words drawn one by one, searched with the
-  // letters model too. Over 300-700 each value's copies count about 150-500
+  // with the words model; words drawn one by one; and letters drawn one by
+  // one, searched with the letters model too. Over 300-700 each value's copies count about 150-500
   // phrases. Neighbouring values share phrases, so the p-values are not
   // independent; the Kolmogorov-Smirnov distance is held to 0.1 (its 1%
   // point for 300 independent values is 0.094). No value passes the
   // correction.
   const engine::LetterTable t = ordinal();
-  const std::vector<std::string> drawn = drawn_text(20000, 12, 11);
-  const std::vector<std::string_view> v = views(drawn);
-  const engine::ValuedText text = engine::value_lines(v, t);
+  const std::vector<std::string> drawn = drawn_text(20000, 12, 11), spelt = drawn_letters(20000, 12, 13);
+  const std::vector<std::string_view> v = views(drawn), vs = views(spelt);
+  const engine::ValuedText text = engine::value_lines(v, t), letters = engine::value_lines(vs, t);
   // The shuffled copy, made by the engine's own words model from another seed.
   const engine::NullSource source = engine::null_source(engine::MethodText{"o", &text, nullptr, nullptr});
   engine::CopyText shuffled;
@@ -458,11 +477,13 @@ TEST(EngineTruth, CalibratedOnTextsWithoutOrder) {
   } cases[] = {
       {"a shuffled copy, words", &copy, engine::NullModel::words},
       {"words drawn one by one, words", &text, engine::NullModel::words},
-      {"words drawn one by one, letters", &text, engine::NullModel::letters},
+      {"letters drawn one by one, letters", &letters, engine::NullModel::letters},
+      {"letters drawn one by one, words", &letters, engine::NullModel::words},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    engine::SignificanceRequest q = request_of({{"o", c.text, &t, &v}}, 300, 700, 400);
+    engine::SignificanceRequest q =
+        request_of({{"o", c.text, &t, c.text == &letters ? &vs : &v}}, 300, 700, 400);
     q.model = c.model;
     const Calibration got = calibrate(q);
     ASSERT_GT(got.empirical.size(), 300u);
