@@ -68,10 +68,11 @@ const char* const kSearchHelp =
     "  mean), poisson (variance at most the mean), or normal (mean of 1000 or\n"
     "  more and nearly symmetric); it reaches beyond the copies, so it is only\n"
     "  as good as the fit. No fit is made (fit few-copies, fewer than 30 copies;\n"
-    "  no-variance, every copy had the same count) and p_fit is then -; the\n"
-    "  adjusted p is of p_fit where there is a fit and of p elsewhere. A fit is\n"
-    "  poor where p_fit and p disagree well inside the copies' reach (p above\n"
-    "  10/N), and for counts of a few phrases, whose tails are lumpy.\n";
+    "  no-variance, every copy had the same count) and p_fit is then - (empty\n"
+    "  in csv, null in json). The adjusted p is of p_fit where there is a fit\n"
+    "  and of p elsewhere. A fit is poor where p_fit and p disagree well inside\n"
+    "  the copies' reach (p above 10/N), and for counts of a few phrases, whose\n"
+    "  tails are lumpy.\n";
 
 const char* const kDictionaryHelp =
     "Usage: zephran dictionary [--cypher N | --values SET] [--hyphen on|off]\n"
