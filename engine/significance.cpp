@@ -448,6 +448,11 @@ SignificanceResult run_significance(const SignificanceRequest& q) {
   }
   unsigned parts = q.threads == 0 ? platform::processors() : q.threads;
   parts = static_cast<unsigned>(std::min<uint64_t>(parts, q.copies));
+  // Each thread keeps its own sums of every value of every method (32 bytes
+  // a value): a very wide range is counted on fewer threads rather than
+  // take more than about 2 GB for them.
+  const uint64_t per_part = (uint64_t{width} * methods + width) * 32;
+  parts = static_cast<unsigned>(std::clamp<uint64_t>((uint64_t{2} << 30) / per_part, 1, parts));
   std::vector<std::unique_ptr<Part>> state(parts);
   std::atomic<uint64_t> next{0}, done{0};
   std::atomic<bool> stopped{false};
