@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "installer/installer.h"
-#include "platform/command.h"
+#include "installer/command.h"
 #include "platform/platform.h"
 
 namespace {

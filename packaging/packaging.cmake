@@ -49,6 +49,16 @@ function(zephran_add_install_rules)
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/zephran.1 ${CMAKE_SOURCE_DIR}/packaging/zepword.1
                 ${CMAKE_SOURCE_DIR}/packaging/zepsetup.1
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # The bash completion of zephran, made from its table of subcommands and
+  # options.
+  set(completion ${CMAKE_BINARY_DIR}/packaging/zephran.bash-completion)
+  add_custom_command(OUTPUT ${completion}
+    COMMAND make_completion ${completion}
+    DEPENDS make_completion
+    COMMENT "Making the bash completion of zephran"
+    VERBATIM)
+  add_custom_target(package_completion ALL DEPENDS ${completion})
+  install(FILES ${completion} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME zephran)
   # The documentation folder as Debian packages have it: the copyright file,
   # the changelog compressed the way dpkg expects (gzip -9, no name or time
   # stamp inside), and the README.

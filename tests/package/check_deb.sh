@@ -63,10 +63,17 @@ $sudo dpkg -i "$deb" >/dev/null || fail "dpkg -i failed"
 for f in /usr/bin/zephran /usr/bin/zepword /usr/bin/zepsetup /usr/share/zephran/ZEPHRAN.DAT \
          /usr/share/zephran/ZEPHRAN.HLP /usr/share/zephran/CODEXA.TXT \
          /usr/share/zephran/dist/SYSTEM/ZEPSETUP.EXE /usr/share/man/man1/zephran.1 \
-         /usr/share/doc/zephran/copyright /usr/share/doc/zephran/changelog.gz; do
+         /usr/share/doc/zephran/copyright /usr/share/doc/zephran/changelog.gz \
+         /usr/share/bash-completion/completions/zephran; do
   [ -e "$f" ] || fail "missing after install: $f"
 done
 gzip -t /usr/share/doc/zephran/changelog.gz || fail "the changelog is not a gzip file"
+# The completion offers the subcommands and a subcommand's options.
+words=$(bash -c '. /usr/share/bash-completion/completions/zephran
+  COMP_WORDS=(zephran se); COMP_CWORD=1; _zephran; echo "${COMPREPLY[*]}"
+  COMP_WORDS=(zephran search --ran); COMP_CWORD=2; _zephran; echo "${COMPREPLY[*]}"') ||
+  fail "the bash completion does not load"
+[ "$words" = "$(printf 'search\n--range')" ] || fail "the bash completion offers: $words"
 [ "$(zephran --version)" = "zephran 1.11" ] || fail "zephran --version does not print the version"
 
 home=$(mktemp -d)

@@ -2,8 +2,9 @@
 // workbench and runs the editor on the texts it hands over. Its subcommands
 // (value, search, dictionary) run the workbench's rules without a screen.
 #include "batch/batch.h"
+#include "batch/commands.h"
 #include "installer/installer.h"
-#include "platform/menu_manager.h"
+#include "manager/menu_manager.h"
 
 namespace {
 
@@ -26,5 +27,5 @@ bool write_first_settings(const std::string& home) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && batch::is_subcommand(argv[1])) return batch::run(argc, argv);
-  return platform::run_menu_manager(argc, argv, write_first_settings);
+  return platform::run_menu_manager(argc, argv, write_first_settings, batch::subcommands_help());
 }
