@@ -2,7 +2,6 @@
 // options (see commands.h), the reading of a command line from it, the help
 // texts and the bash completion made from it.
 #include <getopt.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -652,13 +651,9 @@ int run_command(int argc, char** argv) {
   bool answered = false;
   if (!parse_options(argc, argv, o, answered)) return kUsageError;
   if (answered) return 0;
-  // The platform ignores SIGPIPE for its printer commands; here a reader
-  // that went away (| head) ends the run quietly, as it ends cat and grep,
-  // unless the caller chose to ignore it (then the write fails, quietly too).
-  struct sigaction pipe_before;
-  sigaction(SIGPIPE, nullptr, &pipe_before);
+  // A reader that goes away (| head) ends the run quietly, as it ends cat
+  // and grep (see output_failed).
   platform::init_command_line();
-  sigaction(SIGPIPE, &pipe_before, nullptr);
   // The pool's budget guards the workbench's screens; a run over a whole
   // library is held only by the machine's memory.
   platform::set_pool_budget(size_t{1} << 40);

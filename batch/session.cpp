@@ -176,7 +176,10 @@ namespace {
 bool output_failed(const Options& o, const std::string& error) {
   // A reader of standard output that went away wants no more: not a fault
   // to tell of (the exit code still says the output is not whole).
-  if (o.output.empty() && error == std::strerror(EPIPE)) return false;
+  if (o.output.empty() && error == std::strerror(EPIPE)) {
+    platform::broken_pipe();
+    return false;
+  }
   fail(o, (o.output.empty() ? std::string("standard output") : o.output) + ": " + error);
   return false;
 }

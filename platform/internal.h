@@ -174,6 +174,8 @@ void restore_signal(const SavedSignal& saved);
 // From a handler that has done its part: the default action of the signal
 // (the end of the process) once the handler returns.
 void end_by_signal(int sig);
+// Keeps, at its first call, whether SIGPIPE is ignored (for broken_pipe).
+void note_pipe_signal_at_start();
 // In a child between fork and exec: the signals the programs handle or
 // ignore get their default actions back, and none is held back.
 void default_signals_in_child();

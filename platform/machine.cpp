@@ -117,7 +117,8 @@ void init_headless() {
   state().headless = true;
   // The headless machine prints to real targets too: a print command that
   // goes away fails the write, as in the real program, and never ends the
-  // process.
+  // process. Whether the program was started ignoring it is kept first.
+  note_pipe_signal_at_start();
   set_signal_handler(SIGPIPE, SIG_IGN);
 }
 

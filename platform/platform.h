@@ -41,6 +41,10 @@ constexpr const char* kVersion = "1.11";
 // source, recorded tones and printers. Drives are mapped with map_drive.
 // Resets every piece of platform state, so a test can call it once per case.
 void init_headless();
+// A reader of the program's standard output went away: the program ends by
+// SIGPIPE, as cat and grep end then, unless it was started with SIGPIPE
+// ignored (then it returns, and the caller fails quietly).
+void broken_pipe();
 
 // Gives the terminal back (cursor, modes, screen) without ending the program.
 // Safe to call more than once.

@@ -50,6 +50,34 @@ void end_by_signal(int sig) {
   raise(sig);
 }
 
+namespace {
+
+struct PipeAtStart {
+  bool noted = false;
+  bool ignored = false;
+};
+
+PipeAtStart& pipe_at_start() {
+  static PipeAtStart p;
+  return p;
+}
+
+}  // namespace
+
+void note_pipe_signal_at_start() {
+  PipeAtStart& p = pipe_at_start();
+  if (p.noted) return;
+  struct sigaction now;
+  p.ignored = sigaction(SIGPIPE, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+  p.noted = true;
+}
+
+void broken_pipe() {
+  // The write that met the closed pipe may have been a helper thread's,
+  // which holds every signal back: the program's own thread takes it here.
+  if (!pipe_at_start().ignored) end_by_signal(SIGPIPE);
+}
+
 void default_signals_in_child() {
   for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE}) set_signal_handler(sig, SIG_DFL, nullptr);
   // Nor does it inherit signals held back by the thread that started it.
