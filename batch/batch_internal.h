@@ -44,6 +44,7 @@ struct Options {
   double alpha = 0.05;            // search --alpha
   std::string correction = "bh";  // search --correction
   uint32_t threads = 0;           // search --threads (0: one a processor)
+  const char* significance_option = nullptr;  // the first of those four given
   bool sort_by_value = false;   // dictionary --sort value
   std::string merge;            // dictionary --merge
   std::vector<std::string> inputs;

@@ -173,7 +173,8 @@ int run_significance(const Options& o) {
         all += records++ == 0 ? "{\"file\": " : ",\n{\"file\": ";
         append_json_string(all, name_utf8);
         all += ", \"value\": " + std::to_string(r.value) + ", \"hits\": " + std::to_string(r.observed) +
-               ", \"mean\": " + number(r.mean) + ", \"sd\": " + number(r.sd) + ", \"p\": " + probability(r.p_empirical) +
+               ", \"mean\": " + number(r.mean) + ", \"sd\": " + number(r.sd) +
+               ", \"p\": " + probability(r.p_empirical) +
                ", \"" + adjusted_name + "\": " + probability(r.p_adjusted) +
                ", \"p_fit\": " + (p_fit.empty() ? std::string("null") : p_fit) + ", \"fit\": \"" +
                engine::fit_name(r.fit) + "\", \"passes\": " + (r.passes ? "true" : "false") + ", \"method\": ";

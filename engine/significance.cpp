@@ -193,7 +193,7 @@ const char* fit_name(Fit f) {
   return "few-copies";
 }
 
-NullSource null_source(const MethodText& m) {
+NullSource null_source(const MethodText& m, NullModel model) {
   NullSource s;
   const ValuedText& t = *m.text;
   s.values.reserve(t.words.size());
@@ -208,7 +208,7 @@ NullSource null_source(const MethodText& m) {
     }
   }
   if (covered < s.values.size()) s.verse_end.push_back(static_cast<uint32_t>(s.values.size()));
-  if (m.table != nullptr && m.lines != nullptr) {
+  if (model == NullModel::letters && m.table != nullptr && m.lines != nullptr) {
     s.table = m.table;
     for (const Word& w : t.words) {
       s.word_begin.push_back(static_cast<uint32_t>(s.chars.size()));
@@ -443,10 +443,11 @@ SignificanceResult run_significance(const SignificanceRequest& q) {
   std::vector<NullSource> sources;
   std::vector<std::vector<uint64_t>> observed;
   for (const MethodText& m : q.methods) {
-    sources.push_back(null_source(m));
+    sources.push_back(null_source(m, q.model));
     observed.push_back(observed_counts(*m.text, q.scope, q.first, q.last));
   }
-  unsigned parts = q.threads == 0 ? platform::processors() : q.threads;
+  // More threads than processors would only take turns on them.
+  unsigned parts = q.threads == 0 ? platform::processors() : std::min(q.threads, platform::processors());
   parts = static_cast<unsigned>(std::min<uint64_t>(parts, q.copies));
   // Each thread keeps its own sums of every value of every method (32 bytes
   // a value): a very wide range is counted on fewer threads rather than
@@ -459,16 +460,6 @@ SignificanceResult run_significance(const SignificanceRequest& q) {
   std::mutex progress_lock;
   const uint64_t total = uint64_t{q.copies} * methods;
   auto work = [&](unsigned part) {
-    // Each thread's memory is made by the thread that uses it.
-    state[part] = std::make_unique<Part>();
-    Part& s = *state[part];
-    s.counts.assign(width, 0);
-    s.tallies.resize(methods);
-    for (Tally& t : s.tallies) {
-      t.sum.assign(width, 0);
-      t.squares.assign(width, 0);
-      t.at_least.assign(width, 0);
-    }
     for (;;) {
       if (q.cancel != nullptr && q.cancel->load(std::memory_order_relaxed)) {
         stopped.store(true, std::memory_order_relaxed);
@@ -476,6 +467,20 @@ SignificanceResult run_significance(const SignificanceRequest& q) {
       }
       const uint64_t c = next.fetch_add(1, std::memory_order_relaxed);
       if (c >= q.copies) return;
+      if (!state[part]) {
+        // A thread's memory is made by the thread that uses it, once it has
+        // a copy to make.
+        state[part] = std::make_unique<Part>();
+        Part& s = *state[part];
+        s.counts.assign(width, 0);
+        s.tallies.resize(methods);
+        for (Tally& t : s.tallies) {
+          t.sum.assign(width, 0);
+          t.squares.assign(width, 0);
+          t.at_least.assign(width, 0);
+        }
+      }
+      Part& s = *state[part];
       const uint64_t seed = copy_seed(q.seed, c);
       for (size_t m = 0; m < methods; ++m) {
         make_copy(sources[m], q.model, seed, s.copy);

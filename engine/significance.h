@@ -72,7 +72,8 @@ struct NullSource {
   std::vector<uint32_t> letter_at;
   const LetterTable* table = nullptr;
 };
-NullSource null_source(const MethodText& m);
+// The letters model's characters are kept only for that model.
+NullSource null_source(const MethodText& m, NullModel model);
 
 // A shuffled copy: the same shape as a NullSource's values and verses.
 struct CopyText {

@@ -327,7 +327,8 @@ TEST(BatchSearch, SignificanceHitsAreThePhraseWalks) {
     Folder home, files;
     const std::string path = files.file("T.TXT", c.text);
     const RunResult phrases =
-        run_zephran(std::vector<std::string>{"search", "--range", c.range, "--format", "csv"} + c.options + std::vector<std::string>{path},
+        run_zephran(std::vector<std::string>{"search", "--range", c.range, "--format", "csv"} + c.options +
+                        std::vector<std::string>{path},
                     "", home.path);
     ASSERT_EQ(phrases.code, 0) << phrases.err;
     std::map<std::string, uint64_t> listed;

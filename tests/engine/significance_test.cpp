@@ -171,7 +171,8 @@ TEST(EngineNullModels, WhatEachKeeps) {
   const std::vector<std::string_view> v = views(lines);
   const engine::LetterTable t = ordinal();
   const engine::ValuedText text = engine::value_lines(v, t);
-  const engine::NullSource s = engine::null_source(engine::MethodText{"ordinal", &text, &t, &v});
+  const engine::NullSource s =
+      engine::null_source(engine::MethodText{"ordinal", &text, &t, &v}, engine::NullModel::letters);
   ASSERT_EQ(s.values.size(), 11u);
   EXPECT_EQ(s.verse_end, (std::vector<uint32_t>{4, 6, 11}));
   EXPECT_EQ(s.chars, "abcddon'tefghijklmnopqrs");
@@ -255,7 +256,8 @@ TEST(EngineNullModels, LettersWorthNothingTogetherLeaveTheWord) {
   const std::vector<std::string> lines = {"xx yz"};
   const std::vector<std::string_view> v = views(lines);
   const engine::ValuedText text = engine::value_lines(v, t);
-  const engine::NullSource s = engine::null_source(engine::MethodText{"wrap", &text, &t, &v});
+  const engine::NullSource s =
+      engine::null_source(engine::MethodText{"wrap", &text, &t, &v}, engine::NullModel::letters);
   bool dropped = false;
   for (uint64_t seed = 0; seed < 50; ++seed) {
     engine::CopyText c;
@@ -270,7 +272,8 @@ TEST(EngineNullModels, TheSourcesRunsAreTheTexts) {
   // Unshuffled, a copy's runs are what make_runs gives the text.
   const std::vector<std::string> lines = {"abc d", "", "ef g hi", "j"};
   const engine::ValuedText text = engine::value_lines(views(lines), ordinal());
-  const engine::NullSource s = engine::null_source(engine::MethodText{"ordinal", &text, nullptr, nullptr});
+  const engine::NullSource s =
+      engine::null_source(engine::MethodText{"ordinal", &text, nullptr, nullptr}, engine::NullModel::words);
   for (engine::Scope scope : {engine::Scope::across, engine::Scope::verse, engine::Scope::verses}) {
     const engine::Runs want = engine::make_runs(text, scope);
     engine::Runs got;
@@ -464,7 +467,8 @@ TEST(EngineTruth, CalibratedOnTextsWithoutOrder) {
   const std::vector<std::string_view> v = views(drawn), vs = views(spelt);
   const engine::ValuedText text = engine::value_lines(v, t), letters = engine::value_lines(vs, t);
   // The shuffled copy, made by the engine's own words model from another seed.
-  const engine::NullSource source = engine::null_source(engine::MethodText{"o", &text, nullptr, nullptr});
+  const engine::NullSource source =
+      engine::null_source(engine::MethodText{"o", &text, nullptr, nullptr}, engine::NullModel::words);
   engine::CopyText shuffled;
   engine::make_copy(source, engine::NullModel::words, 99, shuffled);
   engine::ValuedText copy;
