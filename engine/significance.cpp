@@ -364,7 +364,12 @@ TailFit fit_tail(uint64_t copies, double mean, double variance, uint64_t observe
   // every digit shown.
   const bool over = variance > mean && mean * mean / (variance - mean) < 1e7;
   const double skew = over ? (2 * variance - mean) / (mean * std::sqrt(variance)) : 1 / std::sqrt(mean);
-  if (mean >= kNormalFromMean && skew <= 0.1) {
+  // Fewer phrases than chance would give (the count of every value is
+  // held near its mean by the fixed words of the copies): a Poisson would be
+  // far wider than the copies, so a normal of their own SD is taken where
+  // the counts are large enough for it, the Poisson below that.
+  const bool narrow_normal = !over && variance < mean && mean >= kNarrowNormalFromMean;
+  if ((mean >= kNormalFromMean && skew <= 0.1) || narrow_normal) {
     f.fit = Fit::normal;
     f.p = normal_at_least(observed, mean, std::sqrt(variance));
   } else if (over) {

@@ -39,13 +39,16 @@ enum class Fit : uint8_t {
   too_few_copies,     // fewer than kLeastCopiesToFit: no fit, the empirical p is used
   no_variance,        // every copy had the same count: no fit, the empirical p is used
   negative_binomial,  // variance above the mean: fitted by its mean and variance
-  poisson,            // variance at most the mean (or so near it that the two agree)
-  normal,             // large counts: a normal of the copies' mean and SD, half a count's correction
+  poisson,            // variance at most the mean (or so near it that the two agree), mean below 30
+  normal,             // a normal of the copies' mean and SD, half a count's correction: large
+                      // counts nearly symmetric, or a variance below the mean and a mean of 30 up
 };
 
 constexpr uint32_t kLeastCopiesToFit = 30;
 // The mean from which a nearly symmetric fit is taken as a normal.
 constexpr double kNormalFromMean = 1000;
+// The mean from which a variance below the mean is fitted by a normal.
+constexpr double kNarrowNormalFromMean = 30;
 
 const char* null_model_name(NullModel m);  // "words", "letters", "verses", "words-in-verse"
 const char* correction_name(Correction c);  // "bh", "bonferroni", "none"

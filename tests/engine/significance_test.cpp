@@ -112,7 +112,10 @@ TEST(EngineTails, TheFitChosen) {
       {30, 5.0, 0.0, 9, engine::Fit::no_variance, 1},
       {30, 1.0, 2.0, 3, engine::Fit::negative_binomial, 0.125},
       {100, 1.0, 1.0, 2, engine::Fit::poisson, 1 - 2 / std::exp(1.0)},
-      {100, 1.0, 0.5, 2, engine::Fit::poisson, 1 - 2 / std::exp(1.0)},  // under-dispersed: the wider Poisson
+      {100, 1.0, 0.5, 2, engine::Fit::poisson, 1 - 2 / std::exp(1.0)},  // under-dispersed, few: the wider Poisson
+      // Under-dispersed and many: a normal of SD 5, z = (59.5 - 50) / 5 = 1.9.
+      {100, 50.0, 25.0, 60, engine::Fit::normal, 0.0287165598},
+      {100, 50.0, 50.0, 60, engine::Fit::poisson, -1},
       {100, 10000.0, 10000.0, 10000, engine::Fit::normal, -1},
       // A large mean with a long tail stays a negative binomial.
       {100, 1000.0, 1e6, 1000, engine::Fit::negative_binomial, -1},
@@ -121,7 +124,7 @@ TEST(EngineTails, TheFitChosen) {
     const engine::TailFit f = engine::fit_tail(c.copies, c.mean, c.variance, c.observed);
     EXPECT_EQ(f.fit, c.fit) << c.copies << " " << c.mean << " " << c.variance;
     if (c.p >= 0) {
-      EXPECT_NEAR(f.p, c.p, 1e-12) << c.copies << " " << c.mean << " " << c.variance;
+      EXPECT_NEAR(f.p, c.p, 1e-10) << c.copies << " " << c.mean << " " << c.variance;
     }
   }
   // Normal at the mean with half a count below: just over a half.
