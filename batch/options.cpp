@@ -242,8 +242,9 @@ const std::vector<OptionRow> kOptions = {
      "the mean and a mean of 30 or more) or poisson (the variance at most the mean, a mean below 30). It "
      "reaches beyond the copies, so it is only as good as the fit: poor where p and p_fit "
      "disagree while the copies still see the count (p above 10/N), and for counts of a few phrases, whose "
-     "tails are lumpy. No fit is made with fewer than 30 copies (few-copies) or when every copy had the same "
-     "count (no-variance): p_fit is then - (empty in csv, null in json). The adjusted p is of p_fit where "
+     "tails are lumpy. No fit is made with fewer than 30 copies (few-copies), when every copy had the same "
+     "count (no-variance), or when a count of 30 or more hardly differs from copy to copy (narrow, SD below 1): "
+     "p_fit is then - (empty in csv, null in json). The adjusted p is of p_fit where "
      "there is a fit and of p elsewhere",
      set_significance},
     {"--shuffle", 0, "words|letters|verses|words-in-verse", "words|letters|verses|words-in-verse",

@@ -68,10 +68,6 @@ std::string probability(double v) {
   return text;
 }
 
-bool fitted(engine::Fit f) {
-  return f == engine::Fit::negative_binomial || f == engine::Fit::poisson || f == engine::Fit::normal;
-}
-
 struct ProgressLine {
   Progress* progress;
   std::string name;
@@ -168,7 +164,7 @@ int run_significance(const Options& o) {
     const std::string& name_utf8 = name;  // a host name is bytes of its own
     for (const engine::ValueRow& r : result.rows) {
       const std::string& method = methods[r.method].name;
-      const std::string p_fit = fitted(r.fit) ? probability(r.p_fit) : "";
+      const std::string p_fit = engine::has_tail(r.fit) ? probability(r.p_fit) : "";
       if (o.format == Format::json) {
         all += records++ == 0 ? "{\"file\": " : ",\n{\"file\": ";
         append_json_string(all, name_utf8);

@@ -186,12 +186,15 @@ const char* fit_name(Fit f) {
   switch (f) {
     case Fit::too_few_copies: return "few-copies";
     case Fit::no_variance: return "no-variance";
+    case Fit::narrow: return "narrow";
     case Fit::negative_binomial: return "negbin";
     case Fit::poisson: return "poisson";
     case Fit::normal: return "normal";
   }
   return "few-copies";
 }
+
+bool has_tail(Fit f) { return f == Fit::negative_binomial || f == Fit::poisson || f == Fit::normal; }
 
 NullSource null_source(const MethodText& m, NullModel model) {
   NullSource s;
@@ -369,6 +372,11 @@ TailFit fit_tail(uint64_t copies, double mean, double variance, uint64_t observe
   // far wider than the copies, so a normal of their own SD is taken where
   // the counts are large enough for it, the Poisson below that.
   const bool narrow_normal = !over && variance < mean && mean >= kNarrowNormalFromMean;
+  if (narrow_normal && variance < 1) {
+    // The copies take two or three counts: any tail past them is a guess.
+    f.fit = Fit::narrow;
+    return f;
+  }
   if ((mean >= kNormalFromMean && skew <= 0.1) || narrow_normal) {
     f.fit = Fit::normal;
     f.p = normal_at_least(observed, mean, std::sqrt(variance));
@@ -544,8 +552,7 @@ SignificanceResult run_significance(const SignificanceRequest& q) {
       const TailFit f = fit_tail(q.copies, row.mean, variance, row.observed);
       row.fit = f.fit;
       row.p_fit = f.p;
-      const bool fitted = f.fit == Fit::negative_binomial || f.fit == Fit::poisson || f.fit == Fit::normal;
-      used.push_back(fitted ? f.p : row.p_empirical);
+      used.push_back(has_tail(f.fit) ? f.p : row.p_empirical);
       result.rows.push_back(row);
     }
   }

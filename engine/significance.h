@@ -38,6 +38,8 @@ enum class Correction : uint8_t { bh, bonferroni, none };
 enum class Fit : uint8_t {
   too_few_copies,     // fewer than kLeastCopiesToFit: no fit, the empirical p is used
   no_variance,        // every copy had the same count: no fit, the empirical p is used
+  narrow,             // a count of 30 or more whose copies differ by less than one (SD below 1):
+                      // too lumpy for a tail, no fit, the empirical p is used
   negative_binomial,  // variance above the mean: fitted by its mean and variance
   poisson,            // variance at most the mean (or so near it that the two agree), mean below 30
   normal,             // a normal of the copies' mean and SD, half a count's correction: large
@@ -52,7 +54,9 @@ constexpr double kNarrowNormalFromMean = 30;
 
 const char* null_model_name(NullModel m);  // "words", "letters", "verses", "words-in-verse"
 const char* correction_name(Correction c);  // "bh", "bonferroni", "none"
-const char* fit_name(Fit f);                // "few-copies", "no-variance", "negbin", "poisson", "normal"
+const char* fit_name(Fit f);  // "few-copies", "no-variance", "narrow", "negbin", "poisson", "normal"
+// Whether the fit gives a p (the others leave the empirical p to be used).
+bool has_tail(Fit f);
 
 // One method's text: its valued words and verses, and for the letters model
 // the lines and the table that value the words again.

@@ -116,6 +116,9 @@ TEST(EngineTails, TheFitChosen) {
       // Under-dispersed and many: a normal of SD 5, z = (59.5 - 50) / 5 = 1.9.
       {100, 50.0, 25.0, 60, engine::Fit::normal, 0.0287165598},
       {100, 50.0, 50.0, 60, engine::Fit::poisson, -1},
+      // A large count whose copies hardly differ: too lumpy to fit.
+      {1000, 1373.0, 0.25, 1375, engine::Fit::narrow, 1},
+      {1000, 1373.0, 1.0, 1375, engine::Fit::normal, -1},
       {100, 10000.0, 10000.0, 10000, engine::Fit::normal, -1},
       // A large mean with a long tail stays a negative binomial.
       {100, 1000.0, 1e6, 1000, engine::Fit::negative_binomial, -1},
@@ -350,10 +353,7 @@ TEST(EngineSignificance, SeveralMethodsCorrectedTogether) {
   const engine::SignificanceResult alone = engine::run_significance(q);
   for (size_t i = 0; i < 50; ++i) {
     EXPECT_EQ(alone.rows[i].at_least, both.rows[i].at_least);
-    const double used = engine::fit_tail(40, both.rows[i].mean, both.rows[i].sd * both.rows[i].sd,
-                                         both.rows[i].observed).fit <= engine::Fit::no_variance
-                            ? both.rows[i].p_empirical
-                            : both.rows[i].p_fit;
+    const double used = engine::has_tail(both.rows[i].fit) ? both.rows[i].p_fit : both.rows[i].p_empirical;
     EXPECT_NEAR(both.rows[i].p_adjusted, std::min(1.0, used * 100), 1e-9) << i;
   }
 }
@@ -451,7 +451,7 @@ Calibration calibrate(const engine::SignificanceRequest& q) {
     c.passing += row.passes;
     if (row.mean < 30) continue;
     c.empirical.push_back(row.p_empirical);
-    if (row.fit >= engine::Fit::negative_binomial) c.fitted.push_back(row.p_fit);
+    if (engine::has_tail(row.fit)) c.fitted.push_back(row.p_fit);
   }
   return c;
 }
