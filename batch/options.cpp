@@ -17,6 +17,7 @@
 #include "core/run_state.h"
 #include "cypher/value_sets.h"
 #include "platform/platform.h"
+#include "text/charset.h"
 
 namespace batch {
 
@@ -48,7 +49,7 @@ bool set_cypher(Options& o, const std::string& value, std::string& wrong) {
 
 bool set_value_set(Options& o, const std::string& value, std::string& wrong) {
   if (value.empty()) {
-    wrong = "--values needs the name of a value set";
+    wrong = "The option --values needs the name of a value set";
     return false;
   }
   o.value_set = value;
@@ -56,7 +57,7 @@ bool set_value_set(Options& o, const std::string& value, std::string& wrong) {
 }
 
 bool set_charset(Options& o, const std::string& value, std::string&) {
-  o.charset = value == "hebrew" ? core::Charset::hebrew : value == "greek" ? core::Charset::greek : core::Charset::latin;
+  if (!text::charset_of_key(value, o.charset)) o.charset = core::Charset::latin;
   o.charset_given = true;
   return true;
 }
@@ -68,7 +69,7 @@ bool set_hyphen(Options& o, const std::string& value, std::string&) {
 
 bool set_output(Options& o, const std::string& value, std::string& wrong) {
   if (value.empty()) {
-    wrong = "-o needs a file name";
+    wrong = "The option -o needs a file name";
     return false;
   }
   o.output = value;
@@ -286,7 +287,7 @@ bool finish_search(Options& o, std::string& wrong) {
   }
   if (o.format == Format::none) o.format = o.shuffles > 0 ? Format::text : o.inputs.size() == 1 ? Format::phr : Format::csv;
   if (o.shuffles > 0 && o.format == Format::phr) {
-    wrong = "--significance writes text, csv or json";
+    wrong = "The option --significance writes text, csv or json";
     return false;
   }
   if (o.shuffles == 0 && o.format == Format::text) {
@@ -625,7 +626,7 @@ bool parse_options(int argc, char** argv, Options& o, bool& answered) {
     // a second of a group of alternatives.
     for (size_t i = 0; i < rows.size(); ++i) {
       if (!given[i] || std::strcmp(rows[i]->name, r.name) == 0 || r.group == 0 || rows[i]->group != r.group) continue;
-      return wrong(std::string(rows[i]->name) + " and " + r.name + " exclude each other");
+      return wrong(std::string("The options ") + rows[i]->name + " and " + r.name + " exclude each other");
     }
     if (given[static_cast<size_t>(index)]) return wrong("The option " + std::string(r.name) + " is given twice");
     given[static_cast<size_t>(index)] = true;
@@ -633,7 +634,7 @@ bool parse_options(int argc, char** argv, Options& o, bool& answered) {
     if (r.choices != nullptr) {
       const std::vector<std::string> choices = choice_words(r.choices);
       if (std::find(choices.begin(), choices.end(), value) == choices.end())
-        return wrong(std::string(r.name) + " takes " + listed(choices, " or ") + ", not \"" + value + "\"");
+        return wrong("The option " + std::string(r.name) + " takes " + listed(choices, " or ") + ", not \"" + value + "\"");
     }
     std::string why;
     if (!r.set(o, value, why)) return wrong(why);

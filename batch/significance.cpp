@@ -48,12 +48,30 @@ std::vector<Method> methods_of(const Options& o) {
   return {m};
 }
 
-// The lines of the text in the buffer.
+// The lines of the text in the buffer, as it stores them.
 std::vector<std::string_view> buffer_lines() {
   std::vector<std::string_view> lines;
   const text::TextBuffer& b = text::text_buffer();
   for (int32_t line = 1; line < b.line_count; ++line) lines.emplace_back(b.text_lines[line]);
   return lines;
+}
+
+// A line of the file too long to be stored whole is stored in pieces, and
+// its words are cut piece by piece as the phrase search cuts them; it is
+// still one verse.
+void join_long_lines(engine::ValuedText& text) {
+  std::vector<engine::Verse> joined;
+  uint32_t last_line = 0;
+  for (engine::Verse& v : text.verses) {
+    const uint32_t line = file_line(static_cast<int32_t>(v.line) + 1);
+    if (!joined.empty() && line == last_line) {
+      joined.back().end_word = v.end_word;
+      continue;
+    }
+    last_line = line;
+    joined.push_back(std::move(v));
+  }
+  text.verses = std::move(joined);
 }
 
 std::string number(double v) {
@@ -94,7 +112,7 @@ int run_significance(const Options& o) {
   if (o.shuffles < needed) {
     char alpha[32];
     std::snprintf(alpha, sizeof alpha, "%g", o.alpha);
-    fail(o, "with " + std::to_string(o.shuffles) + " copies no value of " + std::to_string(tests) +
+    fail(o, "With " + std::to_string(o.shuffles) + " copies no value of " + std::to_string(tests) +
                 " can pass " + (correction == engine::Correction::bh ? "Benjamini-Hochberg"
                                 : correction == engine::Correction::bonferroni ? "Bonferroni" : "alpha") +
                 " at " + alpha + " by its empirical p alone; that takes " + std::to_string(needed) +
@@ -119,18 +137,21 @@ int run_significance(const Options& o) {
   for (const std::string& path : o.inputs) {
     if (!read_text(o, path, bytes)) return kFileError;
     const std::string name = display_name(path);
-    if (!load_into_buffer(bytes)) {
-      fail(o, name + ": not enough memory for the text");
+    uint32_t unheld = 0;
+    if (!load_into_buffer(bytes, &unheld)) {
+      fail(o, name + ": Not enough memory for the text");
       return kFileError;
     }
+    tell_unheld(o, name, unheld);
     const std::vector<std::string_view> lines = buffer_lines();
     std::vector<engine::ValuedText> texts;
     texts.reserve(methods.size());
     engine::SignificanceRequest q;
     for (const Method& m : methods) {
       texts.push_back(engine::value_lines(lines, m.table));
+      join_long_lines(texts.back());
       if (texts.back().words.empty()) {
-        fail(o, name + ": no valued words under " + m.name);
+        fail(o, name + ": No valued words under " + m.name);
         return kFileError;
       }
       q.methods.push_back(engine::MethodText{m.name, &texts.back(), &m.table, &lines});
@@ -161,7 +182,7 @@ int run_significance(const Options& o) {
       fail(o, name + ": " + (result.error.empty() ? std::string("stopped") : result.error));
       return kFileError;
     }
-    const std::string& name_utf8 = name;  // a host name is bytes of its own
+    const std::string name_utf8 = name_as_utf8(name);
     for (const engine::ValueRow& r : result.rows) {
       const std::string& method = methods[r.method].name;
       const std::string p_fit = engine::has_tail(r.fit) ? probability(r.p_fit) : "";
@@ -179,7 +200,7 @@ int run_significance(const Options& o) {
         continue;
       }
       if (o.format == Format::csv) append_csv_field(all, name_utf8);
-      else all += name_utf8;
+      else all += name;
       all += sep + std::to_string(r.value) + sep + std::to_string(r.observed) + sep + number(r.mean) + sep +
              number(r.sd) + sep + probability(r.p_empirical) + sep + probability(r.p_adjusted) + sep +
              (o.format == Format::text && p_fit.empty() ? "-" : p_fit) + sep + engine::fit_name(r.fit) + sep +
