@@ -440,6 +440,27 @@ TEST(BatchSearch, SignificanceSaysWhatItCannot) {
   }
 }
 
+TEST(BatchSearch, SignificanceALongLineIsOneVerse) {
+  // A line of 40,000 characters is stored in pieces, but it is one verse:
+  // shuffling the verses of a text of that one line changes nothing, so
+  // every value's copies all count what the text counts.
+  std::string line;
+  const char* words[] = {"a", "bc", "d", "efg", "hi"};
+  for (int i = 0; line.size() < 40000; ++i) line += std::string(words[(i * 3 + i / 7) % 5]) + " ";
+  Folder home, files;
+  const RunResult r = run_zephran({"search", "--range", "1-200", "--significance", "40", "--shuffle", "verses",
+                                   "--format", "csv", files.file("LONG.TXT", line + "\n")},
+                                  "", home.path);
+  ASSERT_EQ(r.code, 0) << r.err;
+  size_t rows = 0;
+  for (const std::vector<std::string>& row : csv_rows(r.out)) {
+    ++rows;
+    EXPECT_EQ(row[4], "0.0000") << row[1];
+    EXPECT_EQ(row[5], "1") << row[1];
+  }
+  EXPECT_EQ(rows, 200u);
+}
+
 TEST(BatchSearch, SignificanceCalibratedOnHebrewOfOurOwn) {
   // Hebrew texts of our own whose order means nothing, so that each is one
   // more shuffle among its copies: everyday words drawn one by one (for the
