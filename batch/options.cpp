@@ -246,7 +246,7 @@ const std::vector<OptionRow> kOptions = {
      "tails are lumpy. No fit is made with fewer than 30 copies (few-copies), when every copy had the same "
      "count (no-variance), or when a count of 30 or more hardly differs from copy to copy (narrow, SD below 1): "
      "p_fit is then - (empty in csv, null in json). The adjusted p is of p_fit where "
-     "there is a fit and of p elsewhere",
+     "there is a fit and fewer than 10 copies reached the text's hits, and of p elsewhere",
      set_significance},
     {"--shuffle", 0, "words|letters|verses|words-in-verse", "words|letters|verses|words-in-verse",
      Completes::choices, kSearch, 0, false,

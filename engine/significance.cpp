@@ -552,7 +552,8 @@ SignificanceResult run_significance(const SignificanceRequest& q) {
       const TailFit f = fit_tail(q.copies, row.mean, variance, row.observed);
       row.fit = f.fit;
       row.p_fit = f.p;
-      used.push_back(has_tail(f.fit) ? f.p : row.p_empirical);
+      row.p_used = has_tail(f.fit) && at_least < kCopiesBeyondFit ? f.p : row.p_empirical;
+      used.push_back(row.p_used);
       result.rows.push_back(row);
     }
   }

@@ -4,7 +4,8 @@
 // seed of its own (the run's seed and the copy's number), are counted the same
 // way. Per value: the copies' mean and standard deviation, the empirical p
 // (1 + copies with at least the text's count) / (N + 1), a p from a fitted
-// tail, and the p adjusted over every value of every method searched.
+// tail, and the p adjusted over every value of every method searched (of
+// the fitted p where few copies reach the count, else of the empirical p).
 //
 // Every function takes its inputs and keeps nothing: runs on several texts
 // may go on at once from several threads. The copies are shared among the
@@ -47,6 +48,9 @@ enum class Fit : uint8_t {
 };
 
 constexpr uint32_t kLeastCopiesToFit = 30;
+// The fitted tail stands in for the empirical p only where fewer copies than
+// this reached the text's count: elsewhere the copies themselves say it.
+constexpr uint64_t kCopiesBeyondFit = 10;
 // The mean from which a nearly symmetric fit is taken as a normal.
 constexpr double kNormalFromMean = 1000;
 // The mean from which a variance below the mean is fitted by a normal.
@@ -150,7 +154,10 @@ struct ValueRow {
   double p_empirical = 1;
   Fit fit = Fit::too_few_copies;
   double p_fit = 1;       // 1 without a fit
-  double p_adjusted = 1;  // of the fitted p where there is a fit, else of the empirical p
+  // The p the correction takes: the fitted p where there is a fit and fewer
+  // than kCopiesBeyondFit copies reached the count, else the empirical p.
+  double p_used = 1;
+  double p_adjusted = 1;
   bool passes = false;    // p_adjusted <= alpha
 };
 

@@ -353,7 +353,9 @@ TEST(EngineSignificance, SeveralMethodsCorrectedTogether) {
   const engine::SignificanceResult alone = engine::run_significance(q);
   for (size_t i = 0; i < 50; ++i) {
     EXPECT_EQ(alone.rows[i].at_least, both.rows[i].at_least);
-    const double used = engine::has_tail(both.rows[i].fit) ? both.rows[i].p_fit : both.rows[i].p_empirical;
+    const engine::ValueRow& row = both.rows[i];
+    const double used = engine::has_tail(row.fit) && row.at_least < 10 ? row.p_fit : row.p_empirical;
+    EXPECT_EQ(row.p_used, used) << i;
     EXPECT_NEAR(both.rows[i].p_adjusted, std::min(1.0, used * 100), 1e-9) << i;
   }
 }
@@ -528,6 +530,16 @@ TEST(EngineTruth, APlantedPhraseIsFound) {
     const engine::SignificanceResult r = result(c.k);
     ASSERT_EQ(r.rows[101].value, 102u);
     EXPECT_EQ(r.rows[101].passes, c.found) << c.k << " " << r.rows[101].p_adjusted;
+    // Found, no copy comes near it: the fitted tail gives its p. A count
+    // that ten copies or more reach keeps its empirical p.
+    if (c.found) {
+      EXPECT_EQ(r.rows[101].p_used, r.rows[101].p_fit);
+    }
+    for (const engine::ValueRow& row : r.rows) {
+      if (row.at_least >= 10) {
+        EXPECT_EQ(row.p_used, row.p_empirical) << row.value;
+      }
+    }
   }
 }
 
