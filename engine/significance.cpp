@@ -157,7 +157,7 @@ struct Tally {
 struct Part {
   CopyText copy;
   Runs runs;
-  std::vector<uint64_t> counts;
+  std::vector<uint32_t> counts;
   std::vector<Tally> tallies;
 };
 
@@ -334,6 +334,23 @@ void runs_of(const std::vector<uint64_t>& values, const std::vector<uint32_t>& v
 
 }  // namespace
 
+void count_copy_phrases(const Runs& r, uint64_t first, uint64_t last, uint32_t* counts) {
+  const size_t n = r.units();
+  const uint64_t* p = r.prefix.data();
+  const uint32_t* limits = r.limit.data();
+  size_t e = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const size_t limit = limits[i];
+    if (e < i + 1) e = i + 1;
+    while (e <= limit && p[e] - p[i] < first) ++e;
+    for (size_t f = e; f <= limit; ++f) {
+      const uint64_t total = p[f] - p[i];
+      if (total > last) break;
+      ++counts[total - first];
+    }
+  }
+}
+
 void copy_runs(const CopyText& copy, Scope scope, Runs& r) { runs_of(copy.values, copy.verse_end, scope, r); }
 void source_runs(const NullSource& source, Scope scope, Runs& r) { runs_of(source.values, source.verse_end, scope, r); }
 
@@ -498,7 +515,7 @@ SignificanceResult run_significance(const SignificanceRequest& q) {
       for (size_t m = 0; m < methods; ++m) {
         make_copy(sources[m], q.model, seed, s.copy);
         copy_runs(s.copy, q.scope, s.runs);
-        count_phrases(s.runs, q.first, q.last, s.counts.data());
+        count_copy_phrases(s.runs, q.first, q.last, s.counts.data());
         Tally& t = s.tallies[m];
         const uint64_t* seen = observed[m].data();
         for (size_t k = 0; k < width; ++k) {

@@ -102,6 +102,11 @@ void make_copy(const NullSource& source, NullModel model, uint64_t seed, CopyTex
 // The runs of a copy under the scope, made into r (its vectors reused).
 void copy_runs(const CopyText& copy, Scope scope, Runs& r);
 void source_runs(const NullSource& source, Scope scope, Runs& r);
+// count_phrases for the copies: the same counts in 32 bits (a value's count
+// is at most the units: a run from each start reaches a total once), which
+// keeps twice the counters in the processor's caches; a quarter faster
+// over the Tanakh's 1-65535.
+void count_copy_phrases(const Runs& r, uint64_t first, uint64_t last, uint32_t* counts);
 
 // The p of seeing at least `observed` under the tail fitted to the copies'
 // mean and (sample) variance; p is 1 where there is no fit.

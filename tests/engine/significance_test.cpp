@@ -289,6 +289,28 @@ TEST(EngineNullModels, TheSourcesRunsAreTheTexts) {
   }
 }
 
+TEST(EngineNullModels, CopiesCountedAsThePhraseFinderCounts) {
+  // The copies' own count in 32 bits gives count_phrases' counts, under
+  // every scope, from ranges that start at 1 and further up.
+  const std::vector<std::string> lines = drawn_text(3000, 7, 17);
+  const engine::ValuedText text = engine::value_lines(views(lines), ordinal());
+  const engine::NullSource s =
+      engine::null_source(engine::MethodText{"o", &text, nullptr, nullptr}, engine::NullModel::words);
+  engine::CopyText c;
+  engine::make_copy(s, engine::NullModel::words, 5, c);
+  for (engine::Scope scope : {engine::Scope::across, engine::Scope::verse, engine::Scope::verses}) {
+    engine::Runs runs;
+    engine::copy_runs(c, scope, runs);
+    for (const auto& [first, last] : {std::pair<uint64_t, uint64_t>{1, 3000}, {250, 260}, {2999, 9000}}) {
+      std::vector<uint64_t> want(last - first + 1, 0);
+      std::vector<uint32_t> got(last - first + 1, 0);
+      engine::count_phrases(runs, first, last, want.data());
+      engine::count_copy_phrases(runs, first, last, got.data());
+      EXPECT_EQ(std::vector<uint64_t>(got.begin(), got.end()), want) << static_cast<int>(scope) << " " << first;
+    }
+  }
+}
+
 engine::SignificanceRequest request_of(const std::vector<engine::MethodText>& methods, uint64_t first, uint64_t last,
                                        uint32_t copies) {
   engine::SignificanceRequest q;
