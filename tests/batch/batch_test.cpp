@@ -269,6 +269,10 @@ TEST(BatchSearch, SignificanceOfKnownTexts) {
        {"--value", "1", "--significance", "20"},
        "file\tvalue\thits\tmean\tsd\tp\tp_bh\tp_fit\tfit\tpasses\tmethod\tshuffle\n"
        "T.TXT\t1\t50\t50.0000\t0.0000\t1\t1\t-\tfew-copies\tno\tcypher 6\twords\n"},
+      {"a text of one word: every copy is the text", "cab\n",
+       {"--value", "34", "--significance", "30"},
+       "file\tvalue\thits\tmean\tsd\tp\tp_bh\tp_fit\tfit\tpasses\tmethod\tshuffle\n"
+       "T.TXT\t34\t1\t1.0000\t0.0000\t1\t1\t-\tno-variance\tno\tcypher 6\twords\n"},
       {"a planted phrase: the smallest p the shuffles can give, adjusted over the range", planted,
        {"--range", "6-7", "--significance", "99", "--format", "csv"},
        ""},
