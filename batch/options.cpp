@@ -262,7 +262,7 @@ const std::vector<OptionRow> kOptions = {
     {"--seed", 0, "S", nullptr, Completes::nothing, kSearch, 0, false,
      "the shuffles' seed (default 1): a run repeats exactly, on any number of threads", set_seed},
     {"--threads", 0, "N", nullptr, Completes::nothing, kSearch, 0, false,
-     "count the copies of --significance on N threads (default one a processor)", set_threads},
+     "count the copies of --significance on N threads (default, and at most, one a processor)", set_threads},
     {"--output", 'o', "FILE", nullptr, Completes::files, kEveryCommand, 0, false,
      "write to FILE (it appears whole at the end of a good run); FILE may not be one of the inputs",
      set_output},

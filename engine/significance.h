@@ -141,7 +141,7 @@ struct SignificanceRequest {
   uint64_t seed = 1;
   double alpha = 0.05;
   Correction correction = Correction::bh;
-  unsigned threads = 0;  // 0: one a processor
+  unsigned threads = 0;  // 0: one a processor, and never more
   // Called now and then with the copies counted so far (of copies times the
   // methods), from any of the threads but one call at a time.
   void (*progress)(void* context, uint64_t done, uint64_t total) = nullptr;
