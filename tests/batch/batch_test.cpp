@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -441,6 +442,69 @@ TEST(BatchSearch, SignificanceSaysWhatItCannot) {
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.err, c.err);
     EXPECT_NE(r.out.find(c.in_output), std::string::npos) << r.out;
+  }
+}
+
+TEST(BatchSearch, SignificanceCalibratedOnAShuffledGenesis) {
+  // The Hebrew Genesis of bibledit-data with its words shuffled by the test
+  // (twelve to a line) is one more copy among the copies of the words
+  // model: its p-values over 1-3000 are close to uniform, and no value
+  // passes. The Genesis itself, unshuffled, has values that do. (Measured:
+  // a distance of 0.041 from the uniform over 2,934 values, most of it
+  // because a p of "at least as many" counts the ties, about half a count's
+  // chance more than a uniform p; 10 values of the Genesis itself pass.)
+  const char* binary = std::getenv("ZEPHRAN_BINARY_DIR");
+  if (binary == nullptr) GTEST_SKIP() << "run through ctest: the build folder is not set";
+  const std::string tool = std::string(binary) + "/bin/make_bible_text";
+  if (!std::filesystem::exists(tool)) GTEST_SKIP() << "make_bible_text was not built";
+  if (!std::filesystem::exists("/usr/share/bibledit/sources/morphhb/Gen.xml"))
+    GTEST_SKIP() << "bibledit-data is not installed";
+  Folder home, files;
+  ASSERT_EQ(std::system(("'" + tool + "' Gen > '" + files.at("GEN.TXT") + "'").c_str()), 0);
+  std::vector<std::string> words;
+  {
+    const std::string text = batch_testing::slurp(files.at("GEN.TXT"));
+    std::string word;
+    for (char ch : text + " ") {
+      if (ch == ' ' || ch == '\n') {
+        if (!word.empty()) words.push_back(std::exchange(word, ""));
+      } else {
+        word += ch;
+      }
+    }
+  }
+  ASSERT_GT(words.size(), 15000u);
+  std::mt19937 random(28);
+  std::shuffle(words.begin(), words.end(), random);
+  std::string shuffled;
+  for (size_t i = 0; i < words.size(); ++i) shuffled += words[i] + (i % 12 == 11 ? "\n" : " ");
+  const struct {
+    const char* file;
+    std::string text;
+  } cases[] = {{"SHUFFLED.TXT", shuffled}, {"GEN.TXT", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = c.text.empty() ? files.at(c.file) : files.file(c.file, c.text);
+    const RunResult r = run_zephran({"search", "--values", "hebrew-standard", "--range", "1-3000",
+                                     "--significance", "300", "--format", "csv", path},
+                                    "", home.path);
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<double> p, p_fit;
+    size_t passing = 0;
+    for (const std::vector<std::string>& row : csv_rows(r.out)) {
+      passing += row[9] == "yes";
+      if (std::stod(row[3]) < 30) continue;
+      p.push_back(std::stod(row[5]));
+      if (!row[7].empty()) p_fit.push_back(std::stod(row[7]));
+    }
+    if (!c.text.empty()) {
+      ASSERT_GT(p.size(), 1000u);
+      EXPECT_LT(engine::ks_uniform(p), 0.1);
+      EXPECT_LT(engine::ks_uniform(p_fit), 0.1);
+      EXPECT_EQ(passing, 0u);
+    } else {
+      EXPECT_GT(passing, 0u);
+    }
   }
 }
 
