@@ -1016,6 +1016,16 @@ TEST(BatchRun, ProgressLineOnlyOnATerminal) {
   const std::string seen = batch_testing::slurp(transcript);
   EXPECT_NE(seen.find("\rzephran search: T.TXT: value "), std::string::npos) << seen;
   EXPECT_NE(seen.find("\r\033[K"), std::string::npos) << seen;
+  // The significance check's line comes from the threads that count the
+  // copies, one at a time.
+  const std::string significance = "HOME=" + home.path + " " + batch_testing::zephran_binary() +
+                                   " search --range 1-50 --significance 500 -o " + out + " " + input;
+  ASSERT_EQ(std::system(("script -qec '" + significance + "' " + transcript + " > /dev/null 2>&1 < /dev/null").c_str()),
+            0);
+  const std::string counted = batch_testing::slurp(transcript);
+  EXPECT_NE(counted.find("\rzephran search: T.TXT: copy "), std::string::npos) << counted;
+  EXPECT_NE(counted.find(" of 500\033[K"), std::string::npos) << counted;
+  EXPECT_NE(counted.find("\r\033[K"), std::string::npos) << counted;
 }
 
 // A reader that stops early (| head): the run ends without a word, by
