@@ -4,10 +4,12 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
 
 #include "batch/batch.h"
@@ -668,13 +670,46 @@ int run_command(int argc, char** argv) {
 
 }  // namespace
 
+namespace {
+
+// The line of memory that ran out, made before it can run out, and said
+// once whichever threads run out together.
+char out_of_memory_line[96];
+std::atomic<bool> out_of_memory_said{false};
+
+void say_out_of_memory() {
+  if (out_of_memory_said.exchange(true)) return;
+  const ssize_t ignored = write(2, out_of_memory_line, std::strlen(out_of_memory_line));
+  (void)ignored;
+}
+
+// A helper thread (the report's makers, the writer) that cannot have memory
+// ends here uncaught: the same one line and exit code as on the main thread
+// (an output not yet committed has no name, so nothing is left).
+[[noreturn]] void end_uncaught() {
+  if (const std::exception_ptr e = std::current_exception()) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const std::bad_alloc&) {
+      say_out_of_memory();
+      _exit(kFileError);
+    } catch (...) {
+    }
+  }
+  std::abort();
+}
+
+}  // namespace
+
 int run(int argc, char** argv) {
   // Memory that cannot be had ends the run with one line, as every other
   // failure does; an output under way is abandoned as the stack unwinds.
+  std::snprintf(out_of_memory_line, sizeof out_of_memory_line, "zephran %.40s: Not enough memory\n", argv[1]);
+  std::set_terminate(end_uncaught);
   try {
     return run_command(argc, argv);
   } catch (const std::bad_alloc&) {
-    platform::write_stderr("zephran " + std::string(argv[1]) + ": Not enough memory\n");
+    say_out_of_memory();
     return kFileError;
   }
 }

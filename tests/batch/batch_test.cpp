@@ -907,6 +907,12 @@ TEST(BatchOutput, LinksAreWrittenThroughAndDescriptorsAreDescriptors) {
     EXPECT_EQ(std::system(command.c_str()), 0) << batch_testing::slurp(files.at("ERR"));
     EXPECT_EQ(batch_testing::slurp(files.at("PIPED")), plain.out);
   }
+  // Another descriptor the caller opened, named through /dev/fd.
+  const std::string other = "bash -c '" + batch_testing::zephran_binary() + " search --value 1 -o /dev/fd/3 " + input +
+                            " 3>" + files.at("THREE") + " | cat > " + files.at("PIPED") + "'";
+  EXPECT_EQ(std::system(other.c_str()), 0);
+  EXPECT_EQ(batch_testing::slurp(files.at("THREE")), plain.out);
+  EXPECT_EQ(batch_testing::slurp(files.at("PIPED")), "");
   // /dev/stdout with standard output a file, in a private /dev.
   const std::string state = files.at("STATE");
   const std::string inside = "mount -t tmpfs tmpfs /dev && ln -s /proc/self/fd/1 /dev/stdout && " +
@@ -1070,10 +1076,16 @@ TEST(BatchRun, HelpVersionAndTheManagerUntouched) {
   EXPECT_EQ(help.code, 0);
   for (const char* command : {"  value ", "  search ", "  dictionary "})
     EXPECT_NE(help.out.find(command), std::string::npos) << help.out;
-  // A word that is no subcommand still goes to the menu manager.
-  const RunResult r = run_zephran({"values"}, "", home.path);
-  EXPECT_NE(r.code, 0);
-  EXPECT_NE(r.err.find("values"), std::string::npos) << r.err;
+  // A word that is no subcommand is refused, naming the subcommands; an
+  // option that is not the manager's goes to the manager, which refuses it.
+  RunResult r = run_zephran({"values"}, "", home.path);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err,
+            "zephran: Unknown subcommand values: the subcommands are value, search and dictionary (see zephran "
+            "--help)\n");
+  r = run_zephran({"--values"}, "", home.path);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err, "zephran: Unknown argument --values (see zephran --help)\n");
 }
 
 }  // namespace
