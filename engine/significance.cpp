@@ -533,8 +533,8 @@ SignificanceResult run_significance(const SignificanceRequest& q) {
       }
     }
   };
-  platform::run_parts_on_every_processor(parts, work);
-  if (stopped.load() || (q.cancel != nullptr && q.cancel->load())) {
+  const bool ran = platform::run_parts_on_every_processor(parts, work, q.cancel);
+  if (!ran || stopped.load() || (q.cancel != nullptr && q.cancel->load())) {
     result.end = RunEnd::cancelled;
     return result;
   }

@@ -174,6 +174,9 @@ struct SignificanceResult {
   std::vector<ValueRow> rows;  // method by method, value by value
 };
 
+// Runs from several threads at once take turns for the processors: a run
+// waits for the one before it to end, and ends cancelled at once when its
+// cancel flag is set while it waits.
 SignificanceResult run_significance(const SignificanceRequest& request);
 
 // The text's own counts of the values [first, last] under the scope (what

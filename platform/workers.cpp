@@ -212,18 +212,24 @@ unsigned processors() {
   return n;
 }
 
-void run_parts_on_every_processor(const PartsJob& job) {
-  if (!usable(job)) return;
-  std::lock_guard<std::mutex> one_at_a_time(wide_jobs);
+bool run_parts_on_every_processor(const PartsJob& job, const std::atomic<bool>* give_up) {
+  if (!usable(job)) return true;
+  // Waiting for another caller's job, a caller that gives up goes at once.
+  while (!wide_jobs.try_lock()) {
+    if (give_up != nullptr && give_up->load(std::memory_order_relaxed)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::lock_guard<std::mutex> one_at_a_time(wide_jobs, std::adopt_lock);
   if (job.parts == 1 || processors() == 1) {
     run_here(job);
-    return;
+    return true;
   }
   Workers& w = wide_workers();
   w.start_threads();
   w.begin(job);
   w.take_parts();
   w.wait_done();
+  return true;
 }
 
 unsigned parallel_parts_behind() { return std::max(parallel_parts() - 1, 1u); }
