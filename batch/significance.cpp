@@ -112,11 +112,19 @@ int run_significance(const Options& o) {
   if (o.shuffles < needed) {
     char alpha[32];
     std::snprintf(alpha, sizeof alpha, "%g", o.alpha);
-    fail(o, "With " + std::to_string(o.shuffles) + " copies no value of " + std::to_string(tests) +
-                " can pass " + (correction == engine::Correction::bh ? "Benjamini-Hochberg"
-                                : correction == engine::Correction::bonferroni ? "Bonferroni" : "alpha") +
-                " at " + alpha + " by its empirical p alone; that takes " + std::to_string(needed) +
-                " copies (the fitted p can still pass)");
+    const std::string copies = "With " + std::to_string(o.shuffles) + " copies the empirical p is at least 1/" +
+                               std::to_string(uint64_t{o.shuffles} + 1) + ": ";
+    const std::string takes = std::to_string(needed) + " copies (the fitted p can still pass)";
+    if (correction == engine::Correction::bh) {
+      const uint64_t together = engine::values_needed_together(tests, o.shuffles, o.alpha);
+      fail(o, copies + "Benjamini-Hochberg at " + alpha + " passes a value of the " + std::to_string(tests) +
+                  " by it only when " + std::to_string(together) + " or more share it; one alone takes " + takes);
+    } else if (correction == engine::Correction::bonferroni) {
+      fail(o, copies + "no value of the " + std::to_string(tests) + " can pass Bonferroni at " + alpha +
+                  " by it; that takes " + takes);
+    } else {
+      fail(o, copies + "no value can reach alpha " + alpha + " by it; that takes " + takes);
+    }
   }
   const char sep = o.format == Format::csv ? ',' : '\t';
   const std::string adjusted_name = std::string("p_") + engine::correction_name(correction);

@@ -435,6 +435,15 @@ uint64_t copies_needed(uint64_t tests, double alpha, Correction c) {
   return static_cast<uint64_t>(std::max(n, 1.0));
 }
 
+uint64_t values_needed_together(uint64_t tests, uint64_t copies, double alpha) {
+  // The least k with tests / ((N + 1) k) <= alpha.
+  const double least = static_cast<double>(tests) / ((static_cast<double>(copies) + 1) * alpha);
+  double k = std::max(1.0, std::ceil(least));
+  while (k > 1 && static_cast<double>(tests) / ((static_cast<double>(copies) + 1) * (k - 1)) <= alpha) k -= 1;
+  while (static_cast<double>(tests) / ((static_cast<double>(copies) + 1) * k) > alpha) k += 1;
+  return static_cast<uint64_t>(k);
+}
+
 double ks_uniform(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const double n = static_cast<double>(values.size());

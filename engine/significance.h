@@ -128,6 +128,10 @@ std::vector<double> adjust(const std::vector<double>& p, Correction c);
 // The fewest copies with which a lone value among `tests` could pass the
 // correction at alpha by its empirical p (whose least is 1 / (N + 1)).
 uint64_t copies_needed(uint64_t tests, double alpha, Correction c);
+// With `copies` copies, the fewest values of the `tests` that must share the
+// least empirical p for Benjamini-Hochberg to pass them at alpha (more than
+// tests: never).
+uint64_t values_needed_together(uint64_t tests, uint64_t copies, double alpha);
 
 // The Kolmogorov-Smirnov distance of the values from the uniform on [0, 1].
 double ks_uniform(std::vector<double> values);

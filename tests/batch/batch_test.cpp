@@ -416,18 +416,23 @@ TEST(BatchSearch, SignificanceSaysWhatItCannot) {
     std::string in_output;  // a piece of standard output
   } cases[] = {
       {"a range too wide for 100 copies", {"--range", "1-1000", "--significance", "100"},
-       "zephran search: With 100 copies no value of 1000 can pass Benjamini-Hochberg at 0.05 by its empirical p "
-       "alone; that takes 19999 copies (the fitted p can still pass)\n",
+       "zephran search: With 100 copies the empirical p is at least 1/101: Benjamini-Hochberg at 0.05 passes a "
+       "value of the 1000 by it only when 199 or more share it; one alone takes 19999 copies (the fitted p can "
+       "still pass)\n",
        "\twords\n"},
       {"Bonferroni at 0.01 over 20", {"--range", "1-20", "--significance", "1000", "--correction", "bonferroni",
                                       "--alpha", "0.01"},
-       "zephran search: With 1000 copies no value of 20 can pass Bonferroni at 0.01 by its empirical p alone; that "
-       "takes 1999 copies (the fitted p can still pass)\n",
+       "zephran search: With 1000 copies the empirical p is at least 1/1001: no value of the 20 can pass "
+       "Bonferroni at 0.01 by it; that takes 1999 copies (the fitted p can still pass)\n",
        "\tp_bonferroni\t"},
       {"enough copies for a lone value", {"--range", "1-20", "--significance", "1999", "--correction", "bonferroni",
                                           "--alpha", "0.01"},
        "", "\tp_bonferroni\t"},
       {"no correction", {"--value", "5", "--significance", "19", "--correction", "none"}, "", "\tp_none\t"},
+      {"no correction, too few copies", {"--value", "5", "--significance", "18", "--correction", "none"},
+       "zephran search: With 18 copies the empirical p is at least 1/19: no value can reach alpha 0.05 by it; that "
+       "takes 19 copies (the fitted p can still pass)\n",
+       "\tp_none\t"},
       {"verses of a text without labels", {"--value", "5", "--significance", "30", "--shuffle", "verses"},
        "zephran search: T.TXT has no verse labels: each line is shuffled as a verse\n", "\tlines\n"},
       {"words in the verses of a text without labels",

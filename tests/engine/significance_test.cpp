@@ -162,6 +162,12 @@ TEST(EngineCorrections, WorkedByHand) {
       {3, 0.01, engine::Correction::bh, 299},
   };
   for (const auto& c : needed) EXPECT_EQ(engine::copies_needed(c.tests, c.alpha, c.c), c.want) << c.tests;
+  // With 100 copies (least p 1/101) over 1000 values at 0.05, BH passes a
+  // value only when k of them share that p: 1000 / (101 k) <= 0.05, k = 199
+  // (198 gives 0.05000...5); with 19999 copies one is enough.
+  EXPECT_EQ(engine::values_needed_together(1000, 100, 0.05), 199u);
+  EXPECT_EQ(engine::values_needed_together(1000, 19999, 0.05), 1u);
+  EXPECT_EQ(engine::values_needed_together(65535, 1000, 0.05), 1310u);
 
   // The Kolmogorov-Smirnov distance from the uniform: the largest gap
   // between i/n (or (i+1)/n) and the i-th smallest value.
