@@ -12,14 +12,18 @@ set -e
 # The programs: the compiler, curses for the screen, ICU and FriBidi for
 # texts in other scripts.
 build="cmake g++ make pkg-config libncurses-dev ncurses-term libicu-dev libfribidi-dev"
+# zephran serve: the HTTP and JSON libraries.
+build="$build libcpp-httplib-dev nlohmann-json3-dev"
 # Real texts for the tests and benchmarks: the King James Bible, and the
 # Hebrew and Greek Bibles of bibledit-data with the libraries of the tool
 # that turns them into plain texts.
 texts="bible-kjv bibledit-data libxml2-dev libsqlite3-dev"
 # The tests: GoogleTest, tmux for the end-to-end tests (and procps for their
-# process look-ups), a print spooler, and what building a Debian package
-# takes.
-tests="$build $texts libgtest-dev tmux procps cups-daemon cups-client dpkg-dev file"
+# process look-ups), a print spooler, what building a Debian package takes,
+# and the browser and Node.js of the web page's tests (npm is Debian's only
+# where no other Node.js brought its own).
+tests="$build $texts libgtest-dev tmux procps cups-daemon cups-client dpkg-dev file chromium nodejs"
+command -v npm >/dev/null 2>&1 || tests="$tests npm"
 
 case "${1:-}" in
   demo) packages=$build ;;

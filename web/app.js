@@ -319,14 +319,21 @@ function readerSelection() {
   if (!rd || !sel || sel.isCollapsed || $('reader').hidden) return;
   const body = $('reader-body');
   if (!body.contains(sel.anchorNode) || !body.contains(sel.focusNode)) return;
-  let total = 0, words = 0, n = 0;
+  // Only the verses the selection runs through are looked at.
   const range = sel.getRangeAt(0);
-  for (const s of body.querySelectorAll('.w')) {
-    if (!range.intersectsNode(s)) continue;
-    const t = rd.tokens[+s.dataset.t];
-    total += t[1];
-    words += t[3];
-    ++n;
+  const verseAt = (node) => (node.nodeType === 1 ? node : node.parentElement).closest('.verse');
+  const from = verseAt(range.startContainer), to = verseAt(range.endContainer);
+  if (!from || !to) return;
+  let total = 0, words = 0, n = 0;
+  for (let v = from; v; v = v.nextElementSibling) {
+    for (const s of v.getElementsByClassName('w')) {
+      if (!range.intersectsNode(s)) continue;
+      const t = rd.tokens[+s.dataset.t];
+      total += t[1];
+      words += t[3];
+      ++n;
+    }
+    if (v === to) break;
   }
   if (n) $('reader-status').textContent = 'Selected: ' + words + ' valued word' + (words === 1 ? '' : 's') + ', total ' + total + ' under ' + methodTitle(rd.method) + '.';
 }
