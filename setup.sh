@@ -29,7 +29,7 @@ case "${1:-}" in
   demo) packages=$build ;;
   tests) packages=$tests ;;
   ci) packages="$tests clang libclang-rt-dev" ;;
-  bench) packages="$build $texts libbenchmark-dev tmux python3" ;;
+  bench) packages="$build $texts libbenchmark-dev tmux python3 chromium nodejs" ;;
   *)
     echo "usage: ./setup.sh demo|tests|ci|bench" >&2
     exit 2

@@ -28,6 +28,11 @@ struct WebServer::State {
 namespace {
 
 constexpr size_t kMaxBody = 64 * 1024;
+// The library compresses answers of the types it knows by their bare names
+// (brotli at its slowest: 0.8 s for Genesis); on the loopback that only
+// costs time, so the server's own types carry their character set and go
+// out as they are.
+constexpr const char* kJson = "application/json; charset=utf-8";
 
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -42,15 +47,14 @@ const char* content_type_of(const std::string& name) {
   if (ends(".html")) return "text/html; charset=utf-8";
   if (ends(".js")) return "text/javascript; charset=utf-8";
   if (ends(".css")) return "text/css; charset=utf-8";
-  if (ends(".svg")) return "image/svg+xml";
-  if (ends(".json")) return "application/json";
+  if (ends(".svg")) return "image/svg+xml; charset=utf-8";
   return "application/octet-stream";
 }
 
 void send(httplib::Response& res, const Reply& r) {
   res.status = r.status;
   res.set_header("Cache-Control", "no-store");
-  res.set_content(r.body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
+  res.set_content(r.body.dump(-1, ' ', false, json::error_handler_t::replace), kJson);
 }
 
 Params params_of(const httplib::Request& req) {
@@ -67,6 +71,8 @@ WebServer::WebServer(const ServeOptions& o) : s_(std::make_unique<State>(o)) {
   State& s = *s_;
   httplib::Server& h = s.http;
   h.set_payload_max_length(kMaxBody);
+  // Answers go out whole at once: no wait for an acknowledgement first.
+  h.set_tcp_nodelay(true);
   h.set_read_timeout(10, 0);
   h.set_write_timeout(30, 0);
   h.set_keep_alive_timeout(5);
@@ -147,11 +153,11 @@ WebServer::WebServer(const ServeOptions& o) : s_(std::make_unique<State>(o)) {
     else if (res.status == 413) what = "the request is larger than " + std::to_string(kMaxBody) + " bytes";
     else if (res.status == 414) what = "the request's address is too long";
     else if (res.status == 400) what = "the request is not one this server understands";
-    res.set_content(json{{"error", what}}.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
+    res.set_content(json{{"error", what}}.dump(-1, ' ', false, json::error_handler_t::replace), kJson);
   });
   h.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
     res.status = 500;
-    res.set_content(json{{"error", "the server failed on this request"}}.dump(), "application/json");
+    res.set_content(json{{"error", "the server failed on this request"}}.dump(), kJson);
   });
 }
 
