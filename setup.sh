@@ -18,18 +18,20 @@ build="$build libcpp-httplib-dev nlohmann-json3-dev"
 # Hebrew and Greek Bibles of bibledit-data with the libraries of the tool
 # that turns them into plain texts.
 texts="bible-kjv bibledit-data libxml2-dev libsqlite3-dev"
+# The web page's tests and figures: the browser and Node.js (npm is Debian's
+# only where no other Node.js brought its own).
+browser="chromium nodejs"
+command -v npm >/dev/null 2>&1 || browser="$browser npm"
 # The tests: GoogleTest, tmux for the end-to-end tests (and procps for their
 # process look-ups), a print spooler, what building a Debian package takes,
-# and the browser and Node.js of the web page's tests (npm is Debian's only
-# where no other Node.js brought its own).
-tests="$build $texts libgtest-dev tmux procps cups-daemon cups-client dpkg-dev file chromium nodejs"
-command -v npm >/dev/null 2>&1 || tests="$tests npm"
+# and the browser.
+tests="$build $texts libgtest-dev tmux procps cups-daemon cups-client dpkg-dev file $browser"
 
 case "${1:-}" in
   demo) packages=$build ;;
   tests) packages=$tests ;;
   ci) packages="$tests clang libclang-rt-dev" ;;
-  bench) packages="$build $texts libbenchmark-dev tmux python3 chromium nodejs" ;;
+  bench) packages="$build $texts libbenchmark-dev tmux python3 $browser" ;;
   *)
     echo "usage: ./setup.sh demo|tests|ci|bench" >&2
     exit 2
