@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/run_state.h"
-#include "platform/host_files.h"
+#include "batch/host_files.h"
 
 namespace batch {
 
@@ -17,6 +17,10 @@ constexpr int kFileError = 1;
 // The largest value a phrase can be searched for: the phrase report keeps
 // its value in 16 bits.
 constexpr uint32_t kLargestValue = 65535;
+
+// The most bytes a text may have: the text, its stored lines and rows and
+// what is worked out from them take several times that much memory.
+constexpr size_t kLargestText = size_t{1} << 30;
 
 enum class Format { none, text, phr, csv, json, dic };
 
@@ -28,6 +32,9 @@ struct Options {
   bool charset_given = false;
   bool hyphen = true;
   std::string output;           // -o ("" standard output)
+  // Where -o writes, found by settle_output: the file at the end of its
+  // links ("" standard output, which a name of a descriptor also is).
+  std::string output_target;
   Format format = Format::none;
   bool words = false;           // value --words
   uint32_t first_value = 0, last_value = 0;  // search --value / --range
@@ -41,6 +48,13 @@ struct Options {
 // Reads the command line into options; false (after the message) when it is
 // wrong. help is set when --help or --version was answered.
 bool parse_options(int argc, char** argv, Options& o, bool& answered);
+
+// Finds where -o writes (see output_target): a link is written through to
+// its target, /dev/stdout, /dev/fd/N and /proc/self/fd/N are descriptors,
+// never files to replace. False (after the message) when the output is an
+// input (same device and inode), which the run would replace.
+// inputs_are_files: the operands name files (else only - is read).
+bool settle_output(Options& o, bool inputs_are_files);
 
 // A one-line error on standard error: "zephran COMMAND: what".
 void fail(const Options& o, const std::string& what);
@@ -57,6 +71,10 @@ bool read_text(const Options& o, const std::string& path, std::string& bytes);
 // UTF-8 text is converted into the character set, as the workbench loads it
 // (text::text_from_utf8 then tells the writers).
 bool load_into_buffer(const std::string& bytes);
+// The line of the file a stored line of the buffer's text begins on: a
+// line longer than text::kMaxStoredLine is stored in pieces, and csv and
+// json records count the file's lines.
+uint32_t file_line(int32_t stored_line);
 // The name a report gives an input: the part after the last '/' ("stdin"
 // for -).
 std::string display_name(const std::string& path);

@@ -1,6 +1,11 @@
 // What every subcommand sets up: the character values of a cypher in the
 // workbench's tables, the input texts read and put into the text buffer,
 // the output that appears only after a good run, and the progress line.
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -9,7 +14,7 @@
 #include "core/run_state.h"
 #include "cypher/cypher.h"
 #include "cypher/value_sets.h"
-#include "platform/host_files.h"
+#include "batch/host_files.h"
 #include "platform/platform.h"
 #include "text/charset.h"
 #include "text/text_buffer.h"
@@ -86,25 +91,38 @@ bool set_values(const Options& o) {
 
 bool read_text(const Options& o, const std::string& path, std::string& bytes) {
   std::string error;
-  if (!platform::read_host_input(path, true, bytes, error)) {
-    fail(o, (path == "-" ? std::string("standard input") : path) + ": " + error);
+  const std::string name = path == "-" ? std::string("standard input") : path;
+  // A NUL ends the read at once (a program, an image, an archive, a sparse
+  // file or /dev/zero is no text), and so does a text beyond the bound.
+  if (!platform::read_host_input(path, true, bytes, error, kLargestText)) {
+    fail(o, name + ": " + error);
     return false;
   }
-  const std::string name = path == "-" ? "standard input" : path;
   if (bytes.empty()) {
     fail(o, name + ": the text is empty");
-    return false;
-  }
-  // A text file holds no NUL byte; a program, an image or an archive does.
-  if (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) {
-    fail(o, name + ": binary data, not a text");
     return false;
   }
   return true;
 }
 
+namespace {
+
+// The file line each stored line of the buffer's text begins on (entry 0
+// unused): a file line longer than kMaxStoredLine is stored in pieces.
+std::vector<uint32_t> file_line_of_stored;
+
+}  // namespace
+
+uint32_t file_line(int32_t stored_line) {
+  return stored_line >= 0 && static_cast<size_t>(stored_line) < file_line_of_stored.size()
+             ? file_line_of_stored[static_cast<size_t>(stored_line)]
+             : static_cast<uint32_t>(stored_line);
+}
+
 bool load_into_buffer(const std::string& given) {
   text::release_text();
+  file_line_of_stored.assign(1, 0);
+  uint32_t line_in_file = 1;
   // A UTF-8 text is read in the character set, as the workbench reads it.
   const text::Utf8Conversion conversion = text::convert_utf8(given.data(), given.size(), core::options().charset);
   const std::string& bytes = conversion.converted ? conversion.bytes : given;
@@ -115,9 +133,12 @@ bool load_into_buffer(const std::string& given) {
   int pending_length = 0;
   auto store = [&](const char* characters, int length) {
     if (!text::grow_lines(lines, capacity, counter + 3)) return false;
+    const bool ends_line = length > 0 && characters[length - 1] == '\n';
     char* line = text::store_line(characters, length);
     if (line == nullptr) return false;
     lines[counter++] = line;
+    file_line_of_stored.push_back(line_in_file);
+    if (ends_line) ++line_in_file;
     return true;
   };
   bool ok = text::grow_lines(lines, capacity, 12) &&
@@ -134,6 +155,7 @@ bool load_into_buffer(const std::string& given) {
     return false;
   }
   lines[counter] = last;
+  file_line_of_stored.push_back(line_in_file);
   b.line_count = static_cast<int32_t>(counter);
   b.row_cap = INT32_MAX;
   b.from_utf8 = conversion.converted;
@@ -152,14 +174,92 @@ namespace {
 
 // The one-line error of an output that failed, naming it; false.
 bool output_failed(const Options& o, const std::string& error) {
+  // A reader of standard output that went away wants no more: not a fault
+  // to tell of (the exit code still says the output is not whole).
+  if (o.output.empty() && error == std::strerror(EPIPE)) {
+    platform::broken_pipe();
+    return false;
+  }
   fail(o, (o.output.empty() ? std::string("standard output") : o.output) + ": " + error);
   return false;
 }
 
 }  // namespace
 
+namespace {
+
+// The descriptor a name stands for (/dev/stdout, /dev/stderr, /dev/fd/N,
+// /proc/self/fd/N, /proc/PID/fd/N of this process), or -1.
+int descriptor_named(const std::string& path) {
+  if (path == "/dev/stdout") return 1;
+  if (path == "/dev/stderr") return 2;
+  for (const std::string& folder :
+       {std::string("/dev/fd/"), std::string("/proc/self/fd/"), "/proc/" + std::to_string(getpid()) + "/fd/"}) {
+    if (path.rfind(folder, 0) != 0 || path.size() == folder.size() || path.size() > folder.size() + 9) continue;
+    const std::string number = path.substr(folder.size());
+    if (number.find_first_not_of("0123456789") != std::string::npos) continue;
+    return std::atoi(number.c_str());
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool settle_output(Options& o, bool inputs_are_files) {
+  o.output_target.clear();
+  std::string path = o.output;
+  int descriptor = path.empty() || path == "-" ? 1 : -1;
+  // The final links followed one by one: each may be a descriptor's name.
+  for (int hops = 0; descriptor < 0; ++hops) {
+    descriptor = descriptor_named(path);
+    if (descriptor >= 0) break;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    std::vector<char> to(PATH_MAX + 1);
+    const ssize_t n = hops < 40 ? readlink(path.c_str(), to.data(), PATH_MAX) : -1;
+    if (n < 0) {
+      fail(o, o.output + ": " + std::strerror(hops < 40 ? errno : ELOOP));
+      return false;
+    }
+    std::string target(to.data(), static_cast<size_t>(n));
+    const size_t slash = path.rfind('/');
+    if (target[0] != '/' && slash != std::string::npos) target = path.substr(0, slash + 1) + target;
+    path = target;
+  }
+  struct stat out;
+  bool have_out = false;
+  if (descriptor >= 0) {
+    // Written straight to the descriptor, through standard output.
+    if (descriptor != 1 && dup2(descriptor, 1) < 0) {
+      fail(o, o.output + ": " + std::strerror(errno));
+      return false;
+    }
+    have_out = fstat(1, &out) == 0 && S_ISREG(out.st_mode);
+  } else {
+    o.output_target = path;
+    have_out = stat(path.c_str(), &out) == 0 && S_ISREG(out.st_mode);
+  }
+  if (!have_out) return true;
+  // An input that is the output would be replaced by the run's results.
+  std::vector<std::string> inputs;
+  for (const std::string& in : o.inputs) {
+    if (inputs_are_files || in == "-") inputs.push_back(in);
+  }
+  if (!inputs_are_files && o.inputs.empty()) inputs.push_back("-");
+  for (const std::string& in : inputs) {
+    struct stat st;
+    if ((in == "-" ? fstat(0, &st) : stat(in.c_str(), &st)) != 0) continue;
+    if (st.st_dev != out.st_dev || st.st_ino != out.st_ino) continue;
+    const std::string output = descriptor >= 0 && o.output.empty() ? "Standard output" : "The output " + o.output;
+    fail(o, output + " is the same file as " + (in == "-" ? std::string("standard input") : "the input " + in) +
+                ", which the run would replace (see zephran " + o.command + " --help)");
+    return false;
+  }
+  return true;
+}
+
 bool Output::open(const Options& o) {
-  out = platform::open_host_output(o.output, error);
+  out = platform::open_host_output(o.output_target, error);
   if (out == nullptr) fail(o, o.output + ": " + error);
   return out != nullptr;
 }

@@ -17,8 +17,6 @@
 #include <thread>
 
 #include "core/run_state.h"
-#include "platform/host_files.h"
-#include "platform/platform.h"
 #include "server/server.h"
 
 extern char** environ;
@@ -43,8 +41,13 @@ const char* const kHelp =
     "  --open         start the browser on the page (xdg-open)\n"
     "  --help, --version\n";
 
+void say(const std::string& text) {
+  std::fputs(text.c_str(), stderr);
+  std::fflush(stderr);
+}
+
 int wrong(const std::string& what) {
-  platform::write_stderr("zephran serve: " + what + " (see zephran serve --help)\n");
+  say("zephran serve: " + what + " (see zephran serve --help)\n");
   return 2;
 }
 
@@ -74,7 +77,7 @@ void open_browser(const std::string& url) {
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   if (posix_spawnp(&pid, "xdg-open", &actions, nullptr, const_cast<char* const*>(argv), environ) != 0) {
-    platform::write_stderr("zephran serve: could not start the browser (xdg-open); open " + url + "\n");
+    say("zephran serve: could not start the browser (xdg-open); open " + url + "\n");
   } else {
     std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
   }
@@ -133,18 +136,27 @@ int run(int argc, char** argv) {
     }
   }
   if (o.home.empty()) {
-    platform::init_command_line();
-    std::string host;
-    if (platform::host_path("C:\\ZEPHRAN\\", host)) o.home = host;
+    // The menu manager's home: the ZEPHRAN folder of drive C:, which is the
+    // home directory unless ZEPHRAN_DRIVES maps C: elsewhere.
+    std::string c = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "/";
+    if (const char* drives = std::getenv("ZEPHRAN_DRIVES")) {
+      const std::string table = std::string(";") + drives;
+      for (const char* key : {";C=", ";c="}) {
+        const size_t at = table.find(key);
+        if (at != std::string::npos) c = table.substr(at + 3, table.find(';', at + 3) - at - 3);
+      }
+    }
+    const std::string found = folder_in(c, "ZEPHRAN");
+    o.home = found.empty() ? c + "/ZEPHRAN" : found;
   }
   while (o.home.size() > 1 && o.home.back() == '/') o.home.pop_back();
   if (!o.home.empty() && !is_directory(o.home) && extra.empty())
-    platform::write_stderr("zephran serve: the Zephran home " + o.home + " does not exist yet: no texts of its own\n");
+    say("zephran serve: the Zephran home " + o.home + " does not exist yet: no texts of its own\n");
   const std::string home_texts = o.home.empty() ? "" : folder_in(o.home, "TEXT");
   if (!home_texts.empty()) o.text_folders.push_back(home_texts);
   for (const std::string& dir : extra) {
     if (!is_directory(dir)) {
-      platform::write_stderr("zephran serve: --texts " + dir + ": not a folder\n");
+      say("zephran serve: --texts " + dir + ": not a folder\n");
       return 1;
     }
     o.text_folders.push_back(dir);
@@ -163,7 +175,7 @@ int run(int argc, char** argv) {
   WebServer web(o);
   std::string error;
   if (!web.bind(error)) {
-    platform::write_stderr("zephran serve: " + error + "\n");
+    say("zephran serve: " + error + "\n");
     return 1;
   }
   const std::string shown = o.address.find(':') != std::string::npos ? "[" + o.address + "]" : o.address;

@@ -60,6 +60,15 @@ bool utf8_to_convert(const Utf8Check& check);
 void append_utf8(std::string& out, const char* codes, size_t n, core::Charset set);
 // The same for one code.
 void append_utf8(std::string& out, uint8_t code, core::Charset set);
+// The UTF-8 bytes of every code of a set, for turning many codes at once.
+struct Utf8Table {
+  uint8_t length[256];
+  char bytes[256][4];
+};
+void make_utf8_table(core::Charset set, Utf8Table& table);
+// Puts the n codes as UTF-8 at out, which has room for 3 n + 1 bytes, and
+// returns the bytes put.
+size_t put_utf8(char* out, const char* codes, size_t n, const Utf8Table& table);
 // A report's text as it goes to its file: in UTF-8 (current set) when the
 // working text came from UTF-8, else the same bytes.
 std::string report_bytes(const std::string& codes);

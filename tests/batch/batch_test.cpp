@@ -190,6 +190,40 @@ TEST(BatchSearch, NoSixteenBitRowOrLineLimit) {
   EXPECT_NE(r.out.find("\n\"LONG.TXT\",69999,1,2,2,\"a a\"\n"), std::string::npos);
 }
 
+// A file line longer than a stored line (16,383 characters) is stored in
+// pieces, and a word across a piece's end counts as two, in value as in
+// search; the records still count the file's lines.
+TEST(BatchSearch, FileLinesAreLines) {
+  // Built-in cypher: a 1, b 20, c 13.
+  const std::string long_word(20000, 'a');
+  const std::string first = std::string(16383, 'a'), second = std::string(20000 - 16383, 'a');
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string text;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {"the line after a long one", {"search", "--value", "20", "--format", "csv"}, long_word + "\nc b\n",
+       "file,line,word,words,value,phrase\n\"T.TXT\",2,2,1,20,\"b\"\n"},
+      {"a word after a long one on its line", {"search", "--value", "20", "--format", "json"}, long_word + " b\n",
+       "[\n{\"file\": \"T.TXT\", \"line\": 1, \"word\": 3, \"words\": 1, \"value\": 20, \"phrase\": \"b\"}\n]\n"},
+      {"search splits the long word", {"search", "--value", "3617", "--format", "csv"}, long_word + "\n",
+       "file,line,word,words,value,phrase\n\"T.TXT\",1,2,1,3617,\"" + second + "\"\n"},
+      {"value splits it alike", {"value", "--words"}, long_word + "\n",
+       "20000\t" + long_word + "\t" + first + "=16383 " + second + "=3617\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Folder home, files;
+    std::vector<std::string> args = c.args;
+    if (c.args[0] == "search") args.push_back(files.file("T.TXT", c.text));
+    const RunResult r = run_zephran(args, c.args[0] == "value" ? c.text : "", home.path);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, c.out);
+  }
+}
+
 TEST(BatchSearch, SignificanceOfKnownTexts) {
   // Built-in cypher: a 1, d 6, e 25.
   std::string planted, ones;
@@ -254,6 +288,13 @@ TEST(BatchValue, Totals) {
       {"a value set", {"--values", "english-ordinal", "abc z"}, "", "32\tabc z\n"},
       {"a Hebrew word in UTF-8, its points dropped", {"--values", "hebrew-standard", "--words", "\xD7\x91\xD6\xBC\xD7\xA8\xD7\x90"},
        "", "203\t\xD7\x91\xD7\xA8\xD7\x90\t\xD7\x91\xD7\xA8\xD7\x90=203\n"},
+      // Beyond 16 bits of offsets (these ran for ever): stored in pieces of
+      // 16,383 characters, 40,000 a's are three words.
+      {"a run of separators longer than 16 bits count", {}, std::string(40000, ' ') + "b\n",
+       "20\t" + std::string(40000, ' ') + "b\n"},
+      {"a word longer than 16 bits count", {"--words", std::string(40000, 'a')}, "",
+       "40000\t" + std::string(40000, 'a') + "\t" + std::string(16383, 'a') + "=16383 " + std::string(16383, 'a') +
+           "=16383 " + std::string(7234, 'a') + "=7234\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -349,7 +390,7 @@ TEST(BatchBadInput, OneLineErrorAndNoFileLeft) {
        4096},
       {"a disk that fills in a later piece of the report", {"search", "--range", "1-100", "-o", "FILES/OUT.PHR", "FILES/T.TXT"},
        "OUT.PHR: File too large", 1, 1536 << 10},
-      {"an unknown option", {"search", "--speed", "FILES/T.TXT"}, "unknown option --speed", 2, 0},
+      {"an unknown option", {"search", "--speed", "FILES/T.TXT"}, "Unknown option --speed", 2, 0},
       {"an unknown value set", {"value", "--values", "nosuch", "x"}, "--values nosuch: Value Set File", 1, 0},
       {"--cypher with --values", {"value", "--cypher", "1", "--values", "greek", "x"}, "exclude each other", 2, 0},
       {"a dictionary to merge that is missing", {"dictionary", "--merge", "FILES/NO.DIC", "FILES/T.TXT"},
@@ -379,6 +420,133 @@ TEST(BatchBadInput, OneLineErrorAndNoFileLeft) {
     EXPECT_EQ(r.err.rfind("zephran ", 0), 0u) << r.err;
     EXPECT_EQ(files.names(), before);
   }
+}
+
+// Inputs that would take all memory: refused at their first NUL while they
+// are read, past the bound a text may have, or, when memory runs out first,
+// with one line and exit code 1 (never an abort).
+TEST(BatchBadInput, MemoryIsBounded) {
+  Folder home, files;
+  const std::string sparse = files.at("SPARSE.TXT");
+  {
+    std::ofstream(sparse) << "a b c\n";
+  }
+  ASSERT_EQ(truncate(sparse.c_str(), off_t{30} << 30), 0);
+  std::string lines;
+  for (int i = 0; i < 4 << 20; ++i) lines += "a b c d e f g\n";
+  const std::string big = files.file("BIG.TXT", lines);
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input_path;
+    long memory_limit;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"a sparse file of 30 GB", {"search", "--value", "1", sparse}, "", 0, "SPARSE.TXT: binary data, not a text"},
+      {"endless NULs on standard input", {"value", "-"}, "/dev/zero", 0, "standard input: binary data, not a text"},
+      // 64 MB of short lines, each a text, in 150 MB of address space.
+      {"memory that runs out", {"value", "-"}, big, 150L << 20, "zephran value: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult r = run_zephran(c.args, "", home.path, {}, 0, c.memory_limit, c.input_path);
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+  // An endless text without a NUL ends at the bound of 1 GiB.
+  const std::string command = "yes 'a b c' | " + batch_testing::zephran_binary() + " value - 2>" + files.at("ERR");
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(batch_testing::slurp(files.at("ERR")),
+            "zephran value: standard input: larger than the 1073741824 bytes a text may take\n");
+}
+
+// -o through links: the target is replaced and the link stays; the names
+// of descriptors are the descriptors, never files to replace. /dev/stdout
+// is tried only on a pipe, or in a mount namespace of the test's own where
+// /dev is a folder of its own.
+TEST(BatchOutput, LinksAreWrittenThroughAndDescriptorsAreDescriptors) {
+  Folder home, files;
+  const std::string input = files.file("T.TXT", "a b c\n");
+  const RunResult plain = run_zephran({"search", "--value", "1", input}, "", home.path);
+  ASSERT_EQ(plain.code, 0) << plain.err;
+  std::filesystem::create_directory(files.at("SUB"));
+  files.file("REAL.PHR", "old\n");
+  symlink("REAL.PHR", files.at("LINK.PHR").c_str());
+  symlink("LINK.PHR", files.at("TWICE.PHR").c_str());
+  symlink("MISSING.PHR", files.at("DANGLING.PHR").c_str());
+  symlink("../REAL2.PHR", files.at("SUB/UP.PHR").c_str());
+  const struct {
+    const char* output;
+    const char* link;    // stays a link
+    const char* target;  // holds the report
+  } links[] = {{"LINK.PHR", "LINK.PHR", "REAL.PHR"},
+               {"TWICE.PHR", "TWICE.PHR", "REAL.PHR"},
+               {"DANGLING.PHR", "DANGLING.PHR", "MISSING.PHR"},
+               {"SUB/UP.PHR", "SUB/UP.PHR", "REAL2.PHR"}};
+  for (const auto& c : links) {
+    SCOPED_TRACE(c.output);
+    const RunResult r = run_zephran({"search", "--value", "1", "-o", files.at(c.output), input}, "", home.path);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(files.at(c.link)));
+    EXPECT_EQ(batch_testing::slurp(files.at(c.target)), plain.out);
+  }
+  // Descriptors' names on a pipe.
+  for (const char* name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+    SCOPED_TRACE(name);
+    const std::string command = batch_testing::zephran_binary() + " search --value 1 -o " + name + " " + input +
+                                " 2>" + files.at("ERR") + " | cat > " + files.at("PIPED");
+    EXPECT_EQ(std::system(command.c_str()), 0) << batch_testing::slurp(files.at("ERR"));
+    EXPECT_EQ(batch_testing::slurp(files.at("PIPED")), plain.out);
+  }
+  // /dev/stdout with standard output a file, in a private /dev.
+  const std::string state = files.at("STATE");
+  const std::string inside = "mount -t tmpfs tmpfs /dev && ln -s /proc/self/fd/1 /dev/stdout && " +
+                             batch_testing::zephran_binary() + " search --value 1 -o /dev/stdout " + input + " > " +
+                             files.at("FILED") + " && test -L /dev/stdout && echo link > " + state;
+  const std::string command = "unshare -m --propagation private sh -c '" + inside + "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0 && !std::filesystem::exists(files.at("FILED"))) {
+    GTEST_SKIP() << "no private mount namespace here";
+  }
+  EXPECT_EQ(batch_testing::slurp(state), "link\n");
+  EXPECT_EQ(batch_testing::slurp(files.at("FILED")), plain.out);
+}
+
+// The output the same file as an input (by name, through a link, a hard
+// link, standard output appended to standard input's file) is refused
+// before anything is read; a dictionary merged into itself is not.
+TEST(BatchOutput, AnInputIsNeverTheOutput) {
+  Folder home, files;
+  const std::string text = files.file("T.TXT", "a b c\n");
+  symlink("T.TXT", files.at("SOFT.TXT").c_str());
+  link(text.c_str(), files.at("HARD.TXT").c_str());
+  for (const char* output : {"T.TXT", "SOFT.TXT", "HARD.TXT"}) {
+    SCOPED_TRACE(output);
+    for (const std::string command : {"search", "dictionary"}) {
+      std::vector<std::string> args = {command, "-o", files.at(output), text};
+      if (command == "search") args.insert(args.begin() + 1, {"--value", "1"});
+      const RunResult r = run_zephran(args, "", home.path);
+      EXPECT_EQ(r.code, 2);
+      EXPECT_NE(r.err.find("is the same file as the input"), std::string::npos) << r.err;
+      EXPECT_EQ(batch_testing::slurp(text), "a b c\n");
+    }
+  }
+  // Standard output appended to the file standard input reads.
+  const std::string command =
+      batch_testing::zephran_binary() + " value < " + text + " >> " + text + " 2>" + files.at("ERR");
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_NE(batch_testing::slurp(files.at("ERR")).find("Standard output is the same file as standard input"),
+            std::string::npos);
+  EXPECT_EQ(batch_testing::slurp(text), "a b c\n");
+  // A dictionary brought up to date in place, as the workbench's "Add Text
+  // to Dictionary" does. Built-in cypher: a 1, b 20, c 13, d 6.
+  const std::string dictionary = files.file("D.DIC", "d\r\n");
+  const RunResult r = run_zephran({"dictionary", "--merge", dictionary, "-o", dictionary, text}, "", home.path);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(batch_testing::slurp(dictionary), "a\r\nb\r\nc\r\nd\r\n");
 }
 
 TEST(BatchBadInput, AKilledRunLeavesNoFile) {
@@ -421,6 +589,32 @@ TEST(BatchRun, ProgressLineOnlyOnATerminal) {
   const std::string seen = batch_testing::slurp(transcript);
   EXPECT_NE(seen.find("\rzephran search: T.TXT: value "), std::string::npos) << seen;
   EXPECT_NE(seen.find("\r\033[K"), std::string::npos) << seen;
+}
+
+// A reader that stops early (| head): the run ends without a word, by
+// SIGPIPE as cat does, or with exit code 1 where the caller ignores SIGPIPE.
+TEST(BatchRun, ClosedPipeEndsQuietly) {
+  Folder files;
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "a b c d e f g\n";
+  const std::string input = files.file("T.TXT", text), err = files.at("ERR");
+  const struct {
+    const char* what;
+    const char* before;
+    int status;
+  } ways[] = {{"SIGPIPE as it comes", "", 128 + SIGPIPE}, {"SIGPIPE ignored", "trap '' PIPE; ", 1}};
+  for (const auto& way : ways) {
+    for (const char* format : {"phr", "csv", "json"}) {
+      SCOPED_TRACE(std::string(way.what) + ", " + format);
+      const std::string command = std::string("bash -c \"") + way.before + batch_testing::zephran_binary() +
+                                  " search --range 1-500 --format " + format + " " + input + " 2>" + err +
+                                  " | head -c 10 > /dev/null; exit \\${PIPESTATUS[0]}\"";
+      const int status = std::system(command.c_str());
+      EXPECT_TRUE(WIFEXITED(status)) << status;
+      EXPECT_EQ(WEXITSTATUS(status), way.status);
+      EXPECT_EQ(batch_testing::slurp(err), "");
+    }
+  }
 }
 
 TEST(BatchRun, HelpVersionAndTheManagerUntouched) {

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/menu_manager.h"
+#include "manager/menu_manager.h"
 
 namespace fs = std::filesystem;
 

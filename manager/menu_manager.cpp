@@ -1,14 +1,11 @@
 // The menu manager's work: the user's home C:\ZEPHRAN\, the start of the
 // workbench with the fixed tokens, and the editor hand-off loop.
-#include "platform/menu_manager.h"
+#include "manager/menu_manager.h"
 
 #include <fcntl.h>
 #include <limits.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,7 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/host_files.h"
+#include "batch/host_files.h"
+#include "installer/installer.h"
+#include "platform/host.h"
 #include "platform/internal.h"
 
 namespace platform {
@@ -105,9 +104,8 @@ bool copy_if_missing(const std::string& from, const std::string& to) {
   }
   ok = !std::ferror(in) && ok;
   std::fclose(in);
-  ok = std::fflush(out) == 0 && fsync(fileno(out)) == 0 && ok;
   ok = std::fclose(out) == 0 && ok;
-  if (ok) ok = std::rename(work.c_str(), to.c_str()) == 0;
+  if (ok) ok = replace_host_file(work, to) == 0;
   if (!ok) std::remove(work.c_str());
   return ok;
 }
@@ -121,8 +119,10 @@ std::string host_of(const std::string& dos_path) {
 // false (with a message on standard error) when the home cannot be used.
 bool prepare_home(bool& first_time, FirstSettingsWriter write_first_settings) {
   first_time = file_attributes(std::string(kHome) + "ZEPHRAN.CFG") < 0;
-  for (const char* dir : {"C:\\ZEPHRAN", "C:\\ZEPHRAN\\TEXT", "C:\\ZEPHRAN\\DIC", "C:\\ZEPHRAN\\PHR",
-                          "C:\\ZEPHRAN\\SPD", "C:\\ZEPHRAN\\WV"}) {
+  std::vector<std::string> dirs = {"C:\\ZEPHRAN"};
+  for (const char* folder : installer::kWorkFolders) dirs.push_back(std::string(kHome) + folder);
+  for (const std::string& path : dirs) {
+    const char* dir = path.c_str();
     int attributes = file_attributes(dir);
     if (attributes >= 0 && (attributes & kDirectory)) continue;
     if (make_directory(dir) != 0) {
@@ -249,9 +249,10 @@ bool write_handoff_file(const std::string& host_file, const std::string& dos_tex
   return ok;
 }
 
-void usage() {
-  std::puts(
+void usage(const std::string& subcommands) {
+  std::fputs(
       "Usage: zephran [--help | --version]\n"
+      "       zephran COMMAND [OPTION...] [FILE...]\n"
       "\n"
       "Starts the Zephran workbench (zepword) in this terminal. When the workbench\n"
       "hands a text over for editing, zephran runs your editor ($VISUAL, $EDITOR,\n"
@@ -262,6 +263,10 @@ void usage() {
       "directory unless ZEPHRAN_DRIVES maps C: elsewhere). The first run makes it\n"
       "and copies the cypher database, the help file and the sample text into it.\n"
       "One zephran runs on a home at a time (the lock file ZEPHRAN.LCK in it).\n"
+      "\n",
+      stdout);
+  std::fputs(subcommands.c_str(), stdout);
+  std::puts(
       "\n"
       "Environment:\n"
       "  ZEPHRAN_DRIVES   drive letters and their folders, e.g. C=/home/me;A=/media/zephran\n"
@@ -326,101 +331,19 @@ std::string zepword_program() {
   return on_host_path("zepword");
 }
 
-namespace {
-
-volatile pid_t running_child = 0;
-
-// The terminal as the manager found it, so that a program that dies without
-// giving it back (a crash, SIGKILL) does not leave it raw, on the alternate
-// screen, with the cursor hidden and the keypad in application mode.
-struct TerminalState {
-  bool saved = false;
-  struct termios modes;
-};
-
-TerminalState save_terminal() {
-  TerminalState t;
-  t.saved = isatty(0) && tcgetattr(0, &t.modes) == 0;
-  return t;
-}
-
-void restore_terminal_after(const TerminalState& t) {
-  if (!t.saved) return;
-  tcsetattr(0, TCSAFLUSH, &t.modes);
-  if (!isatty(1)) return;
-  const std::string out = terminal_reset_sequence() + "\r\n";
-  std::fflush(stdout);
-  ssize_t ignored = write(1, out.data(), out.size());
-  (void)ignored;
-}
-
-// The manager passes an end request on to the program it runs, so the
-// workbench can give the terminal back before the manager goes.
-void forward_signal(int sig) {
-  if (running_child > 0) kill(running_child, sig);
-}
-
-}  // namespace
-
-int run_program(const std::string& program, const std::vector<std::string>& argv) {
+int run_program(const std::string& program, const std::vector<std::string>& argv,
+                const HostProgramOptions& options) {
   if (program.empty() || argv.empty()) return 127;
-  std::string found = on_host_path(program);
+  const std::string found = on_host_path(program);
   if (found.empty()) return 127;
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-
-  // While the child owns the terminal, a Ctrl-C or a hang-up is its business.
-  struct sigaction ignore, forward, old_int, old_quit, old_term, old_hup;
-  std::memset(&ignore, 0, sizeof ignore);
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  forward = ignore;
-  forward.sa_handler = forward_signal;
-  sigaction(SIGINT, &ignore, &old_int);
-  sigaction(SIGQUIT, &ignore, &old_quit);
-  sigaction(SIGTERM, &forward, &old_term);
-  sigaction(SIGHUP, &forward, &old_hup);
-  const TerminalState terminal = save_terminal();
-  pid_t child = fork();
-  if (child == 0) {
-    signal(SIGINT, SIG_DFL);
-    signal(SIGQUIT, SIG_DFL);
-    signal(SIGTERM, SIG_DFL);
-    signal(SIGHUP, SIG_DFL);
-    signal(SIGPIPE, SIG_DFL);
-    execv(found.c_str(), args.data());
-    _exit(127);
-  }
-  int result = 127;
-  running_child = child;
-  if (child > 0) {
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-      if (errno != EINTR) {
-        status = 127 << 8;
-        break;
-      }
-    }
-    if (WIFEXITED(status)) result = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status)) result = 128 + WTERMSIG(status);
-    // A program that ended on a signal or with a code of its own may have
-    // left the terminal as it had it; the manager gives it back before it
-    // says anything.
-    if (WIFSIGNALED(status) || result > 1) restore_terminal_after(terminal);
-  }
-  running_child = 0;
-  sigaction(SIGINT, &old_int, nullptr);
-  sigaction(SIGQUIT, &old_quit, nullptr);
-  sigaction(SIGTERM, &old_term, nullptr);
-  sigaction(SIGHUP, &old_hup, nullptr);
-  return result;
+  return run_host_program(found, argv, options);
 }
 
-int run_menu_manager(int argc, char** argv, FirstSettingsWriter write_first_settings) {
+int run_menu_manager(int argc, char** argv, FirstSettingsWriter write_first_settings,
+                     const std::string& subcommands) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      usage();
+      usage(subcommands);
       return 0;
     }
     if (std::strcmp(argv[i], "--version") == 0) {
@@ -481,7 +404,14 @@ int run_menu_manager(int argc, char** argv, FirstSettingsWriter write_first_sett
     }
     first_time = false;
     write_lock_note("");
-    int rc = run_program(program, args);
+    // The workbench holds the home's lock with the manager, and ends when
+    // the manager ends, however that happens: no workbench runs on a home
+    // outside its lock. Its end requests wait until it can take them.
+    HostProgramOptions workbench;
+    workbench.signals_held = true;
+    workbench.ends_with_caller = true;
+    workbench.inherited_fd = lock_fd;
+    int rc = run_program(program, args, workbench);
     if (rc == 127) {
       std::fprintf(stderr, "zephran: could not start %s\n", program.c_str());
       return 1;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/command.h"
+#include "installer/command.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 
