@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include <unicode/utf8.h>
+
 #include "server/significance.h"
 
 namespace server {
@@ -30,6 +32,13 @@ const char* charset_word(core::Charset s) {
     case core::Charset::greek: return "greek";
     default: return "latin";
   }
+}
+
+std::string utf8_of(char32_t c) {
+  uint8_t bytes[4];
+  int32_t n = 0;
+  U8_APPEND_UNSAFE(bytes, n, static_cast<UChar32>(c));
+  return std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
 }
 
 std::string param(const Params& p, const std::string& name) {
@@ -237,36 +246,18 @@ Reply api_value(const Library& lib, const Params& p) {
     return error_reply(413, "the text is longer than " + std::to_string(kMaxValueText) + " bytes");
   std::vector<const Method*> methods;
   if (!methods_of(lib, param(p, "methods").empty() ? "all" : param(p, "methods"), kMaxMethods, methods, r)) return r;
-  std::string coded[3];
-  bool have[3] = {};
   json results = json::array();
   for (const Method* m : methods) {
-    const int cs = static_cast<int>(m->charset);
-    if (!have[cs]) {
-      coded[cs] = utf8_to_codes(text, m->charset);
-      for (char& c : coded[cs]) {
-        if (static_cast<unsigned char>(c) < 32) c = ' ';
-      }
-      have[cs] = true;
-    }
-    const std::vector<std::string_view> lines = {coded[cs]};
-    const engine::ValuedText vt = engine::value_lines(lines, m->table);
+    const engine::Valuation v = engine::value_utf8(*m->engine, text, true);
     json words = json::array();
-    uint64_t total = 0;
-    for (const engine::Word& w : vt.words) {
-      total += w.value;
+    for (const engine::ValuedWord& w : v.words) {
       json letters = json::array();
-      for (uint32_t i = 0; i < w.length; ++i) {
-        const uint8_t code = static_cast<uint8_t>(coded[cs][w.column + i]);
-        if (m->table.value[code] == 0) continue;
-        letters.push_back({{"letter", codes_to_utf8(std::string_view(&coded[cs][w.column + i], 1), m->charset)},
-                           {"value", m->table.value[code]}});
+      for (const engine::ValuedLetter& l : w.letters) {
+        letters.push_back({{"letter", utf8_of(l.character)}, {"value", l.value}});
       }
-      words.push_back({{"word", codes_to_utf8(std::string_view(coded[cs]).substr(w.column, w.length), m->charset)},
-                       {"value", w.value},
-                       {"letters", letters}});
+      words.push_back({{"word", w.text}, {"value", w.value}, {"letters", letters}});
     }
-    results.push_back({{"method", m->name}, {"title", m->title}, {"total", total}, {"words", words}});
+    results.push_back({{"method", m->name}, {"title", m->title}, {"total", v.total}, {"words", words}});
   }
   return Reply{200, json{{"text", text}, {"results", results}}};
 }

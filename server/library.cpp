@@ -12,9 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cypher/value_sets.h"
+#include "engine/methods.h"
 #include "text/charset.h"
-#include "text/values.h"
 
 namespace server {
 
@@ -24,14 +23,6 @@ namespace {
 std::mutex& conversion_mutex() {
   static std::mutex m;
   return m;
-}
-
-const char* script_words(core::Charset set) {
-  switch (set) {
-    case core::Charset::hebrew: return "Hebrew letters";
-    case core::Charset::greek: return "Greek letters";
-    default: return "Latin letters";
-  }
 }
 
 std::string real_path(const std::string& path) {
@@ -49,28 +40,21 @@ bool blank(char c) { return c == ' ' || c == '\t'; }
 }  // namespace
 
 std::vector<Method> builtin_methods() {
-  // Each set is applied to the workbench's tables once, here, in the
-  // character set that holds most of its letters, and kept as a table.
+  // Each method's table for the character set of its script, made from what
+  // each code of that set stands for.
   std::vector<Method> out;
-  text::set_hyphen_mode(1);
-  for (const cypher::ValueSet& set : cypher::builtin_value_sets()) {
-    core::Charset best = core::Charset::latin;
-    int placed = -1;
-    for (core::Charset cs : {core::Charset::latin, core::Charset::hebrew, core::Charset::greek}) {
-      const int n = cypher::value_set_placement(set, cs).placed;
-      if (n > placed) {
-        placed = n;
-        best = cs;
-      }
-    }
-    std::lock_guard<std::mutex> lock(conversion_mutex());
-    cypher::apply_value_set(set, best);
+  for (const engine::Method& em : engine::builtin_methods()) {
     Method m;
-    m.name = set.name;
-    m.title = set.title;
-    m.description = set.title + ": each of the " + script_words(best) + " it names counts its value; a word is the sum of its letters.";
-    m.charset = best;
-    m.table = engine::letters_from_cypher(text::values().char_value, text::values().word_char);
+    m.name = em.name;
+    m.title = em.title;
+    m.description = em.description;
+    m.charset = em.script == engine::Script::hebrew  ? core::Charset::hebrew
+                : em.script == engine::Script::greek ? core::Charset::greek
+                                                     : core::Charset::latin;
+    char32_t unicode[256];
+    for (int c = 0; c < 256; ++c) unicode[c] = text::unicode_of(static_cast<uint8_t>(c), m.charset);
+    m.table = engine::letters_for(em, unicode, true);
+    m.engine = &em;
     out.push_back(std::move(m));
   }
   return out;

@@ -15,6 +15,7 @@
 
 #include "core/run_state.h"
 #include "engine/letters.h"
+#include "engine/methods.h"
 #include "engine/phrases.h"
 #include "engine/valued_text.h"
 
@@ -26,9 +27,11 @@ struct Method {
   std::string description;  // one sentence
   core::Charset charset = core::Charset::latin;  // the set a text is read in for it
   engine::LetterTable table;
+  const engine::Method* engine = nullptr;  // its letters and rule
 };
 
-// The methods the server offers, in the order it lists them.
+// The engine's built-in methods, each with its table for the character set
+// of its script, in the engine's order.
 std::vector<Method> builtin_methods();
 
 // The bounds of what one request may ask for.

@@ -87,7 +87,7 @@ TEST(ServerValue, TotalsAndLettersUnderEachMethod) {
   // The first word's letters: bet 2, resh 200, alef 1, shin 300, yod 10, tav 400.
   const server::Reply r = server::api_value(s.lib, {{"text", kGenesis11}, {"methods", "hebrew-standard"}});
   const json& w = r.body["results"][0]["words"][0];
-  EXPECT_EQ(w["word"], "בראשית");
+  EXPECT_EQ(w["word"], "בְּרֵאשִׁית");
   EXPECT_EQ(w["value"], 913);
   std::string letters;
   for (const json& l : w["letters"]) letters += l["letter"].get<std::string>() + std::to_string(l["value"].get<int>()) + " ";
@@ -232,8 +232,7 @@ TEST(ServerSearch, HitsByValueThenPlaceAPageAtATime) {
 TEST(ServerSearch, RefusesWhatIsOverItsBounds) {
   Served s;
   std::string thirteen;
-  for (const server::Method& m : s.lib.methods()) thirteen += m.name + ",";
-  thirteen += "x";
+  for (size_t i = 0; i <= server::kMaxSearchMethods; ++i) thirteen += s.lib.methods()[i].name + ",";
   const struct {
     server::Params p;
     int status;
@@ -245,6 +244,7 @@ TEST(ServerSearch, RefusesWhatIsOverItsBounds) {
       {{{"methods", "english-ordinal"}, {"value", "1"}, {"range", "1-2"}}, 400},
       {{{"methods", "english-ordinal"}, {"value", "1"}, {"scope", "chapter"}}, 400},
       {{{"methods", ""}, {"value", "1"}}, 400},
+      {{{"methods", thirteen}, {"value", "1"}}, 413},
       {{{"methods", "english-ordinal"}, {"value", "99999999999999999999999"}}, 400},
   };
   for (const auto& c : cases) {
