@@ -40,6 +40,11 @@ struct Options {
   uint32_t first_value = 0, last_value = 0;  // search --value / --range
   uint32_t shuffles = 0;        // search --significance
   uint64_t seed = 1;
+  std::string shuffle = "words";  // search --shuffle
+  double alpha = 0.05;            // search --alpha
+  std::string correction = "bh";  // search --correction
+  uint32_t threads = 0;           // search --threads (0: one a processor)
+  const char* significance_option = nullptr;  // the first of those four given
   bool sort_by_value = false;   // dictionary --sort value
   std::string merge;            // dictionary --merge
   std::vector<std::string> inputs;

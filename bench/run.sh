@@ -8,6 +8,7 @@
 #   kjv2mb.txt   the first 2 MB of the whole Bible
 #   kjv.txt      the whole Bible, verse references included
 #   hebgen.txt   Genesis in Hebrew, UTF-8 (bibledit-data, through make_bible_text)
+#   tanakh.txt   the whole Tanakh in Hebrew the same way, a verse a line
 # ZEPHRAN_BENCH_WHOLE=0 leaves out the whole-program runs.
 set -e
 cd "$(dirname "$0")/.."
@@ -31,6 +32,13 @@ if [ -x "$build/bin/make_bible_text" ] && [ ! -s "$texts/serve/torah.txt" ]; the
   "$build/bin/make_bible_text" -r Gen | sed 's/^\([^ ]* [0-9]*:[0-9]*\) /\1\t/' > "$texts/serve/genesis.txt"
   for book in Gen Exod Lev Num Deut; do "$build/bin/make_bible_text" -r "$book"; done |
     sed 's/^\([^ ]* [0-9]*:[0-9]*\) /\1\t/' > "$texts/serve/torah.txt" || rm -f "$texts/serve/torah.txt"
+fi
+# The whole Tanakh (39 books, a verse a line) for the significance check.
+if [ -x "$build/bin/make_bible_text" ] && [ ! -s "$texts/tanakh.txt" ]; then
+  for book in Gen Exod Lev Num Deut Josh Judg 1Sam 2Sam 1Kgs 2Kgs Isa Jer Ezek Hos Joel Amos Obad Jonah Mic \
+              Nah Hab Zeph Hag Zech Mal Ps Prov Job Song Ruth Lam Eccl Esth Dan Ezra Neh 1Chr 2Chr; do
+    "$build/bin/make_bible_text" "$book" || { rm -f "$texts/tanakh.txt"; break; }
+  done > "$texts/tanakh.txt"
 fi
 export ZEPHRAN_BENCH_TEXTS="$texts"
 json="$PWD/$build/zep_bench.json"

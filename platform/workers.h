@@ -44,6 +44,14 @@ void finish_parts();
 // are all started waits for them.
 void start_helpers();
 
+// The machine's processors (at least 1).
+unsigned processors();
+// run_parts for a job that feeds no writer and can use the whole machine:
+// its parts are taken by a pool of its own, one thread a processor (the
+// caller's among them), so that at most `parts` threads run it at once. The
+// pool starts with its first job. Callers on several threads take turns.
+void run_parts_on_every_processor(const PartsJob& job);
+
 // run_parts with a callable of one phase: run_parts(n, [&](unsigned part) { ... }).
 template <class Work>
 void run_parts(unsigned parts, Work& work) {
@@ -52,6 +60,15 @@ void run_parts(unsigned parts, Work& work) {
   job.work = [](void* context, unsigned, unsigned part) { (*static_cast<Work*>(context))(part); };
   job.context = static_cast<void*>(&work);
   run_parts(job);
+}
+
+template <class Work>
+void run_parts_on_every_processor(unsigned parts, Work& work) {
+  PartsJob job;
+  job.parts = parts;
+  job.work = [](void* context, unsigned, unsigned part) { (*static_cast<Work*>(context))(part); };
+  job.context = static_cast<void*>(&work);
+  run_parts_on_every_processor(job);
 }
 
 }  // namespace platform
