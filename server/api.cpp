@@ -442,7 +442,7 @@ Reply api_start_significance(Library& lib, Jobs& jobs, const std::string& body) 
   const json in = json::parse(body, nullptr, false);
   if (in.is_discarded() || !in.is_object()) return error_reply(400, "the request's body is not a JSON object");
   Params p;
-  for (const char* key : {"name", "method", "value", "range", "scope", "copies", "seed"}) {
+  for (const char* key : {"name", "method", "value", "range", "scope", "copies", "seed", "model", "correction"}) {
     if (!in.contains(key)) continue;
     const json& v = in[key];
     if (v.is_string()) p[key] = v.get<std::string>();
@@ -466,6 +466,25 @@ Reply api_start_significance(Library& lib, Jobs& jobs, const std::string& body) 
     return error_reply(400, "seed is a number from 0");
   q.copies = static_cast<uint32_t>(copies);
   q.seed = seed;
+  const std::string model = param(p, "model").empty() ? "words" : param(p, "model");
+  bool known = false;
+  for (engine::NullModel nm : {engine::NullModel::words, engine::NullModel::letters, engine::NullModel::verses,
+                               engine::NullModel::words_in_verse}) {
+    if (model == engine::null_model_name(nm)) {
+      q.model = nm;
+      known = true;
+    }
+  }
+  if (!known) return error_reply(400, "the model is words, letters, verses or words-in-verse");
+  const std::string correction = param(p, "correction").empty() ? "bh" : param(p, "correction");
+  known = false;
+  for (engine::Correction c : {engine::Correction::bh, engine::Correction::bonferroni, engine::Correction::none}) {
+    if (correction == engine::correction_name(c)) {
+      q.correction = c;
+      known = true;
+    }
+  }
+  if (!known) return error_reply(400, "the correction is bh, bonferroni or none");
   auto mt = lib.valued(t, *m);
   std::string error;
   const std::string id = jobs.start(

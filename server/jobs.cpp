@@ -67,6 +67,7 @@ std::string Jobs::start(const std::string& kind, JobWork work, std::string& erro
   job->kind = kind;
   job->started = ++started_;
   job->control.deadline = std::chrono::steady_clock::now() + time_limit_;
+  job->control.limit = time_limit_;
   jobs_[job->id] = job;
   job->thread = std::thread([job, work = std::move(work)] {
     nlohmann::json result;
@@ -74,11 +75,16 @@ std::string Jobs::start(const std::string& kind, JobWork work, std::string& erro
     work(job->control, result, error);
     // The state is set last, under no lock: readers take the result only
     // once they see it.
+    if (job->control.over_time.load() ||
+        (error.empty() && std::chrono::steady_clock::now() > job->control.deadline)) {
+      job->error = "the job ran over its time of " + std::to_string(job->control.limit.count()) + " s and was stopped";
+      job->state = JobState::failed;
+      return;
+    }
     if (job->control.cancel.load()) {
       job->state = JobState::cancelled;
       return;
     }
-    if (error.empty() && std::chrono::steady_clock::now() > job->control.deadline) error = "the job ran over its time";
     if (!error.empty()) {
       job->error = error;
       job->state = JobState::failed;

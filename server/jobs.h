@@ -26,10 +26,12 @@ enum class JobState { running, done, cancelled, failed };
 // What a job's work sees of its job.
 struct JobControl {
   std::atomic<bool> cancel{false};
+  std::atomic<bool> over_time{false};  // stopped for running over its time
   std::atomic<uint64_t> done{0}, total{0};
   std::chrono::steady_clock::time_point deadline;
   // True when the work is to stop: cancelled, or over its time.
   bool stopped() const { return cancel.load() || std::chrono::steady_clock::now() > deadline; }
+  std::chrono::seconds limit{0};
 };
 
 // The work: fills the result, or says what went wrong (error not empty).

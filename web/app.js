@@ -442,11 +442,12 @@ async function startSignificance(e) {
     problem('The copies and the seed are whole numbers.');
     return;
   }
-  const body = { name: $('sig-text').value, method: $('sig-method').value, scope: $('sig-scope').value, copies: +copies, seed: +seed, ...v };
+  const body = { name: $('sig-text').value, method: $('sig-method').value, scope: $('sig-scope').value, model: $('sig-model').value, copies: +copies, seed: +seed, ...v };
   try {
     const r = await api('/api/significance', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
     problem('');
     state.job = r.id;
+    state.jobCopies = body.copies;
     $('sig-cancel').disabled = false;
     $('sig-start').disabled = true;
     $('sig-plot').replaceChildren();
@@ -470,7 +471,8 @@ async function pollJob(id) {
   const p = r.progress;
   $('sig-progress').max = Math.max(1, p.total);
   $('sig-progress').value = p.done;
-  $('sig-status').textContent = r.state === 'running' ? p.done + ' of ' + p.total + ' copies' : r.state === 'done' ? 'Done: ' + p.total + ' copies.' : r.state === 'cancelled' ? 'Cancelled.' : 'Failed.';
+  const share = p.total ? Math.floor((100 * p.done) / p.total) : 0;
+  $('sig-status').textContent = r.state === 'running' ? share + '% of ' + state.jobCopies + ' copies' : r.state === 'done' ? 'Done: ' + state.jobCopies + ' copies.' : r.state === 'cancelled' ? 'Cancelled.' : 'Failed.';
   if (r.state === 'running') {
     setTimeout(() => pollJob(id), 250);
     return;
@@ -518,6 +520,7 @@ function drawSignificance(res) {
   const y = (n) => H - B - (n / top) * (H - B - T);
   const plot = svg('svg', { viewBox: `0 0 ${W} ${H}`, role: 'img', 'aria-labelledby': 'sig-plot-title', class: 'plot' });
   plot.append(svg('title', { id: 'sig-plot-title' }, `Hits in ${counts.length} shuffled copies; the text has ${res.observed} (p = ${res.p.toFixed(4)})`));
+  plot.append(svg('desc', {}, 'A histogram of the hits in each shuffled copy, a red line at the text\'s own count.'));
   plot.append(svg('line', { x1: L, y1: H - B, x2: W - R, y2: H - B, class: 'axis' }));
   plot.append(svg('line', { x1: L, y1: T, x2: L, y2: H - B, class: 'axis' }));
   for (let i = 0; i < bins; ++i) {
@@ -536,7 +539,9 @@ function drawSignificance(res) {
   body.replaceChildren(...res.rows.map((r) => el('tr', {},
     el('td', { class: 'num', text: String(r.value) }), el('td', { class: 'num', text: String(r.hits) }),
     el('td', { class: 'num', text: r.mean.toFixed(2) }), el('td', { class: 'num', text: r.sd.toFixed(2) }),
-    el('td', { class: 'num', text: r.p.toFixed(4) }), el('td', { class: 'num', text: r.p_bh.toFixed(4) }))));
+    el('td', { class: 'num', text: r.p.toFixed(4) }),
+    el('td', { class: 'num', text: r.fit === 'few-copies' || r.fit === 'no-variance' ? '–' : r.p_fit.toPrecision(3) + ' (' + r.fit + ')' }),
+    el('td', { class: 'num', text: r.p_adjusted.toPrecision(3) + (r.passes ? ' *' : '') }))));
   $('sig-table').hidden = false;
 }
 

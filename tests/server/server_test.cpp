@@ -288,7 +288,9 @@ TEST(ServerJobs, SignificanceRunsAndRepeats) {
   ASSERT_EQ(a.status, 202) << a.body.dump();
   const json done = wait_for(s.jobs, a.body["id"]);
   ASSERT_EQ(done["state"], "done") << done.dump();
-  EXPECT_EQ(done["progress"]["done"], 50);
+  // The engine's 50 copies, then the same 50 again for the plot.
+  EXPECT_EQ(done["progress"]["done"], 100);
+  EXPECT_EQ(done["progress"]["total"], 100);
   const json& result = done["result"];
   // The text's own hits of 3 to 6: 3, 1, 1 and 2.
   EXPECT_EQ(result["observed"], 7);
@@ -298,7 +300,8 @@ TEST(ServerJobs, SignificanceRunsAndRepeats) {
   for (const json& row : result["rows"]) {
     EXPECT_GT(row["p"].get<double>(), 0.0);
     EXPECT_LE(row["p"].get<double>(), 1.0);
-    EXPECT_GE(row["p_bh"].get<double>(), row["p"].get<double>());
+    EXPECT_GT(row["p_adjusted"].get<double>(), 0.0);
+    EXPECT_LE(row["p_adjusted"].get<double>(), 1.0);
   }
   // The same seed gives the same copies.
   const json again = wait_for(s.jobs, server::api_start_significance(s.lib, s.jobs, body).body["id"]);

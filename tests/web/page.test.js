@@ -163,7 +163,7 @@ test('the significance check shows its progress, its plot and its p-values', asy
   await page.locator('#sig-copies').fill('20');
   await page.getByRole('button', { name: 'Start' }).click();
   await page.locator('#sig-status', { hasText: 'Done: 20 copies.' }).waitFor({ timeout: 60000 });
-  assert.equal(await page.locator('#sig-progress').evaluate((e) => e.value), 20);
+  assert.equal(await page.locator('#sig-progress').evaluate((e) => e.value === e.max), true);
   const plot = page.locator('#sig-plot svg.plot');
   await plot.waitFor();
   assert.ok(await plot.locator('rect.bar').count() > 0);
