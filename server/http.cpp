@@ -75,7 +75,8 @@ WebServer::WebServer(const ServeOptions& o) : s_(std::make_unique<State>(o)) {
   h.set_tcp_nodelay(true);
   h.set_read_timeout(10, 0);
   h.set_write_timeout(30, 0);
-  h.set_keep_alive_timeout(5);
+  // An idle connection is closed soon: an ending server waits for them.
+  h.set_keep_alive_timeout(1);
   h.set_default_headers({{"X-Content-Type-Options", "nosniff"},
                          {"X-Frame-Options", "DENY"},
                          {"Referrer-Policy", "no-referrer"},
