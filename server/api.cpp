@@ -382,7 +382,13 @@ Reply api_search(Library& lib, const Params& p) {
                          {"hits", hits}}};
 }
 
-Reply api_dictionary(Library& lib, const Params& p) {
+Reply api_dictionaries(Library& dictionaries) {
+  json list = json::array();
+  for (const TextEntry& e : dictionaries.list()) list.push_back({{"name", e.name}});
+  return Reply{200, json{{"dictionaries", list}}};
+}
+
+Reply api_dictionary(Library& lib, Library& dictionaries, const Params& p) {
   Reply r;
   auto t = text_of(lib, p, r);
   if (t == nullptr) return r;
@@ -416,6 +422,29 @@ Reply api_dictionary(Library& lib, const Params& p) {
     if (made) entries.push_back(Entry{key, std::move(codes), w.value, 1});
     else ++entries[it->second].count;
   }
+  // A dictionary's words come in too; a word in both keeps the text's letter
+  // case. Each is valued under the method as its own text.
+  const std::string merge = param(p, "merge");
+  if (!merge.empty()) {
+    int status = 0;
+    std::string error;
+    auto dic = dictionaries.text(merge, status, error);
+    if (dic == nullptr)
+      return error_reply(status, status == 404 ? "there is no dictionary named \"" + merge.substr(0, 64) +
+                                                     "\" (the dictionaries are listed by /api/dictionaries)"
+                                               : error);
+    for (const std::string& line : dic->lines) {
+      const std::string codes = utf8_to_codes(line, m->charset);
+      const std::vector<std::string_view> one = {codes};
+      const engine::ValuedText vt = engine::value_lines(one, m->table);
+      if (vt.words.size() != 1 || vt.words[0].length != codes.size()) continue;  // not one word
+      std::string key = codes;
+      for (char& c : key) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+      }
+      if (seen.emplace(key, entries.size()).second) entries.push_back(Entry{key, codes, vt.words[0].value, 0});
+    }
+  }
   if (sort == "alpha") {
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
   } else {
@@ -431,6 +460,7 @@ Reply api_dictionary(Library& lib, const Params& p) {
   }
   return Reply{200, json{{"name", t->name},
                          {"method", m->name},
+                         {"merge", merge},
                          {"sort", sort},
                          {"total", entries.size()},
                          {"page", page},

@@ -36,7 +36,10 @@ Reply api_value(const Library& lib, const Params& p);
 Reply api_texts(Library& lib);
 Reply api_text(Library& lib, const Params& p);
 Reply api_search(Library& lib, const Params& p);
-Reply api_dictionary(Library& lib, const Params& p);
+// The words of a text, merged with a dictionary of the home (merge=NAME)
+// as the batch's --merge does; the dictionaries are a library of their own.
+Reply api_dictionary(Library& lib, Library& dictionaries, const Params& p);
+Reply api_dictionaries(Library& dictionaries);
 // Starts a significance job from a JSON body.
 Reply api_start_significance(Library& lib, Jobs& jobs, const std::string& body);
 Reply api_job(Jobs& jobs, const std::string& id);

@@ -18,11 +18,16 @@ struct WebServer::State {
   ServeOptions options;
   httplib::Server http;
   Library library;
+  Library dictionaries;  // the home's .DIC files, read as texts of one word a line
   Jobs jobs;
   int port = 0;
   std::vector<std::string> hosts;  // the Host values that name this server
 
-  explicit State(const ServeOptions& o) : options(o), library(o.text_folders, builtin_methods()) {}
+  explicit State(const ServeOptions& o)
+      : options(o),
+        library(o.text_folders, builtin_methods()),
+        dictionaries(o.dictionary_folder.empty() ? std::vector<std::string>{} : std::vector<std::string>{o.dictionary_folder},
+                     {}) {}
 };
 
 namespace {
@@ -123,7 +128,10 @@ WebServer::WebServer(const ServeOptions& o) : s_(std::make_unique<State>(o)) {
     send(res, api_search(s.library, params_of(req)));
   });
   h.Get("/api/dictionary", [&s](const httplib::Request& req, httplib::Response& res) {
-    send(res, api_dictionary(s.library, params_of(req)));
+    send(res, api_dictionary(s.library, s.dictionaries, params_of(req)));
+  });
+  h.Get("/api/dictionaries", [&s](const httplib::Request&, httplib::Response& res) {
+    send(res, api_dictionaries(s.dictionaries));
   });
   h.Post("/api/significance", [&s](const httplib::Request& req, httplib::Response& res) {
     send(res, api_start_significance(s.library, s.jobs, req.body));

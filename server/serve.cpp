@@ -154,6 +154,7 @@ int run(int argc, char** argv) {
     say("zephran serve: the Zephran home " + o.home + " does not exist yet: no texts of its own\n");
   const std::string home_texts = o.home.empty() ? "" : folder_in(o.home, "TEXT");
   if (!home_texts.empty()) o.text_folders.push_back(home_texts);
+  if (!o.home.empty()) o.dictionary_folder = folder_in(o.home, "DIC");
   for (const std::string& dir : extra) {
     if (!is_directory(dir)) {
       say("zephran serve: --texts " + dir + ": not a folder\n");

@@ -15,6 +15,7 @@ struct ServeOptions {
   int port = 8266;                    // 0: any free port
   std::string home;                   // --home (the Zephran home)
   std::vector<std::string> text_folders;  // the home's TEXT folder, then --texts
+  std::string dictionary_folder;          // the home's DIC folder (read only)
   bool open = false;                  // --open
 };
 

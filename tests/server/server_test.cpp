@@ -256,12 +256,15 @@ TEST(ServerSearch, RefusesWhatIsOverItsBounds) {
   }
 }
 
-TEST(ServerDictionary, OneOfEachWordSortedEitherWay) {
+TEST(ServerDictionary, OneOfEachWordSortedEitherWayAndMerged) {
   Served s;
   s.folder.write("words.txt", "Be a be c\n");
-  auto words = [&](const char* sort) {
-    const server::Reply r =
-        server::api_dictionary(s.lib, {{"name", "words.txt"}, {"method", "english-ordinal"}, {"sort", sort}});
+  fs::create_directories(s.folder.root / "DIC");
+  std::ofstream(s.folder.root / "DIC" / "OLD.DIC", std::ios::binary) << "BE\r\nzed\r\nhello world\r\n";
+  server::Library dics({(s.folder.root / "DIC").string()}, {});
+  auto words = [&](const char* sort, const char* merge = "") {
+    const server::Reply r = server::api_dictionary(
+        s.lib, dics, {{"name", "words.txt"}, {"method", "english-ordinal"}, {"sort", sort}, {"merge", merge}});
     std::string out;
     for (const json& w : r.body["words"])
       out += w["word"].get<std::string>() + "=" + std::to_string(w["value"].get<int>()) + "x" +
@@ -270,6 +273,12 @@ TEST(ServerDictionary, OneOfEachWordSortedEitherWay) {
   };
   EXPECT_EQ(words("alpha"), "a=1x1 Be=7x2 c=3x1 ");
   EXPECT_EQ(words("value"), "a=1x1 c=3x1 Be=7x2 ");
+  // The dictionary's words come in (a line of two words is none); a word in
+  // both keeps the text's letter case. zed = 26 + 5 + 4.
+  EXPECT_EQ(words("alpha", "OLD.DIC"), "a=1x1 Be=7x2 c=3x1 zed=35x0 ");
+  EXPECT_EQ(server::api_dictionaries(dics).body.dump(), R"({"dictionaries":[{"name":"OLD.DIC"}]})");
+  const server::Reply missing = server::api_dictionary(s.lib, dics, {{"name", "words.txt"}, {"merge", "../TEXT/words.txt"}});
+  EXPECT_EQ(missing.status, 404);
 }
 
 json wait_for(server::Jobs& jobs, const std::string& id) {
