@@ -243,7 +243,8 @@ function drawReader(r) {
   }
   body.replaceChildren(frag);
   state.reader = { name: r.name, method: r.method, tokens, spans: body.getElementsByClassName('w'), verseOf, anchor: -1, focus: -1 };
-  $('reader-status').textContent = r.name + ': ' + r.lines + ' lines, ' + r.words + ' valued words under ' + methodTitle(r.method) + '.';
+  const shown = r.verses.length < r.lines ? ' (lines ' + (r.from + 1) + '–' + (r.from + r.verses.length) + ' shown)' : '';
+  $('reader-status').textContent = r.name + ': ' + r.lines + ' lines' + shown + ', ' + r.words + ' valued words under ' + methodTitle(r.method) + '.';
 }
 
 // Marks tokens [a, b] and says their total.

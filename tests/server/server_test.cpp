@@ -450,6 +450,39 @@ TEST(ServerHttp, ChangesOnlyFromItsOwnPage) {
   }
 }
 
+TEST(ServerHttp, RequestsAtOnceAnswerAsAlone) {
+  // Texts and methods first met by requests running at once: each answer
+  // must be the one the same request gets alone.
+  Running r;
+  std::string words;
+  for (int i = 0; i < 3000; ++i) words += "abc de f ghij ";
+  r.folder.write("long.txt", words + "\n");
+  r.folder.write("other.txt", "X 1:1\t" + words + "\n");
+  const std::vector<std::string> paths = {
+      "/api/search?name=long.txt&methods=english-ordinal&range=10-40&page=3",
+      "/api/search?name=other.txt&methods=english-reverse,english-ordinal&value=30&scope=verse",
+      "/api/text?name=other.txt&method=english-ordinal&from=0&count=1",
+      "/api/value?methods=all&text=abc",
+      "/api/dictionary?name=long.txt&method=english-reverse&sort=value",
+  };
+  std::vector<std::string> at_once(paths.size() * 4);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < at_once.size(); ++i) {
+    threads.emplace_back([&, i] {
+      httplib::Client c("127.0.0.1", r.port);
+      auto res = c.Get(paths[i % paths.size()]);
+      if (res) at_once[i] = std::to_string(res->status) + res->body;
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  httplib::Client c("127.0.0.1", r.port);
+  for (size_t i = 0; i < at_once.size(); ++i) {
+    auto alone = c.Get(paths[i % paths.size()]);
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(at_once[i], std::to_string(alone->status) + alone->body) << paths[i % paths.size()];
+  }
+}
+
 TEST(ServerHttp, PathsAndSizesRefusedInWords) {
   Running r;
   httplib::Client c("127.0.0.1", r.port);
