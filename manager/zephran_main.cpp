@@ -23,5 +23,6 @@ bool write_first_settings(const std::string& home) {
 int main(int argc, char** argv) {
   if (argc > 1 && batch::is_subcommand(argv[1])) return batch::run(argc, argv);
   if (argc > 1 && server::is_subcommand(argv[1])) return server::run(argc, argv);
-  return platform::run_menu_manager(argc, argv, write_first_settings, batch::subcommands_help());
+  return platform::run_menu_manager(argc, argv, write_first_settings,
+                                    batch::subcommands_help() + "  serve       " + server::kSummary + "\n");
 }

@@ -35,6 +35,9 @@ class WebServer {
   std::unique_ptr<State> s_;
 };
 
+// Its line in zephran --help.
+constexpr const char* kSummary = "the workbench as a web page on this machine, and its JSON API";
+
 // True for "serve".
 bool is_subcommand(const char* word);
 // zephran serve [options]: the exit code (0 ended by a signal, 1 could not
