@@ -333,8 +333,6 @@ Reply api_search(Library& lib, const Params& p) {
   if (!values_of(param(p, "value"), param(p, "range"), first, last, r)) return r;
   engine::Scope scope;
   if (!scope_of(param(p, "scope"), scope, r)) return r;
-  if (scope != engine::Scope::across && !t->labelled && param(p, "scope") == "verses" && t->lines.empty())
-    return error_reply(400, "the text has no verses");
   uint64_t page = 0, size = kDefaultPageSize;
   if (!param(p, "page").empty() && !number(param(p, "page"), UINT32_MAX, page))
     return error_reply(400, "page is a number from 0");
