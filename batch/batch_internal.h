@@ -75,7 +75,14 @@ bool read_text(const Options& o, const std::string& path, std::string& bytes);
 // without the working text's 16-bit row limit; false when memory ran out. A
 // UTF-8 text is converted into the character set, as the workbench loads it
 // (text::text_from_utf8 then tells the writers).
-bool load_into_buffer(const std::string& bytes);
+// unheld, when given, counts the characters of a UTF-8 text that the
+// character set does not hold (each stands as the small square, worth 0).
+bool load_into_buffer(const std::string& bytes, uint32_t* unheld = nullptr);
+// The one line that says how many characters of a text the character set
+// does not hold, when there are any (a Hebrew text read in the Latin set
+// would otherwise total 0 without a word).
+// A file's name goes first; value's texts have none, and say whose (of).
+void tell_unheld(const Options& o, const std::string& file, uint32_t count, const char* of = nullptr);
 // The line of the file a stored line of the buffer's text begins on: a
 // line longer than text::kMaxStoredLine is stored in pieces, and csv and
 // json records count the file's lines.
@@ -120,6 +127,9 @@ struct Progress {
 // Codes of the character set in use as UTF-8 (csv and json are UTF-8).
 void append_utf8(std::string& out, const char* text, size_t n);
 void append_csv_field(std::string& out, const std::string& utf8);
+// A host file name for csv and json, which are UTF-8: a byte that is no part
+// of a well-formed UTF-8 sequence becomes the four characters \xHH.
+std::string name_as_utf8(const std::string& name);
 void append_json_string(std::string& out, const std::string& utf8);
 
 int run_value(const Options& o);

@@ -3,6 +3,7 @@
 #include "batch/host_files.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -17,7 +18,6 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/internal.h"
 #include "platform/platform.h"
 #include "platform/write_behind.h"
 
@@ -29,10 +29,10 @@ std::string reason(int e) { return std::strerror(e); }
 
 // Why a path names something that is not read like a file, or "".
 std::string not_a_file(const struct stat& st) {
-  if (S_ISDIR(st.st_mode)) return "is a directory";
-  if (S_ISFIFO(st.st_mode)) return "is a FIFO (give it on standard input with -)";
-  if (S_ISSOCK(st.st_mode)) return "is a socket";
-  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "is a device";
+  if (S_ISDIR(st.st_mode)) return "Is a directory";
+  if (S_ISFIFO(st.st_mode)) return "Is a FIFO (give it on standard input with -)";
+  if (S_ISSOCK(st.st_mode)) return "Is a socket";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "Is a device";
   return "";
 }
 
@@ -75,7 +75,7 @@ bool read_all(int fd, bool text_mode, size_t most, std::string& bytes, std::stri
   for (;;) {
     if (got == bytes.size()) {
       if (got >= cap) {
-        error = "larger than the " + std::to_string(most) + " bytes a text may take";
+        error = "Larger than the " + std::to_string(most) + " bytes a text may take";
         bytes.clear();
         return false;
       }
@@ -99,7 +99,7 @@ bool read_all(int fd, bool text_mode, size_t most, std::string& bytes, std::stri
         break;
       }
       if (nul != nullptr) {
-        error = "binary data, not a text";
+        error = "Binary data, not a text";
         bytes.clear();
         return false;
       }
@@ -306,7 +306,7 @@ HostOutput* open_host_output(const std::string& path, std::string& error) {
   }
   struct stat st;
   if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    error = S_ISDIR(st.st_mode) ? "is a directory" : "is not a plain file (leave out -o to write to standard output)";
+    error = S_ISDIR(st.st_mode) ? "Is a directory" : "Is not a plain file (leave out -o to write to standard output)";
     delete out;
     return nullptr;
   }
@@ -386,18 +386,21 @@ void abandon_host_output(HostOutput* out) {
   delete out;
 }
 
-void init_command_line() {
-  if (!std::getenv("ZEPHRAN_DRIVES")) {
-    const char* home = std::getenv("HOME");
-    const std::string table = std::string("C=") + (home && *home ? home : "/");
-    setenv("ZEPHRAN_DRIVES", table.c_str(), 1);
-  }
-  init_headless();
-  map_drives_from_environment();
-}
+void init_command_line() { init_without_screen(true); }
 
 std::string data_directory() {
   if (const char* d = std::getenv("ZEPHRAN_DATA")) return d;
+#if defined(ZEPHRAN_BUILD_BIN_DIR) && defined(ZEPHRAN_BUILD_DATA_DIR)
+  // A program run from its build, before it is installed, takes the data
+  // files the build made.
+  char self[PATH_MAX], bin[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n > 0 && realpath(ZEPHRAN_BUILD_BIN_DIR, bin) != nullptr) {
+    self[n] = '\0';
+    const std::string own(self);
+    if (own.rfind('/') == std::strlen(bin) && own.compare(0, own.rfind('/'), bin) == 0) return ZEPHRAN_BUILD_DATA_DIR;
+  }
+#endif
 #ifdef ZEPHRAN_DATA_DIR
   return ZEPHRAN_DATA_DIR;
 #else

@@ -60,7 +60,7 @@ void abandon_host_output(HostOutput* out);
 // ZEPHRAN_DRIVES says otherwise), as the menu manager sees it.
 void init_command_line();
 // The folder of the data files a new home is given: $ZEPHRAN_DATA, else
-// the package's.
+// for a program run from its build the build's, else the package's.
 std::string data_directory();
 // Where a data file of the system may be, in the order to try: the user's
 // Zephran home C:\ZEPHRAN\, then the data folder.

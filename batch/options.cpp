@@ -4,10 +4,12 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
 
 #include "batch/batch.h"
@@ -17,6 +19,7 @@
 #include "core/run_state.h"
 #include "cypher/value_sets.h"
 #include "platform/platform.h"
+#include "text/charset.h"
 
 namespace batch {
 
@@ -48,7 +51,7 @@ bool set_cypher(Options& o, const std::string& value, std::string& wrong) {
 
 bool set_value_set(Options& o, const std::string& value, std::string& wrong) {
   if (value.empty()) {
-    wrong = "--values needs the name of a value set";
+    wrong = "The option --values needs the name of a value set";
     return false;
   }
   o.value_set = value;
@@ -56,7 +59,7 @@ bool set_value_set(Options& o, const std::string& value, std::string& wrong) {
 }
 
 bool set_charset(Options& o, const std::string& value, std::string&) {
-  o.charset = value == "hebrew" ? core::Charset::hebrew : value == "greek" ? core::Charset::greek : core::Charset::latin;
+  if (!text::charset_of_key(value, o.charset)) o.charset = core::Charset::latin;
   o.charset_given = true;
   return true;
 }
@@ -68,7 +71,7 @@ bool set_hyphen(Options& o, const std::string& value, std::string&) {
 
 bool set_output(Options& o, const std::string& value, std::string& wrong) {
   if (value.empty()) {
-    wrong = "-o needs a file name";
+    wrong = "The option -o needs a file name";
     return false;
   }
   o.output = value;
@@ -285,7 +288,7 @@ bool finish_search(Options& o, std::string& wrong) {
   }
   if (o.format == Format::none) o.format = o.shuffles > 0 ? Format::text : o.inputs.size() == 1 ? Format::phr : Format::csv;
   if (o.shuffles > 0 && o.format == Format::phr) {
-    wrong = "--significance writes text, csv or json";
+    wrong = "The option --significance writes text, csv or json";
     return false;
   }
   if (o.shuffles == 0 && o.format == Format::text) {
@@ -624,7 +627,7 @@ bool parse_options(int argc, char** argv, Options& o, bool& answered) {
     // a second of a group of alternatives.
     for (size_t i = 0; i < rows.size(); ++i) {
       if (!given[i] || std::strcmp(rows[i]->name, r.name) == 0 || r.group == 0 || rows[i]->group != r.group) continue;
-      return wrong(std::string(rows[i]->name) + " and " + r.name + " exclude each other");
+      return wrong(std::string("The options ") + rows[i]->name + " and " + r.name + " exclude each other");
     }
     if (given[static_cast<size_t>(index)]) return wrong("The option " + std::string(r.name) + " is given twice");
     given[static_cast<size_t>(index)] = true;
@@ -632,7 +635,7 @@ bool parse_options(int argc, char** argv, Options& o, bool& answered) {
     if (r.choices != nullptr) {
       const std::vector<std::string> choices = choice_words(r.choices);
       if (std::find(choices.begin(), choices.end(), value) == choices.end())
-        return wrong(std::string(r.name) + " takes " + listed(choices, " or ") + ", not \"" + value + "\"");
+        return wrong("The option " + std::string(r.name) + " takes " + listed(choices, " or ") + ", not \"" + value + "\"");
     }
     std::string why;
     if (!r.set(o, value, why)) return wrong(why);
@@ -666,13 +669,46 @@ int run_command(int argc, char** argv) {
 
 }  // namespace
 
+namespace {
+
+// The line of memory that ran out, made before it can run out, and said
+// once whichever threads run out together.
+char out_of_memory_line[96];
+std::atomic<bool> out_of_memory_said{false};
+
+void say_out_of_memory() {
+  if (out_of_memory_said.exchange(true)) return;
+  const ssize_t ignored = write(2, out_of_memory_line, std::strlen(out_of_memory_line));
+  (void)ignored;
+}
+
+// A helper thread (the report's makers, the writer) that cannot have memory
+// ends here uncaught: the same one line and exit code as on the main thread
+// (an output not yet committed has no name, so nothing is left).
+[[noreturn]] void end_uncaught() {
+  if (const std::exception_ptr e = std::current_exception()) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const std::bad_alloc&) {
+      say_out_of_memory();
+      _exit(kFileError);
+    } catch (...) {
+    }
+  }
+  std::abort();
+}
+
+}  // namespace
+
 int run(int argc, char** argv) {
   // Memory that cannot be had ends the run with one line, as every other
   // failure does; an output under way is abandoned as the stack unwinds.
+  std::snprintf(out_of_memory_line, sizeof out_of_memory_line, "zephran %.40s: Not enough memory\n", argv[1]);
+  std::set_terminate(end_uncaught);
   try {
     return run_command(argc, argv);
   } catch (const std::bad_alloc&) {
-    platform::write_stderr("zephran " + std::string(argv[1]) + ": Not enough memory\n");
+    say_out_of_memory();
     return kFileError;
   }
 }

@@ -183,7 +183,7 @@ bool PhraseOutput::write_record(uint16_t value, const search::Place& first, cons
     const int to = r == last.row ? last.end : w.length;
     if (to > from) append_utf8(phrase, w.text + from, static_cast<size_t>(to - from));
   }
-  const std::string& name_utf8 = name_;  // a host name is bytes of its own
+  const std::string name_utf8 = name_as_utf8(name_);
   std::string& r = record_;
   r.clear();
   if (o_.format == Format::csv) {
@@ -252,10 +252,12 @@ int run_search(const Options& o) {
   std::string bytes;
   for (const std::string& path : o.inputs) {
     if (!read_text(o, path, bytes)) return kFileError;
-    if (!load_into_buffer(bytes)) {
-      fail(o, (path == "-" ? std::string("standard input") : path) + ": not enough memory for the text");
+    uint32_t unheld = 0;
+    if (!load_into_buffer(bytes, &unheld)) {
+      fail(o, (path == "-" ? std::string("standard input") : path) + ": Not enough memory for the text");
       return kFileError;
     }
+    tell_unheld(o, path == "-" ? std::string("standard input") : path, unheld);
     report.start_text(display_name(path), bytes.size());
     const search::WalkResult result = search::walk_phrases(static_cast<uint16_t>(o.first_value),
                                                            static_cast<uint16_t>(o.last_value), report);

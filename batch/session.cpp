@@ -24,20 +24,69 @@ namespace batch {
 
 namespace {
 
+// The folder of the user's value sets and cypher database: C:\ZEPHRAN\ on
+// the host, named even when it is not there yet.
+std::string home_folder() {
+  std::string host;
+  if (platform::host_path("C:\\ZEPHRAN", host)) return host;
+  return platform::drive_host_directory('C') + "/ZEPHRAN";
+}
+
+// Why --values NAME cannot be had, in one sentence.
+std::string value_set_fault(const std::string& name, const cypher::SetRead& read) {
+  using cypher::SetFault;
+  std::string builtins;
+  for (const cypher::ValueSet& s : cypher::builtin_value_sets()) builtins += (builtins.empty() ? "" : ", ") + s.name;
+  const std::string file = home_folder() + "/" + read.set.title;
+  const std::string at_line = file + ", line " + std::to_string(read.line) + ": ";
+  switch (read.fault) {
+    case SetFault::bad_name:
+      return "There is no value set named \"" + name + "\": the built-in sets are " + builtins +
+             "; a set of your own is a file NAME.VAL (NAME of up to 8 letters or digits) in " + home_folder();
+    case SetFault::not_found:
+      return "There is no value set named \"" + name + "\": it is none of the built-in sets (" + builtins + ") and " +
+             home_folder() + " holds no " + read.set.title;
+    case SetFault::unreadable:
+      return file + ": Could not be read";
+    case SetFault::too_large:
+      return file + ": Too large (over " + std::to_string(cypher::kMaxSetFileSize) + " bytes)";
+    case SetFault::empty:
+      return file + ": Holds no values";
+    case SetFault::not_utf8:
+      return at_line + "Not UTF-8 text";
+    case SetFault::bad_line:
+      return at_line + "Not a character and a value";
+    case SetFault::unknown_character:
+      return at_line + "A character no character set holds";
+    case SetFault::reserved_character:
+      return at_line + "A character that may not be given a value";
+    case SetFault::value_too_large:
+      return at_line + "A value over " + std::to_string(cypher::kMaxSetValue);
+    case SetFault::duplicate:
+      return at_line + "The character was given on line " + std::to_string(read.first_line);
+    case SetFault::none:
+      break;
+  }
+  return "";
+}
+
 // Looks for the cypher database and reads cypher n from it.
 bool load_database_cypher(const Options& o) {
   std::string bytes, error, tried;
-  for (const std::string& place : platform::data_file_places("ZEPHRAN.DAT")) {
+  const std::vector<std::string> places = platform::data_file_places("ZEPHRAN.DAT");
+  // A home not made yet is still a place the database was looked for.
+  if (places.size() < 2) tried = home_folder() + "/ZEPHRAN.DAT";
+  for (const std::string& place : places) {
     if (platform::read_host_input(place, false, bytes, error)) {
       const cypher::CypherRecord record =
           cypher::read_cypher_record(cypher::database_in_memory(bytes), o.cypher);
       if (record.result == cypher::DatabaseRead::beyond_highest) {
-        fail(o, "there is no cypher " + std::to_string(o.cypher) + ": " + place + " holds cyphers 1 to " +
+        fail(o, "There is no cypher " + std::to_string(o.cypher) + ": " + place + " holds cyphers 1 to " +
                     std::to_string(record.highest));
         return false;
       }
       if (record.result != cypher::DatabaseRead::good) {
-        fail(o, place + ": not a cypher database of this revision, or damaged");
+        fail(o, place + ": Not a cypher database of this revision, or damaged");
         return false;
       }
       cypher::cypher_state().highest_number = record.highest;
@@ -46,7 +95,8 @@ bool load_database_cypher(const Options& o) {
     }
     tried += (tried.empty() ? "" : ", ") + place;
   }
-  fail(o, "the cypher database ZEPHRAN.DAT is in none of " + tried + " (needed for --cypher)");
+  fail(o, "The cypher database ZEPHRAN.DAT (needed for --cypher) is in none of " + tried +
+              "; the first run of zephran gives your home one, or set ZEPHRAN_DATA to the folder holding it");
   return false;
 }
 
@@ -63,12 +113,7 @@ bool set_values(const Options& o) {
   if (o.value_set.empty()) return true;
   const cypher::SetRead read = cypher::find_value_set(o.value_set);
   if (read.fault != cypher::SetFault::none) {
-    std::string why;
-    for (const std::string& line : cypher::value_set_fault_lines(read, o.value_set)) {
-      if (line.empty() || line == " ") continue;
-      why += (why.empty() ? "" : " ") + line;
-    }
-    fail(o, "--values " + o.value_set + ": " + why);
+    fail(o, value_set_fault(o.value_set, read));
     return false;
   }
   // Without --charset, the character set that holds most of the set's
@@ -99,7 +144,7 @@ bool read_text(const Options& o, const std::string& path, std::string& bytes) {
     return false;
   }
   if (bytes.empty()) {
-    fail(o, name + ": the text is empty");
+    fail(o, name + ": The text is empty");
     return false;
   }
   return true;
@@ -119,13 +164,23 @@ uint32_t file_line(int32_t stored_line) {
              : static_cast<uint32_t>(stored_line);
 }
 
-bool load_into_buffer(const std::string& given) {
+void tell_unheld(const Options& o, const std::string& file, uint32_t count, const char* of) {
+  if (count == 0) return;
+  const core::Charset set = core::options().charset;
+  fail(o, (file.empty() ? "" : file + ": ") + std::to_string(count) + (count == 1 ? " character" : " characters") +
+              (of != nullptr ? std::string(" of ") + of : "") + (count == 1 ? " is" : " are") + " not in the " +
+              text::charset_name(set) + " character set (code page " + std::to_string(text::code_page_of(set)) +
+              ") and " + (count == 1 ? "counts" : "count") + " 0; --charset or --values reads another");
+}
+
+bool load_into_buffer(const std::string& given, uint32_t* unheld) {
   text::release_text();
   file_line_of_stored.assign(1, 0);
   uint32_t line_in_file = 1;
   // A UTF-8 text is read in the character set, as the workbench reads it.
   const text::Utf8Conversion conversion = text::convert_utf8(given.data(), given.size(), core::options().charset);
   const std::string& bytes = conversion.converted ? conversion.bytes : given;
+  if (unheld != nullptr) *unheld = conversion.placeholders;
   char** lines = nullptr;
   uint32_t capacity = 0;
   uint32_t counter = 1;
@@ -166,6 +221,37 @@ std::string display_name(const std::string& path) {
   if (path == "-") return "stdin";
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string name_as_utf8(const std::string& name) {
+  std::string out;
+  const auto* b = reinterpret_cast<const uint8_t*>(name.data());
+  const size_t n = name.size();
+  for (size_t i = 0; i < n;) {
+    // The length of a well-formed sequence at i (no overlong form, no
+    // surrogate, nothing beyond U+10FFFF), or 0.
+    size_t length = 0;
+    const uint8_t c = b[i];
+    auto follows = [&](size_t k, uint8_t low, uint8_t high) { return i + k < n && b[i + k] >= low && b[i + k] <= high; };
+    if (c < 0x80) length = 1;
+    else if (c >= 0xC2 && c <= 0xDF && follows(1, 0x80, 0xBF)) length = 2;
+    else if (c == 0xE0 && follows(1, 0xA0, 0xBF) && follows(2, 0x80, 0xBF)) length = 3;
+    else if (((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) && follows(1, 0x80, 0xBF) && follows(2, 0x80, 0xBF)) length = 3;
+    else if (c == 0xED && follows(1, 0x80, 0x9F) && follows(2, 0x80, 0xBF)) length = 3;
+    else if (c == 0xF0 && follows(1, 0x90, 0xBF) && follows(2, 0x80, 0xBF) && follows(3, 0x80, 0xBF)) length = 4;
+    else if (c >= 0xF1 && c <= 0xF3 && follows(1, 0x80, 0xBF) && follows(2, 0x80, 0xBF) && follows(3, 0x80, 0xBF)) length = 4;
+    else if (c == 0xF4 && follows(1, 0x80, 0x8F) && follows(2, 0x80, 0xBF) && follows(3, 0x80, 0xBF)) length = 4;
+    if (length == 0) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      out += escaped;
+      ++i;
+    } else {
+      out.append(name, i, length);
+      i += length;
+    }
+  }
+  return out;
 }
 
 // ---------------------------------------------------------------- output

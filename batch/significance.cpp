@@ -123,10 +123,12 @@ int run_significance(const Options& o) {
   for (const std::string& path : o.inputs) {
     if (!read_text(o, path, bytes)) return kFileError;
     const std::string name = display_name(path);
-    if (!load_into_buffer(bytes)) {
-      fail(o, name + ": not enough memory for the text");
+    uint32_t unheld = 0;
+    if (!load_into_buffer(bytes, &unheld)) {
+      fail(o, name + ": Not enough memory for the text");
       return kFileError;
     }
+    tell_unheld(o, name, unheld);
     const std::vector<std::string_view> lines = buffer_lines();
     std::vector<engine::ValuedText> texts;
     texts.reserve(methods.size());
@@ -165,7 +167,7 @@ int run_significance(const Options& o) {
       fail(o, name + ": " + (result.error.empty() ? std::string("stopped") : result.error));
       return kFileError;
     }
-    const std::string& name_utf8 = name;  // a host name is bytes of its own
+    const std::string name_utf8 = name_as_utf8(name);
     for (const engine::ValueRow& r : result.rows) {
       const std::string& method = methods[r.method].name;
       const std::string p_fit = fitted(r.fit) ? probability(r.p_fit) : "";
@@ -183,7 +185,7 @@ int run_significance(const Options& o) {
         continue;
       }
       if (o.format == Format::csv) append_csv_field(all, name_utf8);
-      else all += name_utf8;
+      else all += name;
       all += sep + std::to_string(r.value) + sep + std::to_string(r.observed) + sep + number(r.mean) + sep +
              number(r.sd) + sep + probability(r.p_empirical) + sep + probability(r.p_adjusted) + sep +
              (o.format == Format::text && p_fit.empty() ? "-" : p_fit) + sep + engine::fit_name(r.fit) + sep +

@@ -24,9 +24,11 @@ struct Word {
 // valued words and its total. It is valued in the pieces the text buffer
 // stores a text in (a line feed ends one, and so do kMaxStoredLine
 // characters), so that a word counts here as search and dictionary count it.
-void count(const std::string& given, std::string& stored, std::vector<Word>& words, uint32_t& total) {
+void count(const std::string& given, std::string& stored, std::vector<Word>& words, uint32_t& total,
+           uint32_t& unheld) {
   // A UTF-8 text is read in the character set, as the workbench reads it.
   const text::Utf8Conversion conversion = text::convert_utf8(given.data(), given.size(), core::options().charset);
+  unheld += conversion.placeholders;
   const std::string& codes = conversion.converted ? conversion.bytes : given;
   char* line = text::store_line(codes.data(), static_cast<int>(codes.size()));
   stored.assign(line != nullptr ? line : "");
@@ -130,14 +132,17 @@ int run_value(const Options& o) {
   std::string all = o.format == Format::json ? "[\n" : o.format == Format::csv ? (o.words ? "text,total,words\n" : "text,total\n") : "";
   std::string stored;
   std::vector<Word> words;
+  uint32_t unheld = 0;
   for (size_t i = 0; i < texts.size(); ++i) {
     uint32_t total = 0;
-    count(texts[i], stored, words, total);
+    count(texts[i], stored, words, total, unheld);
     all += record(o, stored, words, total);
     if (o.format == Format::json && i + 1 < texts.size()) all += ',';
     all += '\n';
   }
   if (o.format == Format::json) all += "]\n";
+  // Once for all the texts of the command line and standard input.
+  tell_unheld(o, "", unheld, texts.size() == 1 ? "the text" : "the texts");
   if (!out.write(o, all)) return kFileError;
   return out.commit(o) ? 0 : kFileError;
 }

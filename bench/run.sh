@@ -33,12 +33,12 @@ if [ -x "$build/bin/make_bible_text" ] && [ ! -s "$texts/serve/torah.txt" ]; the
   for book in Gen Exod Lev Num Deut; do "$build/bin/make_bible_text" -r "$book"; done |
     sed 's/^\([^ ]* [0-9]*:[0-9]*\) /\1\t/' > "$texts/serve/torah.txt" || rm -f "$texts/serve/torah.txt"
 fi
-# The whole Tanakh (39 books, a verse a line) for the significance check.
+# The whole Tanakh in Hebrew, book by book in the order of the Hebrew canon.
 if [ -x "$build/bin/make_bible_text" ] && [ ! -s "$texts/tanakh.txt" ]; then
   for book in Gen Exod Lev Num Deut Josh Judg 1Sam 2Sam 1Kgs 2Kgs Isa Jer Ezek Hos Joel Amos Obad Jonah Mic \
               Nah Hab Zeph Hag Zech Mal Ps Prov Job Song Ruth Lam Eccl Esth Dan Ezra Neh 1Chr 2Chr; do
-    "$build/bin/make_bible_text" "$book" || { rm -f "$texts/tanakh.txt"; break; }
-  done > "$texts/tanakh.txt"
+    "$build/bin/make_bible_text" "$book" || { rm -f "$texts/tanakh.txt.part"; break; }
+  done > "$texts/tanakh.txt.part" && [ -s "$texts/tanakh.txt.part" ] && mv "$texts/tanakh.txt.part" "$texts/tanakh.txt"
 fi
 export ZEPHRAN_BENCH_TEXTS="$texts"
 json="$PWD/$build/zep_bench.json"
@@ -102,6 +102,9 @@ for b in data.get("benchmarks", []):
             b["x_floor"], b.get("floor_ms", 0), b["phrases_per_s"], b.get("MB_per_s", 0))
     elif "best_s" in b:
         note = "best run %.2f s, one thread" % b["best_s"]
+    elif "peak_MB" in b:
+        note = "peak %.1f MB against the bound of %.1f MB (64 MB beside the text): %.2fx" % (
+            b["peak_MB"], b.get("bound_MB", 0), b.get("x_bound", 0))
     elif "x_floor" in b:
         # A case timed against its floor in the same run (the label says
         # what the floor is); the phrase search also against the literal walk.

@@ -9,7 +9,7 @@
 
 #include "platform/host.h"
 
-namespace platform {
+namespace manager {
 
 // The words of a command setting such as "emacs -nw" (split on blanks and
 // tabs; no quoting, no shell).
@@ -32,7 +32,7 @@ std::string zepword_program();
 // (platform::run_host_program); returns its exit code, or 128 + signal, or
 // 127 when it could not be started. No shell is involved.
 int run_program(const std::string& program, const std::vector<std::string>& argv,
-                const HostProgramOptions& options = {});
+                const platform::HostProgramOptions& options = {});
 
 // What the manager needs to set up a new home: called with the home's DOS
 // path ("C:\ZEPHRAN\") after its folders exist; returns false on failure.
@@ -43,4 +43,4 @@ using FirstSettingsWriter = bool (*)(const std::string& home);
 int run_menu_manager(int argc, char** argv, FirstSettingsWriter write_first_settings,
                      const std::string& subcommands);
 
-}  // namespace platform
+}  // namespace manager

@@ -17,9 +17,13 @@ function(zephran_add_install_rules)
   if(NOT dist)
     message(FATAL_ERROR "packaging.cmake needs installer/dist.cmake included first")
   endif()
-  # The menu manager (in the platform library) copies the data files from
-  # here into a new user's home.
-  target_compile_definitions(zep_platform PRIVATE ZEPHRAN_DATA_DIR="${ZEPHRAN_INSTALLED_DATA_DIR}")
+  # The menu manager copies the data files from here into a new user's home
+  # and --cypher looks for the database here (platform::data_directory, in
+  # the batch library's host files).
+  target_compile_definitions(zep_batch PRIVATE ZEPHRAN_DATA_DIR="${ZEPHRAN_INSTALLED_DATA_DIR}")
+  # Programs run from the build (bin/) take the data files it made instead.
+  target_compile_definitions(zep_batch PRIVATE ZEPHRAN_BUILD_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
+                                               ZEPHRAN_BUILD_DATA_DIR="${dist}/DATA")
   install(TARGETS zephran zepword RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # zepsetup must run from the SYSTEM diskette of the set (drive A:), so the
   # command is a link to the copy there: mapped as A:, it starts from A:.

@@ -4,10 +4,26 @@
 // the one replace behind every save, and a program run in the terminal.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace platform {
+
+// Starts the platform for a program without a screen on the drive table of
+// the environment: ZEPHRAN_DRIVES, else C: the home directory (then set in
+// the environment too, so that the programs it starts see the same drive
+// C:). The command line's subcommands and the menu manager run on the
+// headless back end; the command interpreter on the real one, whose
+// console and printers are the host's.
+void init_without_screen(bool headless);
+// True when the drive's folder is there (and can be written, when asked).
+bool drive_usable(char letter, bool writing);
+
+// The most bytes handed to the host in one write call. Much larger writes
+// are far slower on Linux (a single 8 MB write into the page cache has
+// been seen to take seven times as long as eight of 1 MB).
+constexpr size_t kLargestHostWrite = size_t{1} << 20;
 
 // A file being written that takes the place of another once it is whole.
 struct ScratchFile {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -192,11 +193,6 @@ class SignalsHeld {
  private:
   sigset_t before_;
 };
-
-// The most bytes handed to the host in one write call. Much larger writes
-// are far slower on Linux (a single 8 MB write into the page cache has
-// been seen to take seven times as long as eight of 1 MB).
-constexpr size_t kLargestHostWrite = size_t{1} << 20;
 
 // fwrite in calls of at most kLargestHostWrite bytes; the bytes written.
 size_t fwrite_in_pieces(const char* bytes, size_t n, FILE* file);

@@ -226,6 +226,21 @@ bool configure_from_environment(std::string& problem) {
   return problem.empty();
 }
 
+void init_without_screen(bool headless) {
+  if (!std::getenv("ZEPHRAN_DRIVES")) {
+    const char* home = std::getenv("HOME");
+    const std::string table = std::string("C=") + (home && *home ? home : "/");
+    setenv("ZEPHRAN_DRIVES", table.c_str(), 1);
+  }
+  if (headless) {
+    init_headless();
+  } else {
+    reset_state();
+    state().headless = false;
+  }
+  map_drives_from_environment();
+}
+
 void map_drives_from_environment() {
   const char* table = std::getenv("ZEPHRAN_DRIVES");
   if (table) {

@@ -195,27 +195,26 @@ int16_t folded_code(SetTables& t, char32_t cp, core::Charset set) {
 
 }  // namespace
 
-int code_page_of(core::Charset set) {
-  switch (set) {
-    case core::Charset::hebrew:
-      return 862;
-    case core::Charset::greek:
-      return 737;
-    default:
-      return 437;
+const CharsetName& charset_entry(core::Charset set) {
+  for (const CharsetName& c : kCharsets) {
+    if (c.set == set) return c;
   }
+  return kCharsets[0];
 }
 
-const char* charset_name(core::Charset set) {
-  switch (set) {
-    case core::Charset::hebrew:
-      return "Hebrew";
-    case core::Charset::greek:
-      return "Greek";
-    default:
-      return "Latin";
+bool charset_of_key(std::string_view key, core::Charset& set) {
+  for (const CharsetName& c : kCharsets) {
+    if (key == c.key) {
+      set = c.set;
+      return true;
+    }
   }
+  return false;
 }
+
+int code_page_of(core::Charset set) { return charset_entry(set).code_page; }
+
+const char* charset_name(core::Charset set) { return charset_entry(set).title; }
 
 int16_t code_for(char32_t cp, core::Charset set) {
   if (cp > 0x10FFFF) return -1;

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
@@ -177,6 +179,34 @@ TEST(BatchSearch, SeveralFilesNameTheirs) {
                                   "", home.path);
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "file,line,word,words,value,phrase\n\"A.TXT\",1,1,1,1,\"a\"\n\"B.TXT\",1,2,1,1,\"a\"\n");
+}
+
+// csv and json are UTF-8: a file name's bytes that are no UTF-8 are
+// written as \xHH; a UTF-8 name stays as it is.
+TEST(BatchSearch, FileNamesInUtf8Records) {
+  const struct {
+    const char* what;
+    std::string name;
+    std::string field;  // the name's field as the record holds it
+    std::vector<std::string> format;
+  } cases[] = {
+      {"Latin-1 in csv", "caf\xE9.txt", "\"caf\\xE9.txt\"", {"--format", "csv"}},
+      {"Latin-1 in json, the backslash escaped", "caf\xE9.txt", "\"caf\\\\xE9.txt\"", {"--format", "json"}},
+      {"a cut sequence and a surrogate", "a\xC3 \xED\xA0\x80", "\"a\\xC3 \\xED\\xA0\\x80\"", {"--format", "csv"}},
+      {"an overlong form", "\xC0\xAF", "\"\\xC0\\xAF\"", {"--format", "csv"}},
+      {"UTF-8 as it is", "caf\xC3\xA9 \xF0\x9F\x98\x80.txt", "\"caf\xC3\xA9 \xF0\x9F\x98\x80.txt\"", {"--format", "json"}},
+      {"significance in csv", "caf\xE9.txt", "\"caf\\xE9.txt\"", {"--significance", "2", "--format", "csv"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Folder home, files;
+    std::vector<std::string> args = {"search", "--value", "1"};
+    args.insert(args.end(), c.format.begin(), c.format.end());
+    args.push_back(files.file(c.name, "a\n"));
+    const RunResult r = run_zephran(args, "", home.path);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find(c.field + ","), std::string::npos) << r.out;
+  }
 }
 
 TEST(BatchSearch, NoSixteenBitRowOrLineLimit) {
@@ -507,6 +537,42 @@ TEST(BatchValue, Totals) {
   }
 }
 
+// Characters a UTF-8 text holds that the character set does not are worth
+// 0: standard error says how many, once a file (once for value's texts),
+// and the run still succeeds.
+TEST(BatchRun, CharactersNotInTheSetAreCounted) {
+  const std::string bereshit = "\xD7\x91\xD7\xA8\xD7\x90\xD7\xA9\xD7\x99\xD7\xAA";  // six letters
+  const std::string ab = "\xD7\x90\xD7\x91";
+  const std::string tail = " and count 0; --charset or --values reads another\n";
+  Folder home, files;
+  const std::string hebrew = files.file("H.TXT", bereshit + "\n" + ab + "\n"), latin = files.file("L.TXT", "a b\n");
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {"value under the built-in cypher", {"value", bereshit},
+       "zephran value: 6 characters of the text are not in the Latin character set (code page 437)" + tail},
+      {"value's texts told once", {"value", "--values", "greek", bereshit, ab},
+       "zephran value: 8 characters of the texts are not in the Greek character set (code page 737)" + tail},
+      {"one character", {"value", "a\xD7\x90"},
+       "zephran value: 1 character of the text is not in the Latin character set (code page 437) and counts 0; "
+       "--charset or --values reads another\n"},
+      {"search, once for the file that has them", {"search", "--value", "1", "--format", "csv", latin, hebrew},
+       "zephran search: " + hebrew + ": 8 characters are not in the Latin character set (code page 437)" + tail},
+      {"dictionary", {"dictionary", hebrew},
+       "zephran dictionary: " + hebrew + ": 8 characters are not in the Latin character set (code page 437)" + tail},
+      {"a set that holds them: nothing said", {"value", "--values", "hebrew-standard", bereshit}, ""},
+      {"a Latin text: nothing said", {"search", "--value", "1", latin}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult r = run_zephran(c.args, "", home.path);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
 TEST(BatchDictionary, WordsAsTheMergeWritesThem) {
   struct Case {
     const char* what;
@@ -559,7 +625,14 @@ TEST(BatchCypher, DatabaseCypherFromTheDataFolder) {
   batch_testing::spill(home.path + "/ZEPHRAN/ZEPHRAN.DAT", "not a database");
   r = run_zephran({"value", "--cypher", "1", "abc"}, "", home.path, {env});
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("ZEPHRAN/ZEPHRAN.DAT: not a cypher database"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("ZEPHRAN/ZEPHRAN.DAT: Not a cypher database"), std::string::npos) << r.err;
+  // Without a home and a data folder, every place looked in is named.
+  Folder bare;
+  r = run_zephran({"value", "--cypher", "1", "abc"}, "", bare.path, {"ZEPHRAN_DATA=" + bare.path + "/none"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("is in none of " + bare.path + "/ZEPHRAN/ZEPHRAN.DAT, " + bare.path + "/none/ZEPHRAN.DAT"),
+            std::string::npos)
+      << r.err;
 }
 
 TEST(BatchBadInput, OneLineErrorAndNoFileLeft) {
@@ -575,15 +648,15 @@ TEST(BatchBadInput, OneLineErrorAndNoFileLeft) {
   };
   const std::vector<Case> cases = {
       {"a missing file", {"search", "--value", "1", "FILES/NONE.TXT"}, "NONE.TXT: No such file or directory", 1, 0},
-      {"a directory", {"search", "--value", "1", "FILES/"}, "is a directory", 1, 0},
-      {"a FIFO", {"search", "--value", "1", "FILES/PIPE"}, "PIPE: is a FIFO", 1, 0},
-      {"binary data", {"search", "--value", "1", "FILES/BIN.TXT"}, "BIN.TXT: binary data", 1, 0},
-      {"an empty file", {"search", "--value", "1", "FILES/EMPTY.TXT"}, "EMPTY.TXT: the text is empty", 1, 0},
+      {"a directory", {"search", "--value", "1", "FILES/"}, "Is a directory", 1, 0},
+      {"a FIFO", {"search", "--value", "1", "FILES/PIPE"}, "PIPE: Is a FIFO", 1, 0},
+      {"binary data", {"search", "--value", "1", "FILES/BIN.TXT"}, "BIN.TXT: Binary data", 1, 0},
+      {"an empty file", {"search", "--value", "1", "FILES/EMPTY.TXT"}, "EMPTY.TXT: The text is empty", 1, 0},
       {"a range backwards", {"search", "--range", "5-1", "FILES/T.TXT"}, "\"5-1\" ends before it starts", 2, 0},
       {"a range from 0", {"search", "--range", "0-10", "FILES/T.TXT"}, "\"0-10\" leaves the values 1 to 65535", 2, 0},
       {"a range of letters", {"search", "--range", "a-b", "FILES/T.TXT"}, "\"a-b\" is not written A-B", 2, 0},
       {"a value beyond the largest", {"search", "--value", "65536", "FILES/T.TXT"}, "from 1 to 65535", 2, 0},
-      {"an unknown cypher", {"search", "--cypher", "999999", "--value", "1", "FILES/T.TXT"}, "there is no cypher 999999", 1, 0},
+      {"an unknown cypher", {"search", "--cypher", "999999", "--value", "1", "FILES/T.TXT"}, "There is no cypher 999999", 1, 0},
       {"an output folder that is missing", {"search", "--value", "1", "-o", "FILES/NO/OUT.PHR", "FILES/T.TXT"},
        "No such directory", 1, 0},
       {"a full disk", {"search", "--range", "1-100", "-o", "FILES/OUT.PHR", "FILES/T.TXT"}, "OUT.PHR: File too large", 1,
@@ -591,8 +664,21 @@ TEST(BatchBadInput, OneLineErrorAndNoFileLeft) {
       {"a disk that fills in a later piece of the report", {"search", "--range", "1-100", "-o", "FILES/OUT.PHR", "FILES/T.TXT"},
        "OUT.PHR: File too large", 1, 1536 << 10},
       {"an unknown option", {"search", "--speed", "FILES/T.TXT"}, "Unknown option --speed", 2, 0},
-      {"an unknown value set", {"value", "--values", "nosuch", "x"}, "--values nosuch: Value Set File", 1, 0},
+      {"an unknown value set", {"value", "--values", "nosuch", "x"}, "There is no value set named \"nosuch\": it is none of the built-in sets (hebrew-standard, ", 1, 0},
       {"--cypher with --values", {"value", "--cypher", "1", "--values", "greek", "x"}, "exclude each other", 2, 0},
+      {"a value set file not in the home", {"value", "--values", "mine", "x"},
+       ") and " + home.path + "/ZEPHRAN holds no MINE.VAL", 1, 0},
+      {"no name of a value set", {"value", "--values", "a b", "x"},
+       "\"a b\": the built-in sets are hebrew-standard, hebrew-great, ", 1, 0},
+      {"an option twice", {"search", "--value", "1", "--value", "2", "FILES/T.TXT"},
+       "The option --value is given twice", 2, 0},
+      {"a choice twice", {"value", "--hyphen", "on", "--hyphen=off", "x"}, "The option --hyphen is given twice", 2, 0},
+      {"an option without its value", {"search", "FILES/T.TXT", "--value"}, "The option --value needs a value", 2, 0},
+      {"a shortened option that may be two", {"search", "--val", "1", "FILES/T.TXT"},
+       "The option --val may be --values or --value", 2, 0},
+      {"a switch given a value", {"value", "--words=yes", "x"}, "The option --words takes no value", 2, 0},
+      {"another subcommand's option", {"value", "--sort", "alpha", "x"}, "Unknown option --sort", 2, 0},
+      {"a choice that is none", {"value", "--hyphen", "maybe", "x"}, "The option --hyphen takes on or off, not \"maybe\"", 2, 0},
       {"a dictionary to merge that is missing", {"dictionary", "--merge", "FILES/NO.DIC", "FILES/T.TXT"},
        "NO.DIC: No such file or directory", 1, 0},
       {"no shuffles", {"search", "--value", "1", "--significance", "0", "FILES/T.TXT"},
@@ -674,8 +760,8 @@ TEST(BatchBadInput, MemoryIsBounded) {
     std::string error;
   };
   const std::vector<Case> cases = {
-      {"a sparse file of 30 GB", {"search", "--value", "1", sparse}, "", 0, "SPARSE.TXT: binary data, not a text"},
-      {"endless NULs on standard input", {"value", "-"}, "/dev/zero", 0, "standard input: binary data, not a text"},
+      {"a sparse file of 30 GB", {"search", "--value", "1", sparse}, "", 0, "SPARSE.TXT: Binary data, not a text"},
+      {"endless NULs on standard input", {"value", "-"}, "/dev/zero", 0, "standard input: Binary data, not a text"},
       // 64 MB of short lines, each a text, in 150 MB of address space.
       {"memory that runs out", {"value", "-"}, big, 150L << 20, "zephran value: "},
   };
@@ -691,7 +777,7 @@ TEST(BatchBadInput, MemoryIsBounded) {
   const int status = std::system(command.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
   EXPECT_EQ(batch_testing::slurp(files.at("ERR")),
-            "zephran value: standard input: larger than the 1073741824 bytes a text may take\n");
+            "zephran value: standard input: Larger than the 1073741824 bytes a text may take\n");
 }
 
 // -o through links: the target is replaced and the link stays; the names
@@ -732,6 +818,12 @@ TEST(BatchOutput, LinksAreWrittenThroughAndDescriptorsAreDescriptors) {
     EXPECT_EQ(std::system(command.c_str()), 0) << batch_testing::slurp(files.at("ERR"));
     EXPECT_EQ(batch_testing::slurp(files.at("PIPED")), plain.out);
   }
+  // Another descriptor the caller opened, named through /dev/fd.
+  const std::string other = "bash -c '" + batch_testing::zephran_binary() + " search --value 1 -o /dev/fd/3 " + input +
+                            " 3>" + files.at("THREE") + " | cat > " + files.at("PIPED") + "'";
+  EXPECT_EQ(std::system(other.c_str()), 0);
+  EXPECT_EQ(batch_testing::slurp(files.at("THREE")), plain.out);
+  EXPECT_EQ(batch_testing::slurp(files.at("PIPED")), "");
   // /dev/stdout with standard output a file, in a private /dev.
   const std::string state = files.at("STATE");
   const std::string inside = "mount -t tmpfs tmpfs /dev && ln -s /proc/self/fd/1 /dev/stdout && " +
@@ -780,25 +872,46 @@ TEST(BatchOutput, AnInputIsNeverTheOutput) {
   EXPECT_EQ(batch_testing::slurp(dictionary), "a\r\nb\r\nc\r\nd\r\n");
 }
 
+// True once the process holds a file of the folder open (its output, named
+// or not), within two seconds.
+bool writes_into(pid_t pid, const std::string& folder) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (int i = 0; i < 2000; ++i) {
+    std::error_code ignored;
+    for (const auto& e : std::filesystem::directory_iterator(fds, ignored)) {
+      const std::string target = std::filesystem::read_symlink(e.path(), ignored).string();
+      if (target.rfind(folder + "/", 0) == 0 && target.find("BIG.TXT") == std::string::npos) return true;
+    }
+    usleep(1000);
+  }
+  return false;
+}
+
+// A run ended by a signal while its output is half written leaves no file:
+// not the output, not a scratch file, whichever signal (SIGKILL included).
 TEST(BatchBadInput, AKilledRunLeavesNoFile) {
   Folder home, files;
   std::string text;
   for (int i = 0; i < 20000; ++i) text += "a b c d e f g h i j k l m n o p\n";
   const std::string input = files.file("BIG.TXT", text);
   const std::string out = files.at("OUT.PHR");
-  const pid_t child = fork();
-  if (child == 0) {
-    freopen("/dev/null", "wb", stderr);
-    execl(batch_testing::zephran_binary().c_str(), "zephran", "search", "--range", "1-5000", "-o", out.c_str(),
-          input.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGKILL}) {
+    SCOPED_TRACE(strsignal(sig));
+    const pid_t child = fork();
+    if (child == 0) {
+      freopen("/dev/null", "wb", stderr);
+      execl(batch_testing::zephran_binary().c_str(), "zephran", "search", "--range", "1-5000", "-o", out.c_str(),
+            input.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Once the output is under way, the run is ended as a user's kill would.
+    EXPECT_TRUE(writes_into(child, files.path));
+    kill(child, sig);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "the run ended before the signal came";
+    EXPECT_EQ(files.names(), std::vector<std::string>{"BIG.TXT"});
   }
-  // Once the scratch file is there, the run is ended as a user's kill would.
-  for (int i = 0; i < 2000 && files.names().size() < 2; ++i) usleep(1000);
-  kill(child, SIGTERM);
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_EQ(files.names(), std::vector<std::string>{"BIG.TXT"});
 }
 
 TEST(BatchRun, ProgressLineOnlyOnATerminal) {
@@ -859,10 +972,21 @@ TEST(BatchRun, HelpVersionAndTheManagerUntouched) {
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, "zephran 1.11\n");
   }
-  // A word that is no subcommand still goes to the menu manager.
-  const RunResult r = run_zephran({"values"}, "", home.path);
-  EXPECT_NE(r.code, 0);
-  EXPECT_NE(r.err.find("values"), std::string::npos) << r.err;
+  // The manager's help names the subcommands.
+  const RunResult help = run_zephran({"--help"}, "", home.path);
+  EXPECT_EQ(help.code, 0);
+  for (const char* command : {"  value ", "  search ", "  dictionary "})
+    EXPECT_NE(help.out.find(command), std::string::npos) << help.out;
+  // A word that is no subcommand is refused, naming the subcommands; an
+  // option that is not the manager's goes to the manager, which refuses it.
+  RunResult r = run_zephran({"values"}, "", home.path);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err,
+            "zephran: Unknown subcommand values: the subcommands are value, search and dictionary (see zephran "
+            "--help)\n");
+  r = run_zephran({"--values"}, "", home.path);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err, "zephran: Unknown argument --values (see zephran --help)\n");
 }
 
 }  // namespace

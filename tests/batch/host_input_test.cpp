@@ -67,10 +67,10 @@ TEST(HostInput, TextModeRefusesBinaryDataAndTooMuch) {
     size_t most;
     const char* error;
   } cases[] = {
-      {"a NUL", std::string("one\0two", 7), SIZE_MAX, "binary data, not a text"},
+      {"a NUL", std::string("one\0two", 7), SIZE_MAX, "Binary data, not a text"},
       {"a NUL far into a long text", long_text(size_t{20} << 20) + std::string(1, '\0'), SIZE_MAX,
-       "binary data, not a text"},
-      {"one byte more than the most", "abcde", 4, "larger than the 4 bytes a text may take"},
+       "Binary data, not a text"},
+      {"one byte more than the most", "abcde", 4, "Larger than the 4 bytes a text may take"},
   };
   char dir[] = "/tmp/zephran-host-input-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
