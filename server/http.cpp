@@ -25,7 +25,7 @@ struct WebServer::State {
 
   explicit State(const ServeOptions& o)
       : options(o),
-        library(o.text_folders, builtin_methods()),
+        library(o.text_folders, builtin_methods(), o.text_program),
         dictionaries(o.dictionary_folder.empty() ? std::vector<std::string>{} : std::vector<std::string>{o.dictionary_folder},
                      {}) {}
 };

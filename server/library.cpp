@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "engine/methods.h"
+#include "server/made_texts.h"
 #include "text/charset.h"
 
 namespace server {
@@ -148,7 +149,8 @@ bool parse_text(const std::string& given, SourceText& out, std::string& error) {
   return true;
 }
 
-Library::Library(std::vector<std::string> folders, std::vector<Method> methods) : methods_(std::move(methods)) {
+Library::Library(std::vector<std::string> folders, std::vector<Method> methods, std::string text_program)
+    : text_program_(std::move(text_program)), methods_(std::move(methods)) {
   for (const std::string& f : folders) {
     const std::string real = real_path(f);
     if (!real.empty() && std::find(folders_.begin(), folders_.end(), real) == folders_.end()) folders_.push_back(real);
@@ -162,7 +164,7 @@ const Method* Library::find_method(std::string_view name) const {
   return nullptr;
 }
 
-std::vector<TextEntry> Library::list() const {
+std::vector<TextEntry> Library::list() {
   std::vector<TextEntry> out;
   for (const std::string& folder : folders_) {
     DIR* dir = opendir(folder.c_str());
@@ -187,6 +189,17 @@ std::vector<TextEntry> Library::list() const {
     closedir(dir);
   }
   std::sort(out.begin(), out.end(), [](const TextEntry& a, const TextEntry& b) { return a.name < b.name; });
+  // What zephran text makes is asked once.
+  if (!text_program_.empty()) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!made_listed_) {
+      std::string listing, error;
+      if (run_program(text_program_, {"text", "list"}, 1 << 20, kMakeSeconds, listing, error))
+        made_ = parse_text_list(listing);
+      made_listed_ = true;
+    }
+    for (const std::string& what : made_) out.push_back(TextEntry{kMadePrefix + what, ""});
+  }
   return out;
 }
 
@@ -195,12 +208,13 @@ std::shared_ptr<const SourceText> Library::text(const std::string& name, int& st
   const std::vector<TextEntry> entries = list();
   const TextEntry* entry = nullptr;
   for (const TextEntry& t : entries) {
-    if (t.name == name) entry = &t;
+    if (t.name == name && entry == nullptr) entry = &t;
   }
   if (entry == nullptr) {
     error = "there is no text named \"" + name + "\" (the texts are listed by /api/texts)";
     return nullptr;
   }
+  if (entry->path.empty()) return made_text(name, status, error);
   // Opened through its real path, never following a link again, and never
   // waiting on a FIFO or a device that took the file's place.
   const std::string real = real_path(entry->path);
@@ -272,6 +286,45 @@ std::shared_ptr<const SourceText> Library::text(const std::string& name, int& st
     }
   }
   c.text = t;
+  return t;
+}
+
+std::shared_ptr<const SourceText> Library::made_text(const std::string& name, int& status, std::string& error) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = texts_.find(name);
+    if (it != texts_.end()) {
+      status = 200;
+      return it->second.text;
+    }
+  }
+  // One text made at a time: a second request for it waits and takes it.
+  std::lock_guard<std::mutex> making(making_);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = texts_.find(name);
+    if (it != texts_.end()) {
+      status = 200;
+      return it->second.text;
+    }
+  }
+  std::string bytes;
+  status = 422;
+  if (!run_program(text_program_, {"text", name.substr(std::strlen(kMadePrefix)), "--labels"}, kMaxTextBytes,
+                   kMakeSeconds, bytes, error)) {
+    error = "\"" + name + "\": " + error;
+    return nullptr;
+  }
+  auto t = std::make_shared<SourceText>();
+  t->name = name;
+  t->path = name;
+  if (!parse_text(bytes, *t, error)) {
+    error = "\"" + name + "\": " + error;
+    return nullptr;
+  }
+  status = 200;
+  std::lock_guard<std::mutex> lock(mutex_);
+  texts_[name].text = t;
   return t;
 }
 

@@ -71,7 +71,7 @@ struct MethodText {
 
 struct TextEntry {
   std::string name;
-  std::string path;
+  std::string path;  // empty for a text that zephran text makes
 };
 
 // Reads a UTF-8 (or code page 437) text's bytes into lines: carriage returns
@@ -87,14 +87,17 @@ std::string utf8_to_codes(std::string_view utf8, core::Charset set);
 
 class Library {
  public:
-  Library(std::vector<std::string> folders, std::vector<Method> methods);
+  // text_program, when given, is the zephran that makes the Bibles of the
+  // machine (server/made_texts.h).
+  Library(std::vector<std::string> folders, std::vector<Method> methods, std::string text_program = "");
 
   const std::vector<Method>& methods() const { return methods_; }
   const Method* find_method(std::string_view name) const;
 
   // The texts in the folders now, in name order: plain files, and symbolic
-  // links to plain files that stay inside their folder.
-  std::vector<TextEntry> list() const;
+  // links to plain files that stay inside their folder; then the texts
+  // zephran text can make ("bible:Gen").
+  std::vector<TextEntry> list();
 
   // A text by name; null with the HTTP status and the reason when there is
   // no such text or it cannot be read.
@@ -104,14 +107,19 @@ class Library {
 
  private:
   std::vector<std::string> folders_;  // real paths, without a trailing slash
+  std::string text_program_;
+  bool made_listed_ = false;
+  std::vector<std::string> made_;  // what zephran text list names
   std::vector<Method> methods_;
   struct Cached {
     int64_t mtime = 0;
     uint64_t size = 0;
     std::shared_ptr<const SourceText> text;
   };
+  std::shared_ptr<const SourceText> made_text(const std::string& name, int& status, std::string& error);
   std::mutex mutex_;
-  std::map<std::string, Cached> texts_;  // by path
+  std::mutex making_;                     // one made text at a time
+  std::map<std::string, Cached> texts_;  // by path (a made text by its name)
   std::map<std::pair<const SourceText*, const Method*>, std::shared_ptr<const MethodText>> valued_;
   std::vector<std::pair<const SourceText*, const Method*>> valued_order_;  // oldest first
 };

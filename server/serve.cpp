@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -155,6 +156,10 @@ int run(int argc, char** argv) {
   const std::string home_texts = o.home.empty() ? "" : folder_in(o.home, "TEXT");
   if (!home_texts.empty()) o.text_folders.push_back(home_texts);
   if (!o.home.empty()) o.dictionary_folder = folder_in(o.home, "DIC");
+  // This program's own text subcommand makes the Bibles of the machine.
+  char self[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n > 0) o.text_program.assign(self, static_cast<size_t>(n));
   for (const std::string& dir : extra) {
     if (!is_directory(dir)) {
       say("zephran serve: --texts " + dir + ": not a folder\n");

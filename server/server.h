@@ -16,6 +16,7 @@ struct ServeOptions {
   std::string home;                   // --home (the Zephran home)
   std::vector<std::string> text_folders;  // the home's TEXT folder, then --texts
   std::string dictionary_folder;          // the home's DIC folder (read only)
+  std::string text_program;               // the zephran whose text subcommand makes Bibles ("" none)
   bool open = false;                  // --open
 };
 

@@ -15,6 +15,7 @@
 
 #include "server/api.h"
 #include "server/library.h"
+#include "server/made_texts.h"
 #include "server/server.h"
 
 namespace {
@@ -165,6 +166,51 @@ TEST(ServerTexts, OnlyTheFilesOfTheFolders) {
     EXPECT_FALSE(r.body.contains("verses")) << c.name;
   }
   EXPECT_EQ(server::api_text(s.lib, {{"name", "link_in.txt"}}).status, 200);
+}
+
+// A stand-in for zephran's text subcommand: what it lists, a book it makes,
+// one it fails on, one without end and one that never answers.
+const char* const kTextMaker =
+    "#!/bin/sh\n"
+    "case \"$2\" in\n"
+    "  list) printf 'tanakh torah (Hebrew, /usr/share/x)\\n  Gen Exod\\nkjv (English, /usr/bin/bible)\\n' ;;\n"
+    "  Gen) printf 'Gen 1:1\\ta b\\nGen 1:2\\tc\\n' ;;\n"
+    "  kjv) while :; do echo 'Gen 1:1 abc'; done ;;\n"
+    "  torah) exec sleep 30 ;;\n"
+    "  *) exit 1 ;;\n"
+    "esac\n";
+
+TEST(ServerTexts, TheBiblesZephranTextMakes) {
+  Folder folder;
+  const std::string maker = (folder.root / "maker").string();
+  std::ofstream(maker) << kTextMaker;
+  fs::permissions(maker, fs::perms::owner_all);
+  EXPECT_EQ(server::parse_text_list("tanakh torah (Hebrew, /d)\n  Gen Exod\nnt (Greek, /f)\n  Matt\nkjv (English, /b)\n"),
+            (std::vector<std::string>{"tanakh", "torah", "Gen", "Exod", "nt", "Matt", "kjv"}));
+  server::Library lib({folder.texts().string()}, server::builtin_methods(), maker);
+  std::string names;
+  for (const server::TextEntry& e : lib.list()) names += e.name + " ";
+  EXPECT_EQ(names, "bible:tanakh bible:torah bible:Gen bible:Exod bible:kjv ");
+  int status = 0;
+  std::string error;
+  auto gen = lib.text("bible:Gen", status, error);
+  ASSERT_NE(gen, nullptr) << error;
+  EXPECT_TRUE(gen->labelled);
+  EXPECT_EQ(gen->refs[1], "Gen 1:2");
+  EXPECT_EQ(lib.text("bible:Exod", status, error), nullptr);
+  EXPECT_EQ(status, 422);
+  EXPECT_NE(error.find("could not be made"), std::string::npos) << error;
+  EXPECT_EQ(lib.text("bible:Lev", status, error), nullptr);  // not listed
+  EXPECT_EQ(status, 404);
+  // Bounded in bytes and in time: the maker is killed.
+  std::string out;
+  EXPECT_FALSE(server::run_program(maker, {"text", "kjv"}, 100000, 5, out, error));
+  EXPECT_NE(error.find("larger than"), std::string::npos) << error;
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(server::run_program(maker, {"text", "torah"}, 100000, 1, out, error));
+  EXPECT_NE(error.find("longer than 1 s"), std::string::npos) << error;
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_FALSE(server::run_program("/nonexistent/zephran", {"text", "list"}, 100, 1, out, error));
 }
 
 TEST(ServerTexts, VersesWithTheirWordsAndValues) {
