@@ -40,7 +40,8 @@ test('it says its address and texts, and Ctrl-C ends it cleanly', async () => {
   assert.match(server.url, /^http:\/\/127\.0\.0\.1:\d+\/$/);
   const r = await request(server.url + 'api/texts');
   assert.equal(r.status, 200);
-  assert.deepEqual(JSON.parse(r.body).texts.map((t) => t.name), ['small.txt']);
+  // The home's one file (and the Bibles zephran text makes, where it can).
+  assert.deepEqual(JSON.parse(r.body).texts.filter((t) => !t.made).map((t) => t.name), ['small.txt']);
   const end = await stopServer(server);
   assert.deepEqual(end, { code: 0, signal: null });
   assert.match(server.output(), /texts of .*TEXT\n/);
