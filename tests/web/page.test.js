@@ -91,6 +91,25 @@ test('a search for 2701 over Genesis links Gen 1:1 into the reader with its seve
   assert.match(await page.locator('#reader-status').textContent(), /7 valued words, total 2701/);
 });
 
+test('a search and its hit are reached with the keys alone', async () => {
+  await open('search');
+  await page.locator('#search-value').focus();
+  await page.keyboard.type('2701');
+  await page.keyboard.press('Enter');
+  const link = page.locator('#search-table a').first();
+  await link.waitFor();
+  // Tab from the last control before the table to the first hit's link.
+  await page.locator('#export-json').focus();
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Gen 1:1');
+  await page.keyboard.press('Enter');
+  await page.locator('#reader-body .w.marked').nth(6).waitFor();
+  // The reader takes the keys: Escape lets the marked words go.
+  await page.locator('#reader-body').focus();
+  await page.keyboard.press('Escape');
+  assert.equal(await page.locator('#reader-body .w.marked').count(), 0);
+});
+
 test('the reader draws a Hebrew verse right to left, with its reference and values', async () => {
   await open('reader?name=genesis.txt&method=hebrew-standard');
   const first = page.locator('#line-1 .w').nth(0), second = page.locator('#line-1 .w').nth(1);
