@@ -185,47 +185,6 @@ json hit_json(const MethodText& mt, const engine::Phrase& ph) {
               {"phrase", phrase_text(mt, ph.first_word, ph.words)}};
 }
 
-// The counts of a search, kept for its next pages.
-struct CountKey {
-  const MethodText* text;
-  int scope;
-  uint64_t first, last;
-  bool operator<(const CountKey& o) const {
-    return std::tie(text, scope, first, last) < std::tie(o.text, o.scope, o.first, o.last);
-  }
-};
-struct CountCache {
-  std::mutex mutex;
-  std::map<CountKey, std::pair<std::weak_ptr<const MethodText>, std::shared_ptr<const std::vector<uint64_t>>>> kept;
-  std::vector<CountKey> order;
-};
-CountCache& count_cache() {
-  static CountCache c;
-  return c;
-}
-
-std::shared_ptr<const std::vector<uint64_t>> counts_of(const std::shared_ptr<const MethodText>& mt, engine::Scope s,
-                                                       uint64_t first, uint64_t last) {
-  const CountKey key{mt.get(), static_cast<int>(s), first, last};
-  CountCache& c = count_cache();
-  {
-    std::lock_guard<std::mutex> lock(c.mutex);
-    auto it = c.kept.find(key);
-    if (it != c.kept.end() && it->second.first.lock() == mt) return it->second.second;
-  }
-  auto counts = std::make_shared<std::vector<uint64_t>>(last - first + 1, 0);
-  engine::count_phrases(mt->runs_of(s), first, last, counts->data());
-  std::lock_guard<std::mutex> lock(c.mutex);
-  if (c.kept.find(key) == c.kept.end()) c.order.push_back(key);
-  c.kept[key] = {mt, counts};
-  constexpr size_t kKept = 64;
-  while (c.order.size() > kKept) {
-    c.kept.erase(c.order.front());
-    c.order.erase(c.order.begin());
-  }
-  return counts;
-}
-
 }  // namespace
 
 Reply error_reply(int status, const std::string& what) { return Reply{status, json{{"error", what}}}; }
@@ -346,7 +305,7 @@ Reply api_search(Library& lib, const Params& p) {
   json per_method = json::array();
   for (const Method* m : methods) {
     texts.push_back(lib.valued(t, *m));
-    counts.push_back(counts_of(texts.back(), scope, first, last));
+    counts.push_back(lib.counts(texts.back(), scope, first, last));
     uint64_t n = 0;
     for (uint64_t c : *counts.back()) n += c;
     total += n;

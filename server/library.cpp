@@ -392,4 +392,26 @@ std::shared_ptr<const MethodText> Library::valued(const std::shared_ptr<const So
   return it->second;
 }
 
+std::shared_ptr<const std::vector<uint64_t>> Library::counts(const std::shared_ptr<const MethodText>& text,
+                                                             engine::Scope s, uint64_t first, uint64_t last) {
+  const CountKey key{text.get(), static_cast<int>(s), first, last};
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = counts_.find(key);
+    if (it != counts_.end() && it->second.text.lock() == text) return it->second.counts;
+  }
+  auto made = std::make_shared<std::vector<uint64_t>>(last - first + 1, 0);
+  engine::count_phrases(text->runs_of(s), first, last, made->data());
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (counts_.find(key) == counts_.end()) counts_order_.push_back(key);
+  counts_[key] = Counted{text, made};
+  // At most a range's counts (800 KB) times this many are kept.
+  constexpr size_t kKept = 32;
+  while (counts_order_.size() > kKept) {
+    counts_.erase(counts_order_.front());
+    counts_order_.erase(counts_order_.begin());
+  }
+  return made;
+}
+
 }  // namespace server

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "core/run_state.h"
@@ -104,6 +105,10 @@ class Library {
   std::shared_ptr<const SourceText> text(const std::string& name, int& status, std::string& error);
   // The text under a method (made the first time).
   std::shared_ptr<const MethodText> valued(const std::shared_ptr<const SourceText>& text, const Method& m);
+  // The phrases of each value of [first, last] in the text under the scope,
+  // kept for a search's next pages.
+  std::shared_ptr<const std::vector<uint64_t>> counts(const std::shared_ptr<const MethodText>& text, engine::Scope s,
+                                                      uint64_t first, uint64_t last);
 
  private:
   std::vector<std::string> folders_;  // real paths, without a trailing slash
@@ -122,6 +127,20 @@ class Library {
   std::map<std::string, Cached> texts_;  // by path (a made text by its name)
   std::map<std::pair<const SourceText*, const Method*>, std::shared_ptr<const MethodText>> valued_;
   std::vector<std::pair<const SourceText*, const Method*>> valued_order_;  // oldest first
+  struct CountKey {
+    const MethodText* text;
+    int scope;
+    uint64_t first, last;
+    bool operator<(const CountKey& o) const {
+      return std::tie(text, scope, first, last) < std::tie(o.text, o.scope, o.first, o.last);
+    }
+  };
+  struct Counted {
+    std::weak_ptr<const MethodText> text;  // the key's text is still this one
+    std::shared_ptr<const std::vector<uint64_t>> counts;
+  };
+  std::map<CountKey, Counted> counts_;
+  std::vector<CountKey> counts_order_;  // oldest first
 };
 
 }  // namespace server

@@ -225,8 +225,12 @@ function drawReader(r) {
     const p = document.createElement('p');
     p.className = 'verse';
     p.id = 'line-' + v.line;
+    // Each verse takes its direction from its own letters (the reference,
+    // marked left to right, does not count), whatever the method.
+    p.dir = 'auto';
     const ref = document.createElement('span');
     ref.className = 'ref';
+    ref.dir = 'ltr';
     ref.textContent = v.ref || String(v.line);
     p.append(ref, ' ');
     for (const t of v.tokens) {
