@@ -59,6 +59,28 @@ test('--listen says that others may reach it, and answers to that address', asyn
   }
 });
 
+test('--open starts the browser on the page, without a shell', async () => {
+  // A stand-in xdg-open first on the PATH notes what it was given.
+  const bin = fs.mkdtempSync(path.join(os.tmpdir(), 'zepopen-'));
+  const noted = path.join(bin, 'opened');
+  fs.writeFileSync(path.join(bin, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$@" > ${noted}\n`, { mode: 0o755 });
+  const saved = process.env.PATH;
+  process.env.PATH = bin + ':' + saved;
+  let server;
+  try {
+    server = await startServer(home, ['--open']);
+  } finally {
+    process.env.PATH = saved;
+  }
+  try {
+    for (let i = 0; i < 200 && !fs.existsSync(noted); ++i) await new Promise((r) => setTimeout(r, 10));
+    assert.equal(fs.readFileSync(noted, 'utf8'), server.url + '\n');
+  } finally {
+    await stopServer(server);
+    fs.rmSync(bin, { recursive: true, force: true });
+  }
+});
+
 test('a page of another site gets nothing and changes nothing', async () => {
   const server = await startServer(home);
   try {
