@@ -185,6 +185,26 @@ json hit_json(const MethodText& mt, const engine::Phrase& ph) {
               {"phrase", phrase_text(mt, ph.first_word, ph.words)}};
 }
 
+// The steps a count of [first, last] takes over the runs: one a run whose
+// total lies below last, from the first that reaches first (what
+// count_phrases walks), found by two fronts in one pass.
+uint64_t search_work(const engine::Runs& r, uint64_t first, uint64_t last) {
+  const size_t n = r.units();
+  const uint64_t* p = r.prefix.data();
+  uint64_t work = 0;
+  size_t lo = 0, hi = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const size_t limit = r.limit[i];
+    lo = std::max(lo, i + 1);
+    hi = std::max(hi, lo);
+    while (lo <= limit && p[lo] - p[i] < first) ++lo;
+    if (hi < lo) hi = lo;
+    while (hi <= limit && p[hi] - p[i] <= last) ++hi;
+    work += hi - lo;
+  }
+  return work + n;
+}
+
 }  // namespace
 
 Reply error_reply(int status, const std::string& what) { return Reply{status, json{{"error", what}}}; }
@@ -303,9 +323,19 @@ Reply api_search(Library& lib, const Params& p) {
   std::vector<std::shared_ptr<const std::vector<uint64_t>>> counts;
   uint64_t total = 0;
   json per_method = json::array();
+  // A search whose counting would take too long is refused before it starts.
+  uint64_t work = 0;
   for (const Method* m : methods) {
     texts.push_back(lib.valued(t, *m));
-    counts.push_back(lib.counts(texts.back(), scope, first, last));
+    work += search_work(texts.back()->runs_of(scope), first, last);
+  }
+  if (work > kMaxSearchWork)
+    return error_reply(413, "this search would count about " + std::to_string(work / 1000000) +
+                                " million phrases, more than one request may take (" +
+                                std::to_string(kMaxSearchWork / 1000000) + " million): narrow the range or name fewer methods");
+  for (size_t k = 0; k < methods.size(); ++k) {
+    const Method* m = methods[k];
+    counts.push_back(lib.counts(texts[k], scope, first, last));
     uint64_t n = 0;
     for (uint64_t c : *counts.back()) n += c;
     total += n;

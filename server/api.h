@@ -30,6 +30,8 @@ constexpr size_t kMaxPageSize = 500;        // hits a page
 constexpr size_t kDefaultPageSize = 50;
 constexpr size_t kMaxVersesPerRequest = 40000;
 constexpr size_t kMaxDictionaryPage = 5000;
+// The phrases a search may count in all (about a second's work).
+constexpr uint64_t kMaxSearchWork = uint64_t{400} * 1000 * 1000;
 
 Reply api_methods(const Library& lib);
 Reply api_value(const Library& lib, const Params& p);

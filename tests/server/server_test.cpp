@@ -302,6 +302,27 @@ TEST(ServerSearch, RefusesWhatIsOverItsBounds) {
   }
 }
 
+TEST(ServerSearch, RefusesASearchOfTooManyPhrases) {
+  // 30000 words of 1: every run up to the whole text totals at most 30000,
+  // about 450 million phrases; up to 20000 a third fewer.
+  Served s;
+  std::string ones;
+  for (int i = 0; i < 30000; ++i) ones += "a ";
+  s.folder.write("ones.txt", ones + "\n");
+  const server::Params p = {{"name", "ones.txt"}, {"methods", "english-ordinal"}, {"range", "1-30000"}};
+  const server::Reply r = server::api_search(s.lib, p);
+  EXPECT_EQ(r.status, 413);
+  EXPECT_NE(r.body["error"].get<std::string>().find("narrow the range"), std::string::npos) << r.body.dump();
+  server::Params fewer = p;
+  fewer["range"] = "29000-30000";
+  const server::Reply f = server::api_search(s.lib, fewer);
+  ASSERT_EQ(f.status, 200) << f.body.dump();
+  // A run of k words totals k: 30001 - k runs of each k.
+  uint64_t want = 0;
+  for (uint64_t k = 29000; k <= 30000; ++k) want += 30001 - k;
+  EXPECT_EQ(f.body["total"], want);
+}
+
 TEST(ServerDictionary, OneOfEachWordSortedEitherWayAndMerged) {
   Served s;
   s.folder.write("words.txt", "Be a be c\n");
