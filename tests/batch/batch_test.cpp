@@ -1084,15 +1084,15 @@ TEST(BatchRun, HelpVersionAndTheManagerUntouched) {
   // The manager's help names the subcommands.
   const RunResult help = run_zephran({"--help"}, "", home.path);
   EXPECT_EQ(help.code, 0);
-  for (const char* command : {"  value ", "  search ", "  dictionary "})
+  for (const char* command : {"  value ", "  search ", "  dictionary ", "  serve "})
     EXPECT_NE(help.out.find(command), std::string::npos) << help.out;
   // A word that is no subcommand is refused, naming the subcommands; an
   // option that is not the manager's goes to the manager, which refuses it.
   RunResult r = run_zephran({"values"}, "", home.path);
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(r.err,
-            "zephran: Unknown subcommand values: the subcommands are value, search and dictionary (see zephran "
-            "--help)\n");
+            "zephran: Unknown subcommand values: the subcommands are value, search, dictionary and serve (see "
+            "zephran --help)\n");
   r = run_zephran({"--values"}, "", home.path);
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(r.err, "zephran: Unknown argument --values (see zephran --help)\n");
