@@ -100,9 +100,9 @@ TEST(ValueSetsE2E, AUsersSetWithABadLineIsRefusedAtStartUp) {
   SetPane pane;
   ASSERT_TRUE(pane.copy_demo_drive()) << "the demo drive is not built";
   std::ofstream(pane.home() / "ZEPHRAN.OPT", std::ios::binary) << "charset=latin\nvalues=MINE\n";
-  std::ofstream(pane.home() / "MINE.VAL", std::ios::binary) << "A 1\nB 2\nC 1000\n";
+  std::ofstream(pane.home() / "MINE.VAL", std::ios::binary) << "A 1\nB 2\nC 100000001\n";
   ASSERT_TRUE(pane.start_zepword("ZEPTALK 1.11")) << "zepword not built or tmux missing";
-  ASSERT_TRUE(pane.wait_for("Line 3: Value Over 999")) << pane.screen();
+  ASSERT_TRUE(pane.wait_for("Line 3: Value Over 100,000,000")) << pane.screen();
   EXPECT_TRUE(pane.wait_for("The Value Set is Not Used")) << pane.screen();
   pane.keys("Enter");
   ASSERT_TRUE(pane.wait_for("Select a Text File")) << pane.screen();
