@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/run_state.h"
+#include "cypher/value_sets.h"
 #include "platform/host_files.h"
 
 namespace batch {
@@ -15,15 +16,20 @@ constexpr int kUsageError = 2;
 constexpr int kFileError = 1;
 
 // The largest value a phrase can be searched for: the phrase report keeps
-// its value in 16 bits.
+// its value in 16 bits. Under a method counted by the engine, csv and json
+// take values up to kLargestMethodValue.
 constexpr uint32_t kLargestValue = 65535;
+constexpr uint64_t kLargestMethodValue = uint64_t{1} << 62;
 
 enum class Format { none, text, phr, csv, json, dic };
 
 struct Options {
   std::string command;          // value, search, dictionary
   int32_t cypher = 0;           // 0: the built-in cypher
-  std::string value_set;        // --values
+  std::string value_set;        // --values (one name, a comma list, all or all-SCRIPT)
+  bool several_methods = false; // --values named a list: one result a method
+  bool explain = false;         // value --explain
+  std::vector<cypher::ValueSet> methods;  // the sets --values names, read
   core::Charset charset = core::Charset::latin;  // --charset
   bool charset_given = false;
   bool hyphen = true;
@@ -31,6 +37,7 @@ struct Options {
   Format format = Format::none;
   bool words = false;           // value --words
   uint32_t first_value = 0, last_value = 0;  // search --value / --range
+  uint64_t wide_first = 0, wide_last = 0;    // the same, up to kLargestMethodValue
   uint32_t shuffles = 0;        // search --significance
   uint64_t seed = 1;
   bool sort_by_value = false;   // dictionary --sort value
@@ -99,7 +106,21 @@ void append_utf8(std::string& out, const char* text, size_t n);
 void append_csv_field(std::string& out, const std::string& utf8);
 void append_json_string(std::string& out, const std::string& utf8);
 
+// --values resolved: o.methods read (built-in names, users' files), and
+// several_methods set for a list; false (after the message) when a name is
+// unknown (the message lists the built-in names) or a file is faulty.
+bool resolve_methods(Options& o);
+// The character set a method is counted in: --charset, else the one holding
+// most of its letters.
+core::Charset charset_for(const Options& o, const cypher::ValueSet& set);
+// Whether the subcommand needs the engine's 64-bit counting: several
+// methods, or one the workbench's 16-bit tables do not hold, or --explain.
+bool needs_methods_path(const Options& o);
+
 int run_value(const Options& o);
+int run_value_methods(const Options& o);
+int run_search_methods(const Options& o);
+int run_methods(const Options& o);
 int run_search(const Options& o);
 int run_significance(const Options& o);
 int run_dictionary(const Options& o);

@@ -1,5 +1,6 @@
 // The command lines of the subcommands: their options, their help texts and
 // the one-line errors of a wrong command line.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,13 +17,27 @@ namespace batch {
 namespace {
 
 const char* const kValueHelp =
-    "Usage: zephran value [--cypher N | --values SET] [--hyphen on|off] [--words]\n"
-    "                     [--format text|csv|json] [-o FILE] [TEXT...]\n"
+    "Usage: zephran value [--cypher N | --values SET[,SET...]|all] [--hyphen on|off]\n"
+    "                     [--words] [--explain] [--format text|csv|json] [-o FILE]\n"
+    "                     [TEXT...]\n"
     "\n"
     "Prints the total of each TEXT as the workbench counts it: every word (a run\n"
     "of word characters) adds its letters' values, a word's own sum wrapping at\n"
     "16 bits as in the workbench. Without TEXT, or with -, each line of standard\n"
-    "input is one text. With --words each valued word's value follows.\n";
+    "input is one text. With --words each valued word's value follows.\n"
+    "\n"
+    "  --values A,B,C | all | all-hebrew | all-greek | all-english\n"
+    "                 one line a method and text: the method's name, the total\n"
+    "                 (64 bits, with the method's word rule) and the text\n"
+    "  --explain      each word's letters with their values and the word rule's\n"
+    "                 steps, on a line of its own under its text (format text)\n";
+
+const char* const kMethodsHelp =
+    "Usage: zephran methods [NAME]\n"
+    "\n"
+    "Lists the built-in methods (name, script and title), or prints the method\n"
+    "NAME (or a user's NAME.VAL): its description, its word rule, and each\n"
+    "letter with its value.\n";
 
 const char* const kSearchHelp =
     "Usage: zephran search [--cypher N | --values SET] [--hyphen on|off]\n"
@@ -32,6 +47,13 @@ const char* const kSearchHelp =
     "Finds every phrase of consecutive valued words whose total is V, or each\n"
     "value from A to B, as the workbench's phrase search does; phrases cross\n"
     "line ends. Values run from 1 to 65535. FILE - is standard input.\n"
+    "\n"
+    "  --values A,B,C | all | all-hebrew | all-greek | all-english\n"
+    "                 searches under each method in turn: phr writes one report\n"
+    "                 a method, each with its headers; csv and json records\n"
+    "                 carry a method field. Under a method with a word rule or\n"
+    "                 values beyond 16 bits, csv and json take values up to\n"
+    "                 2^62\n"
     "\n"
     "  --format phr   the workbench's phrase report, byte for byte (the default\n"
     "                 for one file)\n"
@@ -61,10 +83,10 @@ const char* const kCommonHelp =
     "  --cypher N     the cypher N of the cypher database ZEPHRAN.DAT (in your\n"
     "                 Zephran home, else the package's); without it the built-in\n"
     "                 cypher 6\n"
-    "  --values SET   a value set: hebrew-standard, hebrew-great, hebrew-ordinal,\n"
-    "                 hebrew-reduced, atbash, greek, english-ordinal,\n"
-    "                 english-reduction, english-reverse, sumerian,\n"
-    "                 english-standard, or NAME for NAME.VAL in your Zephran home\n"
+    "  --values SET   a value set: a built-in method (zephran methods lists them:\n"
+    "                 hebrew-standard, hebrew-great, ..., atbash, albam, greek,\n"
+    "                 english-ordinal, ...), or NAME for NAME.VAL in your\n"
+    "                 Zephran home\n"
     "  --charset latin|hebrew|greek\n"
     "                 the character set a UTF-8 text is read in (code page 437,\n"
     "                 862, 737); default latin, or the one holding the most of\n"
@@ -76,6 +98,7 @@ const char* const kCommonHelp =
 const char* help_of(const std::string& command) {
   if (command == "value") return kValueHelp;
   if (command == "search") return kSearchHelp;
+  if (command == "methods") return kMethodsHelp;
   return kDictionaryHelp;
 }
 
@@ -122,6 +145,8 @@ bool parse_options(int argc, char** argv, Options& o, bool& answered) {
   answered = false;
   o.command = argv[1];
   bool have_value = false;
+  std::string value_given;  // --value or --range as written
+  bool value_was_range = false;
   const std::string range_limit = std::to_string(kLargestValue);
   auto wrong = [&](const std::string& what) {
     fail(o, what + " (see zephran " + o.command + " --help)");
@@ -165,6 +190,10 @@ bool parse_options(int argc, char** argv, Options& o, bool& answered) {
       o.words = true;
       continue;
     }
+    if (a == "--explain" && o.command == "value") {
+      o.explain = true;
+      continue;
+    }
     if (a == "--") {
       for (++i; i < argc; ++i) o.inputs.push_back(argv[i]);
       break;
@@ -205,9 +234,11 @@ bool parse_options(int argc, char** argv, Options& o, bool& answered) {
     } else if ((name == "--value" || name == "--range") && o.command == "search") {
       if (have_value) return wrong("give one --value or --range");
       have_value = true;
+      value_given = value;
+      value_was_range = name == "--range";
       uint64_t a_value = 0, b_value = 0;
       if (name == "--value") {
-        if (!parse_number(value.c_str(), UINT64_MAX, a_value) || a_value < 1 || a_value > kLargestValue)
+        if (!parse_number(value.c_str(), UINT64_MAX, a_value) || a_value < 1 || a_value > kLargestMethodValue)
           return wrong("the value \"" + value + "\" is not a number from 1 to " + range_limit);
         b_value = a_value;
       } else {
@@ -215,12 +246,14 @@ bool parse_options(int argc, char** argv, Options& o, bool& answered) {
         if (dash == std::string::npos || !parse_number(value.substr(0, dash).c_str(), UINT64_MAX, a_value) ||
             !parse_number(value.substr(dash + 1).c_str(), UINT64_MAX, b_value))
           return wrong("the range \"" + value + "\" is not written A-B");
-        if (a_value < 1 || b_value > kLargestValue)
+        if (a_value < 1 || b_value > kLargestMethodValue)
           return wrong("the range \"" + value + "\" leaves the values 1 to " + range_limit);
         if (b_value < a_value) return wrong("the range \"" + value + "\" ends before it starts");
       }
-      o.first_value = static_cast<uint32_t>(a_value);
-      o.last_value = static_cast<uint32_t>(b_value);
+      o.wide_first = a_value;
+      o.wide_last = b_value;
+      o.first_value = static_cast<uint32_t>(std::min<uint64_t>(a_value, kLargestValue));
+      o.last_value = static_cast<uint32_t>(std::min<uint64_t>(b_value, kLargestValue));
     } else if (name == "--significance" && o.command == "search") {
       if (!parse_number(value.c_str(), 10000000, n) || n < 1)
         return wrong("the number of shuffles \"" + value + "\" is not a number from 1 to 10000000");
@@ -237,8 +270,18 @@ bool parse_options(int argc, char** argv, Options& o, bool& answered) {
       return wrong("unknown option " + name);
     }
   }
+  if (o.command == "methods") {
+    if (o.inputs.size() > 1) return wrong("name one method");
+    return true;
+  }
+  if (o.explain && o.format != Format::none && o.format != Format::text) return wrong("--explain writes text");
   if (o.command == "search") {
     if (!have_value) return wrong("give the value with --value V or --range A-B");
+    // Values beyond 16 bits only under --values, whose methods say later
+    // whether they take them.
+    if (o.wide_last > kLargestValue && o.value_set.empty())
+      return wrong(value_was_range ? "the range \"" + value_given + "\" leaves the values 1 to " + range_limit
+                                   : "the value \"" + value_given + "\" is not a number from 1 to " + range_limit);
     if (o.inputs.empty()) return wrong("name the text files to search (- for standard input)");
     if (o.format == Format::none) o.format = o.shuffles > 0 ? Format::text : o.inputs.size() == 1 ? Format::phr : Format::csv;
     if (o.shuffles > 0 && o.format == Format::phr) return wrong("--significance writes text, csv or json");
@@ -255,7 +298,7 @@ bool parse_options(int argc, char** argv, Options& o, bool& answered) {
 bool is_subcommand(const char* word) {
   return word != nullptr &&
          (std::strcmp(word, "value") == 0 || std::strcmp(word, "search") == 0 ||
-          std::strcmp(word, "dictionary") == 0);
+          std::strcmp(word, "dictionary") == 0 || std::strcmp(word, "methods") == 0);
 }
 
 int run(int argc, char** argv) {
@@ -267,6 +310,25 @@ int run(int argc, char** argv) {
   // The pool's budget guards the workbench's screens; a run over a whole
   // library is held only by the machine's memory.
   platform::set_pool_budget(size_t{1} << 40);
+  if (o.command == "methods") return run_methods(o);
+  if (!resolve_methods(o)) return kFileError;
+  if (o.several_methods && (o.command == "dictionary" || o.shuffles > 0)) {
+    fail(o, "several methods are for value and search (name one with --values)");
+    return kUsageError;
+  }
+  if (o.shuffles > 0 && needs_methods_path(o)) {
+    fail(o, "--significance counts with the workbench's 16-bit tables, which do not hold " + o.value_set);
+    return kUsageError;
+  }
+  if (o.command == "search" && o.wide_last > kLargestValue && (!needs_methods_path(o) || o.format == Format::phr)) {
+    fail(o, needs_methods_path(o) ? "a phr report holds values up to 65535: write csv or json"
+                                  : "values beyond 65535 need a method with a word rule or values beyond 16 bits");
+    return kUsageError;
+  }
+  if (needs_methods_path(o)) {
+    if (o.command == "value") return run_value_methods(o);
+    if (o.command == "search" && o.shuffles == 0) return run_search_methods(o);
+  }
   if (!set_values(o)) return kFileError;
   if (o.command == "value") return run_value(o);
   if (o.command == "search") return o.shuffles > 0 ? run_significance(o) : run_search(o);
