@@ -92,6 +92,8 @@ bool value_texts(const Options& o, std::vector<std::string>& texts) {
 
 bool resolve_methods(Options& o) {
   if (o.value_set.empty()) return true;
+  // The home's DOS path, where a user's set file is looked for.
+  std::snprintf(core::run_state().home_directory, sizeof core::run_state().home_directory, "C:\\ZEPHRAN\\");
   std::vector<std::string> names;
   if (group_of(o.value_set, names)) {
     o.several_methods = true;
