@@ -8,6 +8,7 @@
 #   kjv2mb.txt   the first 2 MB of the whole Bible
 #   kjv.txt      the whole Bible, verse references included
 #   hebgen.txt   Genesis in Hebrew, UTF-8 (bibledit-data, through make_bible_text)
+#   tanakh.txt   the whole Hebrew Bible, its 39 books one after another (the same)
 # ZEPHRAN_BENCH_WHOLE=0 leaves out the whole-program runs.
 set -e
 cd "$(dirname "$0")/.."
@@ -23,6 +24,13 @@ command -v bible >/dev/null || { echo "bench: install Debian's bible-kjv package
 # Genesis in Hebrew (UTF-8, pointed) from the bibledit-data package.
 if [ -x "$build/bin/make_bible_text" ] && [ ! -s "$texts/hebgen.txt" ]; then
   "$build/bin/make_bible_text" Gen > "$texts/hebgen.txt" || rm -f "$texts/hebgen.txt"
+fi
+# The whole Tanakh, book after book, for the searches under every method.
+if [ -x "$build/bin/make_bible_text" ] && [ ! -s "$texts/tanakh.txt" ]; then
+  for book in Gen Exod Lev Num Deut Josh Judg 1Sam 2Sam 1Kgs 2Kgs Isa Jer Ezek Hos Joel Amos Obad Jonah Mic \
+      Nah Hab Zeph Hag Zech Mal Ps Prov Job Song Ruth Lam Eccl Esth Dan Ezra Neh 1Chr 2Chr; do
+    "$build/bin/make_bible_text" "$book" || { rm -f "$texts/tanakh.txt"; break; }
+  done > "$texts/tanakh.txt"
 fi
 export ZEPHRAN_BENCH_TEXTS="$texts"
 json="$PWD/$build/zep_bench.json"
