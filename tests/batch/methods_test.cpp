@@ -204,6 +204,19 @@ TEST(BatchMethods, TheEnginesReportsAreThePhraseWalks) {
   }
 }
 
+TEST(BatchMethods, TheArchaicGreekLettersAreReadValuedAndWrittenBack) {
+  Folder home, files;
+  // χ600 ξ60 ϛ6; κ20 ο70 ϙ90 = 180 ... ϡ900 alone.
+  const std::string text = files.file("REV.TXT", "χξϛ ϡ\n");
+  const RunResult r =
+      zephran({"search", "--values", "greek", "--value", "666", "--format", "csv", text}, home.path);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "file,line,word,words,value,phrase\n\"REV.TXT\",1,1,1,666,\"χξϛ\"\n");
+  const RunResult phr = zephran({"search", "--values", "greek", "--value", "900", text}, home.path);
+  EXPECT_NE(phr.out.find("ϡ"), std::string::npos) << phr.out;
+  EXPECT_EQ(phr.out.find("\xE2\x96\xA0"), std::string::npos) << "no placeholder";
+}
+
 TEST(BatchMethods, ValuesBeyondSixteenBits) {
   Folder home, files;
   const std::string text = files.file("T.TXT", "שלום עולם\nשלום\n");
