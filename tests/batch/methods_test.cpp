@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -136,6 +137,36 @@ TEST(BatchMethods, TheMethodsListingAndOneMethod) {
   EXPECT_EQ(zephran({"value", "--values", "mine", "ab"}, home.path).out, "103\tab\n");
 }
 
+// The name stands in the text on its own, not as a part of a longer name.
+bool has_name(const std::string& text, const std::string& name) {
+  auto part = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; };
+  for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+    const bool before = at > 0 && part(text[at - 1]);
+    const bool after = at + name.size() < text.size() && part(text[at + name.size()]);
+    if (!before && !after) return true;
+  }
+  return false;
+}
+
+TEST(BatchMethods, EveryMethodIsDescribedInTheManPageAndTheHelp) {
+  Folder home;
+  const RunResult list = zephran({"methods"}, home.path);
+  const char* dir = std::getenv("ZEPHRAN_SOURCE_DIR");
+  const std::string source = dir ? dir : "..";
+  std::string man = batch_testing::slurp(source + "/packaging/zephran.1");
+  for (size_t at = man.find("\\-"); at != std::string::npos; at = man.find("\\-", at)) man.replace(at, 2, "-");
+  const std::string help = batch_testing::slurp(source + "/data/help/MENUS.TXT");
+  ASSERT_FALSE(man.empty() || help.empty());
+  size_t methods = 0;
+  for (size_t at = 0; at < list.out.size(); at = list.out.find('\n', at) + 1) {
+    const std::string name = list.out.substr(at, list.out.find(' ', at) - at);
+    ++methods;
+    EXPECT_TRUE(has_name(man, name)) << name << " in zephran(1)";
+    EXPECT_TRUE(has_name(help, name)) << name << " in the help";
+  }
+  EXPECT_EQ(methods, 39u);
+}
+
 TEST(BatchMethods, SearchUnderSeveralMethodsIsEachSearchInTurn) {
   Folder home, files;
   const std::string text = files.file("GEN.TXT", kGenesis);
@@ -206,7 +237,7 @@ TEST(BatchMethods, TheEnginesReportsAreThePhraseWalks) {
 
 TEST(BatchMethods, TheArchaicGreekLettersAreReadValuedAndWrittenBack) {
   Folder home, files;
-  // χ600 ξ60 ϛ6; κ20 ο70 ϙ90 = 180 ... ϡ900 alone.
+  // χ600 ξ60 ϛ6; ϡ900 alone.
   const std::string text = files.file("REV.TXT", "χξϛ ϡ\n");
   const RunResult r =
       zephran({"search", "--values", "greek", "--value", "666", "--format", "csv", text}, home.path);
