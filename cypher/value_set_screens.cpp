@@ -238,11 +238,10 @@ void show_value_set(const ValueSet& set) {
   char line[160];
   std::snprintf(line, sizeof line, "Letters Valued = %d   Not in this Character Set = %d", placed.placed,
                 placed.not_placed);
-  // A word rule is named beside the short name.
-  std::string short_name = "Short Name = " + set.name;
-  if (set.rule != engine::WordRule::none) short_name += std::string("   Word Rule = ") + engine::rule_name(set.rule);
-  ui::SavedRegion* saved = open_show_box({"Value Set = " + set.title, short_name,
-                                          std::string("Character Set = ") + text::charset_name(charset), line});
+  // A word rule is named beside the character set.
+  std::string charset_line = std::string("Character Set = ") + text::charset_name(charset);
+  if (set.rule != engine::WordRule::none) charset_line += std::string("   Word Rule = ") + engine::rule_name(set.rule);
+  ui::SavedRegion* saved = open_show_box({"Value Set = " + set.title, "Short Name = " + set.name, charset_line, line});
   constexpr size_t kPage = 30;
   for (size_t first = 0;; first += kPage) {
     show_box_clear_letters();

@@ -503,6 +503,16 @@ std::string word_view_header_text(const std::string& line_value, int32_t cypher_
   else
     std::snprintf(header, sizeof header, "[ Word View ]  Line Value = %s  Values = %s  %s", line_value.c_str(),
                   value_set.c_str(), exit_text + std::strspn(exit_text, " "));
+  // A long method name: single blanks, then as much of the name as leaves
+  // the line within the screen's 80 columns.
+  constexpr size_t kWidth = 80;
+  if (std::strlen(header) > kWidth) {
+    const char* exit_words = exit_text + std::strspn(exit_text, " ");
+    const size_t fixed = std::strlen("[ Word View ] Line Value =  Values =  ") + line_value.size() + std::strlen(exit_words);
+    const std::string name = value_set.substr(0, fixed < kWidth ? kWidth - fixed : 0);
+    std::snprintf(header, sizeof header, "[ Word View ] Line Value = %s Values = %s %s", line_value.c_str(), name.c_str(),
+                  exit_words);
+  }
   return header;
 }
 

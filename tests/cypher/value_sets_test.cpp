@@ -429,6 +429,29 @@ TEST_F(ValueSetTest, TheOtherMethodsOfAScriptAreListedAPageAtATime) {
   EXPECT_TRUE(shots()[5].has("Value Set = Ofanim")) << shots()[5].dump();
 }
 
+TEST_F(ValueSetTest, ShowCurrentCypherNamesTheWordRule) {
+  core::options().charset = Charset::hebrew;
+  cypher::use_value_set(*cypher::find_builtin_value_set("hebrew-integral-reduced"));
+  platform::headless_push_keys({SHOT, ui::key::ENTER});
+  cypher::show_current_cypher();
+  ASSERT_EQ(shots().size(), 1u);
+  EXPECT_EQ(shots()[0].text(8, 11, 55), centred55("Short Name = hebrew-integral-reduced")) << shots()[0].dump();
+  EXPECT_EQ(shots()[0].text(9, 11, 55), centred55("Character Set = Hebrew   Word Rule = digit-root"));
+  EXPECT_EQ(shots()[0].text(12, 14, 9), "[\x80 = 001]");
+}
+
+TEST_F(ValueSetTest, WordViewsHeaderKeepsTheLongestNameOnTheLine) {
+  EXPECT_EQ(cypher::word_view_header_text("12", 6, "greek", "      ENTER to Exit"),
+            "[ Word View ]  Line Value = 12  Values = greek  ENTER to Exit");
+  const std::string longest =
+      cypher::word_view_header_text("4294967295", 6, "english-reverse-reduction", "      ENTER to Exit");
+  EXPECT_LE(longest.size(), 80u) << longest;
+  EXPECT_EQ(longest.rfind("[ Word View ] Line Value = 4294967295 Values = english-reverse", 0), 0u) << longest;
+  EXPECT_EQ(longest.substr(longest.size() - 14), " ENTER to Exit");
+  const std::string fits = cypher::word_view_header_text("376", 6, "english-reverse-reduction", "    ESC to Exit");
+  EXPECT_EQ(fits, "[ Word View ]  Line Value = 376  Values = english-reverse-reduction  ESC to Exit");
+}
+
 TEST_F(ValueSetTest, ShowCurrentCypherPagesThroughALongSet) {
   std::string file;
   for (char c = 'A'; c <= 'Z'; ++c) file += std::string(1, c) + " " + std::to_string(c - 'A' + 1) + "\n";
