@@ -96,6 +96,26 @@ TEST(ValueSetsE2E, ChosenFromTheCypherMenuKeptForTheNextRunAndEndedByACypher) {
   EXPECT_EQ(read_host_file(pane.home() / "ZEPHRAN.OPT"), "charset=hebrew\n");
 }
 
+TEST(ValueSetsE2E, TheArchaicGreekLettersAreShownAndValued) {
+  SetPane pane;
+  ASSERT_TRUE(pane.copy_demo_drive()) << "the demo drive is not built";
+  std::ofstream(pane.home() / "ZEPHRAN.OPT", std::ios::binary) << "charset=greek\nvalues=greek\n";
+  // Revelation 13:18's number: chi 600, xi 60, stigma 6; then sampi 900.
+  std::ofstream(pane.home() / "TEXT" / "ZREV.TXT", std::ios::binary) << "χξϛ ϡ\n";
+  ASSERT_TRUE(pane.start_zepword("ZEPTALK 1.11")) << "zepword not built or tmux missing";
+  ASSERT_TRUE(pane.wait_for("Select a Text File")) << pane.screen();
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("ZREV.TXT")) << pane.screen();
+  pane.keys("End");
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("[Block View Mode]")) << pane.screen();
+  EXPECT_TRUE(pane.wait_for("χξϛ ϡ")) << pane.screen();
+  EXPECT_TRUE(pane.wait_status("[00001][00000666]")) << pane.screen();
+  pane.keys("Escape");
+  ASSERT_TRUE(pane.wait_for("Display Current Text")) << pane.screen();
+  pane.exit_program();
+}
+
 TEST(ValueSetsE2E, AUsersSetWithABadLineIsRefusedAtStartUp) {
   SetPane pane;
   ASSERT_TRUE(pane.copy_demo_drive()) << "the demo drive is not built";
