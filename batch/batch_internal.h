@@ -114,7 +114,8 @@ bool resolve_methods(Options& o);
 // most of its letters.
 core::Charset charset_for(const Options& o, const cypher::ValueSet& set);
 // Whether the subcommand needs the engine's 64-bit counting: several
-// methods, or one the workbench's 16-bit tables do not hold, or --explain.
+// methods, one the workbench's 16-bit tables do not hold, --explain, or a
+// search value beyond 16 bits.
 bool needs_methods_path(const Options& o);
 
 int run_value(const Options& o);

@@ -154,7 +154,8 @@ core::Charset charset_for(const Options& o, const cypher::ValueSet& set) {
 
 bool needs_methods_path(const Options& o) {
   if (o.methods.empty()) return false;
-  return o.several_methods || o.explain || !cypher::set_fits_16_bits(o.methods.front());
+  return o.several_methods || o.explain || !cypher::set_fits_16_bits(o.methods.front()) ||
+         o.wide_last > kLargestValue;
 }
 
 // ---------------------------------------------------------------- methods

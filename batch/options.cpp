@@ -320,9 +320,8 @@ int run(int argc, char** argv) {
     fail(o, "--significance counts with the workbench's 16-bit tables, which do not hold " + o.value_set);
     return kUsageError;
   }
-  if (o.command == "search" && o.wide_last > kLargestValue && (!needs_methods_path(o) || o.format == Format::phr)) {
-    fail(o, needs_methods_path(o) ? "a phr report holds values up to 65535: write csv or json"
-                                  : "values beyond 65535 need a method with a word rule or values beyond 16 bits");
+  if (o.command == "search" && o.wide_last > kLargestValue && o.format == Format::phr) {
+    fail(o, "a phr report holds values up to 65535: write csv or json");
     return kUsageError;
   }
   if (needs_methods_path(o)) {

@@ -266,6 +266,20 @@ TEST(BatchMethods, ValuesBeyondSixteenBits) {
             "\"phrase\": \"עולם שלום\"}\n]\n");
 }
 
+TEST(BatchMethods, PhrasesBeyondSixteenBitsUnderAnyMethod) {
+  // Two hundred words of tav (400): the runs of 175 words total 70000, 26
+  // of them; under the phrase walk's 16 bits no phrase reaches it.
+  Folder home, files;
+  std::string tavs;
+  for (int i = 0; i < 200; ++i) tavs += "ת ";
+  const std::string text = files.file("T.TXT", tavs + "\n");
+  const RunResult r = zephran({"search", "--values", "hebrew-standard", "--value", "70000", "--format", "csv", text},
+                              home.path);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 27) << r.out.substr(0, 200);
+  EXPECT_NE(r.out.find("\n\"T.TXT\",1,26,175,70000,\"ת ת"), std::string::npos);
+}
+
 TEST(BatchMethods, BadCommandLines) {
   Folder home, files;
   const std::string text = files.file("T.TXT", "שלום\n");
@@ -288,9 +302,6 @@ TEST(BatchMethods, BadCommandLines) {
        "several methods are for", 2},
       {"a value beyond 16 bits in a phr report", {"search", "--values", "hebrew-cube", "--value", "70000", text},
        "a phr report holds values up to 65535", 2},
-      {"a value beyond 16 bits under a method of 16 bits",
-       {"search", "--values", "hebrew-standard", "--format", "csv", "--value", "70000", text},
-       "values beyond 65535 need a method", 2},
       {"a value beyond 16 bits without a method", {"search", "--value", "70000", text},
        "the value \"70000\" is not a number from 1 to 65535", 2},
       {"a range beyond 16 bits without a method", {"search", "--range", "1-070000", text},
