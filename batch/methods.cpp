@@ -215,14 +215,22 @@ int run_methods(const Options& o) {
 // ---------------------------------------------------------------- value
 
 int run_value_methods(const Options& o) {
-  start_values(o);
-  std::vector<std::string> texts;
-  if (!value_texts(o, texts)) return kFileError;
   struct Counted {
     core::Charset charset;
     engine::LetterTable table;
   };
   std::vector<Counted> counted;
+  if (o.methods.empty()) {
+    // --explain under a cypher: its tables as the workbench holds them, a
+    // word's sum wrapping at 16 bits.
+    if (!set_values(o)) return kFileError;
+    const text::ValueTables& t = text::values();
+    counted.push_back({core::options().charset, engine::letters_from_cypher(t.char_value, t.word_char)});
+  } else {
+    start_values(o);
+  }
+  std::vector<std::string> texts;
+  if (!value_texts(o, texts)) return kFileError;
   for (const cypher::ValueSet& set : o.methods) {
     const core::Charset cs = charset_for(o, set);
     counted.push_back({cs, cypher::letters_of_set(set, cs, o.hyphen)});
@@ -234,9 +242,9 @@ int run_value_methods(const Options& o) {
   if (o.format == Format::json) all = "[\n";
   if (o.format == Format::csv)
     all = std::string(several ? "method," : "") + (o.words ? "text,total,words\n" : "text,total\n");
-  size_t records = 0, record_count = texts.size() * o.methods.size();
+  size_t records = 0, record_count = texts.size() * counted.size();
   for (const std::string& given : texts) {
-    for (size_t k = 0; k < o.methods.size(); ++k) {
+    for (size_t k = 0; k < counted.size(); ++k) {
       const Counted& c = counted[k];
       bool from_utf8 = false;
       const std::string stored = stored_codes(given, c.charset, from_utf8);
@@ -254,7 +262,7 @@ int run_value_methods(const Options& o) {
         text::append_utf8(s, stored.data() + w.column, w.length, c.charset);
         return s;
       };
-      const std::string& name = o.methods[k].name;
+      const std::string name = o.methods.empty() ? std::string() : o.methods[k].name;
       std::string r;
       if (o.format == Format::csv) {
         if (several) {

@@ -324,7 +324,7 @@ int run(int argc, char** argv) {
     fail(o, "a phr report holds values up to 65535: write csv or json");
     return kUsageError;
   }
-  if (needs_methods_path(o)) {
+  if (needs_methods_path(o) || (o.explain && o.command == "value")) {
     if (o.command == "value") return run_value_methods(o);
     if (o.command == "search" && o.shuffles == 0) return run_search_methods(o);
   }

@@ -108,6 +108,8 @@ TEST(BatchMethods, ExplainGivesEachLetterAndTheRulesSteps) {
             "hebrew-integral-reduced\t11\tשלום אחד\n"
             "  שלום = ש300 ל30 ו6 ם40; 300+30+6+40 = 376, 3+7+6 = 16, 1+6 = 7\n"
             "  אחד = א1 ח8 ד4; 1+8+4 = 13, 1+3 = 4\n");
+  // Under the built-in cypher: a 1, b 20, c 13 (the workbench's 16 bits).
+  EXPECT_EQ(zephran({"value", "--explain", "a bc"}, home.path).out, "34\ta bc\n  a = a1; 1 = 1\n  bc = b20 c13; 20+13 = 33\n");
   // One method keeps the one-method line above its words.
   EXPECT_EQ(zephran({"value", "--explain", "--values", "english-ordinal", "ab"}, home.path).out,
             "3\tab\n  ab = a1 b2; 1+2 = 3\n");
