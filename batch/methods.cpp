@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -60,11 +61,25 @@ std::string blanked(std::string s) {
 }
 
 // A text's codes in the character set as a stored line holds them; utf8
-// tells whether the text was read from UTF-8.
-std::string stored_codes(const std::string& given, core::Charset charset, bool& utf8) {
+// tells whether the text was read from UTF-8, unheld counts the characters
+// the set lacks. starts holds where each of the pieces the text buffer
+// would store it in begins (a line feed ends one, and so do kMaxStoredLine
+// characters), so that a word ends with its piece here too.
+std::string stored_codes(const std::string& given, core::Charset charset, bool& utf8, uint32_t& unheld,
+                         std::vector<size_t>& starts) {
   text::Utf8Conversion conversion = text::convert_utf8(given.data(), given.size(), charset);
   utf8 = conversion.converted;
-  return blanked(conversion.converted ? std::move(conversion.bytes) : given);
+  unheld += conversion.placeholders;
+  const std::string codes = conversion.converted ? std::move(conversion.bytes) : given;
+  starts.clear();
+  for (size_t at = 0; at < codes.size();) {
+    size_t n = std::min(codes.size() - at, static_cast<size_t>(text::kMaxStoredLine));
+    const void* feed = std::memchr(codes.data() + at, '\n', n);
+    if (feed != nullptr) n = static_cast<size_t>(static_cast<const char*>(feed) - (codes.data() + at)) + 1;
+    starts.push_back(at);
+    at += n;
+  }
+  return blanked(codes);
 }
 
 // The texts of zephran value: each TEXT, then (for - or none) each line of
@@ -106,7 +121,7 @@ bool resolve_methods(Options& o) {
       while (!name.empty() && name.front() == ' ') name.erase(0, 1);
       while (!name.empty() && name.back() == ' ') name.pop_back();
       if (name.empty()) {
-        fail(o, "--values " + o.value_set + ": an empty name in the list");
+        fail(o, "The list of --values \"" + o.value_set + "\" holds an empty name");
         return false;
       }
       std::vector<std::string> group;
@@ -123,14 +138,7 @@ bool resolve_methods(Options& o) {
   for (const std::string& name : names) {
     const cypher::SetRead read = cypher::find_value_set(name);
     if (read.fault != cypher::SetFault::none) {
-      std::string why;
-      for (const std::string& line : cypher::value_set_fault_lines(read, name)) {
-        if (line.empty() || line == " ") continue;
-        why += (why.empty() ? "" : " ") + line;
-      }
-      if (read.fault == cypher::SetFault::bad_name || read.fault == cypher::SetFault::not_found)
-        why += "; the built-in methods are " + engine::method_names() + " (zephran methods describes them)";
-      fail(o, "--values " + name + ": " + why);
+      fail(o, value_set_fault(name, read));
       return false;
     }
     o.methods.push_back(read.set);
@@ -176,12 +184,7 @@ int run_methods(const Options& o) {
     start_values(o);
     const cypher::SetRead read = cypher::find_value_set(o.inputs.front());
     if (read.fault != cypher::SetFault::none) {
-      std::string why;
-      for (const std::string& line : cypher::value_set_fault_lines(read, o.inputs.front()))
-        if (!line.empty() && line != " ") why += (why.empty() ? "" : " ") + line;
-      if (read.fault == cypher::SetFault::bad_name || read.fault == cypher::SetFault::not_found)
-        why += "; the built-in methods are " + engine::method_names();
-      fail(o, o.inputs.front() + ": " + why);
+      fail(o, value_set_fault(o.inputs.front(), read));
       return kFileError;
     }
     const engine::Method m = cypher::method_of(read.set);
@@ -243,13 +246,21 @@ int run_value_methods(const Options& o) {
   if (o.format == Format::csv)
     all = std::string(several ? "method," : "") + (o.words ? "text,total,words\n" : "text,total\n");
   size_t records = 0, record_count = texts.size() * counted.size();
+  std::vector<uint32_t> unheld(counted.size(), 0);
   for (const std::string& given : texts) {
     for (size_t k = 0; k < counted.size(); ++k) {
       const Counted& c = counted[k];
       bool from_utf8 = false;
-      const std::string stored = stored_codes(given, c.charset, from_utf8);
-      const std::vector<std::string_view> lines = {stored};
-      const engine::ValuedText valued = engine::value_lines(lines, c.table);
+      std::vector<size_t> starts;
+      const std::string stored = stored_codes(given, c.charset, from_utf8, unheld[k], starts);
+      std::vector<std::string_view> lines;
+      for (size_t p = 0; p < starts.size(); ++p) {
+        const size_t end = p + 1 < starts.size() ? starts[p + 1] : stored.size();
+        lines.emplace_back(stored.data() + starts[p], end - starts[p]);
+      }
+      engine::ValuedText valued = engine::value_lines(lines, c.table);
+      // Columns from the start of the text.
+      for (engine::Word& w : valued.words) w.column += static_cast<uint32_t>(starts[w.line]);
       uint64_t total = 0;
       for (const engine::Word& w : valued.words) total += w.value;
       // Several methods show the text as it was given, whatever character
@@ -329,6 +340,18 @@ int run_value_methods(const Options& o) {
     }
   }
   if (o.format == Format::json) all += "]\n";
+  // Once for all the texts, and for each character set the methods use.
+  std::vector<bool> told(3, false);
+  for (size_t k = 0; k < counted.size(); ++k) {
+    const size_t set = static_cast<size_t>(counted[k].charset);
+    if (set >= told.size() || told[set]) continue;
+    told[set] = true;
+    uint32_t most = 0;
+    for (size_t j = 0; j < counted.size(); ++j)
+      if (counted[j].charset == counted[k].charset) most = std::max(most, unheld[j]);
+    core::options().charset = counted[k].charset;
+    tell_unheld(o, "", most, texts.size() == 1 ? "the text" : "the texts");
+  }
   if (!out.write(o, all)) return kFileError;
   return out.commit(o) ? 0 : kFileError;
 }
@@ -343,13 +366,13 @@ class MethodSink : public engine::PhraseSink {
  public:
   MethodSink(const Options& o, Output& out, const engine::ValuedText& text, const std::string& file,
              const std::string& method, uint64_t& records)
-      : o_(o), out_(out), text_(text), file_(file), method_(method), records_(records) {
+      : o_(o), out_(out), text_(text), file_(file), file_utf8_(name_as_utf8(file)), method_(method), records_(records) {
     // Each word's number among the valued words of its file line, from 1.
     ordinal_.resize(text.words.size());
-    int32_t line = -1;
+    uint32_t line = 0;
     uint32_t n = 0;
     for (size_t i = 0; i < text.words.size(); ++i) {
-      const int32_t l = text::text_row(static_cast<int32_t>(text.words[i].line) + 1).line;
+      const uint32_t l = file_line(text::text_row(static_cast<int32_t>(text.words[i].line) + 1).line);
       n = l == line ? n + 1 : 1;
       line = l;
       ordinal_[i] = n;
@@ -409,14 +432,14 @@ class MethodSink : public engine::PhraseSink {
       const int to = r == last.row ? last.end : w.length;
       if (to > from) append_utf8(phrase, w.text + from, static_cast<size_t>(to - from));
     }
-    const std::string line = std::to_string(text::text_row(first.row).line);
+    const std::string line = std::to_string(file_line(text::text_row(first.row).line));
     const std::string word = std::to_string(ordinal_[p.first_word]);
     if (o_.format == Format::csv) {
       if (o_.several_methods) {
         append_csv_field(piece_, method_);
         piece_ += ',';
       }
-      append_csv_field(piece_, file_);
+      append_csv_field(piece_, file_utf8_);
       piece_ += ',' + line + ',' + word + ',' + std::to_string(p.words) + ',' + std::to_string(p.value) + ',';
       append_csv_field(piece_, phrase);
       piece_ += '\n';
@@ -428,7 +451,7 @@ class MethodSink : public engine::PhraseSink {
         piece_ += ", ";
       }
       piece_ += "\"file\": ";
-      append_json_string(piece_, file_);
+      append_json_string(piece_, file_utf8_);
       piece_ += ", \"line\": " + line + ", \"word\": " + word + ", \"words\": " + std::to_string(p.words) +
                 ", \"value\": " + std::to_string(p.value) + ", \"phrase\": ";
       append_json_string(piece_, phrase);
@@ -441,6 +464,7 @@ class MethodSink : public engine::PhraseSink {
   Output& out_;
   const engine::ValuedText& text_;
   const std::string& file_;
+  const std::string file_utf8_;  // csv and json are UTF-8
   const std::string& method_;
   uint64_t& records_;
   std::vector<uint32_t> ordinal_;
@@ -469,7 +493,7 @@ engine::ValuedText valued_rows(const engine::LetterTable& table) {
 
 int run_search_methods(const Options& o) {
   if (o.wide_last - o.wide_first >= engine::kMaxRangeWidth) {
-    fail(o, "a range under methods spans at most " + std::to_string(engine::kMaxRangeWidth) + " values");
+    fail(o, "A range under methods spans at most " + std::to_string(engine::kMaxRangeWidth) + " values");
     return kUsageError;
   }
   start_values(o);
@@ -499,10 +523,13 @@ int run_search_methods(const Options& o) {
     for (size_t i = 0; i < texts.size(); ++i) {
       const std::string& path = o.inputs[i];
       if (loaded != static_cast<int>(i) || loaded_charset != cs) {
-        if (!load_into_buffer(texts[i])) {
-          fail(o, (path == "-" ? std::string("standard input") : path) + ": not enough memory for the text");
+        uint32_t unheld = 0;
+        if (!load_into_buffer(texts[i], &unheld)) {
+          fail(o, (path == "-" ? std::string("standard input") : path) + ": Not enough memory for the text");
           return kFileError;
         }
+        // Once a file and character set: what it cannot hold counts 0.
+        tell_unheld(o, path == "-" ? std::string("standard input") : path, unheld);
         loaded = static_cast<int>(i);
         loaded_charset = cs;
       }
