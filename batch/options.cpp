@@ -661,6 +661,10 @@ int run_command(int argc, char** argv) {
     fail(o, "The option --significance counts with the workbench's 16-bit tables, which do not hold " + o.value_set);
     return kUsageError;
   }
+  if (o.command == "dictionary" && needs_methods_path(o)) {
+    fail(o, "A dictionary holds the workbench's 16-bit word values, which do not hold " + o.value_set);
+    return kUsageError;
+  }
   if (o.command == "search" && o.wide_last > kLargestValue && o.format == Format::phr) {
     fail(o, "A phr report holds values up to " + kLargest + ": write csv or json");
     return kUsageError;

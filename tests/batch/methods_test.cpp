@@ -302,6 +302,8 @@ TEST(BatchMethods, BadCommandLines) {
       {"several methods and a dictionary", {"dictionary", "--values", "all", text}, "Several methods are for", 2},
       {"several methods and significance", {"search", "--values", "all", "--significance", "5", "--value", "5", text},
        "Several methods are for", 2},
+      {"a dictionary under a method beyond 16 bits", {"dictionary", "--values", "hebrew-building", text},
+       "A dictionary holds the workbench's 16-bit word values", 2},
       {"a value beyond 16 bits in a phr report", {"search", "--values", "hebrew-cube", "--value", "70000", text},
        "A phr report holds values up to 65535", 2},
       {"a value beyond 16 bits without a method", {"search", "--value", "70000", text},
