@@ -174,7 +174,7 @@ void directory_manager() {
       {s.spreadsheet_dir, "Set Default SPREADSHEET Report File \".SPD\" Directory"},
       {s.editor_dir, "Drive and Path Where ZEPEDIT is Found"},
   };
-  const std::string sep = ui::separator(29);
+  const ui::MenuItem sep = ui::separator(29);
   const ui::MenuList items{"",
                            "Default Text Directory       ",
                            "Default Dictionary Directory ",

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/run_state.h"
@@ -13,9 +14,21 @@ namespace ui {
 
 // Element 0 is the title, the body lines follow.
 using LineArray = std::vector<std::string>;
-// Element 0 is a title or description, the items follow. An item whose first
-// character is not a word character is a separator.
-using MenuList = std::vector<std::string>;
+// What a line of a menu is: an item to choose, a separator between groups
+// (shown, never chosen, not counted in the ordinals), or an item whose text
+// shows a setting that choosing it flips.
+enum class MenuKind : uint8_t { item, separator, toggle };
+struct MenuItem {
+  std::string label;
+  MenuKind kind = MenuKind::item;
+  MenuItem() = default;
+  MenuItem(std::string text, MenuKind k = MenuKind::item) : label(std::move(text)), kind(k) {}
+  MenuItem(const char* text, MenuKind k = MenuKind::item) : label(text ? text : ""), kind(k) {}
+  bool selectable() const { return kind != MenuKind::separator; }
+};
+// Element 0 is a title or description, the items follow. What a line is
+// comes from its kind alone, never from the characters of its text.
+using MenuList = std::vector<MenuItem>;
 
 using MenuPosition = core::MenuPosition;
 
@@ -72,7 +85,7 @@ MenuBar* build_menu_bar(const char* text, MenuList* const* table, int count);
 int menu_bar(const char* text, MenuBar& bar, MenuPosition& current, MenuPosition& remembered,
              int count);
 
-// A line of n box-drawing horizontal lines (code 196), for separators.
-std::string separator(int n);
+// A separator of n box-drawing horizontal lines (code 196).
+MenuItem separator(int n);
 
 }  // namespace ui

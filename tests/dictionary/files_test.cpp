@@ -9,6 +9,7 @@
 #include "dictionary/dictionary.h"
 #include "dictionary_fixture.h"
 #include "platform/platform.h"
+#include "startup/main_menu.h"
 #include "support/session.h"
 #include "ui/console.h"
 #include "ui/keys.h"
@@ -138,7 +139,7 @@ TEST(DictionaryMenu, ChecksBeforePrintingAndMerging) {
     DictSession session;
     if (c.text) session.load_text("words\r\n");
     platform::headless_push_keys(c.keys);
-    dictionary::dictionary_menu(c.ordinal);
+    startup::run_menu_item(4, c.ordinal);  // the Zephran pull-down
     EXPECT_EQ(platform::headless_keys_left(), 0u) << c.name;
     bool seen = false;
     for (int r = 0; r < 25; ++r) seen = seen || snapshot_shows(r, c.shown);
@@ -160,7 +161,7 @@ TEST(DictionaryMenu, AddWithoutADictionaryCreatesOneThenMerges) {
     keys.insert(keys.end(), c.answer.begin(), c.answer.end());
     for (int k : std::vector<int>{'N', 'E', 'W', ENTER, ' '}) keys.push_back(k);  // name, then "Merge Completed"
     platform::headless_push_keys(keys);
-    dictionary::dictionary_menu(4);
+    startup::run_menu_item(4, 4);  // the Zephran pull-down
     EXPECT_EQ(platform::headless_keys_left(), 0u) << c.name;
     EXPECT_EQ(working_dictionary(), "C:\\DIC\\NEW.DIC") << c.name;
     EXPECT_EQ(session.read_file("DIC/NEW.DIC"), dos_lines({"alpha", "beta"})) << c.name;
@@ -172,22 +173,22 @@ TEST(DictionaryMenu, SelectBuildAndAddWithAWorkingDictionary) {
   session.write_file("DIC/OLD.DIC", dos_lines({"gamma"}));
   // Select: the only dictionary.
   platform::headless_push_keys({DOWN, ENTER});
-  dictionary::dictionary_menu(1);
+  startup::run_menu_item(4, 1);  // the Zephran pull-down
   EXPECT_EQ(working_dictionary(), "C:\\DIC\\OLD.DIC");
   // Add: straight into the working dictionary.
   session.load_text("delta\r\n");
   platform::headless_push_keys({' '});
-  dictionary::dictionary_menu(4);
+  startup::run_menu_item(4, 4);  // the Zephran pull-down
   EXPECT_EQ(session.read_file("DIC/OLD.DIC"), dos_lines({"delta", "gamma"}));
   // Build: a new working dictionary.
   platform::headless_push_keys({'F', 'R', 'E', 'S', 'H', ENTER});
-  dictionary::dictionary_menu(5);
+  startup::run_menu_item(4, 5);  // the Zephran pull-down
   EXPECT_EQ(working_dictionary(), "C:\\DIC\\FRESH.DIC");
   EXPECT_EQ(session.read_file("DIC/FRESH.DIC"), "\r\n");
   EXPECT_EQ(platform::headless_keys_left(), 0u);
   // Choices outside 1..5 do nothing.
-  dictionary::dictionary_menu(6);
-  dictionary::dictionary_menu(0);
+  startup::run_menu_item(4, 6);  // the Zephran pull-down
+  startup::run_menu_item(4, 0);  // the Zephran pull-down
 }
 
 TEST(DictionaryMenu, TheWorkAreaComesBack) {
@@ -195,7 +196,7 @@ TEST(DictionaryMenu, TheWorkAreaComesBack) {
   ui::put_text("under the menu", ui::screen_offset(10, 5), 14);
   std::vector<uint16_t> before(platform::screen_cells(), platform::screen_cells() + platform::kCells);
   platform::headless_push_keys({' '});
-  dictionary::dictionary_menu(3);
+  startup::run_menu_item(4, 3);  // the Zephran pull-down
   std::vector<uint16_t> after(platform::screen_cells(), platform::screen_cells() + platform::kCells);
   EXPECT_EQ(after, before);
 }

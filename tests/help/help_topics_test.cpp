@@ -105,19 +105,13 @@ std::vector<std::string> requested_names() {
     if (j > i) names.push_back(bar.substr(i, j - i));
     i = j + 1;
   }
-  for (int on = 0; on <= 1; ++on) {
-    startup::set_hyphen_item_text(on);
-    startup::set_sound_item_text(on);
-    for (int k = 1; k <= startup::MENU_BAR_ITEMS; ++k) {
-      const ui::MenuList& list = startup::menu_lists().list[k];
-      for (size_t i = 1; i < list.size(); ++i) {
-        unsigned char first = list[i].empty() ? 0 : static_cast<unsigned char>(list[i][0]);
-        if (first == 0xC4) continue;  // a separator
-        names.push_back(list[i]);
-      }
+  for (const startup::PullDown& p : startup::pull_downs()) {
+    for (const startup::MenuEntry& e : p.entries) {
+      if (e.kind == ui::MenuKind::separator) continue;
+      names.push_back(e.label);
+      if (e.kind == ui::MenuKind::toggle) names.push_back(e.off_label);
     }
   }
-  startup::reset_menu_lists();
   return names;
 }
 

@@ -27,7 +27,6 @@ constexpr const char* OPT = "ZEPHRAN/ZEPHRAN.OPT";
 
 void start_session() {
   std::strcpy(core::run_state().home_directory, "C:\\ZEPHRAN\\");
-  startup::reset_menu_lists();
 }
 
 TEST(OptionsText, ReadByKeyWithBadPiecesAtTheirDefaults) {
