@@ -27,5 +27,10 @@ void printer_setup();              // Setup item 2
 // whoever prints can bring its screen up to date first (the phrase search's
 // panel shows the phrase being printed). nullptr for none.
 void set_before_printer_problem(void (*hook)(void* context), void* context);
+// Called, when set, when a key the user pressed cut a wait for the printer
+// short: a slow printer is no problem, and the key asks whoever prints for
+// its pause instead of the printer's box. It returns 0 to go on (the wait
+// starts again), 1 to abort the printing. nullptr for none.
+void set_printer_pause(int (*pause)(void* context), void* context);
 
 }  // namespace devices

@@ -370,6 +370,10 @@ void PoolAllocator<T>::deallocate(T* p, size_t n) noexcept {
 // Status bits of INT 17h.
 constexpr uint8_t kPrinterTimeOut = 0x01, kPrinterIoError = 0x08, kPrinterSelected = 0x10,
                   kPrinterOutOfPaper = 0x20, kPrinterAcknowledge = 0x40, kPrinterNotBusy = 0x80;
+// Beside a time-out, in a bit INT 17h leaves unused: a key the user pressed
+// cut the wait for the target short. The target may only be slow; the key
+// is the user's, and was read.
+constexpr uint8_t kPrinterKeyCut = 0x02;
 // INT 17h function 02h for port 0-2 (LPT1-LPT3).
 uint8_t printer_status(int port);
 // INT 17h function 00h: sends one byte and returns the status after it.
