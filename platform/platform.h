@@ -130,6 +130,16 @@ bool decode_curses_key(int code, bool is_key_code, RawKey& out);
 // they are (a letter may be given in lower case), 500 + scan code for
 // extended keys, and kBreakKey for Ctrl-Break.
 constexpr int kBreakKey = -3;
+// A text the user pasted (the terminal's bracketed paste) arrives as one
+// extended key of this scan code; its characters, in the character set's
+// codes and without control characters, wait for take_paste. Each paste key
+// has its own text, taken in order.
+constexpr uint8_t kPasteScan = 0xF0;
+std::string take_paste();
+// The longest text a paste keeps; the rest is dropped.
+constexpr size_t kMaxPaste = 4096;
+// A paste of the text in the headless script.
+void headless_paste(const std::string& text);
 void headless_push_keys(std::initializer_list<int> codes);
 void headless_push_keys(const std::vector<int>& codes);
 // Types the characters of a text as keys.

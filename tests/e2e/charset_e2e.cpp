@@ -88,6 +88,11 @@ TEST(CharsetE2E, PointedHebrewOpensRightToLeftAndTheFileStaysAsItWas) {
   EXPECT_NE(row.find(visual(plain)), std::string::npos) << row;
   EXPECT_EQ(row.find(plain), std::string::npos) << row;
   EXPECT_NE(visual(plain), plain);
+  // The row begins at the right edge of the view, where a Hebrew reader
+  // begins: its last letter against the frame, blanks on its left.
+  const std::string right_edge = " " + visual(plain) + "\u2502";
+  EXPECT_EQ(row.size() >= right_edge.size() ? row.substr(row.size() - right_edge.size()) : row, right_edge) << row;
+  EXPECT_EQ(row.substr(0, 4), "\u2502 ") << row;
   // Frames are the box-drawing characters of every set.
   EXPECT_NE(pane.line(2).find("┌───"), std::string::npos) << pane.screen();
   pane.keys("Escape");
