@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <set>
 
 #include "platform/platform.h"
 #include "ui/console.h"
@@ -43,6 +44,33 @@ struct RegionGuard {
 }  // namespace
 
 MenuItem separator(int n) { return {std::string(n > 0 ? n : 0, static_cast<char>(196)), MenuKind::separator}; }
+
+namespace {
+
+// The regions saved and not yet given back or freed.
+std::set<SavedRegion*>& live_regions() {
+  static std::set<SavedRegion*> regions;
+  return regions;
+}
+
+uint16_t recoded(uint16_t cell, const std::function<uint8_t(uint8_t)>& recode) {
+  return static_cast<uint16_t>((cell & 0xFF00) | recode(static_cast<uint8_t>(cell & 0xFF)));
+}
+
+}  // namespace
+
+SavedRegion::SavedRegion() { live_regions().insert(this); }
+SavedRegion::~SavedRegion() { live_regions().erase(this); }
+
+void recode_cells(const std::function<uint8_t(uint8_t)>& recode) {
+  std::vector<uint16_t> screen(static_cast<size_t>(platform::kCells));
+  read_cells(screen.data(), 0, platform::kCells);
+  for (uint16_t& cell : screen) cell = recoded(cell, recode);
+  write_cells(screen.data(), 0, platform::kCells);
+  for (SavedRegion* region : live_regions())
+    for (SavedRow& row : region->saved)
+      for (uint16_t& cell : row.cells) cell = recoded(cell, recode);
+}
 
 SavedRegion* save_region(int top, int left, int bottom, int right) {
   int first_row = std::max(top, 0);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +58,10 @@ struct SavedRegion {
   int cells_per_row = 0;
   std::vector<SavedRow> saved;
   size_t counted = 0;  // bytes counted against the memory pool
+  SavedRegion();
+  ~SavedRegion();
+  SavedRegion(const SavedRegion&) = delete;
+  SavedRegion& operator=(const SavedRegion&) = delete;
 };
 
 // Saves rows top..bottom+1 and columns left..right+3, clipped to the screen.
@@ -64,6 +69,11 @@ struct SavedRegion {
 SavedRegion* save_region(int top, int left, int bottom, int right);
 // 1, or -1 when given nothing. Frees the region.
 int restore_region(SavedRegion* region);
+
+// Every cell on the screen and in the regions saved under its open windows
+// takes the character recode gives for its own (attributes kept): what was
+// drawn in one character set, shown again in another.
+void recode_cells(const std::function<uint8_t(uint8_t)>& recode);
 
 // bottom and right exclusive.
 void draw_box(int top, int left, int bottom, int right, const BoxStyle& style);
