@@ -184,4 +184,25 @@ TEST(CharsetE2E, TheTextBehindTheDialogIsNotShownInTheNewSetsLetters) {
   pane.kill();
 }
 
+// ZEPHRAN.OPT as an editor may save it, with a byte order mark and CR LF:
+// the choices in it are the ones in force, and kept when it is written again.
+TEST(CharsetE2E, AnOptionsFileWithAByteOrderMarkIsTaken) {
+  TmuxPane pane("charset-bom");
+  ASSERT_TRUE(pane.copy_demo_drive()) << "the build has no demo drive";
+  std::ofstream(pane.home() / "ZEPHRAN.CFG", std::ios::binary) << configured_settings();
+  const std::string options = "\xEF\xBB\xBF" "charset=hebrew\r\nvalues=hebrew-standard\r\n";
+  std::ofstream(pane.home() / "ZEPHRAN.OPT", std::ios::binary) << options;
+  ASSERT_TRUE(pane.start_zepword()) << "zepword not built or tmux missing";
+  ASSERT_TRUE(pane.wait_for("Display     Select    Search")) << pane.screen();
+  pane.keys("F10");
+  ASSERT_TRUE(pane.wait_for("Character Set is Hebrew (Code Page 862)      Value Set is Hebrew Standard"))
+      << pane.screen();
+  pane.keys("Escape");
+  ASSERT_TRUE(pane.wait_gone("Current System Setup")) << pane.screen();
+  ASSERT_TRUE(pane.leave_through_exit()) << pane.screen();
+  EXPECT_EQ(pane.exit_code(), 0) << pane.screen();
+  const std::string kept = read_host_file(pane.home() / "ZEPHRAN.OPT");
+  EXPECT_TRUE(kept == options || kept == "charset=hebrew\nvalues=hebrew-standard\n") << kept;
+}
+
 }  // namespace
