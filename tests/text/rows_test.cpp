@@ -270,13 +270,20 @@ TEST(RowCutting, HyphenChangeCutsRowsThatWouldSplitAWord) {
   EXPECT_FALSE(text::rows_rebuilt());
 }
 
+// Rows that still end at word boundaries are kept, and so are the rows a
+// word longer than the width was wrapped into: they end inside that word
+// under any word table.
 TEST(RowCutting, WordTableChangeThatKeepsBoundariesLeavesRows) {
-  TextSession s;
-  s.load("short text - with a hyphen\n");
-  const text::Row* rows = text::text_buffer().rows;
-  text::set_hyphen_mode(0);
-  EXPECT_FALSE(text::rows_rebuilt());
-  EXPECT_EQ(text::text_buffer().rows, rows);
+  for (const std::string& text : {std::string("short text - with a hyphen\n"),
+                                  "a " + std::string(200, 'w') + " - tail\n"}) {
+    SCOPED_TRACE(text);
+    TextSession s;
+    s.load(text);
+    const text::Row* rows = text::text_buffer().rows;
+    text::set_hyphen_mode(0);
+    EXPECT_FALSE(text::rows_rebuilt());
+    EXPECT_EQ(text::text_buffer().rows, rows);
+  }
 }
 
 // The rows a load cuts as it stores each line, against the rows of the
