@@ -19,7 +19,7 @@ void print_dictionary_item();     // "Print Dictionary File": chooses one first 
 void print_text_item();           // "Print Current Text": its words with their values
 void add_text_item();             // "Add Text to Dictionary": offers a new one if none is found
 void build_dictionary_item();     // "Build a New Dictionary"
-// Select item 3: select_dictionary into working_dictionary_file.
+// Select: "Select Dictionary File": select_dictionary into working_dictionary_file.
 int select_dictionary_file();
 
 // target holds 64 bytes. 1 chosen (target set), -1 no dictionary file exists,

@@ -62,8 +62,9 @@ void exit_item();               // Exit: "Return to Main Menu" after a yes
 // The whole program once the platform is up. Returns the exit code of the
 // refusals; the other exits end the program from inside.
 int run_zepword(int argc, char** argv);
-// Runs a Display choice (1-4) and the view changes the views ask for; the
-// last text view shown (1 Block View, 2 Line View) or 0.
+// Shows a view (1 Block View, 2 Line View, 3 Word View, 4 Spreadsheet) and the
+// views they hand on to; the
+// last text view shown (1 or 2) or 0.
 int display_dispatch(int choice);
 // The Ctrl-Break handler: gives the screen back and ends with code 1.
 void forced_exit();

@@ -11,7 +11,7 @@
 
 namespace text {
 
-// Select handler item 1: choose a text with the file selection manager and
+// Select: "Select a Text File": choose a text with the file selection manager and
 // load it. 1 when a text was loaded, -2 when the user cancelled, -1 when no
 // file matched (or the chosen file could not be opened).
 int select_text_file();
