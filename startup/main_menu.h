@@ -63,8 +63,7 @@ void exit_item();               // Exit: "Return to Main Menu" after a yes
 // refusals; the other exits end the program from inside.
 int run_zepword(int argc, char** argv);
 // Shows a view (1 Block View, 2 Line View, 3 Word View, 4 Spreadsheet) and the
-// views they hand on to; the
-// last text view shown (1 or 2) or 0.
+// views it hands on to; the last text view shown (1 or 2) or 0.
 int display_dispatch(int choice);
 // The Ctrl-Break handler: gives the screen back and ends with code 1.
 void forced_exit();
