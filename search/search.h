@@ -24,13 +24,6 @@ constexpr int64_t SEARCH_CANCELLED = -2;  // the device or file choice was cance
 // after ESC in the pause box), or one of the results above.
 int64_t phrase_search(int range_start, int range_end);
 
-// The report's pieces, exactly as printer and file receive them ("\n" ends a
-// line; a file gets CR LF).
-// The value header, written before the first phrase of a value.
-std::string value_header(uint16_t value, int32_t cypher_number, const char* text_file);
-// The heading line of a phrase entry, without its line ends.
-std::string entry_heading(uint16_t found, uint32_t line);
-
 // The word chain of the walk (phrase_walk.cpp), and how a kept one is freed.
 struct WordChain;
 struct WordChainFree {
