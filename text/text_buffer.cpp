@@ -67,7 +67,7 @@ int append_rows(RowTable& t, const char* text, int n, uint32_t line, bool ending
     r.text = text + start;
     r.length = static_cast<int16_t>(length);
     r.line = static_cast<int32_t>(line);
-  });
+  }, t.fit);
   if (failed != 0) t.next = first;
   return failed;
 }
@@ -147,6 +147,7 @@ bool build_rows() {
   if (b.text_lines == nullptr) return true;
   RowTable t;
   t.cap = static_cast<uint32_t>(b.row_cap);
+  t.fit = b.fit_rows;
   bool complete = true;
   for (int32_t line = 1; line <= b.line_count; ++line) {
     const char* text = b.text_lines[line];

@@ -72,6 +72,9 @@ struct TextBuffer {
   // working text keeps its row numbers within signed 16 bits; a text read
   // for the command line is not held to that.
   int32_t row_cap = kMaxRowLimit;
+  // The rows show whole in Block View's cells (cut_line's fit): the working
+  // text's. A text read for the command line keeps the word rule's rows.
+  bool fit_rows = true;
   // The word-character flags the rows were cut with; when the word table
   // changes, rows that now end inside a word are cut again.
   uint8_t cut_word_chars[256] = {};
@@ -150,9 +153,12 @@ void release_text();
 
 // How many rows a line of n characters is cut into.
 int count_line_rows(const char* line, int n);
-// Calls emit(start, length) for each row of a line, in order.
+// Calls emit(start, length) for each row of a line, in order. With fit
+// false the rows are the word rule's alone (see below), wider than Block
+// View where the rule makes them so: a text read for the command line,
+// whose rows are never shown.
 template <class Emit>
-void cut_line(const char* line, int n, Emit emit);
+void cut_line(const char* line, int n, Emit emit, bool fit = true);
 
 // True when every row still ends at a word boundary under the current word
 // table; rows are cut again (and true returned from rows_rebuilt) when not.
@@ -223,7 +229,7 @@ constexpr int kRowWidth = 77;
 // characters between blanks that passes the width (its blanks kept), and a
 // run longer than the width from the row's start goes on on the next row.
 template <class Emit>
-void cut_line(const char* line, int n, Emit emit) {
+void cut_line(const char* line, int n, Emit emit, bool fit) {
   if (n <= kRowWidth) {
     emit(0, n);
     return;
@@ -278,7 +284,7 @@ void cut_line(const char* line, int n, Emit emit) {
   int row_start = 0;
   for (;;) {
     int cut = word_rule_cut(row_start);
-    if (!shows_whole(row_start, cut)) cut = fitting_cut(row_start);
+    if (fit && !shows_whole(row_start, cut)) cut = fitting_cut(row_start);
     if (cut >= n) break;
     emit(row_start, cut - row_start);
     row_start = cut;

@@ -91,6 +91,26 @@ TEST(RowCutting, LettersWithoutValuesAreCutByTheBlanks) {
   }
 }
 
+// Rows that are never shown (a text read for the command line) are the word
+// rule's alone: a 79-character line stays one row, a long word one row, as
+// the command line's reports have always had them.
+TEST(RowCutting, RowsNotShownKeepTheWordRule) {
+  text_testing::plain_letter_values();
+  const std::vector<CutCase> cases = {
+      {"79 characters stay one row", repeat("abcd ", 15) + "abcd", {repeat("abcd ", 15) + "abcd"}},
+      {"one word longer than a row stays whole", std::string(100, 'q') + " tail", {std::string(100, 'q'), " tail"}},
+      {"a run of equals signs", std::string(100, '='), {std::string(79, '='), std::string(21, '=')}},
+      {"a short line", "short", {"short"}},
+  };
+  for (const CutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> rows;
+    text::cut_line(c.line.c_str(), static_cast<int>(c.line.size()),
+                   [&](int start, int length) { rows.push_back(c.line.substr(start, length)); }, false);
+    EXPECT_EQ(rows, c.rows);
+  }
+}
+
 TEST(RowCutting, StoryExampleRowLengths) {
   text_testing::plain_letter_values();
   std::string line =
