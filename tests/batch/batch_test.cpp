@@ -536,6 +536,11 @@ TEST(BatchBadInput, MemoryIsBounded) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's shadow memory alone is more than the address space
+    // the case allows.
+    if (c.memory_limit != 0) continue;
+#endif
     const RunResult r = run_zephran(c.args, "", home.path, {}, 0, c.memory_limit, c.input_path);
     EXPECT_EQ(r.code, 1) << r.err;
     EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
