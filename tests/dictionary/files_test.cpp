@@ -16,6 +16,11 @@
 
 namespace {
 
+std::vector<std::string>& shots_seen() {
+  static std::vector<std::string> s;
+  return s;
+}
+
 using dictionary_testing::DictSession;
 using dictionary_testing::dos_lines;
 using dictionary_testing::snapshot_shows;
@@ -94,6 +99,37 @@ TEST(BuildDictionary, RefusalsShowTheirBoxes) {
     EXPECT_EQ(platform::headless_keys_left(), 0u) << c.name;
     EXPECT_STREQ(target, "") << c.name;
   }
+}
+
+// A new dictionary named as a folder is: the DOS box, then "File Error!",
+// as when the name was opened for writing; the folder stays, no scratch
+// file is left.
+TEST(BuildDictionary, ANameThatIsAFolder) {
+  DictSession session;
+  session.write_file("DIC/WORDSXYZ.DIC/INSIDE", "");
+  std::vector<int> keys = {'W', 'O', 'R', 'D', 'S', 'X', 'Y', 'Z', ENTER};
+  // The DOS box, then the problem box, each seen by F7 before its key.
+  for (int i = 0; i < 2; ++i) {
+    keys.push_back(F7);
+    keys.push_back(' ');
+  }
+  platform::headless_push_keys(keys);
+  ui::key_state().actions.show_cypher = [] {
+    std::string all;
+    for (int r = 0; r < 25; ++r) all += testing_support::row_text(r) + "\n";
+    shots_seen().push_back(all);
+  };
+  shots_seen().clear();
+  char target[64] = {};
+  EXPECT_EQ(dictionary::build_new_dictionary(target), -1);
+  EXPECT_EQ(platform::headless_keys_left(), 0u);
+  ASSERT_EQ(shots_seen().size(), 2u);
+  EXPECT_NE(shots_seen()[0].find("ZEPHRAN SYSTEM ERROR"), std::string::npos) << shots_seen()[0];
+  EXPECT_NE(shots_seen()[1].find("Can Not Process Request!"), std::string::npos) << shots_seen()[1];
+  EXPECT_NE(shots_seen()[1].find("File Error!"), std::string::npos) << shots_seen()[1];
+  EXPECT_STREQ(target, "");
+  EXPECT_TRUE(session.exists("DIC/WORDSXYZ.DIC/INSIDE"));
+  EXPECT_FALSE(session.exists("DIC/ZEPSAVE.$$$"));
 }
 
 TEST(SelectDictionary, ChoosingCancellingAndNothingFound) {
