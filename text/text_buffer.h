@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "text/charset.h"
 #include "text/values.h"
 
 namespace text {
@@ -224,10 +225,12 @@ constexpr int kRowWidth = 77;
 // to the last word completed, and past a word longer than a row to its end.
 //
 // A row that rule makes which would not show whole in kRowWidth cells (a
-// character other than a blank past them) is cut by the blanks instead, so
-// that what the value tables say plays no part: it ends before the run of
-// characters between blanks that passes the width (its blanks kept), and a
-// run longer than the width from the row's start goes on on the next row.
+// character other than a blank past them), or which would end between two
+// letters of the character set (a word the value tables leave partly
+// unvalued), is cut by the blanks instead, so that what the value tables say
+// plays no part: it ends before the run of characters between blanks that
+// passes the width (its blanks kept), and a run longer than the width from
+// the row's start goes on on the next row.
 template <class Emit>
 void cut_line(const char* line, int n, Emit emit, bool fit) {
   if (n <= kRowWidth) {
@@ -265,6 +268,10 @@ void cut_line(const char* line, int n, Emit emit, bool fit) {
     while (after < n && word(after)) ++after;
     return after;
   };
+  const uint8_t* const letter = letter_codes(current_charset());
+  auto splits_letters = [&](int cut) {
+    return cut < n && letter[static_cast<uint8_t>(line[cut - 1])] && letter[static_cast<uint8_t>(line[cut])];
+  };
   auto shows_whole = [&](int row_start, int cut) {
     for (int k = row_start + kRowWidth; k < cut; ++k)
       if (line[k] != ' ') return false;
@@ -284,7 +291,7 @@ void cut_line(const char* line, int n, Emit emit, bool fit) {
   int row_start = 0;
   for (;;) {
     int cut = word_rule_cut(row_start);
-    if (fit && !shows_whole(row_start, cut)) cut = fitting_cut(row_start);
+    if (fit && (!shows_whole(row_start, cut) || splits_letters(cut))) cut = fitting_cut(row_start);
     if (cut >= n) break;
     emit(row_start, cut - row_start);
     row_start = cut;

@@ -2,6 +2,7 @@
 // have no word to cut before, and cutting again when the word table changes.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <random>
 #include <string>
 #include <utility>
@@ -89,6 +90,11 @@ TEST(RowCutting, LettersWithoutValuesAreCutByTheBlanks) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(cut(c.line), c.rows);
   }
+  // Letters a to m valued only: the word rule would close the row between
+  // the unvalued z and "ab"; the blanks close it before "zabn" instead.
+  for (int c = 'a'; c <= 'm'; ++c) text::values().word_char[c] = text::values().char_value[c] = 1;
+  const std::string line = std::string(70, 'b') + " zabn" + std::string(20, 'b');
+  EXPECT_EQ(cut(line), (std::vector<std::string>{std::string(70, 'b') + " ", "zabn" + std::string(20, 'b')}));
 }
 
 // Rows that are never shown (a text read for the command line) are the word
@@ -168,7 +174,8 @@ int reference_blank_cut(const char* line, int n, int row_start) {
 }
 
 // The cutting the rows are checked against: a row of the word rule that
-// shows whole in 77 columns, else the blanks' row.
+// shows whole in 77 columns and does not end between two letters, else the
+// blanks' row.
 template <class Emit>
 void reference_cut(const char* line, int n, Emit emit) {
   if (n < 78) {
@@ -180,7 +187,10 @@ void reference_cut(const char* line, int n, Emit emit) {
     int cut = reference_word_cut(line, n, row_start);
     bool whole = true;
     for (int k = row_start + 77; k < cut; ++k) whole = whole && line[k] == ' ';
-    if (!whole) cut = reference_blank_cut(line, n, row_start);
+    // The lines of these tests are ASCII: the letters are isalpha's.
+    const bool splits = cut < n && std::isalpha(static_cast<unsigned char>(line[cut - 1])) &&
+                        std::isalpha(static_cast<unsigned char>(line[cut]));
+    if (!whole || splits) cut = reference_blank_cut(line, n, row_start);
     if (cut >= n) break;
     emit(row_start, cut - row_start);
     row_start = cut;
@@ -202,9 +212,12 @@ TEST(RowCutting, SameRowsAsTheCharacterWalk) {
   std::mt19937 random(4302);
   const std::string pieces[] = {"a", "word", "-", "=", " ", "don't", "xxxxxxxxxxxxxxxxxxxx", ".....",
                                 std::string(79, 'q'), std::string(78, 'r'), std::string(80, ','), "  "};
-  for (int hyphen : {1, 0}) {
+  // Under both hyphen modes, and with two letters left unvalued (words the
+  // value tables split).
+  for (int mode : {1, 0, 2}) {
     text_testing::plain_letter_values();
-    text::set_hyphen_mode(hyphen);
+    text::set_hyphen_mode(mode == 0 ? 0 : 1);
+    if (mode == 2) text::values().word_char['o'] = text::values().word_char['r'] = 0;
     for (int trial = 0; trial < 20000; ++trial) {
       std::string line;
       const int target = static_cast<int>(random() % (trial % 10 == 0 ? 2000 : 400));
