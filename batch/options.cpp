@@ -95,13 +95,23 @@ bool set_words(Options& o, const std::string&, std::string&) {
   return true;
 }
 
+bool set_explain(Options& o, const std::string&, std::string&) {
+  o.explain = true;
+  return true;
+}
+
+// Values beyond 16 bits are taken up to kLargestMethodValue; whether the
+// search can have them is settled with --values (finish_search, run).
 bool set_value(Options& o, const std::string& value, std::string& wrong) {
   uint64_t v = 0;
-  if (!parse_number(value, UINT64_MAX, v) || v < 1 || v > kLargestValue) {
-    wrong = "The value \"" + value + "\" is not a number from 1 to " + kLargest;
+  const std::string too_large = "The value \"" + value + "\" is not a number from 1 to " + kLargest;
+  if (!parse_number(value, UINT64_MAX, v) || v < 1 || v > kLargestMethodValue) {
+    wrong = too_large;
     return false;
   }
-  o.first_value = o.last_value = static_cast<uint32_t>(v);
+  o.first_value = o.last_value = static_cast<uint32_t>(std::min<uint64_t>(v, kLargestValue));
+  o.wide_first = o.wide_last = v;
+  o.wide_refusal = too_large;
   return true;
 }
 
@@ -113,16 +123,20 @@ bool set_range(Options& o, const std::string& value, std::string& wrong) {
     wrong = "The range \"" + value + "\" is not written A-B";
     return false;
   }
-  if (a < 1 || b > kLargestValue) {
-    wrong = "The range \"" + value + "\" leaves the values 1 to " + kLargest;
+  const std::string too_large = "The range \"" + value + "\" leaves the values 1 to " + kLargest;
+  if (a < 1 || b > kLargestMethodValue) {
+    wrong = too_large;
     return false;
   }
   if (b < a) {
     wrong = "The range \"" + value + "\" ends before it starts";
     return false;
   }
-  o.first_value = static_cast<uint32_t>(a);
-  o.last_value = static_cast<uint32_t>(b);
+  o.first_value = static_cast<uint32_t>(std::min<uint64_t>(a, kLargestValue));
+  o.last_value = static_cast<uint32_t>(std::min<uint64_t>(b, kLargestValue));
+  o.wide_first = a;
+  o.wide_last = b;
+  o.wide_refusal = too_large;
   return true;
 }
 
@@ -146,6 +160,42 @@ bool set_seed(Options& o, const std::string& value, std::string& wrong) {
   return true;
 }
 
+bool set_shuffle(Options& o, const std::string& value, std::string&) {
+  if (o.significance_option == nullptr) o.significance_option = "--shuffle";
+  o.shuffle = value;
+  return true;
+}
+
+bool set_correction(Options& o, const std::string& value, std::string&) {
+  if (o.significance_option == nullptr) o.significance_option = "--correction";
+  o.correction = value;
+  return true;
+}
+
+bool set_alpha(Options& o, const std::string& value, std::string& wrong) {
+  char* end = nullptr;
+  errno = 0;
+  const double a = value.empty() ? 0 : std::strtod(value.c_str(), &end);
+  if (value.empty() || errno != 0 || *end != '\0' || !(a > 0 && a < 1)) {
+    wrong = "--alpha \"" + value + "\" is not a number above 0 and below 1";
+    return false;
+  }
+  o.alpha = a;
+  if (o.significance_option == nullptr) o.significance_option = "--alpha";
+  return true;
+}
+
+bool set_threads(Options& o, const std::string& value, std::string& wrong) {
+  uint64_t n = 0;
+  if (!parse_number(value, 4096, n) || n < 1) {
+    wrong = "The number of threads \"" + value + "\" is not a number from 1 to 4096";
+    return false;
+  }
+  o.threads = static_cast<uint32_t>(n);
+  if (o.significance_option == nullptr) o.significance_option = "--threads";
+  return true;
+}
+
 bool set_sort(Options& o, const std::string& value, std::string&) {
   o.sort_by_value = value == "value";
   return true;
@@ -158,25 +208,39 @@ bool set_merge(Options& o, const std::string& value, std::string&) {
 
 // ---------------------------------------------------------------- the table
 
-constexpr uint32_t kValue = kValueCommand, kSearch = kSearchCommand, kDictionary = kDictionaryCommand;
+constexpr uint32_t kValue = kValueCommand, kSearch = kSearchCommand, kDictionary = kDictionaryCommand,
+                   kMethods = kMethodsCommand;
+// The subcommands that count texts (all but methods).
+constexpr uint32_t kCounting = kValue | kSearch | kDictionary;
 
 // The options in the order the usage and the help show them. The help of
 // --values gets the built-in sets' names from their table.
 const std::vector<OptionRow> kOptions = {
-    {"--cypher", 0, "N", nullptr, Completes::nothing, kEveryCommand, 1, false,
+    {"--cypher", 0, "N", nullptr, Completes::nothing, kCounting, 1, false,
      "the cypher N of the cypher database ZEPHRAN.DAT (in your Zephran home, else the package's); without it "
      "the built-in cypher 6",
      set_cypher},
-    {"--values", 0, "SET", nullptr, Completes::value_sets, kEveryCommand, 1, false,
-     "a value set: @SETS, or NAME for NAME.VAL in your Zephran home", set_value_set},
-    {"--charset", 0, "latin|hebrew|greek", "latin|hebrew|greek", Completes::choices, kEveryCommand, 0, false,
+    {"--values", 0, "SET", nullptr, Completes::value_sets, kDictionary, 1, false,
+     "a value set (a method): @SETS, or NAME for NAME.VAL in your Zephran home", set_value_set},
+    {"--values", 0, "SET[,SET...]", nullptr, Completes::value_sets, kValue | kSearch, 1, false,
+     "a value set (a method): @SETS, or NAME for NAME.VAL in your Zephran home. A comma list, all, all-hebrew, "
+     "all-greek or all-english counts under each method in turn, each in the character set holding its letters, "
+     "in 64 bits with its word rule: value prints a line a method (name, total, text), search a phr report a "
+     "method or csv and json records with a method field. One method with a word rule or values beyond 16 bits "
+     "is counted the same way, and csv and json then take values up to 2^62",
+     set_value_set},
+    {"--charset", 0, "latin|hebrew|greek", "latin|hebrew|greek", Completes::choices, kCounting, 0, false,
      "the character set a UTF-8 text is read in (code page 437, 862, 737); default latin, or the one holding "
      "the most of the value set's characters",
      set_charset},
-    {"--hyphen", 0, "on|off", "on|off", Completes::choices, kEveryCommand, 0, false,
+    {"--hyphen", 0, "on|off", "on|off", Completes::choices, kCounting, 0, false,
      "whether a hyphen joins words (default on)", set_hyphen},
     {"--words", 0, nullptr, nullptr, Completes::nothing, kValue, 0, false,
      "each valued word's value follows the total", set_words},
+    {"--explain", 0, nullptr, nullptr, Completes::nothing, kValue, 0, false,
+     "under each line, a line a word: its letters each with its value, and the steps of the word rule "
+     "(format text)",
+     set_explain},
     {"--value", 0, "V", nullptr, Completes::nothing, kSearch, 2, true, "the phrases whose total is V", set_value},
     {"--range", 0, "A-B", nullptr, Completes::nothing, kSearch, 2, true,
      "the phrases of each value from A to B, value by value", set_range},
@@ -199,12 +263,36 @@ const std::vector<OptionRow> kOptions = {
      "records as a JSON array",
      set_format},
     {"--significance", 0, "N", nullptr, Completes::nothing, kSearch, 0, false,
-     "instead of the phrases, for each value: the hits, their mean and standard deviation over N copies of "
-     "the text with its words shuffled, the empirical p-value and the Benjamini-Hochberg adjusted p-value over "
-     "the range",
+     "instead of the phrases, for each value: the hits, their mean and standard deviation over N shuffled "
+     "copies of the text (1 to 10000000), p, the adjusted p, p_fit, the fit, and whether the value passes. "
+     "p is the empirical p, (1 + copies with at least the text's hits) / (N + 1): exact under the shuffle but "
+     "never below 1/(N+1), so over a wide range a correction may let nothing pass by it; that is said on "
+     "standard error before the run, with the N it would take. p_fit is the chance of at least the text's "
+     "hits under a tail fitted to the copies' mean and variance: negbin (negative binomial, the variance above "
+     "the mean), normal (of the copies' SD: a mean of 1000 or more and nearly symmetric, or the variance below "
+     "the mean and a mean of 30 or more) or poisson (the variance at most the mean, a mean below 30). It "
+     "reaches beyond the copies, so it is only as good as the fit: poor where p and p_fit "
+     "disagree while the copies still see the count (p above 10/N), and for counts of a few phrases, whose "
+     "tails are lumpy. No fit is made with fewer than 30 copies (few-copies), when every copy had the same "
+     "count (no-variance), or when a count of 30 or more hardly differs from copy to copy (narrow, SD below 1): "
+     "p_fit is then - (empty in csv, null in json). The adjusted p is of p_fit where "
+     "there is a fit and fewer than 10 copies reached the text's hits, and of p elsewhere",
      set_significance},
+    {"--shuffle", 0, "words|letters|verses|words-in-verse", "words|letters|verses|words-in-verse",
+     Completes::choices, kSearch, 0, false,
+     "what a copy shuffles (default words): every valued word; every valued letter, each word keeping its "
+     "length and place; whole verses (each line of a text without labels); the words within each verse",
+     set_shuffle},
+    {"--correction", 0, "bh|bonferroni|none", "bh|bonferroni|none", Completes::choices, kSearch, 0, false,
+     "the adjustment over every value of the range (default bh, Benjamini-Hochberg); its column is p_bh, "
+     "p_bonferroni or p_none",
+     set_correction},
+    {"--alpha", 0, "A", nullptr, Completes::nothing, kSearch, 0, false,
+     "the level a value's adjusted p must reach to pass, above 0 and below 1 (default 0.05)", set_alpha},
     {"--seed", 0, "S", nullptr, Completes::nothing, kSearch, 0, false,
-     "the shuffles' seed (default 1): a run repeats exactly", set_seed},
+     "the shuffles' seed (default 1): a run repeats exactly, on any number of threads", set_seed},
+    {"--threads", 0, "N", nullptr, Completes::nothing, kSearch, 0, false,
+     "count the copies of --significance on N threads (default, and at most, one a processor)", set_threads},
     {"--output", 'o', "FILE", nullptr, Completes::files, kEveryCommand, 0, false,
      "write to FILE (it appears whole at the end of a good run); FILE may not be one of the inputs",
      set_output},
@@ -213,14 +301,32 @@ const std::vector<OptionRow> kOptions = {
      nullptr},
 };
 
-bool finish_value(Options& o, std::string&) {
+bool finish_value(Options& o, std::string& wrong) {
+  if (o.explain && o.format != Format::none && o.format != Format::text) {
+    wrong = "The option --explain writes text";
+    return false;
+  }
   if (o.format == Format::none) o.format = Format::text;
+  return true;
+}
+
+bool finish_methods(Options& o, std::string& wrong) {
+  if (o.inputs.size() > 1) {
+    wrong = "Name one method";
+    return false;
+  }
   return true;
 }
 
 bool finish_search(Options& o, std::string& wrong) {
   if (o.first_value == 0) {
     wrong = "Give the value with --value V or --range A-B";
+    return false;
+  }
+  // Values beyond 16 bits only under --values (the methods say later
+  // which formats take them).
+  if (o.wide_last > kLargestValue && o.value_set.empty()) {
+    wrong = o.wide_refusal;
     return false;
   }
   if (o.inputs.empty()) {
@@ -234,6 +340,10 @@ bool finish_search(Options& o, std::string& wrong) {
   }
   if (o.shuffles == 0 && o.format == Format::text) {
     wrong = "The format text goes with --significance";
+    return false;
+  }
+  if (o.shuffles == 0 && o.significance_option != nullptr) {
+    wrong = std::string(o.significance_option) + " goes with --significance";
     return false;
   }
   return true;
@@ -266,6 +376,11 @@ const std::vector<CommandRow> kCommands = {
      "its letter case) and writes them as a .DIC file (one word a line, CR LF), or as csv (word,value) or json "
      "records. FILE - is standard input.",
      finish_dictionary, run_dictionary},
+    {"methods", kMethods, "[NAME]", false, "the methods of valuing letters, or one of them",
+     "Lists the built-in methods (name, script and title, and the word rule of those that have one), or prints "
+     "the method NAME (built in, or your NAME.VAL): its description, its word rule, and each letter with its "
+     "Unicode code and value.",
+     finish_methods, run_methods},
 };
 
 // The words of a choices list, "on|off".
@@ -492,7 +607,7 @@ std::string bash_completion() {
 }
 
 void fail(const Options& o, const std::string& what) {
-  platform::write_stderr("zephran " + o.command + ": " + what + "\n");
+  batch::write_stderr("zephran " + o.command + ": " + what + "\n");
 }
 
 bool parse_options(int argc, char** argv, Options& o, bool& answered) {
@@ -594,12 +709,32 @@ int run_command(int argc, char** argv) {
   if (answered) return 0;
   // A reader that goes away (| head) ends the run quietly, as it ends cat
   // and grep (see output_failed).
-  platform::init_command_line();
+  batch::init_command_line();
   // The pool's budget guards the workbench's screens; a run over a whole
   // library is held only by the machine's memory.
   platform::set_pool_budget(size_t{1} << 40);
   const CommandRow* command = find_command(o.command);
   if (!settle_output(o, command->operands_are_files)) return kUsageError;
+  if (o.command == "methods") return command->run(o);
+  if (!resolve_methods(o)) return kFileError;
+  if (o.several_methods && (o.command == "dictionary" || o.shuffles > 0)) {
+    fail(o, "Several methods are for value and search (name one with --values)");
+    return kUsageError;
+  }
+  if (o.shuffles > 0 && needs_methods_path(o)) {
+    fail(o, "The option --significance counts with the workbench's 16-bit tables, which do not hold " + o.value_set);
+    return kUsageError;
+  }
+  if (o.command == "dictionary" && needs_methods_path(o)) {
+    fail(o, "A dictionary holds the workbench's 16-bit word values, which do not hold " + o.value_set);
+    return kUsageError;
+  }
+  if (o.command == "search" && o.wide_last > kLargestValue && o.format == Format::phr) {
+    fail(o, "A phr report holds values up to " + kLargest + ": write csv or json");
+    return kUsageError;
+  }
+  if (o.command == "value" && (needs_methods_path(o) || o.explain)) return run_value_methods(o);
+  if (o.command == "search" && o.shuffles == 0 && needs_methods_path(o)) return run_search_methods(o);
   if (!set_values(o)) return kFileError;
   return command->run(o);
 }
