@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/run_state.h"
+#include "engine/phrases.h"
 #include "platform/host_files.h"
 
 namespace batch {
@@ -33,6 +34,7 @@ struct Options {
   uint32_t first_value = 0, last_value = 0;  // search --value / --range
   uint32_t shuffles = 0;        // search --significance
   uint64_t seed = 1;
+  engine::Scope scope = engine::Scope::across;  // search --scope
   bool sort_by_value = false;   // dictionary --sort value
   std::string merge;            // dictionary --merge
   std::vector<std::string> inputs;
@@ -56,7 +58,15 @@ bool read_text(const Options& o, const std::string& path, std::string& bytes);
 // without the working text's 16-bit row limit; false when memory ran out. A
 // UTF-8 text is converted into the character set, as the workbench loads it
 // (text::text_from_utf8 then tells the writers).
-bool load_into_buffer(const std::string& bytes);
+// A labelled text's references, in the character set's codes: refs[n] is
+// the reference of stored line n (refs[0] unused; "" for a line without).
+struct TextLabels {
+  bool labelled = false;
+  std::vector<std::string> refs;
+};
+// A labelled text (see engine/valued_text.h) is stored without its
+// references, which never become words; labels, when given, receives them.
+bool load_into_buffer(const std::string& bytes, TextLabels* labels = nullptr);
 // The name a report gives an input: the part after the last '/' ("stdin"
 // for -).
 std::string display_name(const std::string& path);

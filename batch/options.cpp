@@ -27,6 +27,7 @@ const char* const kValueHelp =
 const char* const kSearchHelp =
     "Usage: zephran search [--cypher N | --values SET] [--hyphen on|off]\n"
     "                      (--value V | --range A-B) [--format phr|csv|json]\n"
+    "                      [--scope across|verse|verses]\n"
     "                      [--significance N [--seed S]] [-o FILE] FILE...\n"
     "\n"
     "Finds every phrase of consecutive valued words whose total is V, or each\n"
@@ -38,6 +39,15 @@ const char* const kSearchHelp =
     "  --format csv   a record a phrase: file,line,word,words,value,phrase (the\n"
     "                 default for several files)\n"
     "  --format json  the same records as a JSON array, one record a line\n"
+    "  --scope across   phrases run on across line and verse ends (the default)\n"
+    "  --scope verse    a phrase never crosses the end of a verse (a labelled\n"
+    "                   line, or a line of an unlabelled text)\n"
+    "  --scope verses   runs of whole consecutive verses, each run's total the\n"
+    "                   sum of its verses\n"
+    "A labelled text holds a verse a line, REFERENCE<TAB>TEXT: the reference is\n"
+    "never a word; the phrase report names it after each line number, and csv\n"
+    "and json records add ref and end_ref, the references of the first and\n"
+    "last words.\n"
     "  --significance N\n"
     "                 instead of the phrases, for each value: the hits, their mean\n"
     "                 and standard deviation over N copies of the text with its\n"
@@ -149,7 +159,8 @@ bool parse_options(int argc, char** argv, Options& o, bool& answered) {
     const bool takes_value = name == "--cypher" || name == "--values" || name == "--charset" || name == "--hyphen" ||
                              name == "-o" || name == "--output" || name == "--format" ||
                              name == "--value" || name == "--range" || name == "--significance" ||
-                             name == "--seed" || name == "--sort" || name == "--merge";
+                             name == "--seed" || name == "--sort" || name == "--merge" ||
+                             name == "--scope";
     if (a == "--help" || a == "-h") {
       std::fputs(help_of(o.command), stdout);
       std::fputs(kCommonHelp, stdout);
@@ -228,6 +239,11 @@ bool parse_options(int argc, char** argv, Options& o, bool& answered) {
     } else if (name == "--seed" && o.command == "search") {
       if (!parse_number(value.c_str(), UINT64_MAX, n)) return wrong("the seed \"" + value + "\" is not a number");
       o.seed = n;
+    } else if (name == "--scope" && o.command == "search") {
+      if (value == "across") o.scope = engine::Scope::across;
+      else if (value == "verse") o.scope = engine::Scope::verse;
+      else if (value == "verses") o.scope = engine::Scope::verses;
+      else return wrong("--scope takes across, verse or verses, not \"" + value + "\"");
     } else if (name == "--sort" && o.command == "dictionary") {
       if (value != "alpha" && value != "value") return wrong("--sort takes alpha or value, not \"" + value + "\"");
       o.sort_by_value = value == "value";

@@ -7,6 +7,7 @@
 
 #include "batch/batch_internal.h"
 #include "core/run_state.h"
+#include "engine/valued_text.h"
 #include "cypher/cypher.h"
 #include "cypher/value_sets.h"
 #include "platform/host_files.h"
@@ -103,11 +104,34 @@ bool read_text(const Options& o, const std::string& path, std::string& bytes) {
   return true;
 }
 
-bool load_into_buffer(const std::string& given) {
+namespace {
+
+// Whether the text of these codes is labelled, from its first line with
+// anything but blanks.
+bool labelled_codes(const std::string& bytes) {
+  size_t at = 0;
+  while (at < bytes.size()) {
+    size_t end = bytes.find('\n', at);
+    if (end == std::string::npos) end = bytes.size();
+    const int settled = engine::labelled_from(std::string_view(bytes).substr(at, end - at));
+    if (settled >= 0) return settled == 1;
+    at = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool load_into_buffer(const std::string& given, TextLabels* labels) {
   text::release_text();
   // A UTF-8 text is read in the character set, as the workbench reads it.
   const text::Utf8Conversion conversion = text::convert_utf8(given.data(), given.size(), core::options().charset);
   const std::string& bytes = conversion.converted ? conversion.bytes : given;
+  const bool labelled = labelled_codes(bytes);
+  if (labels != nullptr) {
+    labels->labelled = labelled;
+    labels->refs.clear();
+  }
   char** lines = nullptr;
   uint32_t capacity = 0;
   uint32_t counter = 1;
@@ -120,11 +144,34 @@ bool load_into_buffer(const std::string& given) {
     lines[counter++] = line;
     return true;
   };
-  bool ok = text::grow_lines(lines, capacity, 12) &&
-            text::split_lines(bytes.data(), bytes.size(), pending.data(), pending_length, store) &&
-            (pending_length == 0 || store(pending.data(), pending_length));
+  bool ok = text::grow_lines(lines, capacity, 12);
+  if (!labelled) {
+    ok = ok && text::split_lines(bytes.data(), bytes.size(), pending.data(), pending_length, store);
+  } else {
+    // Each line without its reference, which goes with every stored line
+    // the line is cut into.
+    std::vector<std::string>* refs = labels != nullptr ? &labels->refs : nullptr;
+    if (refs != nullptr) refs->emplace_back();
+    size_t at = 0;
+    while (ok && at < bytes.size()) {
+      size_t end = bytes.find('\n', at);
+      const bool fed = end != std::string::npos;
+      if (!fed) end = bytes.size();
+      const engine::LabelledLine l = engine::split_label(std::string_view(bytes).substr(at, end - at));
+      const uint32_t before = counter;
+      ok = text::split_lines(l.text.data(), l.text.size(), pending.data(), pending_length, store) &&
+           (!fed || text::split_lines("\n", 1, pending.data(), pending_length, store));
+      if (!fed && pending_length > 0) ok = ok && store(pending.data(), pending_length);
+      if (!fed) pending_length = 0;
+      if (refs != nullptr)
+        for (uint32_t n = before; n < counter; ++n) refs->emplace_back(l.ref);
+      at = end + 1;
+    }
+  }
+  ok = ok && (pending_length == 0 || store(pending.data(), pending_length));
   // The empty line that ends every text.
   char* last = ok ? text::store_line("", 0) : nullptr;
+  if (labels != nullptr && labelled) labels->refs.resize(counter + 1);
   text::TextBuffer& b = text::text_buffer();
   b.text_lines = lines;
   b.line_capacity = capacity;
