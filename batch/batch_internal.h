@@ -28,6 +28,7 @@ struct Options {
   core::Charset charset = core::Charset::latin;  // --charset
   bool charset_given = false;
   bool hyphen = true;
+  bool maqaf_joins = false;     // --maqaf join
   std::string output;           // -o ("" standard output)
   Format format = Format::none;
   bool words = false;           // value --words

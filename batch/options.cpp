@@ -80,6 +80,8 @@ const char* const kCommonHelp =
     "                 862, 737); default latin, or the one holding the most of\n"
     "                 the value set's characters\n"
     "  --hyphen on|off  whether a hyphen joins words (default on)\n"
+    "  --maqaf join|split  whether the maqaf of a Hebrew text joins the words on\n"
+    "                 its sides (default split: they are two words)\n"
     "  -o FILE        write to FILE (it appears whole at the end of a good run)\n"
     "  --help, --version\n";
 
@@ -160,7 +162,7 @@ bool parse_options(int argc, char** argv, Options& o, bool& answered) {
                              name == "-o" || name == "--output" || name == "--format" ||
                              name == "--value" || name == "--range" || name == "--significance" ||
                              name == "--seed" || name == "--sort" || name == "--merge" ||
-                             name == "--scope";
+                             name == "--scope" || name == "--maqaf";
     if (a == "--help" || a == "-h") {
       std::fputs(help_of(o.command), stdout);
       std::fputs(kCommonHelp, stdout);
@@ -205,6 +207,9 @@ bool parse_options(int argc, char** argv, Options& o, bool& answered) {
     } else if (name == "--hyphen") {
       if (value != "on" && value != "off") return wrong("--hyphen takes on or off, not \"" + value + "\"");
       o.hyphen = value == "on";
+    } else if (name == "--maqaf") {
+      if (value != "join" && value != "split") return wrong("--maqaf takes join or split, not \"" + value + "\"");
+      o.maqaf_joins = value == "join";
     } else if (name == "-o" || name == "--output") {
       if (value.empty()) return wrong("-o needs a file name");
       o.output = value;

@@ -48,7 +48,21 @@ bool load_database_cypher(const Options& o) {
 
 }  // namespace
 
+namespace {
+
+bool set_values_of(const Options& o);
+
+}  // namespace
+
 bool set_values(const Options& o) {
+  const bool ok = set_values_of(o);
+  text::set_maqaf_mode(o.maqaf_joins ? 1 : 0);
+  return ok;
+}
+
+namespace {
+
+bool set_values_of(const Options& o) {
   // The home's DOS path, where a user's value set file is looked for.
   std::snprintf(core::run_state().home_directory, sizeof core::run_state().home_directory, "C:\\ZEPHRAN\\");
   core::options().charset = o.charset;
@@ -84,6 +98,8 @@ bool set_values(const Options& o) {
   cypher::use_value_set(read.set);
   return true;
 }
+
+}  // namespace
 
 bool read_text(const Options& o, const std::string& path, std::string& bytes) {
   std::string error;

@@ -62,6 +62,7 @@ Tables build(int code_page) {
       bool letter = (own[i] >= 0x0370 && own[i] <= 0x03FF) || (own[i] >= 0x0590 && own[i] <= 0x05FF);
       if (letter) t.to_unicode[i] = own[i];
     }
+    if (code_page == 862) t.to_unicode[kHebrewMaqafCode] = 0x05BE;
   }
   for (int i = 0; i < 32; ++i) t.to_unicode[i] = kControlGlyphs[i];
   t.to_unicode[0x7F] = 0x2302;

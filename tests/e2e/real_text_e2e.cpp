@@ -184,11 +184,13 @@ TEST(RealTextE2E, RangeSearchIsTheSameOverUtf8AndCodePage862) {
   if (capture("command -v iconv").empty()) GTEST_SKIP() << "iconv is not installed";
   const std::string utf8 = bible_text("Gen 1-10");
   ASSERT_FALSE(utf8.empty());
-  // The code page 862 copy: unpointed, the maqaf as the hyphen and sof
-  // pasuq as the colon, the paseq dropped, as the loader reads them.
+  // The code page 862 copy: unpointed, the maqaf in its cell (that of the
+  // peseta sign, which iconv writes there) and sof pasuq as the colon, the
+  // paseq dropped with a blank beside it, as the loader reads them.
   std::string plain = bible_text("-u Gen 1-10");
-  plain = replace_all(plain, "\xD6\xBE", "-");
+  plain = replace_all(plain, "\xD6\xBE", "\xE2\x82\xA7");
   plain = replace_all(plain, "\xD7\x83", ":");
+  plain = replace_all(plain, " \xD7\x80 ", " ");
   plain = replace_all(plain, "\xD7\x80", "");
   RealTextPane pane("realtext-862");
   const fs::path scratch = pane.dir() / "plain.txt";
@@ -226,8 +228,9 @@ TEST(RealTextE2E, RangeSearchIsTheSameOverUtf8AndCodePage862) {
   // (The value headers are centred, so the shorter name moves them by a
   // blank or two.)
   const std::regex header_lead("\n +Phrase Value = ");
-  const std::string unified = std::regex_replace(replace_all(as_utf8, "Text = ZGEN862.TXT", "Text = ZGEN.TXT"),
-                                                 header_lead, "\nPhrase Value = ");
+  const std::string unified = std::regex_replace(
+      replace_all(replace_all(as_utf8, "Text = ZGEN862.TXT", "Text = ZGEN.TXT"), "\xE2\x82\xA7", "\xD6\xBE"),
+      header_lead, "\nPhrase Value = ");
   EXPECT_EQ(unified, std::regex_replace(from_utf8, header_lead, "\nPhrase Value = "));
 }
 
