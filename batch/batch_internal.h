@@ -114,5 +114,7 @@ int run_value(const Options& o);
 int run_search(const Options& o);
 int run_significance(const Options& o);
 int run_dictionary(const Options& o);
+// zephran text reads its own command line.
+int run_text(int argc, char** argv);
 
 }  // namespace batch

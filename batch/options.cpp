@@ -276,10 +276,11 @@ bool parse_options(int argc, char** argv, Options& o, bool& answered) {
 bool is_subcommand(const char* word) {
   return word != nullptr &&
          (std::strcmp(word, "value") == 0 || std::strcmp(word, "search") == 0 ||
-          std::strcmp(word, "dictionary") == 0);
+          std::strcmp(word, "dictionary") == 0 || std::strcmp(word, "text") == 0);
 }
 
 int run(int argc, char** argv) {
+  if (std::strcmp(argv[1], "text") == 0) return run_text(argc, argv);
   Options o;
   bool answered = false;
   if (!parse_options(argc, argv, o, answered)) return kUsageError;

@@ -234,6 +234,70 @@ TEST(RealTextE2E, RangeSearchIsTheSameOverUtf8AndCodePage862) {
   EXPECT_EQ(unified, std::regex_replace(from_utf8, header_lead, "\nPhrase Value = "));
 }
 
+// The Torah as zephran text writes it, labelled, searched by the real
+// zephran: Genesis 1:1 under Hebrew Standard is 2701, its record names its
+// verse; within verses no phrase crosses a verse end; the paseq of Genesis
+// 1:10 leaves one blank; Genesis 1:1-2:3 counts 469 words with the maqaf
+// apart and 391 with it joining.
+TEST(RealTextE2E, LabelledTorahFromZephranText) {
+  if (!fs::exists(kHebrewSource)) GTEST_SKIP() << "bibledit-data is not installed";
+  const std::string zephran = shell_quote((fs::path(testing_support::binary_dir()) / "bin" / "zephran").string());
+  testing_support::TmuxPane scratch("labelled-torah");
+  const fs::path torah = scratch.dir() / "torah.txt", creation = scratch.dir() / "creation.txt";
+  capture(zephran + " text torah --labels --unpointed -o " + shell_quote(torah.string()));
+  const std::string text = read_host_file(torah);
+  ASSERT_EQ(text.rfind("Gen 1:1\t\xD7\x91\xD7\xA8\xD7\x90\xD7\xA9\xD7\x99\xD7\xAA ", 0), 0u) << text.substr(0, 200);
+  EXPECT_NE(text.find("\nDeut 34:12\t"), std::string::npos);
+
+  auto search = [&](const std::string& options) {
+    return capture(zephran + " search --values hebrew-standard --format csv " + options + " " +
+                   shell_quote(torah.string()));
+  };
+  // Each record's first and last references, and whether any differ.
+  const std::regex refs(",\"([^\"]*)\",\"([^\"]*)\"$");
+  auto crossing = [&](const std::string& csv) {
+    int records = 0, crossed = 0;
+    std::istringstream lines(csv);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "file,line,word,words,value,phrase,ref,end_ref");
+    while (std::getline(lines, line)) {
+      std::smatch m;
+      EXPECT_TRUE(std::regex_search(line, m, refs)) << line;
+      ++records;
+      if (m[1] != m[2]) ++crossed;
+    }
+    return std::pair<int, int>{records, crossed};
+  };
+  const std::string across = search("--value 2701");
+  EXPECT_NE(across.find("\n\"torah.txt\",1,1,7,2701,\"\xD7\x91\xD7\xA8\xD7\x90\xD7\xA9\xD7\x99\xD7\xAA "
+                        "\xD7\x91\xD7\xA8\xD7\x90 \xD7\x90\xD7\x9C\xD7\x94\xD7\x99\xD7\x9D \xD7\x90\xD7\xAA "
+                        "\xD7\x94\xD7\xA9\xD7\x9E\xD7\x99\xD7\x9D \xD7\x95\xD7\x90\xD7\xAA "
+                        "\xD7\x94\xD7\x90\xD7\xA8\xD7\xA5\",\"Gen 1:1\",\"Gen 1:1\"\n"),
+            std::string::npos)
+      << across.substr(0, 400);
+  const auto [all, crossed] = crossing(across);
+  EXPECT_GT(crossed, 0);
+  const auto [within, crossed_within] = crossing(search("--value 2701 --scope verse"));
+  EXPECT_EQ(crossed_within, 0);
+  EXPECT_GT(within, 0);
+  EXPECT_EQ(within, all - crossed);
+
+  // Genesis 1:10: "elohim | la-yabbashah", 86 + 347.
+  EXPECT_NE(search("--value 433").find(",10,2,2,433,\"\xD7\x90\xD7\x9C\xD7\x94\xD7\x99\xD7\x9D "
+                                       "\xD7\x9C\xD7\x99\xD7\x91\xD7\xA9\xD7\x94\",\"Gen 1:10\",\"Gen 1:10\""),
+            std::string::npos);
+
+  capture(zephran + " text Gen 1:1-2:3 -o " + shell_quote(creation.string()));
+  for (const auto& [maqaf, words] : {std::pair<const char*, long>{"split", 469}, {"join", 391}}) {
+    const std::string json = capture(zephran + " value --values hebrew-standard --words --format json --maqaf " +
+                                     maqaf + " - < " + shell_quote(creation.string()));
+    long n = 0;
+    for (size_t at = json.find("\"word\":"); at != std::string::npos; at = json.find("\"word\":", at + 1)) ++n;
+    EXPECT_EQ(n, words) << maqaf;
+  }
+}
+
 TEST(RealTextE2E, GreekVerseWithAndWithoutAccentsUnderIsopsephy) {
   const std::string why = missing(kGreekSource);
   if (!why.empty()) GTEST_SKIP() << why;
