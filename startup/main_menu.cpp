@@ -174,6 +174,17 @@ void toggle_sound() {
   core::settings_change();
 }
 
+// The maqaf joins the words on its sides, or no longer does; kept in the
+// options file.
+void toggle_maqaf() {
+  core::Options& o = core::options();
+  o.maqaf_joins = !o.maqaf_joins;
+  core::options_change();
+  text::set_maqaf_mode(o.maqaf_joins ? 1 : 0);
+  set_maqaf_item_text(o.maqaf_joins ? 1 : 0);
+  ui::click();
+}
+
 void setup_item(int ordinal) {
   ui::SavedRegion* saved = ui::save_region(3, 0, 22, 79);
   switch (ordinal) {
@@ -194,6 +205,9 @@ void setup_item(int ordinal) {
       break;
     case 6:
       charset_manager();
+      break;
+    case 7:
+      toggle_maqaf();
       break;
     default:
       break;
@@ -350,6 +364,8 @@ int run_zepword(int argc, char** argv) {
   // 13-17.
   load_settings();
   load_options();
+  text::set_maqaf_mode(core::options().maqaf_joins ? 1 : 0);
+  set_maqaf_item_text(core::options().maqaf_joins ? 1 : 0);
   text::apply_charset_to_screen();
   help::check_help_header();
   ui::draw_frame(2, 23);

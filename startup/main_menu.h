@@ -15,6 +15,8 @@ constexpr const char* HYPHEN_ON_TEXT = "Toggle Hyphen (Now ON )  ";
 constexpr const char* HYPHEN_OFF_TEXT = "Toggle Hyphen (Now OFF)  ";
 constexpr const char* SOUND_ON_TEXT = "Toggle Sound (Now ON )  ";
 constexpr const char* SOUND_OFF_TEXT = "Toggle Sound (Now OFF)  ";
+constexpr const char* MAQAF_ON_TEXT = "Maqaf Joins Words: ON   ";
+constexpr const char* MAQAF_OFF_TEXT = "Maqaf Joins Words: OFF  ";
 
 // The eight pull-downs of the menu bar; list[0] is unused so that list[k]
 // belongs to bar item k.
@@ -27,6 +29,7 @@ void reset_menu_lists();
 // The toggle texts of the menu bar's Cypher and Setup pull-downs.
 void set_hyphen_item_text(int on);
 void set_sound_item_text(int on);
+void set_maqaf_item_text(int on);
 
 // The whole program once the platform is up. Returns the exit code of the
 // refusals; the other exits end the program from inside.

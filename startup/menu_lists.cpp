@@ -52,7 +52,9 @@ void fill_menu_lists(MenuLists& m) {
                separator(24),
                "Set Screen Update Speed ",
                separator(24),
-               "Set Text Character Set  "};
+               "Set Text Character Set  ",
+               separator(24),
+               MAQAF_OFF_TEXT};
   m.list[7] = {"Enter General Help Menu or Obtain Information about Zephran", "General Help",
                "Information ", "F-Key Info  "};
   m.list[8] = {"Exit Zephran Analysis System & Return to Main Menu", "Return to Main Menu"};
@@ -76,5 +78,11 @@ void reset_menu_lists() { fill_menu_lists(menu_lists()); }
 void set_hyphen_item_text(int on) { menu_lists().list[5][1] = on ? HYPHEN_ON_TEXT : HYPHEN_OFF_TEXT; }
 
 void set_sound_item_text(int on) { menu_lists().list[6][1] = on ? SOUND_ON_TEXT : SOUND_OFF_TEXT; }
+
+// The Setup pull-down's last item toggles the maqaf's joining.
+void set_maqaf_item_text(int on) {
+  ui::MenuList& setup = menu_lists().list[6];
+  setup[setup.size() - 1] = on ? MAQAF_ON_TEXT : MAQAF_OFF_TEXT;
+}
 
 }  // namespace startup

@@ -55,6 +55,8 @@ bool usable_name(const std::string& name) {
 std::string options_text(const core::Options& options) {
   std::string out = std::string("charset=") + charset_key(options.charset) + "\n";
   if (usable_name(options.value_set)) out += "values=" + options.value_set + "\n";
+  // Written only when set, so the file of a user who never set it stays.
+  if (options.maqaf_joins) out += "maqaf=join\n";
   return out;
 }
 
@@ -78,6 +80,8 @@ core::Options options_from_text(const std::string& text) {
       if (value == "greek") options.charset = core::Charset::greek;
     } else if (key == "values") {
       options.value_set = usable_name(value) ? value : std::string();
+    } else if (key == "maqaf") {
+      options.maqaf_joins = value == "join";
     }
   }
   return options;
