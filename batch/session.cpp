@@ -200,6 +200,8 @@ bool load_into_buffer(const std::string& given, TextLabels* labels) {
   b.line_count = static_cast<int32_t>(counter);
   b.row_cap = INT32_MAX;
   b.from_utf8 = conversion.converted;
+  b.labelled = labelled && labels != nullptr;
+  if (b.labelled) b.line_refs = labels->refs;
   return text::build_rows();
 }
 
