@@ -39,7 +39,7 @@ bool is_labelled_line(std::string_view line) {
   const size_t tab = line.find('\t');
   if (tab == std::string_view::npos) return false;
   for (size_t i = 0; i < tab; ++i)
-    if (!is_blank(static_cast<unsigned char>(line[i]))) return true;
+    if (line[i] >= '0' && line[i] <= '9') return true;
   return false;
 }
 

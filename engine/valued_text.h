@@ -42,13 +42,14 @@ ValuedText value_lines(const std::vector<std::string_view>& lines, const LetterT
                        const std::vector<std::string_view>* refs = nullptr);
 
 // A labelled text holds a verse a line, "REFERENCE<TAB>TEXT": the reference
-// names the verse and is never a word. A line is labelled when a TAB
-// follows a reference of at least one character other than a blank (a
-// space, or a code below 32); a text is labelled when its first line with
-// anything but blanks is. In a labelled text every line is split at its
-// first TAB (a TAB after it is a blank of the text), and the reference is
-// kept whole, without the blanks around it; a line without a TAB has no
-// reference and is text throughout.
+// names the verse and is never a word. A line is labelled when its first
+// TAB follows a reference that holds a digit (a verse has a number: "Gen
+// 1:1", "John 3:16"), so that a line of words with a TAB among them ("a<TAB>b")
+// is not; a text is labelled when its first line with anything but blanks
+// (a space, or a code below 32) is. In a labelled text every line is split
+// at its first TAB (a TAB after it is a blank of the text), and the
+// reference is kept whole, without the blanks around it; a line without a
+// TAB has no reference and is text throughout.
 struct LabelledLine {
   std::string_view ref;   // empty when the line has none
   std::string_view text;  // the whole line when it has no reference

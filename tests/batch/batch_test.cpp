@@ -272,6 +272,7 @@ TEST(BatchLabels, RecordsAndEntriesNameTheirVerses) {
   using Case = TextCase;
   // Built-in cypher: a 1, b 20, c 13. Verses: "a b" (21), "c a" (14).
   const std::string text = "Gen 1:1\ta b\nGen 1:2\tc a\n";
+  const std::string long_ref = std::string(196, 'R') + "10:1";
   const std::vector<Case> cases = {
       {"csv across: one phrase over the verse end", text, {"--range", "14-33", "--format", "csv"},
        "file,line,word,words,value,phrase,ref,end_ref\n"
@@ -297,12 +298,14 @@ TEST(BatchLabels, RecordsAndEntriesNameTheirVerses) {
        "file,line,word,words,value,phrase,ref,end_ref\n"
        "\"T.TXT\",3,1,1,1,\"a\",\"Gen 1:3\",\"Gen 1:3\"\n"
        "\"T.TXT\",2,1,1,13,\"c\",\"\",\"\"\n"},
-      {"a TAB inside a reference: the first TAB ends it", "Gen\t1:1\ta\n", {"--value", "1", "--format", "csv"},
-       "file,line,word,words,value,phrase,ref,end_ref\n\"T.TXT\",1,1,1,1,\"a\",\"Gen\",\"Gen\"\n"},
-      {"a reference of 200 characters, kept whole", std::string(200, 'R') + "\ta\n", {"--value", "1", "--format", "csv"},
-       "file,line,word,words,value,phrase,ref,end_ref\n\"T.TXT\",1,1,1,1,\"a\",\"" + std::string(200, 'R') + "\",\"" +
-           std::string(200, 'R') + "\"\n"},
-      {"a first line that begins with a TAB: not labelled", "\ta b\nX\tc\n", {"--value", "20", "--format", "csv"},
+      {"a TAB inside a reference: the first TAB ends it", "Gen 1:1\tb\nGen\t1:2\ta\n", {"--value", "1", "--format", "csv"},
+       "file,line,word,words,value,phrase,ref,end_ref\n\"T.TXT\",2,1,1,1,\"a\",\"Gen\",\"Gen\"\n"},
+      {"a reference of 200 characters, kept whole", long_ref + "\ta\n", {"--value", "1", "--format", "csv"},
+       "file,line,word,words,value,phrase,ref,end_ref\n\"T.TXT\",1,1,1,1,\"a\",\"" + long_ref + "\",\"" + long_ref +
+           "\"\n"},
+      {"a first line that begins with a TAB: not labelled", "\ta b\nX 1\tc\n", {"--value", "20", "--format", "csv"},
+       "file,line,word,words,value,phrase\n\"T.TXT\",1,2,1,20,\"b\"\n"},
+      {"words with a TAB between them: no reference, not labelled", "a\tb\n", {"--value", "20", "--format", "csv"},
        "file,line,word,words,value,phrase\n\"T.TXT\",1,2,1,20,\"b\"\n"},
   };
   for (const Case& c : cases) {
@@ -319,8 +322,8 @@ TEST(BatchLabels, RecordsAndEntriesNameTheirVerses) {
   std::string leader;
   for (int i = 0; i < 30; ++i) leader += " .";
   EXPECT_NE(r.out.find("\r\n(1) - [1] Gen 1:1" + leader + "\r\nb\r\n"), std::string::npos) << r.out;
-  r = run_on_text("search", {"--value", "1"}, std::string(200, 'R') + "\ta\n");
-  EXPECT_NE(r.out.find("\r\n(1) - [1] " + std::string(200, 'R') + "\r\na\r\n"), std::string::npos) << r.out;
+  r = run_on_text("search", {"--value", "1"}, long_ref + "\ta\n");
+  EXPECT_NE(r.out.find("\r\n(1) - [1] " + long_ref + "\r\na\r\n"), std::string::npos) << r.out;
   // Whole verses in the phrase report, each entry the verses' text.
   r = run_on_text("search", {"--value", "35", "--scope", "verses"}, text);
   EXPECT_NE(r.out.find("(1) - [1] Gen 1:1" + leader + "\r\na b \r\nc a\r\n"), std::string::npos) << r.out;

@@ -79,7 +79,8 @@ TEST(EngineText, LabelledLines) {
       {"Gen 1:1\tIn the beginning", true, "Gen 1:1", "In the beginning"},
       {"  Gen 1:1 \t text", true, "Gen 1:1", " text"},  // blanks around the reference go
       {"Gen 1:1\t", true, "Gen 1:1", ""},                // a label line without text
-      {"Gen\t1:1\ttext", true, "Gen", "1:1\ttext"},      // the first TAB ends the reference
+      {"Gen\t1:1\ttext", false, "Gen", "1:1\ttext"},     // the first TAB ends the reference
+      {"a\tb", false, "a", "b"},                        // no digit: no verse's reference
       {"\tindented", false, "", "indented"},              // no reference before the TAB
       {" \t", false, "", ""},
       {"no tab here", false, "", "no tab here"},
@@ -94,9 +95,10 @@ TEST(EngineText, LabelledLines) {
   EXPECT_EQ(engine::labelled_from(""), -1);
   EXPECT_EQ(engine::labelled_from("  "), -1);
   EXPECT_EQ(engine::labelled_from("Gen 1:1\ta"), 1);
-  EXPECT_EQ(engine::labelled_from("a\tb c"), 1);
+  EXPECT_EQ(engine::labelled_from("1\tb c"), 1);
+  EXPECT_EQ(engine::labelled_from("a\tb c"), 0);
   EXPECT_EQ(engine::labelled_from("\ta"), 0);
-  const std::string long_ref(200, 'R');
+  const std::string long_ref = std::string(196, 'R') + "10:1";
   EXPECT_EQ(engine::split_label(long_ref + "\tx").ref, long_ref);
 }
 
