@@ -69,7 +69,7 @@ struct PartBuffer {
   void room(char*& p, size_t n) {
     const size_t at = static_cast<size_t>(p - bytes.data());
     if (at + n <= bytes.size()) return;
-    bytes.resize(std::max(bytes.size() * 2, at + n + (size_t{1} << 16)));
+    bytes.resize(std::max(bytes.size() + bytes.size() / 2, at + n + (size_t{1} << 16)));
     p = bytes.data() + at;
   }
 };
@@ -136,7 +136,7 @@ class RecordSink final : public engine::PhraseSink {
   bool finish() { return hand_over_listed() && hand_over_made() && out_.wait(o_, 0); }
 
  private:
-  static constexpr size_t kBatch = size_t{1} << 16;
+  static constexpr size_t kBatch = size_t{1} << 15;
   static constexpr int kRing = 4;
   static constexpr unsigned kMostParts = 16;
 
@@ -178,7 +178,7 @@ class RecordSink final : public engine::PhraseSink {
     const size_t n = made_.size();
     const size_t from = n * k / parts_, to = n * (k + 1) / parts_;
     PartBuffer& b = ring_[making_at_][k];
-    if (b.bytes.empty()) b.bytes.resize(size_t{1} << 20);
+    if (b.bytes.empty()) b.bytes.resize(size_t{1} << 18);
     char* p = b.bytes.data();
     // Phrases come by value, so each lies somewhere else in the text: the
     // words of the phrases a few ahead, and the text of those nearer, are
