@@ -5,6 +5,7 @@
 #   ./setup.sh tests   also every test and the package check (run-tests.sh)
 #   ./setup.sh ci      also the sanitizer and fuzz builds (.ci/run)
 #   ./setup.sh bench   the benchmarks (bench/run.sh)
+#   ./setup.sh docs    also the README's screen pictures (tools/screen_pictures.sh)
 # The lists are kept here only; the README, CONTRIBUTING.md and .ci/run name
 # this script instead of repeating them.
 set -e
@@ -20,14 +21,18 @@ texts="bible-kjv bibledit-data"
 # process look-ups), a print spooler, and what building a Debian package
 # takes.
 tests="$build $texts libgtest-dev tmux procps cups-daemon cups-client dpkg-dev file"
+# The pictures of the screen: Python's imaging library and the DejaVu fonts
+# draw what tmux captured of the real programs.
+pictures="python3-pil fonts-dejavu-core"
 
 case "${1:-}" in
   demo) packages=$build ;;
   tests) packages=$tests ;;
   ci) packages="$tests clang libclang-rt-dev" ;;
   bench) packages="$build $texts libbenchmark-dev tmux python3" ;;
+  docs) packages="$tests $pictures" ;;
   *)
-    echo "usage: ./setup.sh demo|tests|ci|bench" >&2
+    echo "usage: ./setup.sh demo|tests|ci|bench|docs" >&2
     exit 2
     ;;
 esac

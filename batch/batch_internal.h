@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/run_state.h"
+#include "batch/host_files.h"
 #include "engine/phrases.h"
-#include "platform/host_files.h"
 
 namespace batch {
 
@@ -18,6 +18,10 @@ constexpr int kFileError = 1;
 // The largest value a phrase can be searched for: the phrase report keeps
 // its value in 16 bits.
 constexpr uint32_t kLargestValue = 65535;
+
+// The most bytes a text may have: the text, its stored lines and rows and
+// what is worked out from them take several times that much memory.
+constexpr size_t kLargestText = size_t{1} << 30;
 
 enum class Format { none, text, phr, csv, json, dic };
 
@@ -30,6 +34,9 @@ struct Options {
   bool hyphen = true;
   bool maqaf_joins = false;     // --maqaf join
   std::string output;           // -o ("" standard output)
+  // Where -o writes, found by settle_output: the file at the end of its
+  // links ("" standard output, which a name of a descriptor also is).
+  std::string output_target;
   Format format = Format::none;
   bool words = false;           // value --words
   uint32_t first_value = 0, last_value = 0;  // search --value / --range
@@ -38,12 +45,20 @@ struct Options {
   engine::Scope scope = engine::Scope::across;  // search --scope
   bool sort_by_value = false;   // dictionary --sort value
   std::string merge;            // dictionary --merge
+  bool unpointed = false, labels = false;  // text --unpointed, --labels
   std::vector<std::string> inputs;
 };
 
 // Reads the command line into options; false (after the message) when it is
 // wrong. help is set when --help or --version was answered.
 bool parse_options(int argc, char** argv, Options& o, bool& answered);
+
+// Finds where -o writes (see output_target): a link is written through to
+// its target, /dev/stdout, /dev/fd/N and /proc/self/fd/N are descriptors,
+// never files to replace. False (after the message) when the output is an
+// input (same device and inode), which the run would replace.
+// inputs_are_files: the operands name files (else only - is read).
+bool settle_output(Options& o, bool inputs_are_files);
 
 // A one-line error on standard error: "zephran COMMAND: what".
 void fail(const Options& o, const std::string& what);
@@ -59,15 +74,26 @@ bool read_text(const Options& o, const std::string& path, std::string& bytes);
 // without the working text's 16-bit row limit; false when memory ran out. A
 // UTF-8 text is converted into the character set, as the workbench loads it
 // (text::text_from_utf8 then tells the writers).
-// A labelled text's references, in the character set's codes: refs[n] is
-// the reference of stored line n (refs[0] unused; "" for a line without).
+// unheld, when given, counts the characters of a UTF-8 text that the
+// character set does not hold (each stands as the small square, worth 0).
+// A labelled text (see engine/valued_text.h) is stored without its
+// references, which never become words; labels, when given, receives them:
+// refs[n] is the reference of stored line n in the character set's codes
+// (refs[0] unused; "" for a line without).
 struct TextLabels {
   bool labelled = false;
   std::vector<std::string> refs;
 };
-// A labelled text (see engine/valued_text.h) is stored without its
-// references, which never become words; labels, when given, receives them.
-bool load_into_buffer(const std::string& bytes, TextLabels* labels = nullptr);
+bool load_into_buffer(const std::string& bytes, uint32_t* unheld = nullptr, TextLabels* labels = nullptr);
+// The one line that says how many characters of a text the character set
+// does not hold, when there are any (a Hebrew text read in the Latin set
+// would otherwise total 0 without a word).
+// A file's name goes first; value's texts have none, and say whose (of).
+void tell_unheld(const Options& o, const std::string& file, uint32_t count, const char* of = nullptr);
+// The line of the file a stored line of the buffer's text begins on: a
+// line longer than text::kMaxStoredLine is stored in pieces, and csv and
+// json records count the file's lines.
+uint32_t file_line(int32_t stored_line);
 // The name a report gives an input: the part after the last '/' ("stdin"
 // for -).
 std::string display_name(const std::string& path);
@@ -108,13 +134,15 @@ struct Progress {
 // Codes of the character set in use as UTF-8 (csv and json are UTF-8).
 void append_utf8(std::string& out, const char* text, size_t n);
 void append_csv_field(std::string& out, const std::string& utf8);
+// A host file name for csv and json, which are UTF-8: a byte that is no part
+// of a well-formed UTF-8 sequence becomes the four characters \xHH.
+std::string name_as_utf8(const std::string& name);
 void append_json_string(std::string& out, const std::string& utf8);
 
 int run_value(const Options& o);
 int run_search(const Options& o);
 int run_significance(const Options& o);
 int run_dictionary(const Options& o);
-// zephran text reads its own command line.
-int run_text(int argc, char** argv);
+int run_text(const Options& o);
 
 }  // namespace batch

@@ -64,7 +64,7 @@ int write_dictionary(const Options& o, const std::vector<std::string>& words, bo
     lines.push_back(nullptr);
     list = dictionary::collect_words(lines.data(), static_cast<uint32_t>(as_lines.size() + 1), kQuiet);
     if (list.entries == nullptr) {
-      fail(o, "not enough memory for the words");
+      fail(o, "Not enough memory for the words");
       return kFileError;
     }
     dictionary::sort_words_numerically(list, kQuiet);
@@ -114,7 +114,7 @@ int write_dictionary(const Options& o, const std::vector<std::string>& words, bo
 
 int run_dictionary(const Options& o) {
   if (!o.hyphen) {
-    fail(o, "the dictionary build always joins hyphenated words (leave out --hyphen off)");
+    fail(o, "The dictionary build always joins hyphenated words (leave out --hyphen off)");
     return kUsageError;
   }
   Words words;
@@ -127,10 +127,12 @@ int run_dictionary(const Options& o) {
     const std::string& path = sources[s];
     const std::string name = path == "-" ? std::string("standard input") : path;
     if (!read_text(o, path, bytes)) return kFileError;
-    if (!load_into_buffer(bytes)) {
-      fail(o, name + ": not enough memory for the text");
+    uint32_t unheld = 0;
+    if (!load_into_buffer(bytes, &unheld)) {
+      fail(o, name + ": Not enough memory for the text");
       return kFileError;
     }
+    tell_unheld(o, name, unheld);
     text::TextBuffer& b = text::text_buffer();
     utf8 = utf8 || text::text_from_utf8();
     if (!o.merge.empty() && s == 0) {
@@ -143,7 +145,7 @@ int run_dictionary(const Options& o) {
       continue;
     }
     if (!add_lines(b.text_lines, static_cast<uint32_t>(b.line_count), words)) {
-      fail(o, name + ": not enough memory for its words");
+      fail(o, name + ": Not enough memory for its words");
       return kFileError;
     }
   }

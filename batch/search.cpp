@@ -13,7 +13,7 @@
 #include "batch/search_output.h"
 #include "engine/valued_text.h"
 #include "cypher/cypher.h"
-#include "platform/host_files.h"
+#include "batch/host_files.h"
 #include "platform/workers.h"
 #include "search/phrase_walk.h"
 #include "search/report_text.h"
@@ -45,9 +45,11 @@ uint32_t valued_words_between(int32_t row, int column, int32_t stop_row, int sto
   return n;
 }
 
-// The first row of the line a row belongs to.
+// The first row of the file line a row belongs to (a long line is stored
+// in pieces, each cut into rows).
 int32_t first_row_of_line(int32_t row) {
-  while (row > 1 && text::text_row(row - 1).line == text::text_row(row).line) --row;
+  const uint32_t line = file_line(text::text_row(row).line);
+  while (row > 1 && file_line(text::text_row(row - 1).line) == line) --row;
   return row;
 }
 
@@ -85,6 +87,7 @@ void PhraseOutput::start_text(const std::string& name, size_t text_bytes, const 
   labels_ = labels != nullptr && labels->labelled ? labels : nullptr;
   if (labels_ != nullptr) view_.line_refs = labels_->refs.data();
   utf8_ = text::text_from_utf8();
+  if (utf8_) text::make_utf8_table(core::options().charset, utf8_table_);
   longest_row_ = text::longest_row();
   largest_piece_ = std::clamp(text_bytes * 16, kLeastPiece, kMostPiece);
   piece_limit_ = kFirstPiece;
@@ -105,10 +108,7 @@ bool PhraseOutput::hand_over_made() {
   const search::EntryBatch::PartBuffer* parts = rooms_[making_at_];
   std::vector<platform::OutputStretch> piece;
   if (utf8_) {
-    std::string& converted = utf8_pieces_[making_at_];
-    converted.clear();
-    for (unsigned p = 0; p < made_->parts(); ++p) append_utf8(converted, parts[p].bytes.get(), parts[p].used);
-    piece.push_back({converted.data(), converted.size()});
+    for (unsigned p = 0; p < made_->parts(); ++p) piece.push_back({parts[p].utf8.get(), parts[p].utf8_used});
   } else {
     for (unsigned p = 0; p < made_->parts(); ++p) piece.push_back({parts[p].bytes.get(), parts[p].used});
   }
@@ -130,7 +130,8 @@ bool PhraseOutput::hand_over_listed() {
   listed_.swap(made_);
   // A part's buffer is given room for a whole piece: only the bytes its
   // entries fill are ever touched.
-  made_->start_make_in_parts(rooms_[at], view_, largest_piece_ + largest_piece_ / 2);
+  made_->start_make_in_parts(rooms_[at], view_, largest_piece_ + largest_piece_ / 2,
+                             utf8_ ? &utf8_table_ : nullptr);
 
   making_at_ = at;
   next_room_ = (at + 1) % kRing;
@@ -192,12 +193,12 @@ bool PhraseOutput::write_record(uint16_t value, const search::Place& first, cons
     const int to = r == last.row ? last.end : w.length;
     if (to > from) append_utf8(phrase, w.text + from, static_cast<size_t>(to - from));
   }
-  const std::string& name_utf8 = name_;  // a host name is bytes of its own
+  const std::string name_utf8 = name_as_utf8(name_);
   std::string& r = record_;
   r.clear();
   if (o_.format == Format::csv) {
     append_csv_field(r, name_utf8);
-    r += ',' + std::to_string(first_row.line) + ',' + std::to_string(word) + ',' + std::to_string(words) + ',' +
+    r += ',' + std::to_string(file_line(first_row.line)) + ',' + std::to_string(word) + ',' + std::to_string(words) + ',' +
          std::to_string(value) + ',';
     append_csv_field(r, phrase);
     if (csv_refs) {
@@ -210,7 +211,7 @@ bool PhraseOutput::write_record(uint16_t value, const search::Place& first, cons
   } else {
     r += records_ == 0 ? "{\"file\": " : ",\n{\"file\": ";
     append_json_string(r, name_utf8);
-    r += ", \"line\": " + std::to_string(first_row.line) + ", \"word\": " + std::to_string(word) +
+    r += ", \"line\": " + std::to_string(file_line(first_row.line)) + ", \"word\": " + std::to_string(word) +
          ", \"words\": " + std::to_string(words) + ", \"value\": " + std::to_string(value) + ", \"phrase\": ";
     append_json_string(r, phrase);
     if (labels_ != nullptr) {
@@ -236,9 +237,12 @@ bool PhraseOutput::write_phrase_run(uint16_t value, uint16_t found, bool header,
   header_.clear();
   if (header)
     search::append_value_header(header_, value, cypher::cypher_state().number, name_.c_str(), "\r\n");
-  // About the bytes of the entries, without looking at their places: a
-  // heading and line ends each, and half the longest row.
-  const size_t rough = n * (84 + longest_row_ / 2) + header_.size();
+  // About the bytes of the entries: a heading and line ends each, half the
+  // longest row, and a whole row for every row end a phrase runs over, so
+  // that pieces of long phrases stay as small as those of short ones.
+  size_t rows_over = 0;
+  for (size_t i = 0; i < n; ++i) rows_over += static_cast<size_t>(places[spans[i].end].row - places[spans[i].start].row);
+  const size_t rough = n * (84 + longest_row_ / 2) + rows_over * (longest_row_ + 2) + header_.size();
   if ((used_ + rough > piece_limit_ || !listed_->takes_runs_over(places)) && !hand_over_listed()) return false;
   listed_->add_run(found, places, spans, n, header_);
   used_ += rough;
@@ -313,10 +317,12 @@ int run_search(const Options& o) {
   for (const std::string& path : o.inputs) {
     if (path == "-" && !stdin_bytes.empty()) bytes.swap(stdin_bytes);
     else if (!read_text(o, path, bytes)) return kFileError;
-    if (!load_into_buffer(bytes, &labels)) {
-      fail(o, (path == "-" ? std::string("standard input") : path) + ": not enough memory for the text");
+    uint32_t unheld = 0;
+    if (!load_into_buffer(bytes, &unheld, &labels)) {
+      fail(o, (path == "-" ? std::string("standard input") : path) + ": Not enough memory for the text");
       return kFileError;
     }
+    tell_unheld(o, path == "-" ? std::string("standard input") : path, unheld);
     const std::string name = display_name(path);
     report.start_text(name, bytes.size(), &labels);
     if (o.format == Format::phr && o.scope == engine::Scope::across) {

@@ -58,11 +58,11 @@ class PhraseOutput : public search::WalkOutput {
   // buffer of its own, and written behind from there (the parts one after
   // the other) while later pieces are made. The buffers of a ring of pieces
   // are kept from piece to piece, so that the memory they take is touched
-  // once. A text read from UTF-8 has each made piece turned into UTF-8 (in
-  // the string of its place in the ring).
+  // once. A text read from UTF-8 has each part of a piece turned into
+  // UTF-8 by the thread that made it.
   static constexpr int kRing = 4;
   search::EntryBatch::PartBuffer rooms_[kRing][search::EntryBatch::kMostParts];
-  std::string utf8_pieces_[kRing];
+  text::Utf8Table utf8_table_;
   int making_at_ = 0;  // the place of the piece being made
   int next_room_ = 0;
   size_t used_ = 0;         // about the bytes of the listed entries

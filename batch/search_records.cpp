@@ -94,15 +94,23 @@ class RecordSink final : public engine::PhraseSink {
         records_(records),
         parts_(std::min<unsigned>(std::max(1u, platform::parallel_parts_behind()), kMostParts)) {
     make_table(table_, json_);
+    // A record's word is counted from the first word of its file line: a
+    // line longer than a stored line is stored in pieces.
     line_first_word_.reserve(text.verses.size());
-    for (const engine::Verse& v : text.verses) line_first_word_.push_back(v.first_word);
+    for (size_t n = 0; n < text.verses.size(); ++n) {
+      const bool piece = n > 0 && file_line(static_cast<int32_t>(n + 1)) == file_line(static_cast<int32_t>(n));
+      line_first_word_.push_back(piece ? line_first_word_.back() : text.verses[n].first_word);
+    }
     if (json_) {
-      append_json_string(file_, name);
+      append_json_string(file_, name_as_utf8(name));
       file_ = "{\"file\": " + file_ + ", \"line\": ";
     } else {
-      append_csv_field(file_, name);
+      append_csv_field(file_, name_as_utf8(name));
       file_ += ',';
     }
+    // The file's line of each stored line (a long one is stored in pieces).
+    file_line_.reserve(lines.size());
+    for (size_t n = 0; n < lines.size(); ++n) file_line_.push_back(file_line(static_cast<int32_t>(n + 1)));
     if (labels != nullptr && labels->labelled) {
       // Each line's reference escaped once (stored line n is line n - 1 here).
       refs_.resize(lines.size());
@@ -197,6 +205,7 @@ class RecordSink final : public engine::PhraseSink {
         __builtin_prefetch(at);
         __builtin_prefetch(at + 64);
         __builtin_prefetch(line_first_word_.data() + w.line);
+        __builtin_prefetch(file_line_.data() + w.line);
       }
       put(b, p, made_[i], made_first_ + i);
     }
@@ -235,7 +244,7 @@ class RecordSink final : public engine::PhraseSink {
         p += 2;
       }
       put_text(p, file_);
-      p = put_u64(p, first.line + 1);
+      p = put_u64(p, file_line_[first.line]);
       put_text(p, ", \"word\": ");
       p = put_u64(p, word);
       put_text(p, ", \"words\": ");
@@ -245,7 +254,7 @@ class RecordSink final : public engine::PhraseSink {
       put_text(p, ", \"phrase\": \"");
     } else {
       put_text(p, file_);
-      p = put_u64(p, first.line + 1);
+      p = put_u64(p, file_line_[first.line]);
       *p++ = ',';
       p = put_u64(p, word);
       *p++ = ',';
@@ -308,7 +317,8 @@ class RecordSink final : public engine::PhraseSink {
   Encoded table_[256];
   std::string file_;
   std::vector<std::string> refs_;          // by line, escaped; empty when unlabelled
-  std::vector<uint32_t> line_first_word_;  // by line: the index of its first valued word
+  std::vector<uint32_t> line_first_word_;  // by line: the first valued word of its file line
+  std::vector<uint32_t> file_line_;        // by line: the line of the file it is on
   std::vector<engine::Phrase> listed_, made_;
   uint64_t made_first_ = 0;  // the run's index of made_'s first record
   PartBuffer ring_[kRing][kMostParts];

@@ -1,6 +1,11 @@
 // What every subcommand sets up: the character values of a cypher in the
 // workbench's tables, the input texts read and put into the text buffer,
 // the output that appears only after a good run, and the progress line.
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -10,7 +15,7 @@
 #include "engine/valued_text.h"
 #include "cypher/cypher.h"
 #include "cypher/value_sets.h"
-#include "platform/host_files.h"
+#include "batch/host_files.h"
 #include "platform/platform.h"
 #include "text/charset.h"
 #include "text/text_buffer.h"
@@ -20,20 +25,69 @@ namespace batch {
 
 namespace {
 
+// The folder of the user's value sets and cypher database: C:\ZEPHRAN\ on
+// the host, named even when it is not there yet.
+std::string home_folder() {
+  std::string host;
+  if (platform::host_path("C:\\ZEPHRAN", host)) return host;
+  return platform::drive_host_directory('C') + "/ZEPHRAN";
+}
+
+// Why --values NAME cannot be had, in one sentence.
+std::string value_set_fault(const std::string& name, const cypher::SetRead& read) {
+  using cypher::SetFault;
+  std::string builtins;
+  for (const cypher::ValueSet& s : cypher::builtin_value_sets()) builtins += (builtins.empty() ? "" : ", ") + s.name;
+  const std::string file = home_folder() + "/" + read.set.title;
+  const std::string at_line = file + ", line " + std::to_string(read.line) + ": ";
+  switch (read.fault) {
+    case SetFault::bad_name:
+      return "There is no value set named \"" + name + "\": the built-in sets are " + builtins +
+             "; a set of your own is a file NAME.VAL (NAME of up to 8 letters or digits) in " + home_folder();
+    case SetFault::not_found:
+      return "There is no value set named \"" + name + "\": it is none of the built-in sets (" + builtins + ") and " +
+             home_folder() + " holds no " + read.set.title;
+    case SetFault::unreadable:
+      return file + ": Could not be read";
+    case SetFault::too_large:
+      return file + ": Too large (over " + std::to_string(cypher::kMaxSetFileSize) + " bytes)";
+    case SetFault::empty:
+      return file + ": Holds no values";
+    case SetFault::not_utf8:
+      return at_line + "Not UTF-8 text";
+    case SetFault::bad_line:
+      return at_line + "Not a character and a value";
+    case SetFault::unknown_character:
+      return at_line + "A character no character set holds";
+    case SetFault::reserved_character:
+      return at_line + "A character that may not be given a value";
+    case SetFault::value_too_large:
+      return at_line + "A value over " + std::to_string(cypher::kMaxSetValue);
+    case SetFault::duplicate:
+      return at_line + "The character was given on line " + std::to_string(read.first_line);
+    case SetFault::none:
+      break;
+  }
+  return "";
+}
+
 // Looks for the cypher database and reads cypher n from it.
 bool load_database_cypher(const Options& o) {
   std::string bytes, error, tried;
-  for (const std::string& place : platform::data_file_places("ZEPHRAN.DAT")) {
+  const std::vector<std::string> places = platform::data_file_places("ZEPHRAN.DAT");
+  // A home not made yet is still a place the database was looked for.
+  if (places.size() < 2) tried = home_folder() + "/ZEPHRAN.DAT";
+  for (const std::string& place : places) {
     if (platform::read_host_input(place, false, bytes, error)) {
       const cypher::CypherRecord record =
           cypher::read_cypher_record(cypher::database_in_memory(bytes), o.cypher);
       if (record.result == cypher::DatabaseRead::beyond_highest) {
-        fail(o, "there is no cypher " + std::to_string(o.cypher) + ": " + place + " holds cyphers 1 to " +
+        fail(o, "There is no cypher " + std::to_string(o.cypher) + ": " + place + " holds cyphers 1 to " +
                     std::to_string(record.highest));
         return false;
       }
       if (record.result != cypher::DatabaseRead::good) {
-        fail(o, place + ": not a cypher database of this revision, or damaged");
+        fail(o, place + ": Not a cypher database of this revision, or damaged");
         return false;
       }
       cypher::cypher_state().highest_number = record.highest;
@@ -42,7 +96,8 @@ bool load_database_cypher(const Options& o) {
     }
     tried += (tried.empty() ? "" : ", ") + place;
   }
-  fail(o, "the cypher database ZEPHRAN.DAT is in none of " + tried + " (needed for --cypher)");
+  fail(o, "The cypher database ZEPHRAN.DAT (needed for --cypher) is in none of " + tried +
+              "; the first run of zephran gives your home one, or set ZEPHRAN_DATA to the folder holding it");
   return false;
 }
 
@@ -73,12 +128,7 @@ bool set_values_of(const Options& o) {
   if (o.value_set.empty()) return true;
   const cypher::SetRead read = cypher::find_value_set(o.value_set);
   if (read.fault != cypher::SetFault::none) {
-    std::string why;
-    for (const std::string& line : cypher::value_set_fault_lines(read, o.value_set)) {
-      if (line.empty() || line == " ") continue;
-      why += (why.empty() ? "" : " ") + line;
-    }
-    fail(o, "--values " + o.value_set + ": " + why);
+    fail(o, value_set_fault(o.value_set, read));
     return false;
   }
   // Without --charset, the character set that holds most of the set's
@@ -103,18 +153,15 @@ bool set_values_of(const Options& o) {
 
 bool read_text(const Options& o, const std::string& path, std::string& bytes) {
   std::string error;
-  if (!platform::read_host_input(path, true, bytes, error)) {
-    fail(o, (path == "-" ? std::string("standard input") : path) + ": " + error);
+  const std::string name = path == "-" ? std::string("standard input") : path;
+  // A NUL ends the read at once (a program, an image, an archive, a sparse
+  // file or /dev/zero is no text), and so does a text beyond the bound.
+  if (!platform::read_host_input(path, true, bytes, error, kLargestText)) {
+    fail(o, name + ": " + error);
     return false;
   }
-  const std::string name = path == "-" ? "standard input" : path;
   if (bytes.empty()) {
-    fail(o, name + ": the text is empty");
-    return false;
-  }
-  // A text file holds no NUL byte; a program, an image or an archive does.
-  if (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) {
-    fail(o, name + ": binary data, not a text");
+    fail(o, name + ": The text is empty");
     return false;
   }
   return true;
@@ -136,13 +183,35 @@ bool labelled_codes(const std::string& bytes) {
   return false;
 }
 
+// The file line each stored line of the buffer's text begins on (entry 0
+// unused): a file line longer than kMaxStoredLine is stored in pieces.
+std::vector<uint32_t> file_line_of_stored;
+
 }  // namespace
 
-bool load_into_buffer(const std::string& given, TextLabels* labels) {
+uint32_t file_line(int32_t stored_line) {
+  return stored_line >= 0 && static_cast<size_t>(stored_line) < file_line_of_stored.size()
+             ? file_line_of_stored[static_cast<size_t>(stored_line)]
+             : static_cast<uint32_t>(stored_line);
+}
+
+void tell_unheld(const Options& o, const std::string& file, uint32_t count, const char* of) {
+  if (count == 0) return;
+  const core::Charset set = core::options().charset;
+  fail(o, (file.empty() ? "" : file + ": ") + std::to_string(count) + (count == 1 ? " character" : " characters") +
+              (of != nullptr ? std::string(" of ") + of : "") + (count == 1 ? " is" : " are") + " not in the " +
+              text::charset_name(set) + " character set (code page " + std::to_string(text::code_page_of(set)) +
+              ") and " + (count == 1 ? "counts" : "count") + " 0; --charset or --values reads another");
+}
+
+bool load_into_buffer(const std::string& given, uint32_t* unheld, TextLabels* labels) {
   text::release_text();
+  file_line_of_stored.assign(1, 0);
+  uint32_t line_in_file = 1;
   // A UTF-8 text is read in the character set, as the workbench reads it.
   const text::Utf8Conversion conversion = text::convert_utf8(given.data(), given.size(), core::options().charset);
   const std::string& bytes = conversion.converted ? conversion.bytes : given;
+  if (unheld != nullptr) *unheld = conversion.placeholders;
   const bool labelled = labelled_codes(bytes);
   if (labels != nullptr) {
     labels->labelled = labelled;
@@ -155,9 +224,12 @@ bool load_into_buffer(const std::string& given, TextLabels* labels) {
   int pending_length = 0;
   auto store = [&](const char* characters, int length) {
     if (!text::grow_lines(lines, capacity, counter + 3)) return false;
+    const bool ends_line = length > 0 && characters[length - 1] == '\n';
     char* line = text::store_line(characters, length);
     if (line == nullptr) return false;
     lines[counter++] = line;
+    file_line_of_stored.push_back(line_in_file);
+    if (ends_line) ++line_in_file;
     return true;
   };
   bool ok = text::grow_lines(lines, capacity, 12);
@@ -197,6 +269,7 @@ bool load_into_buffer(const std::string& given, TextLabels* labels) {
     return false;
   }
   lines[counter] = last;
+  file_line_of_stored.push_back(line_in_file);
   b.line_count = static_cast<int32_t>(counter);
   b.row_cap = INT32_MAX;
   b.from_utf8 = conversion.converted;
@@ -211,20 +284,129 @@ std::string display_name(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string name_as_utf8(const std::string& name) {
+  std::string out;
+  const auto* b = reinterpret_cast<const uint8_t*>(name.data());
+  const size_t n = name.size();
+  for (size_t i = 0; i < n;) {
+    // The length of a well-formed sequence at i (no overlong form, no
+    // surrogate, nothing beyond U+10FFFF), or 0.
+    size_t length = 0;
+    const uint8_t c = b[i];
+    auto follows = [&](size_t k, uint8_t low, uint8_t high) { return i + k < n && b[i + k] >= low && b[i + k] <= high; };
+    if (c < 0x80) length = 1;
+    else if (c >= 0xC2 && c <= 0xDF && follows(1, 0x80, 0xBF)) length = 2;
+    else if (c == 0xE0 && follows(1, 0xA0, 0xBF) && follows(2, 0x80, 0xBF)) length = 3;
+    else if (((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) && follows(1, 0x80, 0xBF) && follows(2, 0x80, 0xBF)) length = 3;
+    else if (c == 0xED && follows(1, 0x80, 0x9F) && follows(2, 0x80, 0xBF)) length = 3;
+    else if (c == 0xF0 && follows(1, 0x90, 0xBF) && follows(2, 0x80, 0xBF) && follows(3, 0x80, 0xBF)) length = 4;
+    else if (c >= 0xF1 && c <= 0xF3 && follows(1, 0x80, 0xBF) && follows(2, 0x80, 0xBF) && follows(3, 0x80, 0xBF)) length = 4;
+    else if (c == 0xF4 && follows(1, 0x80, 0x8F) && follows(2, 0x80, 0xBF) && follows(3, 0x80, 0xBF)) length = 4;
+    if (length == 0) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      out += escaped;
+      ++i;
+    } else {
+      out.append(name, i, length);
+      i += length;
+    }
+  }
+  return out;
+}
+
 // ---------------------------------------------------------------- output
 
 namespace {
 
 // The one-line error of an output that failed, naming it; false.
 bool output_failed(const Options& o, const std::string& error) {
+  // A reader of standard output that went away wants no more: not a fault
+  // to tell of (the exit code still says the output is not whole).
+  if (o.output.empty() && error == std::strerror(EPIPE)) {
+    platform::broken_pipe();
+    return false;
+  }
   fail(o, (o.output.empty() ? std::string("standard output") : o.output) + ": " + error);
   return false;
 }
 
 }  // namespace
 
+namespace {
+
+// The descriptor a name stands for (/dev/stdout, /dev/stderr, /dev/fd/N,
+// /proc/self/fd/N, /proc/PID/fd/N of this process), or -1.
+int descriptor_named(const std::string& path) {
+  if (path == "/dev/stdout") return 1;
+  if (path == "/dev/stderr") return 2;
+  for (const std::string& folder :
+       {std::string("/dev/fd/"), std::string("/proc/self/fd/"), "/proc/" + std::to_string(getpid()) + "/fd/"}) {
+    if (path.rfind(folder, 0) != 0 || path.size() == folder.size() || path.size() > folder.size() + 9) continue;
+    const std::string number = path.substr(folder.size());
+    if (number.find_first_not_of("0123456789") != std::string::npos) continue;
+    return std::atoi(number.c_str());
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool settle_output(Options& o, bool inputs_are_files) {
+  o.output_target.clear();
+  std::string path = o.output;
+  int descriptor = path.empty() || path == "-" ? 1 : -1;
+  // The final links followed one by one: each may be a descriptor's name.
+  for (int hops = 0; descriptor < 0; ++hops) {
+    descriptor = descriptor_named(path);
+    if (descriptor >= 0) break;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    std::vector<char> to(PATH_MAX + 1);
+    const ssize_t n = hops < 40 ? readlink(path.c_str(), to.data(), PATH_MAX) : -1;
+    if (n < 0) {
+      fail(o, o.output + ": " + std::strerror(hops < 40 ? errno : ELOOP));
+      return false;
+    }
+    std::string target(to.data(), static_cast<size_t>(n));
+    const size_t slash = path.rfind('/');
+    if (target[0] != '/' && slash != std::string::npos) target = path.substr(0, slash + 1) + target;
+    path = target;
+  }
+  struct stat out;
+  bool have_out = false;
+  if (descriptor >= 0) {
+    // Written straight to the descriptor, through standard output.
+    if (descriptor != 1 && dup2(descriptor, 1) < 0) {
+      fail(o, o.output + ": " + std::strerror(errno));
+      return false;
+    }
+    have_out = fstat(1, &out) == 0 && S_ISREG(out.st_mode);
+  } else {
+    o.output_target = path;
+    have_out = stat(path.c_str(), &out) == 0 && S_ISREG(out.st_mode);
+  }
+  if (!have_out) return true;
+  // An input that is the output would be replaced by the run's results.
+  std::vector<std::string> inputs;
+  for (const std::string& in : o.inputs) {
+    if (inputs_are_files || in == "-") inputs.push_back(in);
+  }
+  if (!inputs_are_files && o.inputs.empty()) inputs.push_back("-");
+  for (const std::string& in : inputs) {
+    struct stat st;
+    if ((in == "-" ? fstat(0, &st) : stat(in.c_str(), &st)) != 0) continue;
+    if (st.st_dev != out.st_dev || st.st_ino != out.st_ino) continue;
+    const std::string output = descriptor >= 0 && o.output.empty() ? "Standard output" : "The output " + o.output;
+    fail(o, output + " is the same file as " + (in == "-" ? std::string("standard input") : "the input " + in) +
+                ", which the run would replace (see zephran " + o.command + " --help)");
+    return false;
+  }
+  return true;
+}
+
 bool Output::open(const Options& o) {
-  out = platform::open_host_output(o.output, error);
+  out = platform::open_host_output(o.output_target, error);
   if (out == nullptr) fail(o, o.output + ": " + error);
   return out != nullptr;
 }

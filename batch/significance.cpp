@@ -143,10 +143,12 @@ int run_significance(const Options& o) {
   for (const std::string& path : o.inputs) {
     if (!read_text(o, path, bytes)) return kFileError;
     const std::string name = display_name(path);
-    if (!load_into_buffer(bytes)) {
-      fail(o, name + ": not enough memory for the text");
+    uint32_t unheld = 0;
+    if (!load_into_buffer(bytes, &unheld)) {
+      fail(o, name + ": Not enough memory for the text");
       return kFileError;
     }
+    tell_unheld(o, name, unheld);
     counter.clear();
     search::walk_phrases(static_cast<uint16_t>(o.first_value), static_cast<uint16_t>(o.last_value), counter);
     const std::vector<uint64_t> observed = counter.counts();
@@ -174,7 +176,7 @@ int run_significance(const Options& o) {
       lay_out(words, order, copy);
       if (copy.empty() || !load_into_buffer(copy)) {
         if (!copy.empty()) {
-          fail(o, name + ": not enough memory for the shuffled copies");
+          fail(o, name + ": Not enough memory for the shuffled copies");
           return kFileError;
         }
         text::release_text();
@@ -202,7 +204,7 @@ int run_significance(const Options& o) {
       r.p = (1.0 + static_cast<double>(at_least[k])) / (n + 1.0);
     }
     adjust(rows);
-    const std::string& name_utf8 = name;  // a host name is bytes of its own
+    const std::string name_utf8 = name_as_utf8(name);
     for (const Row& r : rows) {
       if (o.format == Format::json) {
         all += records++ == 0 ? "{\"file\": " : ",\n{\"file\": ";
@@ -213,7 +215,7 @@ int run_significance(const Options& o) {
         continue;
       }
       if (o.format == Format::csv) append_csv_field(all, name_utf8);
-      else all += name_utf8;
+      else all += name;
       all += sep + std::to_string(r.value) + sep + std::to_string(r.hits) + sep + number(r.mean) + sep +
              number(r.sd) + sep + probability(r.p) + sep + probability(r.adjusted) + '\n';
     }

@@ -1,6 +1,7 @@
 // zephran value: the total of each text given (or of each line of standard
 // input) as the workbench's running total counts it, and with --words the
 // value of each valued word.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -22,26 +23,41 @@ struct Word {
 };
 
 // The text as a stored line holds it (codes below 32 are blanks), its
-// valued words and its total.
-void count(const std::string& given, std::string& stored, std::vector<Word>& words, uint32_t& total) {
+// valued words and its total. It is valued in the pieces the text buffer
+// stores a text in (a line feed ends one, and so do kMaxStoredLine
+// characters), so that a word counts here as search and dictionary count it.
+void count(const std::string& given, std::string& stored, std::vector<Word>& words, uint32_t& total,
+           uint32_t& unheld) {
   // A UTF-8 text is read in the character set, as the workbench reads it.
   const text::Utf8Conversion conversion = text::convert_utf8(given.data(), given.size(), core::options().charset);
+  unheld += conversion.placeholders;
   const std::string& codes = conversion.converted ? conversion.bytes : given;
   char* line = text::store_line(codes.data(), static_cast<int>(codes.size()));
   stored.assign(line != nullptr ? line : "");
   platform::pool_free(line);
-  total = static_cast<uint32_t>(text::range_value(stored.c_str(), static_cast<int>(stored.size())));
   words.clear();
-  const char* at = stored.c_str();
-  int remaining = static_cast<int>(stored.size());
-  while (remaining > 0) {
-    const text::WordScan w = text::next_word(at, remaining);
-    if (!w.found) break;
-    const int16_t v = text::word_value(at + w.start, w.length);
-    if (v != 0) words.push_back(Word{std::string(at + w.start, static_cast<size_t>(w.length)), static_cast<uint16_t>(v)});
-    at += w.start + w.length;
-    remaining -= w.after;
+  int32_t sum = 0;
+  std::string piece;
+  for (size_t at = 0; at < stored.size();) {
+    size_t n = std::min(stored.size() - at, static_cast<size_t>(text::kMaxStoredLine));
+    const void* feed = std::memchr(codes.data() + at, '\n', n);
+    if (feed != nullptr) n = static_cast<size_t>(static_cast<const char*>(feed) - (codes.data() + at)) + 1;
+    // A piece of its own, ended by its NUL: a word ends with its piece.
+    piece.assign(stored, at, n);
+    at += n;
+    sum += text::range_value(piece.c_str(), static_cast<int>(piece.size()));
+    const char* from = piece.c_str();
+    int remaining = static_cast<int>(piece.size());
+    while (remaining > 0) {
+      const text::WordScan w = text::next_word(from, remaining);
+      if (!w.found) break;
+      const int16_t v = text::word_value(from + w.start, w.length);
+      if (v != 0) words.push_back(Word{std::string(from + w.start, static_cast<size_t>(w.length)), static_cast<uint16_t>(v)});
+      from += w.start + w.length;
+      remaining -= w.after;
+    }
   }
+  total = static_cast<uint32_t>(sum);
 }
 
 // A reference in UTF-8, read in the character set as its text is.
@@ -148,20 +164,23 @@ int run_value(const Options& o) {
                         : "";
   std::string stored, ref;
   std::vector<Word> words;
+  uint32_t unheld = 0;
   for (size_t i = 0; i < texts.size(); ++i) {
     uint32_t total = 0;
     if (labelled) {
       const engine::LabelledLine l = engine::split_label(texts[i]);
       ref = ref_utf8(l.ref);
-      count(std::string(l.text), stored, words, total);
+      count(std::string(l.text), stored, words, total, unheld);
     } else {
-      count(texts[i], stored, words, total);
+      count(texts[i], stored, words, total, unheld);
     }
     all += record(o, stored, words, total, labelled ? &ref : nullptr);
     if (o.format == Format::json && i + 1 < texts.size()) all += ',';
     all += '\n';
   }
   if (o.format == Format::json) all += "]\n";
+  // Once for all the texts of the command line and standard input.
+  tell_unheld(o, "", unheld, texts.size() == 1 ? "the text" : "the texts");
   if (!out.write(o, all)) return kFileError;
   return out.commit(o) ? 0 : kFileError;
 }

@@ -10,6 +10,11 @@
 //   counter x_phr is the records' time over the report's.
 // - zephran search --value 777 --significance 1000 over Genesis: the text's
 //   count beside a thousand shuffled copies, on one thread.
+// - the Hebrew Tanakh in pointed UTF-8 (hebrew-standard, range 1-1000, its
+//   report in UTF-8) against the same text in code page 862, as the program
+//   converts it, whose report is the floor.
+// - the peak memory of a range of long phrases (Genesis 30000-30535, 1.4 GB
+//   of report to /dev/null) against the bound of 64 MB beside the text.
 // The best of the runs counts: the machine may be busy with other work.
 // Texts come from ZEPHRAN_BENCH_TEXTS (bench/run.sh).
 #include <benchmark/benchmark.h>
@@ -17,6 +22,8 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +36,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "text/charset.h"
 
 extern char** environ;
 
@@ -48,8 +56,9 @@ double seconds_since(std::chrono::steady_clock::time_point began) {
 }
 
 // Runs bin/zephran with the arguments, standard output to out_path; its
-// wall-clock seconds, or -1 when it failed.
-double run_zephran(const std::vector<std::string>& args, const std::string& out_path) {
+// wall-clock seconds, or -1 when it failed. peak_kb, when given, takes its
+// largest resident memory.
+double run_zephran(const std::vector<std::string>& args, const std::string& out_path, long* peak_kb = nullptr) {
   std::vector<std::string> argv = {own_directory() + "/zephran"};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> argp;
@@ -64,8 +73,10 @@ double run_zephran(const std::vector<std::string>& args, const std::string& out_
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return -1;
   int status = 0;
-  waitpid(child, &status, 0);
+  struct rusage usage {};
+  wait4(child, &status, 0, &usage);
   const double seconds = seconds_since(began);
+  if (peak_kb != nullptr) *peak_kb = usage.ru_maxrss;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
 
@@ -199,8 +210,74 @@ void BM_BatchSignificanceGenesis(benchmark::State& state) {
   state.counters["best_s"] = best;
 }
 
+void BM_BatchHebrewUtf8AgainstCodePage862(benchmark::State& state) {
+  const char* dir = bench::texts_directory(state);
+  if (dir == nullptr) return;
+  const std::string utf8 = std::string(dir) + "/tanakh.txt", cp862 = std::string(dir) + "/tanakh862.txt";
+  if (access(utf8.c_str(), R_OK) != 0) {
+    state.SkipWithError("the Tanakh is missing (bench/run.sh writes it from bibledit-data)");
+    return;
+  }
+  if (access(cp862.c_str(), R_OK) != 0) {
+    const std::string bytes = slurp(utf8);
+    const text::Utf8Conversion converted = text::convert_utf8(bytes.data(), bytes.size(), core::Charset::hebrew);
+    std::ofstream(cp862, std::ios::binary) << converted.bytes;
+  }
+  const std::string report = std::string(dir) + "/hebrew.phr";
+  double best = 1e30, floor = 1e30;
+  for (auto _ : state) {
+    for (int i = 0; i < 7; ++i) {
+      const double t = run_zephran(
+          {"search", "--values", "hebrew-standard", "--range", "1-1000", "-o", report, utf8}, "/dev/null");
+      const double f = run_zephran({"search", "--values", "hebrew-standard", "--charset", "hebrew", "--range",
+                                    "1-1000", "-o", report, cp862},
+                                   "/dev/null");
+      if (t < 0 || f < 0) {
+        state.SkipWithError("zephran search failed");
+        return;
+      }
+      best = std::min(best, t);
+      floor = std::min(floor, f);
+    }
+    state.SetIterationTime(best);
+  }
+  std::remove(report.c_str());
+  state.counters["floor_ms"] = floor * 1000;
+  state.counters["x_floor"] = floor > 0 ? best / floor : 0;
+  state.SetLabel("floor: the same text in code page 862");
+}
+
+void BM_BatchLongPhrasesPeakMemory(benchmark::State& state) {
+  const char* dir = bench::texts_directory(state);
+  if (dir == nullptr) return;
+  const std::string text = std::string(dir) + "/genesis.txt";
+  double best = 1e30;
+  long peak = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < 3; ++i) {
+      long kb = 0;
+      const double t = run_zephran({"search", "--range", "30000-30535", text}, "/dev/null", &kb);
+      if (t < 0) {
+        state.SkipWithError("zephran search failed");
+        return;
+      }
+      best = std::min(best, t);
+      peak = std::max(peak, kb);
+    }
+    state.SetIterationTime(best);
+  }
+  struct stat s {};
+  stat(text.c_str(), &s);
+  const double bound_mb = 64.0 + static_cast<double>(s.st_size) / (1 << 20);
+  state.counters["peak_MB"] = static_cast<double>(peak) / 1024;
+  state.counters["bound_MB"] = bound_mb;
+  state.counters["x_bound"] = static_cast<double>(peak) / 1024 / bound_mb;
+}
+
 }  // namespace
 
+BENCHMARK(BM_BatchHebrewUtf8AgainstCodePage862)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BatchLongPhrasesPeakMemory)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BatchRangeSearchGenesis)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BatchRangeSearchWholeBible)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BatchCsvWholeBible)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

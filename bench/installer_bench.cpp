@@ -11,7 +11,7 @@
 
 #include "bench/bench_support.h"
 #include "installer/installer.h"
-#include "platform/command.h"
+#include "installer/command.h"
 #include "platform/platform.h"
 #include "ui/keys.h"
 

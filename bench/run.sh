@@ -8,6 +8,7 @@
 #   kjv2mb.txt   the first 2 MB of the whole Bible
 #   kjv.txt      the whole Bible, verse references included
 #   hebgen.txt   Genesis in Hebrew, UTF-8 (bibledit-data, through make_bible_text)
+#   tanakh.txt   the whole Hebrew Bible the same way
 # ZEPHRAN_BENCH_WHOLE=0 leaves out the whole-program runs.
 set -e
 cd "$(dirname "$0")/.."
@@ -23,6 +24,13 @@ command -v bible >/dev/null || { echo "bench: install Debian's bible-kjv package
 # Genesis in Hebrew (UTF-8, pointed) from the bibledit-data package.
 if [ -x "$build/bin/make_bible_text" ] && [ ! -s "$texts/hebgen.txt" ]; then
   "$build/bin/make_bible_text" Gen > "$texts/hebgen.txt" || rm -f "$texts/hebgen.txt"
+fi
+# The whole Tanakh in Hebrew, book by book in the order of the Hebrew canon.
+if [ -x "$build/bin/make_bible_text" ] && [ ! -s "$texts/tanakh.txt" ]; then
+  for book in Gen Exod Lev Num Deut Josh Judg 1Sam 2Sam 1Kgs 2Kgs Isa Jer Ezek Hos Joel Amos Obad Jonah Mic \
+              Nah Hab Zeph Hag Zech Mal Ps Prov Job Song Ruth Lam Eccl Esth Dan Ezra Neh 1Chr 2Chr; do
+    "$build/bin/make_bible_text" "$book" || { rm -f "$texts/tanakh.txt.part"; break; }
+  done > "$texts/tanakh.txt.part" && [ -s "$texts/tanakh.txt.part" ] && mv "$texts/tanakh.txt.part" "$texts/tanakh.txt"
 fi
 export ZEPHRAN_BENCH_TEXTS="$texts"
 json="$PWD/$build/zep_bench.json"
@@ -82,6 +90,9 @@ for b in data.get("benchmarks", []):
         note = "best run: %.2fx the phrase report of the same hits (%.1f ms)" % (b["x_phr"], b.get("phr_ms", 0))
     elif "best_s" in b:
         note = "best run %.2f s, one thread" % b["best_s"]
+    elif "peak_MB" in b:
+        note = "peak %.1f MB against the bound of %.1f MB (64 MB beside the text): %.2fx" % (
+            b["peak_MB"], b.get("bound_MB", 0), b.get("x_bound", 0))
     elif "x_floor" in b:
         # A case timed against its floor in the same run (the label says
         # what the floor is); the phrase search also against the literal walk.

@@ -12,7 +12,6 @@ namespace help {
 // Reads the help file's index once at start-up (silent during a ZEPINIT
 // start); help stays unavailable for the run when this fails.
 void check_help_header();
-inline void load_help_index() { check_help_header(); }
 
 // The action behind F1 context help, F2 and Help/General Help: the topic
 // "TABLE OF CONTENTS" opens the table of contents, any other name is shown

@@ -1,6 +1,7 @@
 // The first ZEPHRAN.CFG of an installation: the workbench's settings record
 // with the installer's values and the directories of the chosen layout.
 #include <cstring>
+#include <iterator>
 
 #include "core/run_state.h"
 #include "installer/file_lists.h"
@@ -31,6 +32,14 @@ core::Settings first_settings() {
   set_folder(out.editor_dir, s.editor_dir);
   out.slow_screen = s.slow_screen;
   return out;
+}
+
+void set_home_folders(InstallerState& s, const std::string& home) {
+  s.home_directory = home;
+  std::string* dirs[] = {&s.text_dir, &s.dictionary_dir, &s.phrase_dir, &s.spreadsheet_dir, &s.word_view_dir};
+  static_assert(std::size(kWorkFolders) == std::size(dirs));
+  for (size_t i = 0; i < std::size(dirs); ++i) *dirs[i] = home + kWorkFolders[i] + "\\";
+  s.editor_dir = home;
 }
 
 void write_first_configuration(const std::string& home) {

@@ -11,7 +11,7 @@ set(ZEPHRAN_DIST_DIR ${CMAKE_BINARY_DIR}/dist CACHE INTERNAL "Folder of the dist
 function(zephran_add_distribution_set)
   set(dist ${ZEPHRAN_DIST_DIR})
   # COMMAND.COM: the installer's command interpreter as a program of its own.
-  add_executable(zepcommand ${CMAKE_SOURCE_DIR}/platform/command_main.cpp)
+  add_executable(zepcommand ${CMAKE_SOURCE_DIR}/installer/command_main.cpp)
   target_link_libraries(zepcommand PRIVATE ${ZEPHRAN_LIBS})
   target_include_directories(zepcommand PRIVATE ${CMAKE_SOURCE_DIR})
   set(src ${CMAKE_SOURCE_DIR}/data/dist)

@@ -48,7 +48,7 @@ bool write_lines(const std::string& path, const char* const (&lines)[N]) {
 }
 
 void make_work_folders() {
-  for (const char* folder : {"\\TEXT", "\\DIC", "\\PHR", "\\SPD", "\\WV"}) make_folder(folder);
+  for (const char* folder : kWorkFolders) make_folder(std::string("\\") + folder);
 }
 
 void copy_data_files_here() {
@@ -77,13 +77,7 @@ void install_to_floppies() {
   s.failures.clear();
   find_floppies();
   ui::clear_screen();
-  s.text_dir = "B:\\TEXT\\";
-  s.dictionary_dir = "B:\\DIC\\";
-  s.phrase_dir = "B:\\PHR\\";
-  s.spreadsheet_dir = "B:\\SPD\\";
-  s.word_view_dir = "B:\\WV\\";
-  s.editor_dir = "B:\\";
-  s.home_directory = "B:\\";
+  set_home_folders(s, "B:\\");
 
   show_centred("At this Point You Must Have Two Newly Formatted Floppies", 1, 1);
   show_centred("Ready for Installation", 2, 1);

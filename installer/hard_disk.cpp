@@ -40,16 +40,9 @@ bool install_to_hard_disk(int drive) {
   }
   const std::string d(1, static_cast<char>('A' + drive));
   platform::change_directory("\\");
-  for (const char* folder : {"\\ZEPHRAN", "\\ZEPHRAN\\TEXT", "\\ZEPHRAN\\DIC", "\\ZEPHRAN\\PHR", "\\ZEPHRAN\\SPD",
-                             "\\ZEPHRAN\\WV"})
-    make_folder(folder);
-  s.home_directory = d + ":\\ZEPHRAN\\";
-  s.text_dir = d + ":\\ZEPHRAN\\TEXT\\";
-  s.dictionary_dir = d + ":\\ZEPHRAN\\DIC\\";
-  s.phrase_dir = d + ":\\ZEPHRAN\\PHR\\";
-  s.spreadsheet_dir = d + ":\\ZEPHRAN\\SPD\\";
-  s.word_view_dir = d + ":\\ZEPHRAN\\WV\\";
-  s.editor_dir = d + ":\\ZEPHRAN\\";
+  make_folder("\\ZEPHRAN");
+  for (const char* folder : kWorkFolders) make_folder(std::string("\\ZEPHRAN\\") + folder);
+  set_home_folders(s, d + ":\\ZEPHRAN\\");
   platform::change_directory("\\ZEPHRAN");
 
   for (const auto& name : system_files())

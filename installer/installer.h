@@ -39,6 +39,12 @@ struct InstallerState {
 };
 InstallerState& state();
 
+// The work folders of a home, in the order they are made.
+inline constexpr const char* kWorkFolders[] = {"TEXT", "DIC", "PHR", "SPD", "WV"};
+// The installation's folders for a home (a DOS path ending with a
+// backslash): each work folder under it, and the editor's the home itself.
+void set_home_folders(InstallerState& s, const std::string& home);
+
 // The whole program; ends through platform::exit_program.
 [[noreturn]] void run();
 

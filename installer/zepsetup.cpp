@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "installer/installer.h"
-#include "platform/command.h"
+#include "installer/command.h"
 #include "platform/platform.h"
 #include "ui/console.h"
 #include "ui/keys.h"

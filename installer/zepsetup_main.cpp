@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "installer/installer.h"
-#include "platform/command.h"
+#include "installer/command.h"
 #include "platform/platform.h"
 
 namespace {
@@ -22,7 +22,12 @@ const char* const USAGE =
     "  ZEPHRAN_FLOPPIES  the folders of the two new floppies, dir1;dir2 (else B:'s\n"
     "                    folder and the one beside it with -2 added)\n"
     "  ZEPHRAN_COMSPEC   where the command interpreter is (else A:\\COMMAND.COM)\n"
-    "  ZEPHRAN_LPT1      where the manual is printed (a file, or |command)\n";
+    "  ZEPHRAN_LPT1      where the manual is printed (a file, or |command; else\n"
+    "                    ~/LPT1.PRN)\n"
+    "  ZEPHRAN_PRINTER_TIMEOUT  seconds the printer may go without taking any of\n"
+    "                    its bytes before the time-out box (1 to 3600, default 10)\n"
+    "  ZEPHRAN_DISPLAY   mono for a monochrome display\n"
+    "  ZEPHRAN_MEMORY    memory budget in bytes (default 256 MiB)\n";
 
 }  // namespace
 

@@ -3,8 +3,8 @@
 #   cpack -G DEB (in the build folder) zephran_1.11_<arch>.deb
 # Programs go to bin/, the data files the menu manager gives each new user
 # (ZEPHRAN.DAT, ZEPHRAN.HLP, the sample text) to share/zephran/, the whole
-# distribution set for ZEPSETUP to share/zephran/dist/, the man pages to
-# share/man/man1/, the copyright file, the changelog and the README to
+# distribution set for ZEPSETUP to share/zephran/dist/, the man pages
+# (compressed) to share/man/man1/, the copyright file, the changelog and the README to
 # share/doc/zephran/. Include this file from the top-level CMakeLists.txt after
 # installer/dist.cmake.
 
@@ -17,9 +17,13 @@ function(zephran_add_install_rules)
   if(NOT dist)
     message(FATAL_ERROR "packaging.cmake needs installer/dist.cmake included first")
   endif()
-  # The menu manager (in the platform library) copies the data files from
-  # here into a new user's home.
-  target_compile_definitions(zep_platform PRIVATE ZEPHRAN_DATA_DIR="${ZEPHRAN_INSTALLED_DATA_DIR}")
+  # The menu manager copies the data files from here into a new user's home
+  # and --cypher looks for the database here (platform::data_directory, in
+  # the batch library's host files).
+  target_compile_definitions(zep_batch PRIVATE ZEPHRAN_DATA_DIR="${ZEPHRAN_INSTALLED_DATA_DIR}")
+  # Programs run from the build (bin/) take the data files it made instead.
+  target_compile_definitions(zep_batch PRIVATE ZEPHRAN_BUILD_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
+                                               ZEPHRAN_BUILD_DATA_DIR="${dist}/DATA")
   install(TARGETS zephran zepword RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # zepsetup must run from the SYSTEM diskette of the set (drive A:), so the
   # command is a link to the copy there: mapped as A:, it starts from A:.
@@ -46,9 +50,32 @@ function(zephran_add_install_rules)
           \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/zephran/dist/\${program}\")
       endforeach()
     endif()")
-  install(FILES ${CMAKE_SOURCE_DIR}/packaging/zephran.1 ${CMAKE_SOURCE_DIR}/packaging/zepword.1
-                ${CMAKE_SOURCE_DIR}/packaging/zepsetup.1
-          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # The man pages compressed as Debian keeps them (gzip -9, no name or time
+  # stamp inside, so that two builds give the same bytes).
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging/man)
+  set(man_pages)
+  foreach(page zephran.1 zepword.1 zepsetup.1)
+    set(page_gz ${CMAKE_BINARY_DIR}/packaging/man/${page}.gz)
+    add_custom_command(OUTPUT ${page_gz}
+      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/${page} ${CMAKE_BINARY_DIR}/packaging/man/${page}
+      COMMAND gzip -9nf ${CMAKE_BINARY_DIR}/packaging/man/${page}
+      DEPENDS ${CMAKE_SOURCE_DIR}/packaging/${page}
+      COMMENT "Compressing the man page ${page}"
+      VERBATIM)
+    list(APPEND man_pages ${page_gz})
+  endforeach()
+  add_custom_target(package_man_pages ALL DEPENDS ${man_pages})
+  install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # The bash completion of zephran, made from its table of subcommands and
+  # options.
+  set(completion ${CMAKE_BINARY_DIR}/packaging/zephran.bash-completion)
+  add_custom_command(OUTPUT ${completion}
+    COMMAND make_completion ${completion}
+    DEPENDS make_completion
+    COMMENT "Making the bash completion of zephran"
+    VERBATIM)
+  add_custom_target(package_completion ALL DEPENDS ${completion})
+  install(FILES ${completion} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME zephran)
   # The documentation folder as Debian packages have it: the copyright file,
   # the changelog compressed the way dpkg expects (gzip -9, no name or time
   # stamp inside), and the README.
@@ -88,6 +115,6 @@ if(ZEPHRAN_DPKG_SHLIBDEPS)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libncursesw6, libtinfo6, libicu72, libfribidi0, libxml2, libsqlite3-0")
 endif()
-# zephran text reads the Bibles of these two.
+# zephran text reads the Bibles of bible-kjv and bibledit-data.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bible-kjv, bibledit-data, nano | editor")
 include(CPack)

@@ -132,6 +132,11 @@ bool drive_ready(int drive, bool writing) {
   return true;
 }
 
+bool drive_usable(char letter, bool writing) {
+  const int drive = std::toupper(static_cast<unsigned char>(letter)) - 'A';
+  return drive >= 0 && drive < 26 && drive_ready(drive, writing);
+}
+
 bool split_dos_path(const std::string& dos_path, int& drive, std::vector<std::string>& parts) {
   PlatformState& s = state();
   drive = drive_of_path(dos_path);

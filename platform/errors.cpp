@@ -7,7 +7,6 @@
 namespace platform {
 
 uint16_t dos_error() { return state().dos_error; }
-void set_dos_error(uint16_t error) { state().dos_error = error; }
 
 int device_error_from_errno(int host_errno) {
   switch (host_errno) {
@@ -69,7 +68,5 @@ void fail_with_errno(int host_errno, int drive, bool writing) {
   }
   state().dos_error = dos_error_from_errno(host_errno);
 }
-
-int dos_major_version() { return 5; }
 
 }  // namespace platform

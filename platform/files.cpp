@@ -8,54 +8,44 @@
 
 #include <cerrno>
 #include <csignal>
-#include <condition_variable>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <thread>
 
+#include "platform/host.h"
 #include "platform/internal.h"
 #include "platform/paths.h"
+#include "platform/write_behind.h"
 
 namespace platform {
 
-// The writer thread of a stream written behind the caller: one piece at a
-// time, handed over under the lock and written with the stream's own FILE,
-// which nothing else touches until the piece is done.
-struct WriteBehind {
-  std::thread worker;
-  std::mutex lock;
-  std::condition_variable changed;
-  FILE* file = nullptr;
+// A piece of a stream written behind the caller: bytes the caller keeps as
+// they are until the piece is done. The simulated full disk ends it early.
+struct BehindPiece {
   const char* bytes = nullptr;
   size_t n = 0;
-  bool full = false;    // the simulated full disk ends the piece early
-  bool queued = false;  // a piece is on its way
-  bool stop = false;
-  int failed_errno = 0;  // of the piece just done; 0 when it went through
-  sigset_t caller_mask;  // the caller's signal mask while a piece is on its way
+  bool full = false;
+};
+
+// The writer of a stream written behind the caller: one piece at a time,
+// written with the stream's own FILE, which nothing else touches until the
+// piece is done.
+struct WriteBehindStream {
+  FILE* file;
+  WriteBehind<BehindPiece> writer;
+  bool failure_seen = false;  // the writer's failure was given to the stream
+  sigset_t caller_mask;       // the caller's signal mask while a piece is on its way
   bool holding = false;
 
-  void run() {
-    std::unique_lock<std::mutex> held(lock);
-    for (;;) {
-      changed.wait(held, [this] { return queued || stop; });
-      if (!queued) return;
-      const char* b = bytes;
-      const size_t count = n;
-      const bool cut = full;
-      held.unlock();
-      errno = 0;
-      const size_t written = count == 0 ? 0 : fwrite_in_pieces(b, count, file);
-      int err = written < count ? (errno ? errno : EIO) : 0;
-      if (err == 0 && cut) err = ENOSPC;
-      errno = 0;
-      if (err == 0 && std::fflush(file) != 0) err = errno ? errno : EIO;
-      held.lock();
-      failed_errno = err;
-      queued = false;
-      changed.notify_all();
-    }
+  explicit WriteBehindStream(FILE* f) : file(f), writer(1, [f](BehindPiece& p) { return write_piece(f, p); }) {}
+
+  static int write_piece(FILE* file, const BehindPiece& p) {
+    errno = 0;
+    const size_t written = p.n == 0 ? 0 : fwrite_in_pieces(p.bytes, p.n, file);
+    int err = written < p.n ? (errno ? errno : EIO) : 0;
+    if (err == 0 && p.full) err = ENOSPC;
+    errno = 0;
+    if (err == 0 && std::fflush(file) != 0) err = errno ? errno : EIO;
+    return err;
   }
 };
 
@@ -66,7 +56,7 @@ struct Stream {
   bool error = false;
   bool writable = false;
   int drive = 0;
-  std::unique_ptr<WriteBehind> behind;
+  std::unique_ptr<WriteBehindStream> behind;
 };
 
 namespace {
@@ -234,22 +224,9 @@ bool put_bytes(Stream* stream, const char* bytes, size_t n) {
 // between two writes of the program, never inside one: while a write is
 // under way those signals wait, and the bytes reach the file before they
 // are let through.
-class FatalSignalsHeld {
+class FatalSignalsHeld : public SignalsHeld {
  public:
-  FatalSignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    sigaddset(&held, SIGINT);
-    sigaddset(&held, SIGTERM);
-    sigaddset(&held, SIGHUP);
-    sigprocmask(SIG_BLOCK, &held, &before_);
-  }
-  ~FatalSignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
-  FatalSignalsHeld(const FatalSignalsHeld&) = delete;
-  FatalSignalsHeld& operator=(const FatalSignalsHeld&) = delete;
-
- private:
-  sigset_t before_;
+  FatalSignalsHeld() : SignalsHeld({SIGINT, SIGTERM, SIGHUP}) {}
 };
 
 // Writes the bytes of one write_stream call; false on failure.
@@ -277,36 +254,25 @@ bool put_all(Stream* stream, const char* in, size_t bytes, size_t& done) {
 // a failed write_stream records it. It gives back the signal mask of the
 // hand-over, so it is never called while a FatalSignalsHeld is alive.
 bool settle(Stream* stream) {
-  WriteBehind* w = stream->behind.get();
+  WriteBehindStream* w = stream->behind.get();
   if (w == nullptr) return true;
-  int err;
-  bool holding;
-  {
-    std::unique_lock<std::mutex> held(w->lock);
-    w->changed.wait(held, [w] { return !w->queued; });
-    err = w->failed_errno;
-    w->failed_errno = 0;
-    holding = w->holding;
-    w->holding = false;
-  }
-  if (err != 0) {
+  // A failure is the failed write of one call: given to the stream once.
+  const bool newly_failed = !w->writer.wait() && !w->failure_seen;
+  if (newly_failed) {
+    w->failure_seen = true;
     stream->error = true;
-    fail_with_errno(err, stream->drive, true);
+    fail_with_errno(w->writer.failure(), stream->drive, true);
   }
-  if (holding) pthread_sigmask(SIG_SETMASK, &w->caller_mask, nullptr);
-  return err == 0;
+  if (w->holding) {
+    w->holding = false;
+    pthread_sigmask(SIG_SETMASK, &w->caller_mask, nullptr);
+  }
+  return !newly_failed;
 }
 
 void stop_writing_behind(Stream* stream) {
-  WriteBehind* w = stream->behind.get();
-  if (w == nullptr) return;
+  if (!stream->behind) return;
   settle(stream);
-  {
-    std::lock_guard<std::mutex> held(w->lock);
-    w->stop = true;
-  }
-  w->changed.notify_all();
-  w->worker.join();
   stream->behind.reset();
 }
 
@@ -481,25 +447,16 @@ bool write_stream_behind(Stream* stream, const void* bytes, size_t n) {
   if (stream->error) return false;
   PlatformState& s = state();
   if (!stream->behind) {
-    // The first piece: anything the FILE still holds goes out first, and
-    // the writer thread starts with every signal blocked, so that signals
-    // are always taken by the program's own thread.
+    // The first piece: anything the FILE still holds goes out first.
     errno = 0;
     if (std::fflush(stream->file) != 0) {
       stream->error = true;
       fail_with_errno(errno ? errno : EIO, stream->drive, true);
       return false;
     }
-    auto w = std::make_unique<WriteBehind>();
-    w->file = stream->file;
-    sigset_t all, before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &before);
-    w->worker = std::thread([p = w.get()] { p->run(); });
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    stream->behind = std::move(w);
+    stream->behind = std::make_unique<WriteBehindStream>(stream->file);
   }
-  WriteBehind* w = stream->behind.get();
+  WriteBehindStream* w = stream->behind.get();
   // The simulated full disk is applied here, as the piece is handed over.
   Drive& drive = s.drives[stream->drive];
   size_t allowed = n;
@@ -517,16 +474,9 @@ bool write_stream_behind(Stream* stream, const void* bytes, size_t n) {
   sigaddset(&fatal, SIGTERM);
   sigaddset(&fatal, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &fatal, &before);
-  {
-    std::lock_guard<std::mutex> held(w->lock);
-    w->bytes = static_cast<const char*>(bytes);
-    w->n = allowed;
-    w->full = full;
-    w->queued = true;
-    w->caller_mask = before;
-    w->holding = true;
-  }
-  w->changed.notify_all();
+  w->caller_mask = before;
+  w->holding = true;
+  w->writer.put(BehindPiece{static_cast<const char*>(bytes), allowed, full});
   return true;
 }
 
@@ -606,19 +556,6 @@ int rename_file(const std::string& old_path, const std::string& new_path) {
   return 0;
 }
 
-namespace {
-
-// Forces what the host holds of a file or folder onto the disk.
-bool sync_host(const std::string& host, bool folder) {
-  const int fd = ::open(host.c_str(), (folder ? O_DIRECTORY : 0) | O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = fsync(fd) == 0 || errno == EINVAL;  // a file system without fsync
-  ::close(fd);
-  return ok;
-}
-
-}  // namespace
-
 void kill_point(const char* step) {
   PlatformState& s = state();
   if (s.kill_at.empty() || s.kill_at != step) return;
@@ -641,22 +578,11 @@ int replace_file(const std::string& new_path, const std::string& old_path) {
     s.dos_error = 5;
     return -1;
   }
-  // The new file is on the disk before its name is: a crash after the
-  // rename can never leave a name on an empty or half-written file.
-  if (!sync_host(from.host, false)) {
-    fail_with_errno(errno ? errno : EIO, from.drive, true);
+  const int failure = replace_host_file(from.host, to.host);
+  if (failure != 0) {
+    fail_with_errno(failure, from.drive, true);
     return -1;
   }
-  kill_point("replace-synced");
-  // One rename over the old name (or over a link that stood there, never
-  // its target): at every moment the name holds the old file or the new.
-  if (std::rename(from.host.c_str(), to.host.c_str()) != 0) {
-    fail_with_errno(errno, from.drive, true);
-    return -1;
-  }
-  kill_point("replace-renamed");
-  const std::string folder = to.host.substr(0, to.host.rfind('/'));
-  sync_host(folder.empty() ? "/" : folder, true);
   return 0;
 }
 

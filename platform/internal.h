@@ -3,15 +3,19 @@
 // program's environment, so init_headless can reset all of it at once.
 #pragma once
 
+#include <signal.h>
+
 #include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/host.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -151,10 +155,44 @@ void close_printer_targets();
 // sends signals).
 void end_print_commands_from_signal();
 
-// The most bytes handed to the host in one write call. Much larger writes
-// are far slower on Linux (a single 8 MB write into the page cache has
-// been seen to take seven times as long as eight of 1 MB).
-constexpr size_t kLargestHostWrite = size_t{1} << 20;
+// Signal settings (signals.cpp): every handler of the programs is set
+// through these, and nowhere else.
+using SignalHandler = void (*)(int);
+// The signals whose default action ends the process and that a handler can
+// catch (SIGKILL and SIGSTOP cannot be).
+const std::vector<int>& ending_signals();
+// What a signal did before set_signal_handler changed it, to give back.
+struct SavedSignal {
+  int sig = 0;
+  struct sigaction action;
+};
+// Sets a handler (or SIG_IGN, SIG_DFL) for the signal; the one before goes
+// to *before when given.
+void set_signal_handler(int sig, SignalHandler handler, SavedSignal* before = nullptr);
+// The same, but a signal the program was started ignoring stays ignored.
+void handle_unless_ignored(int sig, SignalHandler handler);
+void restore_signal(const SavedSignal& saved);
+// From a handler that has done its part: the default action of the signal
+// (the end of the process) once the handler returns.
+void end_by_signal(int sig);
+// Keeps, at its first call, whether SIGPIPE is ignored (for broken_pipe).
+void note_pipe_signal_at_start();
+// In a child between fork and exec: the signals the programs handle or
+// ignore get their default actions back, and none is held back.
+void default_signals_in_child();
+// Holds signals back on this thread for a stretch: they wait, and come
+// when it ends.
+class SignalsHeld {
+ public:
+  explicit SignalsHeld(std::initializer_list<int> sigs);
+  explicit SignalsHeld(const std::vector<int>& sigs);
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
 
 // fwrite in calls of at most kLargestHostWrite bytes; the bytes written.
 size_t fwrite_in_pieces(const char* bytes, size_t n, FILE* file);

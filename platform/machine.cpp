@@ -1,6 +1,8 @@
 // Start-up of the platform layer: the one state record, the choice between
 // the real and the headless back end, the signal handlers that always give
 // the terminal back, and the program's end.
+#include <fcntl.h>
+#include <linux/close_range.h>
 #include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
@@ -39,21 +41,47 @@ void on_fatal_signal(int sig) {
   fatal_signal = sig;
   end_print_commands_from_signal();
   restore_terminal();
-  signal(sig, SIG_DFL);
-  raise(sig);
+  end_by_signal(sig);
 }
 
 void install_signals() {
-  struct sigaction sa;
-  std::memset(&sa, 0, sizeof sa);
-  sa.sa_handler = on_fatal_signal;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGHUP, &sa, nullptr);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) set_signal_handler(sig, on_fatal_signal);
   // A print command that goes away must not end the program: the write
   // fails and the printer reports an I/O error instead.
-  signal(SIGPIPE, SIG_IGN);
+  set_signal_handler(SIGPIPE, SIG_IGN);
+}
+
+// The menu manager starts the workbench with SIGINT, SIGTERM and SIGHUP
+// held back, so that none of them can end it before its handlers are in
+// place. They come now: a Ctrl-C typed in that instant asks for the break
+// (the forced exit at the first key wait), since the terminal, raw now,
+// would have given it as that key; an end request ends the program as it
+// would have later.
+void let_held_signals_through() {
+  sigset_t ending, pending;
+  sigemptyset(&ending);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, sig);
+  sigemptyset(&pending);
+  sigpending(&pending);
+  if (sigismember(&pending, SIGINT) == 1) {
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    const struct timespec now = {0, 0};
+    if (sigtimedwait(&interrupt, nullptr, &now) == SIGINT) g_break_requested = 1;
+  }
+  pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
+}
+
+// Descriptors the program was given beyond the three standard ones (the
+// home's lock its manager shares with it) stay with this program: the
+// print commands it starts do not inherit them.
+void keep_inherited_descriptors() {
+  if (close_range(3, ~0u, CLOSE_RANGE_CLOEXEC) == 0) return;
+  for (int fd = 3; fd < 1024; ++fd) {
+    const int flags = fcntl(fd, F_GETFD);
+    if (flags >= 0) fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+  }
 }
 
 }  // namespace
@@ -89,11 +117,10 @@ void init_headless() {
   state().headless = true;
   // The headless machine prints to real targets too: a print command that
   // goes away fails the write, as in the real program, and never ends the
-  // process.
-  signal(SIGPIPE, SIG_IGN);
+  // process. Whether the program was started ignoring it is kept first.
+  note_pipe_signal_at_start();
+  set_signal_handler(SIGPIPE, SIG_IGN);
 }
-
-bool is_headless() { return state().headless; }
 
 void restore_terminal() {
   if (!terminal_open) return;
@@ -152,6 +179,7 @@ void init_real(int argc, char** argv) {
   }
   set_program_path_from_argv(argc > 0 ? argv[0] : nullptr);
 
+  keep_inherited_descriptors();
   install_signals();
   if (!atexit_done) {
     std::atexit(restore_at_exit);
@@ -159,6 +187,7 @@ void init_real(int argc, char** argv) {
   }
   terminal_start();
   terminal_open = true;
+  let_held_signals_through();
 }
 
 bool configure_from_environment(std::string& problem) {
@@ -195,6 +224,21 @@ bool configure_from_environment(std::string& problem) {
   if (const char* k = std::getenv("ZEPHRAN_KILL_AT")) s.kill_at = k;
   map_drives_from_environment();
   return problem.empty();
+}
+
+void init_without_screen(bool headless) {
+  if (!std::getenv("ZEPHRAN_DRIVES")) {
+    const char* home = std::getenv("HOME");
+    const std::string table = std::string("C=") + (home && *home ? home : "/");
+    setenv("ZEPHRAN_DRIVES", table.c_str(), 1);
+  }
+  if (headless) {
+    init_headless();
+  } else {
+    reset_state();
+    state().headless = false;
+  }
+  map_drives_from_environment();
 }
 
 void map_drives_from_environment() {

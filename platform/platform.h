@@ -41,8 +41,10 @@ constexpr const char* kVersion = "1.11";
 // source, recorded tones and printers. Drives are mapped with map_drive.
 // Resets every piece of platform state, so a test can call it once per case.
 void init_headless();
-
-bool is_headless();
+// A reader of the program's standard output went away: the program ends by
+// SIGPIPE, as cat and grep end then, unless it was started with SIGPIPE
+// ignored (then it returns, and the caller fails quietly).
+void broken_pipe();
 
 // Gives the terminal back (cursor, modes, screen) without ending the program.
 // Safe to call more than once.
@@ -202,7 +204,6 @@ std::string dos_path_of_host(const std::string& host);
 // DOS error number of the last failed call of this layer (0 when it set none,
 // 83 when the critical-error handler failed it).
 uint16_t dos_error();
-void set_dos_error(uint16_t error);
 // errno to DOS extended error (the device-level errnos give 83, see below).
 uint16_t dos_error_from_errno(int host_errno);
 // errno to the device error code of the critical-error interrupt, or -1 for
@@ -444,7 +445,5 @@ std::string program_path();
 std::string dos_environment(const std::string& name);
 void headless_set_environment(const std::string& name, const std::string& value);
 void headless_set_program_path(const std::string& dos_path);
-// DOS major version (the critical-error handler's answer depends on it).
-int dos_major_version();
 
 }  // namespace platform

@@ -23,14 +23,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <csignal>
 #include <cstring>
-#include <mutex>
-#include <thread>
 
 #include "platform/internal.h"
 #include "platform/printer_ports.h"
+#include "platform/write_behind.h"
 
 namespace platform {
 
@@ -79,91 +77,80 @@ char* copy_with_newlines(char* out, const char* in, const char* stop, const char
 // The process groups of the running print commands, for the signal handler.
 volatile pid_t print_groups[3] = {0, 0, 0};
 
-// The writer of a port: a thread that writes one piece to the target while
-// the program goes on: a full buffer of the port's own (the program fills
-// the next), or a buffer the program handed over whole. It lives from the
-// first piece to the target's close. The program touches the piece only
-// while the writer is idle.
-struct Writer {
-  std::thread thread;
-  std::mutex lock;
-  std::condition_variable changed;
-  std::string piece;
-  size_t piece_used = 0;
-  // A handed-over buffer, kept after its bytes went out until the next one
-  // takes its place; its bytes [handed_at, handed_at + piece_used) are the
-  // piece when writing_handed.
+// A piece a port's writer writes to the target: a full buffer of the port's
+// own (the program fills the next), or a buffer the program handed over
+// whole, of which bytes [at, at + used) are the piece.
+struct PrinterPiece {
+  std::string own;
   PrintBuffer handed;
-  size_t handed_at = 0;
-  bool writing_handed = false;
-  int fd = -1;
-  bool busy = false;    // a piece is on its way
-  bool failed = false;  // a piece could not be written
-  std::atomic<uint32_t> progress_at{0};  // when the target last took bytes of the piece
-  std::atomic<bool> quit{false};
+  size_t at = 0;
+  size_t used = 0;
+  bool is_handed = false;
 };
 
-// Never destroyed, so that a writer still running at the very end of the
-// process (an exit that closed no target) cannot end it with an error.
-Writer* const writers = new Writer[3];
+// The writer of a port: one piece at a time written to the target while the
+// program goes on. It lives from the first piece to the target's close.
+struct PortWriter {
+  int fd;
+  std::atomic<uint32_t> progress_at{0};  // when the target last took bytes of the piece
+  // The rooms of the pieces written, kept for the next: the port's own
+  // buffer, and the handed-over buffer until the next one takes its place.
+  std::string spare_own;
+  PrintBuffer spare_handed;
+  // Last, so that it ends (and its thread with it) before what it uses.
+  WriteBehind<PrinterPiece> queue;
 
-// Writes the piece: without blocking, waiting for room in slices so that a
-// quit is seen. False when the target failed.
-bool write_piece(Writer& w) {
-  const char* bytes = w.writing_handed ? w.handed.bytes.get() + w.handed_at : w.piece.data();
-  size_t done = 0;
-  while (done < w.piece_used) {
-    if (w.quit) return true;
-    // A file takes large pieces faster in calls of a megabyte or so.
-    ssize_t n = write(w.fd, bytes + done, std::min(w.piece_used - done, kLargestHostWrite));
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-      w.progress_at = milliseconds();
-      continue;
+  explicit PortWriter(int target) : fd(target), queue(1, [this](PrinterPiece& p) { return write_piece(p); }) {}
+
+  // Writes the piece: without blocking, waiting for room in slices so that
+  // the writer's end is seen. EIO when the target failed.
+  int write_piece(const PrinterPiece& p) {
+    const char* bytes = p.is_handed ? p.handed.bytes.get() + p.at : p.own.data();
+    size_t done = 0;
+    while (done < p.used) {
+      if (queue.quitting()) return 0;
+      // A file takes large pieces faster in calls of a megabyte or so.
+      ssize_t n = write(fd, bytes + done, std::min(p.used - done, kLargestHostWrite));
+      if (n > 0) {
+        done += static_cast<size_t>(n);
+        progress_at = milliseconds();
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return EIO;
+      struct pollfd poll_fd = {fd, POLLOUT, 0};
+      int r = poll(&poll_fd, 1, 100);
+      if (r < 0 && errno != EINTR) return EIO;
+      if (r > 0 && (poll_fd.revents & (POLLERR | POLLHUP | POLLNVAL)) && !(poll_fd.revents & POLLOUT)) return EIO;
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
-    struct pollfd p = {w.fd, POLLOUT, 0};
-    int r = poll(&p, 1, 100);
-    if (r < 0 && errno != EINTR) return false;
-    if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) && !(p.revents & POLLOUT)) return false;
+    return 0;
   }
-  return true;
-}
 
-void writer_loop(Writer* w) {
-  std::unique_lock<std::mutex> hold(w->lock);
-  for (;;) {
-    w->changed.wait(hold, [w] { return w->busy || w->quit; });
-    if (!w->busy) return;  // quit with nothing on its way
-    hold.unlock();
-    const bool ok = write_piece(*w);
-    hold.lock();
-    w->busy = false;
-    if (!ok) w->failed = true;
-    w->piece_used = 0;
-    w->changed.notify_all();
-    if (w->quit) return;
+  // Takes back the room of the piece written last.
+  void reclaim() {
+    PrinterPiece p;
+    if (!queue.take_spent(p)) return;
+    if (p.is_handed) spare_handed = std::move(p.handed);
+    else spare_own = std::move(p.own);
   }
+};
+
+// Never destroyed but by stop_writer, so that a writer still running at the
+// very end of the process (an exit that closed no target) cannot end it
+// with an error.
+PortWriter* writers[3] = {nullptr, nullptr, nullptr};
+
+// The writer of the port, made for the target's descriptor with its first
+// piece.
+PortWriter& writer_of(int port, int fd) {
+  if (writers[port] == nullptr) writers[port] = new PortWriter(fd);
+  return *writers[port];
 }
 
 // Ends the writer; a piece still on its way is given up.
 void stop_writer(int port) {
-  Writer& w = writers[port];
-  if (!w.thread.joinable()) return;
-  {
-    std::lock_guard<std::mutex> hold(w.lock);
-    w.quit = true;
-  }
-  w.changed.notify_all();
-  w.thread.join();
-  w.piece_used = 0;
-  w.handed = PrintBuffer();
-  w.writing_handed = false;
-  w.busy = false;
-  w.failed = false;
-  w.fd = -1;
-  w.quit = false;
+  delete writers[port];
+  writers[port] = nullptr;
 }
 
 // Starts the print command with its standard input on a pipe. The command is
@@ -192,10 +179,7 @@ int start_command(PrinterTarget& t, int port, const std::string& command) {
       dup2(null, 1);
       dup2(null, 2);
     }
-    signal(SIGPIPE, SIG_DFL);
-    signal(SIGINT, SIG_DFL);
-    signal(SIGTERM, SIG_DFL);
-    signal(SIGHUP, SIG_DFL);
+    default_signals_in_child();
     execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -224,41 +208,30 @@ enum class Delivery { done, stalled, failed };
 // false). A target that takes no byte for the printer time-out is stalled;
 // one that is slow but goes on is waited for.
 Delivery writer_idle(int port, bool wait) {
-  Writer& w = writers[port];
-  if (!w.thread.joinable()) return Delivery::done;
+  PortWriter* w = writers[port];
+  if (w == nullptr) return Delivery::done;
   const uint32_t began = milliseconds();
-  std::unique_lock<std::mutex> hold(w.lock);
   for (;;) {
-    if (w.failed) return Delivery::failed;
-    if (!w.busy) return Delivery::done;
-    const uint32_t now = milliseconds(), progress = w.progress_at;
+    // In this order: a piece that is no longer on its way has its failure
+    // set already.
+    const size_t on_the_way = w->queue.on_the_way();
+    if (w->queue.failure() != 0) return Delivery::failed;
+    if (on_the_way == 0) return Delivery::done;
+    const uint32_t now = milliseconds(), progress = w->progress_at;
     // Wrap-around safe: whichever of the two came later.
     const uint32_t spent = static_cast<int32_t>(progress - began) > 0 ? now - progress : now - began;
     if (!wait || spent >= state().printer_time_out_ms) return Delivery::stalled;
     const uint32_t left = state().printer_time_out_ms - spent;
-    w.changed.wait_for(hold, std::chrono::milliseconds(left < 100 ? left : 100));
-    if (w.busy && !w.failed) {
-      hold.unlock();
-      const bool cut = key_cuts_wait();
-      hold.lock();
-      if (cut && w.busy) return Delivery::stalled;
+    if (!w->queue.wait_for(0, std::chrono::milliseconds(left < 100 ? left : 100)) && w->queue.failure() == 0) {
+      if (key_cuts_wait() && w->queue.on_the_way() > 0) return Delivery::stalled;
     }
   }
 }
 
-// Sets the writer going on a new piece, which `place` puts in place (under
-// the writer's lock, the writer idle).
-template <class Place>
-void start_piece(Writer& w, int fd, Place place) {
-  {
-    std::lock_guard<std::mutex> hold(w.lock);
-    place();
-    w.fd = fd;
-    w.progress_at = milliseconds();
-    w.busy = true;
-  }
-  if (!w.thread.joinable()) w.thread = std::thread(writer_loop, &w);
-  w.changed.notify_all();
+// Sets the writer going on a new piece.
+void start_piece(PortWriter& w, PrinterPiece piece) {
+  w.progress_at = milliseconds();
+  w.queue.put(std::move(piece));
 }
 
 // Hands what waits to the writer once the piece before it is out, waiting
@@ -268,12 +241,13 @@ Delivery deliver(PrinterTarget& t, int port, bool wait) {
   Delivery d = writer_idle(port, wait);
   t.stalled = d == Delivery::stalled;
   if (d != Delivery::done || t.used == 0) return d;
-  Writer& w = writers[port];
-  start_piece(w, t.fd, [&] {
-    w.piece.swap(t.pending);
-    w.piece_used = t.used;
-    w.writing_handed = false;
-  });
+  PortWriter& w = writer_of(port, t.fd);
+  PrinterPiece piece;
+  piece.own.swap(t.pending);
+  piece.used = t.used;
+  w.reclaim();
+  t.pending.swap(w.spare_own);
+  start_piece(w, std::move(piece));
   t.used = 0;
   return Delivery::done;
 }
@@ -469,13 +443,16 @@ uint8_t target_hand_over(int port, PrintBuffer& buffer, size_t& at, size_t end) 
   // What the port holds goes first.
   const Delivery d = deliver_all(t, port, true);
   if (d != Delivery::done) return undelivered(t, port, d);
-  Writer& w = writers[port];
-  start_piece(w, t.fd, [&] {
-    std::swap(w.handed, buffer);
-    w.handed_at = at;
-    w.piece_used = end - at;
-    w.writing_handed = true;
-  });
+  PortWriter& w = writer_of(port, t.fd);
+  PrinterPiece piece;
+  piece.handed = std::move(buffer);
+  piece.at = at;
+  piece.used = end - at;
+  piece.is_handed = true;
+  w.reclaim();
+  buffer = std::move(w.spare_handed);
+  w.spare_handed = PrintBuffer();
+  start_piece(w, std::move(piece));
   at = end;
   return kPrinterReady;
 }

@@ -67,17 +67,6 @@ bool spin_until(Pred pred) {
   }
 }
 
-// Threads made by f with every signal blocked, so that signals are always
-// taken by the program's own thread.
-template <class F>
-void with_signals_blocked(F f) {
-  sigset_t all, before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &before);
-  f();
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
-}
-
 struct Workers {
   std::vector<std::thread> threads;
   std::once_flag started;
@@ -132,10 +121,8 @@ struct Workers {
 
   void start_threads() {
     std::call_once(started, [this] {
-      with_signals_blocked([this] {
-        const unsigned helpers = parallel_parts() - 1;
-        while (threads.size() < helpers) threads.emplace_back([this] { run(); });
-      });
+      const unsigned helpers = parallel_parts() - 1;
+      while (threads.size() < helpers) threads.push_back(start_thread([this] { run(); }));
     });
   }
 
@@ -190,6 +177,21 @@ bool begin_job(const PartsJob& job, bool here) {
 
 }  // namespace
 
+std::thread start_thread(std::function<void()> body) {
+  // The new thread takes the mask it is made with; the caller's own is given
+  // back even when the thread cannot be made.
+  struct Blocked {
+    sigset_t before;
+    Blocked() {
+      sigset_t all;
+      sigfillset(&all);
+      pthread_sigmask(SIG_SETMASK, &all, &before);
+    }
+    ~Blocked() { pthread_sigmask(SIG_SETMASK, &before, nullptr); }
+  } blocked;
+  return std::thread(std::move(body));
+}
+
 unsigned parallel_parts() {
   static const unsigned parts = std::clamp(std::thread::hardware_concurrency(), 1u, kMostParts);
   return parts;
@@ -211,7 +213,7 @@ void start_helpers() {
   Workers& w = workers();
   if (w.starting.exchange(true)) return;
   // A thread of its own starts them, and ends once they are.
-  with_signals_blocked([&w] { std::thread([&w] { w.start_threads(); }).detach(); });
+  start_thread([&w] { w.start_threads(); }).detach();
 }
 
 void finish_parts() {

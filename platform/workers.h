@@ -1,10 +1,19 @@
-// Helper threads for work that splits into independent parts (the phrase
-// report's entries are made this way). The threads start on first use with
+// Threads. Every thread of the program is started by start_thread, with
 // every signal blocked, so that signals are always taken by the program's
-// own thread, wait between jobs, and end with the program.
+// own thread and a handler never runs on a thread in the middle of a write.
+// The helper threads here are for work that splits into independent parts
+// (the phrase report's entries are made this way): they start on first use,
+// wait between jobs, and end with the program.
 #pragma once
 
+#include <functional>
+#include <thread>
+
 namespace platform {
+
+// Starts a thread that runs body with every signal blocked (the caller's
+// own mask is as it was when this returns).
+std::thread start_thread(std::function<void()> body);
 
 // How many parts are worth splitting a job into: one a processor, 1 to 8.
 unsigned parallel_parts();

@@ -314,6 +314,4 @@ void phrase_search_menu(int ordinal) {
   ui::restore_region(saved);
 }
 
-void search_menu(int ordinal) { phrase_search_menu(ordinal); }
-
 }  // namespace search

@@ -159,7 +159,15 @@ void EntryBatch::work_own(void* batch, unsigned, unsigned part) {
   EntryBatch& b = *static_cast<EntryBatch*>(batch);
   const size_t n = b.size();
   const size_t from = n * part / b.parts_, to = n * (part + 1) / b.parts_;
-  with_line_end(b.eol_, [&](auto e) { b.make_own_part<decltype(e)::value>(b.own_[part], from, to); });
+  PartBuffer& own = b.own_[part];
+  with_line_end(b.eol_, [&](auto e) { b.make_own_part<decltype(e)::value>(own, from, to); });
+  if (b.utf8_ == nullptr) return;
+  const size_t most = own.used * 3 + 1;
+  if (most > own.utf8_room) {
+    own.utf8_room = std::max(most, own.utf8_room * 2);
+    own.utf8.reset(new char[own.utf8_room]);
+  }
+  own.utf8_used = text::put_utf8(own.utf8.get(), own.bytes.get(), own.used, *b.utf8_);
 }
 
 void EntryBatch::run_phase(unsigned phase, unsigned part) {
@@ -257,10 +265,12 @@ void EntryBatch::start_make(std::unique_ptr<char[]>& out, size_t& room, const Te
   platform::start_parts(job());
 }
 
-void EntryBatch::start_make_in_parts(PartBuffer* buffers, const TextView& v, size_t room) {
+void EntryBatch::start_make_in_parts(PartBuffer* buffers, const TextView& v, size_t room,
+                                     const text::Utf8Table* utf8) {
   prepare(nullptr, v, true);
   own_ = buffers;
   own_room_ = room;
+  utf8_ = utf8;
   making_ = true;
   platform::PartsJob j;
   j.parts = parts_;

@@ -16,6 +16,7 @@
 #include "platform/workers.h"
 #include "search/phrase_walk.h"
 #include "search/report_text.h"
+#include "text/charset.h"
 
 namespace search {
 
@@ -75,6 +76,10 @@ class EntryBatch {
     std::unique_ptr<char[]> bytes;
     size_t room = 0;
     size_t used = 0;  // the bytes made into it
+    // The same bytes in UTF-8, when the making was asked to turn them.
+    std::unique_ptr<char[]> utf8;
+    size_t utf8_room = 0;
+    size_t utf8_used = 0;
   };
   // Two a thread of the helper pool (eight threads at most).
   static constexpr unsigned kMostParts = 16;
@@ -83,8 +88,11 @@ class EntryBatch {
   // found first: the piece is the parts() buffers one after the other, and
   // finish_make returns the bytes of them all. A buffer is first given
   // `room` bytes (only those its entries fill are ever touched, so it may
-  // be far more than they need), and more should its part need it.
-  void start_make_in_parts(PartBuffer* buffers, const TextView& v, size_t room);
+  // be far more than they need), and more should its part need it. With
+  // utf8, each part also turns its bytes into UTF-8 (for a text read from
+  // UTF-8), on its own thread.
+  void start_make_in_parts(PartBuffer* buffers, const TextView& v, size_t room,
+                           const text::Utf8Table* utf8 = nullptr);
   unsigned parts() const { return parts_; }
   // Empties the list (not while it is being made).
   void clear() {
@@ -153,6 +161,7 @@ class EntryBatch {
   std::unique_ptr<char[]>* grown_ = nullptr;  // out_'s buffer, when it may grow
   PartBuffer* own_ = nullptr;                 // or the parts' own buffers
   size_t own_room_ = 0;                       // the room each of them is given at first
+  const text::Utf8Table* utf8_ = nullptr;     // what each part is turned into UTF-8 with
   size_t* room_ = nullptr;
   TextView view_;
   unsigned parts_ = 1;

@@ -96,14 +96,15 @@ ReportWriter::ReportWriter(const ReportTarget& target, bool show_panel)
   find_first_words();
   utf8_ = text::text_from_utf8();
   charset_ = text::current_charset();
+  if (utf8_) text::make_utf8_table(charset_, utf8_table_);
   if (target_.printer) devices::set_before_printer_problem(before_printer_problem, this);
 }
 
 const std::string& ReportWriter::utf8_piece(const char* bytes, size_t n) {
   std::string& piece = utf8_pieces_[utf8_next_];
   utf8_next_ ^= 1;
-  piece.clear();
-  text::append_utf8(piece, bytes, n, charset_);
+  piece.resize(n * 3 + 1);
+  piece.resize(text::put_utf8(piece.data(), bytes, n, utf8_table_));
   return piece;
 }
 

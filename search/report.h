@@ -124,6 +124,7 @@ class ReportWriter : public WalkOutput {
   // its way behind while the other is made).
   bool utf8_ = false;
   core::Charset charset_ = core::Charset::latin;
+  text::Utf8Table utf8_table_;
   std::string utf8_pieces_[2];
   int utf8_next_ = 0;
   const std::string& utf8_piece(const char* bytes, size_t n);

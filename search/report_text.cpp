@@ -44,17 +44,6 @@ const char* file_part(const char* path) {
   return name;
 }
 
-std::string value_header(uint16_t value, int32_t cypher_number, const char* text_file) {
-  std::string out;
-  append_value_header(out, value, cypher_number, text_file, "\n");
-  return out;
-}
-
-std::string entry_heading(uint16_t found, uint32_t line) {
-  char heading[24 + sizeof kLeader];
-  return std::string(heading, put_heading(heading, found, line));
-}
-
 void append_value_header(std::string& out, uint16_t value, int32_t cypher_number,
                          const char* text_file, const char* eol) {
   char line[160];

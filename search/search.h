@@ -13,8 +13,6 @@ namespace search {
 // Scan Mode), "Locate Phrase by Exact Number", "Locate Phrases by Number
 // Range". Returns to the main menu.
 void phrase_search_menu(int ordinal);
-// The same; the main menu's name for it.
-void search_menu(int ordinal);
 
 // Results of phrase_search below 0.
 constexpr int64_t SEARCH_FAILED = -1;     // the report could not be written
@@ -23,13 +21,6 @@ constexpr int64_t SEARCH_CANCELLED = -2;  // the device or file choice was cance
 // range_end (1..9999) and writes the report. The Grand Total Found (also
 // after ESC in the pause box), or one of the results above.
 int64_t phrase_search(int range_start, int range_end);
-
-// The report's pieces, exactly as printer and file receive them ("\n" ends a
-// line; a file gets CR LF).
-// The value header, written before the first phrase of a value.
-std::string value_header(uint16_t value, int32_t cypher_number, const char* text_file);
-// The heading line of a phrase entry, without its line ends.
-std::string entry_heading(uint16_t found, uint32_t line);
 
 // The word chain of the walk (phrase_walk.cpp), and how a kept one is freed.
 struct WordChain;

@@ -52,8 +52,6 @@ int word_view_display() {
   return 0;
 }
 
-int build_and_view(const char* passage) { return build_spreadsheet(passage); }
-
 int word_view_passage(const char* passage) { return word_view_direct(passage); }
 
 }  // namespace spreadsheet

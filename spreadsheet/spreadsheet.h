@@ -17,10 +17,6 @@ namespace spreadsheet {
 int spreadsheet_viewer();
 // Display choice 3: Word View of the whole spreadsheet. Returns 0.
 int word_view_display();
-// "Spreadsheet" of the Text Process Selection Menu: builds the spreadsheet of
-// the passage and views it. 0 built and viewed, -1 memory ran out (box shown),
-// -2 refused or abandoned.
-int build_and_view(const char* passage);
 // "Word View" of the Text Process Selection Menu: the passage's words and
 // values without a spreadsheet. Returns 0.
 int word_view_passage(const char* passage);
@@ -63,8 +59,9 @@ struct Spreadsheet {
 Spreadsheet& sheet();
 bool spreadsheet_exists();
 
-// Builds the spreadsheet of a segment and views it: 0, -1 memory (box shown),
-// -2 refused or abandoned.
+// Builds the spreadsheet of a segment and views it ("Spreadsheet" of the
+// Text Process Selection Menu): 0, -1 memory (box shown), -2 refused or
+// abandoned.
 int build_spreadsheet(const char* segment);
 // The same without opening the viewer (the build's steps 1 to 10 and its
 // final memory test).

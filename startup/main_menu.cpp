@@ -244,7 +244,7 @@ void help_item(int ordinal) {
         select_item(ordinal);
         break;
       case 3:
-        search::search_menu(ordinal);
+        search::phrase_search_menu(ordinal);
         break;
       case 4:
         dictionary::dictionary_menu(ordinal);

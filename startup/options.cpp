@@ -9,6 +9,7 @@
 #include "devices/errors.h"
 #include "platform/platform.h"
 #include "core/run_state.h"
+#include "text/charset.h"
 
 namespace startup {
 
@@ -30,17 +31,6 @@ OptionsFileState& file_state() {
 
 std::string home_path(const char* name) { return std::string(core::run_state().home_directory) + name; }
 
-const char* charset_key(core::Charset set) {
-  switch (set) {
-    case core::Charset::hebrew:
-      return "hebrew";
-    case core::Charset::greek:
-      return "greek";
-    default:
-      return "latin";
-  }
-}
-
 // A value set's name is printable ASCII without blanks at its ends.
 bool usable_name(const std::string& name) {
   if (name.empty() || name.size() > kValueSetNameLimit) return false;
@@ -53,7 +43,7 @@ bool usable_name(const std::string& name) {
 }  // namespace
 
 std::string options_text(const core::Options& options) {
-  std::string out = std::string("charset=") + charset_key(options.charset) + "\n";
+  std::string out = std::string("charset=") + text::charset_key(options.charset) + "\n";
   if (usable_name(options.value_set)) out += "values=" + options.value_set + "\n";
   // Written only when set, so the file of a user who never set it stays.
   if (options.maqaf_joins) out += "maqaf=join\n";
@@ -75,9 +65,7 @@ core::Options options_from_text(const std::string& text) {
     const std::string key = line.substr(0, equals);
     const std::string value = line.substr(equals + 1);
     if (key == "charset") {
-      if (value == "latin") options.charset = core::Charset::latin;
-      if (value == "hebrew") options.charset = core::Charset::hebrew;
-      if (value == "greek") options.charset = core::Charset::greek;
+      text::charset_of_key(value, options.charset);
     } else if (key == "values") {
       options.value_set = usable_name(value) ? value : std::string();
     } else if (key == "maqaf") {

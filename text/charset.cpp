@@ -224,27 +224,26 @@ int16_t folded_code(SetTables& t, char32_t cp, core::Charset set) {
 
 }  // namespace
 
-int code_page_of(core::Charset set) {
-  switch (set) {
-    case core::Charset::hebrew:
-      return 862;
-    case core::Charset::greek:
-      return 737;
-    default:
-      return 437;
+const CharsetName& charset_entry(core::Charset set) {
+  for (const CharsetName& c : kCharsets) {
+    if (c.set == set) return c;
   }
+  return kCharsets[0];
 }
 
-const char* charset_name(core::Charset set) {
-  switch (set) {
-    case core::Charset::hebrew:
-      return "Hebrew";
-    case core::Charset::greek:
-      return "Greek";
-    default:
-      return "Latin";
+bool charset_of_key(std::string_view key, core::Charset& set) {
+  for (const CharsetName& c : kCharsets) {
+    if (key == c.key) {
+      set = c.set;
+      return true;
+    }
   }
+  return false;
 }
+
+int code_page_of(core::Charset set) { return charset_entry(set).code_page; }
+
+const char* charset_name(core::Charset set) { return charset_entry(set).title; }
 
 int16_t code_for(char32_t cp, core::Charset set) {
   if (cp > 0x10FFFF) return -1;
@@ -301,7 +300,13 @@ Utf8Conversion convert_utf8(const char* bytes, size_t n, core::Charset set) {
       continue;
     }
     UChar32 c;
-    U8_NEXT(s, i, length, c);
+    if (s[i] >= 0xC2 && s[i] <= 0xDF && i + 1 < length && (s[i + 1] & 0xC0) == 0x80) {
+      // Two bytes, as every Hebrew and Greek letter and mark takes.
+      c = ((s[i] & 0x1F) << 6) | (s[i + 1] & 0x3F);
+      i += 2;
+    } else {
+      U8_NEXT(s, i, length, c);
+    }
     if (c < 0) {
       result.bytes.clear();
       result.placeholders = 0;
@@ -415,6 +420,28 @@ void append_utf8(std::string& out, uint8_t code, core::Charset set) {
   int32_t length = 0;
   U8_APPEND_UNSAFE(buffer, length, static_cast<UChar32>(cp));
   out.append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(length));
+}
+
+void make_utf8_table(core::Charset set, Utf8Table& table) {
+  for (int code = 0; code < 256; ++code) {
+    std::string bytes;
+    append_utf8(bytes, static_cast<uint8_t>(code), set);
+    table.length[code] = static_cast<uint8_t>(bytes.size());
+    std::memset(table.bytes[code], 0, sizeof table.bytes[code]);
+    std::memcpy(table.bytes[code], bytes.data(), bytes.size());
+  }
+}
+
+size_t put_utf8(char* out, const char* codes, size_t n, const Utf8Table& table) {
+  char* o = out;
+  const auto* c = reinterpret_cast<const uint8_t*>(codes);
+  // Four bytes copied for every code, its own length kept (the room allows
+  // it): no branch on what the codes are.
+  for (size_t i = 0; i < n; ++i) {
+    std::memcpy(o, table.bytes[c[i]], 4);
+    o += table.length[c[i]];
+  }
+  return static_cast<size_t>(o - out);
 }
 
 void append_utf8(std::string& out, const char* codes, size_t n, core::Charset set) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/run_state.h"
 
@@ -16,10 +17,24 @@ namespace text {
 // the small square, the same code in all three sets.
 constexpr uint8_t kPlaceholder = 254;
 
-// The code page of a set (437, 862, 737) and its name as the screens show it
-// ("Latin", "Hebrew", "Greek").
+// The three sets: the name the options file and the command line give a
+// set, the name the screens show, and its code page.
+struct CharsetName {
+  core::Charset set;
+  const char* key;    // "latin", "hebrew", "greek"
+  const char* title;  // "Latin", "Hebrew", "Greek"
+  int code_page;      // 437, 862, 737
+};
+inline constexpr CharsetName kCharsets[] = {{core::Charset::latin, "latin", "Latin", 437},
+                                            {core::Charset::hebrew, "hebrew", "Hebrew", 862},
+                                            {core::Charset::greek, "greek", "Greek", 737}};
+// The entry of a set (Latin's for a value out of the enumeration).
+const CharsetName& charset_entry(core::Charset set);
+// The set of a key; false when the key names none.
+bool charset_of_key(std::string_view key, core::Charset& set);
 int code_page_of(core::Charset set);
 const char* charset_name(core::Charset set);
+inline const char* charset_key(core::Charset set) { return charset_entry(set).key; }
 
 // The code (0-255) of a Unicode character in a set after folding, or -1 when
 // the set does not hold it. Hebrew: points and cantillation dropped,
@@ -63,6 +78,15 @@ bool utf8_to_convert(const Utf8Check& check);
 void append_utf8(std::string& out, const char* codes, size_t n, core::Charset set);
 // The same for one code.
 void append_utf8(std::string& out, uint8_t code, core::Charset set);
+// The UTF-8 bytes of every code of a set, for turning many codes at once.
+struct Utf8Table {
+  uint8_t length[256];
+  char bytes[256][4];
+};
+void make_utf8_table(core::Charset set, Utf8Table& table);
+// Puts the n codes as UTF-8 at out, which has room for 3 n + 1 bytes, and
+// returns the bytes put.
+size_t put_utf8(char* out, const char* codes, size_t n, const Utf8Table& table);
 // A report's text as it goes to its file: in UTF-8 (current set) when the
 // working text came from UTF-8, else the same bytes.
 std::string report_bytes(const std::string& codes);

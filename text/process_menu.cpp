@@ -31,7 +31,7 @@ void text_process_menu(int16_t& setting, void (*hand_over)(int choice)) {
 
 void hand_over_passage(int choice, const char* passage) {
   if (choice == 1) {
-    if (spreadsheet::build_and_view(passage) == -1) spreadsheet::release_spreadsheet();
+    if (spreadsheet::build_spreadsheet(passage) == -1) spreadsheet::release_spreadsheet();
   } else {
     spreadsheet::word_view_passage(passage);
   }

@@ -21,9 +21,9 @@ WordScan next_word(const char* text, int limit) {
   int j = start;
   while (j <= limit && is_word_char(static_cast<uint8_t>(text[j]))) ++j;
   scan.found = true;
-  scan.start = static_cast<int16_t>(start);
-  scan.length = static_cast<int16_t>(j - start);
-  scan.after = static_cast<int16_t>(j < 1 ? 1 : j);
+  scan.start = start;
+  scan.length = j - start;
+  scan.after = j < 1 ? 1 : j;
   return scan;
 }
 

@@ -19,11 +19,15 @@ ValueTables& values();
 
 inline bool is_word_char(uint8_t c) { return values().word_char[c] != 0; }
 
+// A word found in a range: where it starts, its length, and how far past
+// the range's start the next scan begins. The offsets are as wide as the
+// range's int limit: a word or a run of separators may be longer than 16
+// bits count.
 struct WordScan {
   bool found;
-  int16_t start;
-  int16_t length;
-  int16_t after;
+  int32_t start;
+  int32_t length;
+  int32_t after;
 };
 WordScan next_word(const char* text, int limit);
 int16_t word_value(const char* text, int length);

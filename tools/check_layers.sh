@@ -10,7 +10,9 @@
 #   3  ui devices text cypher search  the workbench's screens and their
 #      dictionary spreadsheet help    subsystems
 #      startup
-#   4  batch installer manager server the programs (each on its own)
+#   4  batch installer server         the programs (each on its own)
+#   5  manager                        zephran itself: the menu manager, and
+#                                     the dispatch to the programs
 cd "${1:-$(dirname "$0")/..}" || exit 2
 layer_of() {
   case "$1" in
@@ -18,7 +20,8 @@ layer_of() {
     engine) echo 1 ;;
     core) echo 2 ;;
     ui|devices|text|cypher|search|dictionary|spreadsheet|help|startup) echo 3 ;;
-    batch|installer|manager|server) echo 4 ;;
+    batch|installer|server) echo 4 ;;
+    manager) echo 5 ;;
     *) echo "" ;;
   esac
 }

@@ -5,6 +5,7 @@
 //   make_demo_drive <host folder>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "installer/installer.h"
 #include "platform/platform.h"
@@ -16,8 +17,10 @@ int main(int argc, char** argv) {
   }
   platform::init_headless();
   platform::map_drive('C', argv[1]);
-  for (const char* dir : {"C:\\ZEPHRAN", "C:\\ZEPHRAN\\TEXT", "C:\\ZEPHRAN\\DIC", "C:\\ZEPHRAN\\PHR",
-                          "C:\\ZEPHRAN\\SPD", "C:\\ZEPHRAN\\WV"}) {
+  std::vector<std::string> dirs = {"C:\\ZEPHRAN"};
+  for (const char* folder : installer::kWorkFolders) dirs.push_back(std::string("C:\\ZEPHRAN\\") + folder);
+  for (const std::string& path : dirs) {
+    const char* dir = path.c_str();
     if (platform::file_attributes(dir) < 0 && platform::make_directory(dir) != 0) {
       std::fprintf(stderr, "make_demo_drive: cannot make %s (DOS error %u)\n", dir,
                    platform::dos_error());
@@ -25,13 +28,7 @@ int main(int argc, char** argv) {
     }
   }
   installer::InstallerState& s = installer::state();
-  s.home_directory = "C:\\ZEPHRAN\\";
-  s.text_dir = "C:\\ZEPHRAN\\TEXT\\";
-  s.dictionary_dir = "C:\\ZEPHRAN\\DIC\\";
-  s.phrase_dir = "C:\\ZEPHRAN\\PHR\\";
-  s.spreadsheet_dir = "C:\\ZEPHRAN\\SPD\\";
-  s.word_view_dir = "C:\\ZEPHRAN\\WV\\";
-  s.editor_dir = "C:\\ZEPHRAN\\";
+  installer::set_home_folders(s, "C:\\ZEPHRAN\\");
   s.failures.clear();
   installer::write_first_configuration(s.home_directory);
   if (!s.failures.empty()) {

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -176,6 +178,34 @@ TEST(BatchSearch, SeveralFilesNameTheirs) {
   EXPECT_EQ(r.out, "file,line,word,words,value,phrase\n\"A.TXT\",1,1,1,1,\"a\"\n\"B.TXT\",1,2,1,1,\"a\"\n");
 }
 
+// csv and json are UTF-8: a file name's bytes that are no UTF-8 are
+// written as \xHH; a UTF-8 name stays as it is.
+TEST(BatchSearch, FileNamesInUtf8Records) {
+  const struct {
+    const char* what;
+    std::string name;
+    std::string field;  // the name's field as the record holds it
+    std::vector<std::string> format;
+  } cases[] = {
+      {"Latin-1 in csv", "caf\xE9.txt", "\"caf\\xE9.txt\"", {"--format", "csv"}},
+      {"Latin-1 in json, the backslash escaped", "caf\xE9.txt", "\"caf\\\\xE9.txt\"", {"--format", "json"}},
+      {"a cut sequence and a surrogate", "a\xC3 \xED\xA0\x80", "\"a\\xC3 \\xED\\xA0\\x80\"", {"--format", "csv"}},
+      {"an overlong form", "\xC0\xAF", "\"\\xC0\\xAF\"", {"--format", "csv"}},
+      {"UTF-8 as it is", "caf\xC3\xA9 \xF0\x9F\x98\x80.txt", "\"caf\xC3\xA9 \xF0\x9F\x98\x80.txt\"", {"--format", "json"}},
+      {"significance in csv", "caf\xE9.txt", "\"caf\\xE9.txt\"", {"--significance", "2", "--format", "csv"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Folder home, files;
+    std::vector<std::string> args = {"search", "--value", "1"};
+    args.insert(args.end(), c.format.begin(), c.format.end());
+    args.push_back(files.file(c.name, "a\n"));
+    const RunResult r = run_zephran(args, "", home.path);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find(c.field + ","), std::string::npos) << r.out;
+  }
+}
+
 TEST(BatchSearch, NoSixteenBitRowOrLineLimit) {
   // 70000 lines of one word: more rows than the workbench holds and line
   // numbers beyond 16 bits.
@@ -189,6 +219,40 @@ TEST(BatchSearch, NoSixteenBitRowOrLineLimit) {
   for (char ch : r.out) records += ch == '\n';
   EXPECT_EQ(records, 1u + 69999u);
   EXPECT_NE(r.out.find("\n\"LONG.TXT\",69999,1,2,2,\"a a\"\n"), std::string::npos);
+}
+
+// A file line longer than a stored line (16,383 characters) is stored in
+// pieces, and a word across a piece's end counts as two, in value as in
+// search; the records still count the file's lines.
+TEST(BatchSearch, FileLinesAreLines) {
+  // Built-in cypher: a 1, b 20, c 13.
+  const std::string long_word(20000, 'a');
+  const std::string first = std::string(16383, 'a'), second = std::string(20000 - 16383, 'a');
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string text;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {"the line after a long one", {"search", "--value", "20", "--format", "csv"}, long_word + "\nc b\n",
+       "file,line,word,words,value,phrase\n\"T.TXT\",2,2,1,20,\"b\"\n"},
+      {"a word after a long one on its line", {"search", "--value", "20", "--format", "json"}, long_word + " b\n",
+       "[\n{\"file\": \"T.TXT\", \"line\": 1, \"word\": 3, \"words\": 1, \"value\": 20, \"phrase\": \"b\"}\n]\n"},
+      {"search splits the long word", {"search", "--value", "3617", "--format", "csv"}, long_word + "\n",
+       "file,line,word,words,value,phrase\n\"T.TXT\",1,2,1,3617,\"" + second + "\"\n"},
+      {"value splits it alike", {"value", "--words"}, long_word + "\n",
+       "20000\t" + long_word + "\t" + first + "=16383 " + second + "=3617\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Folder home, files;
+    std::vector<std::string> args = c.args;
+    if (c.args[0] == "search") args.push_back(files.file("T.TXT", c.text));
+    const RunResult r = run_zephran(args, c.args[0] == "value" ? c.text : "", home.path);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, c.out);
+  }
 }
 
 TEST(BatchSearch, SignificanceOfKnownTexts) {
@@ -255,6 +319,13 @@ TEST(BatchValue, Totals) {
       {"a value set", {"--values", "english-ordinal", "abc z"}, "", "32\tabc z\n"},
       {"a Hebrew word in UTF-8, its points dropped", {"--values", "hebrew-standard", "--words", "\xD7\x91\xD6\xBC\xD7\xA8\xD7\x90"},
        "", "203\t\xD7\x91\xD7\xA8\xD7\x90\t\xD7\x91\xD7\xA8\xD7\x90=203\n"},
+      // Beyond 16 bits of offsets (these ran for ever): stored in pieces of
+      // 16,383 characters, 40,000 a's are three words.
+      {"a run of separators longer than 16 bits count", {}, std::string(40000, ' ') + "b\n",
+       "20\t" + std::string(40000, ' ') + "b\n"},
+      {"a word longer than 16 bits count", {"--words", std::string(40000, 'a')}, "",
+       "40000\t" + std::string(40000, 'a') + "\t" + std::string(16383, 'a') + "=16383 " + std::string(16383, 'a') +
+           "=16383 " + std::string(7234, 'a') + "=7234\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -409,11 +480,11 @@ TEST(BatchText, BadCommandLines) {
     const char* names;  // in the one-line error
   };
   const std::vector<Case> cases = {
-      {"an unknown book names the books", {"text", "Genesis"}, "unknown book \"Genesis\": give tanakh, torah"},
-      {"a range after a collection", {"text", "torah", "1:1"}, "the range 1:1 follows no book"},
+      {"an unknown book names the books", {"text", "Genesis"}, "Unknown book \"Genesis\": give tanakh, torah"},
+      {"a range after a collection", {"text", "torah", "1:1"}, "The range 1:1 follows no book"},
       {"a range that is none", {"text", "Gen", "1:x"}, "is not C, C:V"},
       {"a range that ends before it starts", {"text", "Gen", "3-2"}, "is not C, C:V"},
-      {"nothing asked", {"text"}, "name what to write"},
+      {"nothing asked", {"text"}, "Name what to write"},
       {"a bad --scope", {"search", "--scope", "chapter", "--value", "1", "x"}, "--scope takes across, verse or verses"},
       {"a bad --maqaf", {"value", "--maqaf", "yes", "x"}, "--maqaf takes join or split"},
   };
@@ -429,6 +500,42 @@ TEST(BatchText, BadCommandLines) {
   Folder home;
   const RunResult r = run_zephran({"text", "Genesis"}, "", home.path);
   for (const char* book : {" Gen ", " Mal ", " Matt ", " Rev"}) EXPECT_NE(r.err.find(book), std::string::npos) << book;
+}
+
+// Characters a UTF-8 text holds that the character set does not are worth
+// 0: standard error says how many, once a file (once for value's texts),
+// and the run still succeeds.
+TEST(BatchRun, CharactersNotInTheSetAreCounted) {
+  const std::string bereshit = "\xD7\x91\xD7\xA8\xD7\x90\xD7\xA9\xD7\x99\xD7\xAA";  // six letters
+  const std::string ab = "\xD7\x90\xD7\x91";
+  const std::string tail = " and count 0; --charset or --values reads another\n";
+  Folder home, files;
+  const std::string hebrew = files.file("H.TXT", bereshit + "\n" + ab + "\n"), latin = files.file("L.TXT", "a b\n");
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {"value under the built-in cypher", {"value", bereshit},
+       "zephran value: 6 characters of the text are not in the Latin character set (code page 437)" + tail},
+      {"value's texts told once", {"value", "--values", "greek", bereshit, ab},
+       "zephran value: 8 characters of the texts are not in the Greek character set (code page 737)" + tail},
+      {"one character", {"value", "a\xD7\x90"},
+       "zephran value: 1 character of the text is not in the Latin character set (code page 437) and counts 0; "
+       "--charset or --values reads another\n"},
+      {"search, once for the file that has them", {"search", "--value", "1", "--format", "csv", latin, hebrew},
+       "zephran search: " + hebrew + ": 8 characters are not in the Latin character set (code page 437)" + tail},
+      {"dictionary", {"dictionary", hebrew},
+       "zephran dictionary: " + hebrew + ": 8 characters are not in the Latin character set (code page 437)" + tail},
+      {"a set that holds them: nothing said", {"value", "--values", "hebrew-standard", bereshit}, ""},
+      {"a Latin text: nothing said", {"search", "--value", "1", latin}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult r = run_zephran(c.args, "", home.path);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, c.err);
+  }
 }
 
 TEST(BatchDictionary, WordsAsTheMergeWritesThem) {
@@ -483,7 +590,14 @@ TEST(BatchCypher, DatabaseCypherFromTheDataFolder) {
   batch_testing::spill(home.path + "/ZEPHRAN/ZEPHRAN.DAT", "not a database");
   r = run_zephran({"value", "--cypher", "1", "abc"}, "", home.path, {env});
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("ZEPHRAN/ZEPHRAN.DAT: not a cypher database"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("ZEPHRAN/ZEPHRAN.DAT: Not a cypher database"), std::string::npos) << r.err;
+  // Without a home and a data folder, every place looked in is named.
+  Folder bare;
+  r = run_zephran({"value", "--cypher", "1", "abc"}, "", bare.path, {"ZEPHRAN_DATA=" + bare.path + "/none"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("is in none of " + bare.path + "/ZEPHRAN/ZEPHRAN.DAT, " + bare.path + "/none/ZEPHRAN.DAT"),
+            std::string::npos)
+      << r.err;
 }
 
 TEST(BatchBadInput, OneLineErrorAndNoFileLeft) {
@@ -499,24 +613,37 @@ TEST(BatchBadInput, OneLineErrorAndNoFileLeft) {
   };
   const std::vector<Case> cases = {
       {"a missing file", {"search", "--value", "1", "FILES/NONE.TXT"}, "NONE.TXT: No such file or directory", 1, 0},
-      {"a directory", {"search", "--value", "1", "FILES/"}, "is a directory", 1, 0},
-      {"a FIFO", {"search", "--value", "1", "FILES/PIPE"}, "PIPE: is a FIFO", 1, 0},
-      {"binary data", {"search", "--value", "1", "FILES/BIN.TXT"}, "BIN.TXT: binary data", 1, 0},
-      {"an empty file", {"search", "--value", "1", "FILES/EMPTY.TXT"}, "EMPTY.TXT: the text is empty", 1, 0},
+      {"a directory", {"search", "--value", "1", "FILES/"}, "Is a directory", 1, 0},
+      {"a FIFO", {"search", "--value", "1", "FILES/PIPE"}, "PIPE: Is a FIFO", 1, 0},
+      {"binary data", {"search", "--value", "1", "FILES/BIN.TXT"}, "BIN.TXT: Binary data", 1, 0},
+      {"an empty file", {"search", "--value", "1", "FILES/EMPTY.TXT"}, "EMPTY.TXT: The text is empty", 1, 0},
       {"a range backwards", {"search", "--range", "5-1", "FILES/T.TXT"}, "\"5-1\" ends before it starts", 2, 0},
       {"a range from 0", {"search", "--range", "0-10", "FILES/T.TXT"}, "\"0-10\" leaves the values 1 to 65535", 2, 0},
       {"a range of letters", {"search", "--range", "a-b", "FILES/T.TXT"}, "\"a-b\" is not written A-B", 2, 0},
       {"a value beyond the largest", {"search", "--value", "65536", "FILES/T.TXT"}, "from 1 to 65535", 2, 0},
-      {"an unknown cypher", {"search", "--cypher", "999999", "--value", "1", "FILES/T.TXT"}, "there is no cypher 999999", 1, 0},
+      {"an unknown cypher", {"search", "--cypher", "999999", "--value", "1", "FILES/T.TXT"}, "There is no cypher 999999", 1, 0},
       {"an output folder that is missing", {"search", "--value", "1", "-o", "FILES/NO/OUT.PHR", "FILES/T.TXT"},
        "No such directory", 1, 0},
       {"a full disk", {"search", "--range", "1-100", "-o", "FILES/OUT.PHR", "FILES/T.TXT"}, "OUT.PHR: File too large", 1,
        4096},
       {"a disk that fills in a later piece of the report", {"search", "--range", "1-100", "-o", "FILES/OUT.PHR", "FILES/T.TXT"},
        "OUT.PHR: File too large", 1, 1536 << 10},
-      {"an unknown option", {"search", "--speed", "FILES/T.TXT"}, "unknown option --speed", 2, 0},
-      {"an unknown value set", {"value", "--values", "nosuch", "x"}, "--values nosuch: Value Set File", 1, 0},
+      {"an unknown option", {"search", "--speed", "FILES/T.TXT"}, "Unknown option --speed", 2, 0},
+      {"an unknown value set", {"value", "--values", "nosuch", "x"}, "There is no value set named \"nosuch\": it is none of the built-in sets (hebrew-standard, ", 1, 0},
       {"--cypher with --values", {"value", "--cypher", "1", "--values", "greek", "x"}, "exclude each other", 2, 0},
+      {"a value set file not in the home", {"value", "--values", "mine", "x"},
+       ") and " + home.path + "/ZEPHRAN holds no MINE.VAL", 1, 0},
+      {"no name of a value set", {"value", "--values", "a b", "x"},
+       "\"a b\": the built-in sets are hebrew-standard, hebrew-great, ", 1, 0},
+      {"an option twice", {"search", "--value", "1", "--value", "2", "FILES/T.TXT"},
+       "The option --value is given twice", 2, 0},
+      {"a choice twice", {"value", "--hyphen", "on", "--hyphen=off", "x"}, "The option --hyphen is given twice", 2, 0},
+      {"an option without its value", {"search", "FILES/T.TXT", "--value"}, "The option --value needs a value", 2, 0},
+      {"a shortened option that may be two", {"search", "--val", "1", "FILES/T.TXT"},
+       "The option --val may be --values or --value", 2, 0},
+      {"a switch given a value", {"value", "--words=yes", "x"}, "The option --words takes no value", 2, 0},
+      {"another subcommand's option", {"value", "--sort", "alpha", "x"}, "Unknown option --sort", 2, 0},
+      {"a choice that is none", {"value", "--hyphen", "maybe", "x"}, "The option --hyphen takes on or off, not \"maybe\"", 2, 0},
       {"a dictionary to merge that is missing", {"dictionary", "--merge", "FILES/NO.DIC", "FILES/T.TXT"},
        "NO.DIC: No such file or directory", 1, 0},
       {"a dictionary written to a missing folder", {"dictionary", "-o", "FILES/NO/NEW.DIC", "FILES/T.TXT"},
@@ -546,25 +673,179 @@ TEST(BatchBadInput, OneLineErrorAndNoFileLeft) {
   }
 }
 
+// Inputs that would take all memory: refused at their first NUL while they
+// are read, past the bound a text may have, or, when memory runs out first,
+// with one line and exit code 1 (never an abort).
+TEST(BatchBadInput, MemoryIsBounded) {
+  Folder home, files;
+  const std::string sparse = files.at("SPARSE.TXT");
+  {
+    std::ofstream(sparse) << "a b c\n";
+  }
+  ASSERT_EQ(truncate(sparse.c_str(), off_t{30} << 30), 0);
+  std::string lines;
+  for (int i = 0; i < 4 << 20; ++i) lines += "a b c d e f g\n";
+  const std::string big = files.file("BIG.TXT", lines);
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input_path;
+    long memory_limit;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"a sparse file of 30 GB", {"search", "--value", "1", sparse}, "", 0, "SPARSE.TXT: Binary data, not a text"},
+      {"endless NULs on standard input", {"value", "-"}, "/dev/zero", 0, "standard input: Binary data, not a text"},
+      // 64 MB of short lines, each a text, in 150 MB of address space.
+      {"memory that runs out", {"value", "-"}, big, 150L << 20, "zephran value: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult r = run_zephran(c.args, "", home.path, {}, 0, c.memory_limit, c.input_path);
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+  // An endless text without a NUL ends at the bound of 1 GiB.
+  const std::string command = "yes 'a b c' | " + batch_testing::zephran_binary() + " value - 2>" + files.at("ERR");
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(batch_testing::slurp(files.at("ERR")),
+            "zephran value: standard input: Larger than the 1073741824 bytes a text may take\n");
+}
+
+// -o through links: the target is replaced and the link stays; the names
+// of descriptors are the descriptors, never files to replace. /dev/stdout
+// is tried only on a pipe, or in a mount namespace of the test's own where
+// /dev is a folder of its own.
+TEST(BatchOutput, LinksAreWrittenThroughAndDescriptorsAreDescriptors) {
+  Folder home, files;
+  const std::string input = files.file("T.TXT", "a b c\n");
+  const RunResult plain = run_zephran({"search", "--value", "1", input}, "", home.path);
+  ASSERT_EQ(plain.code, 0) << plain.err;
+  std::filesystem::create_directory(files.at("SUB"));
+  files.file("REAL.PHR", "old\n");
+  symlink("REAL.PHR", files.at("LINK.PHR").c_str());
+  symlink("LINK.PHR", files.at("TWICE.PHR").c_str());
+  symlink("MISSING.PHR", files.at("DANGLING.PHR").c_str());
+  symlink("../REAL2.PHR", files.at("SUB/UP.PHR").c_str());
+  const struct {
+    const char* output;
+    const char* link;    // stays a link
+    const char* target;  // holds the report
+  } links[] = {{"LINK.PHR", "LINK.PHR", "REAL.PHR"},
+               {"TWICE.PHR", "TWICE.PHR", "REAL.PHR"},
+               {"DANGLING.PHR", "DANGLING.PHR", "MISSING.PHR"},
+               {"SUB/UP.PHR", "SUB/UP.PHR", "REAL2.PHR"}};
+  for (const auto& c : links) {
+    SCOPED_TRACE(c.output);
+    const RunResult r = run_zephran({"search", "--value", "1", "-o", files.at(c.output), input}, "", home.path);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(files.at(c.link)));
+    EXPECT_EQ(batch_testing::slurp(files.at(c.target)), plain.out);
+  }
+  // Descriptors' names on a pipe.
+  for (const char* name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+    SCOPED_TRACE(name);
+    const std::string command = batch_testing::zephran_binary() + " search --value 1 -o " + name + " " + input +
+                                " 2>" + files.at("ERR") + " | cat > " + files.at("PIPED");
+    EXPECT_EQ(std::system(command.c_str()), 0) << batch_testing::slurp(files.at("ERR"));
+    EXPECT_EQ(batch_testing::slurp(files.at("PIPED")), plain.out);
+  }
+  // Another descriptor the caller opened, named through /dev/fd.
+  const std::string other = "bash -c '" + batch_testing::zephran_binary() + " search --value 1 -o /dev/fd/3 " + input +
+                            " 3>" + files.at("THREE") + " | cat > " + files.at("PIPED") + "'";
+  EXPECT_EQ(std::system(other.c_str()), 0);
+  EXPECT_EQ(batch_testing::slurp(files.at("THREE")), plain.out);
+  EXPECT_EQ(batch_testing::slurp(files.at("PIPED")), "");
+  // /dev/stdout with standard output a file, in a private /dev.
+  const std::string state = files.at("STATE");
+  const std::string inside = "mount -t tmpfs tmpfs /dev && ln -s /proc/self/fd/1 /dev/stdout && " +
+                             batch_testing::zephran_binary() + " search --value 1 -o /dev/stdout " + input + " > " +
+                             files.at("FILED") + " && test -L /dev/stdout && echo link > " + state;
+  const std::string command = "unshare -m --propagation private sh -c '" + inside + "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0 && !std::filesystem::exists(files.at("FILED"))) {
+    GTEST_SKIP() << "no private mount namespace here";
+  }
+  EXPECT_EQ(batch_testing::slurp(state), "link\n");
+  EXPECT_EQ(batch_testing::slurp(files.at("FILED")), plain.out);
+}
+
+// The output the same file as an input (by name, through a link, a hard
+// link, standard output appended to standard input's file) is refused
+// before anything is read; a dictionary merged into itself is not.
+TEST(BatchOutput, AnInputIsNeverTheOutput) {
+  Folder home, files;
+  const std::string text = files.file("T.TXT", "a b c\n");
+  symlink("T.TXT", files.at("SOFT.TXT").c_str());
+  link(text.c_str(), files.at("HARD.TXT").c_str());
+  for (const char* output : {"T.TXT", "SOFT.TXT", "HARD.TXT"}) {
+    SCOPED_TRACE(output);
+    for (const std::string command : {"search", "dictionary"}) {
+      std::vector<std::string> args = {command, "-o", files.at(output), text};
+      if (command == "search") args.insert(args.begin() + 1, {"--value", "1"});
+      const RunResult r = run_zephran(args, "", home.path);
+      EXPECT_EQ(r.code, 2);
+      EXPECT_NE(r.err.find("is the same file as the input"), std::string::npos) << r.err;
+      EXPECT_EQ(batch_testing::slurp(text), "a b c\n");
+    }
+  }
+  // Standard output appended to the file standard input reads.
+  const std::string command =
+      batch_testing::zephran_binary() + " value < " + text + " >> " + text + " 2>" + files.at("ERR");
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_NE(batch_testing::slurp(files.at("ERR")).find("Standard output is the same file as standard input"),
+            std::string::npos);
+  EXPECT_EQ(batch_testing::slurp(text), "a b c\n");
+  // A dictionary brought up to date in place, as the workbench's "Add Text
+  // to Dictionary" does. Built-in cypher: a 1, b 20, c 13, d 6.
+  const std::string dictionary = files.file("D.DIC", "d\r\n");
+  const RunResult r = run_zephran({"dictionary", "--merge", dictionary, "-o", dictionary, text}, "", home.path);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(batch_testing::slurp(dictionary), "a\r\nb\r\nc\r\nd\r\n");
+}
+
+// True once the process holds a file of the folder open (its output, named
+// or not), within two seconds.
+bool writes_into(pid_t pid, const std::string& folder) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (int i = 0; i < 2000; ++i) {
+    std::error_code ignored;
+    for (const auto& e : std::filesystem::directory_iterator(fds, ignored)) {
+      const std::string target = std::filesystem::read_symlink(e.path(), ignored).string();
+      if (target.rfind(folder + "/", 0) == 0 && target.find("BIG.TXT") == std::string::npos) return true;
+    }
+    usleep(1000);
+  }
+  return false;
+}
+
+// A run ended by a signal while its output is half written leaves no file:
+// not the output, not a scratch file, whichever signal (SIGKILL included).
 TEST(BatchBadInput, AKilledRunLeavesNoFile) {
   Folder home, files;
   std::string text;
   for (int i = 0; i < 20000; ++i) text += "a b c d e f g h i j k l m n o p\n";
   const std::string input = files.file("BIG.TXT", text);
   const std::string out = files.at("OUT.PHR");
-  const pid_t child = fork();
-  if (child == 0) {
-    freopen("/dev/null", "wb", stderr);
-    execl(batch_testing::zephran_binary().c_str(), "zephran", "search", "--range", "1-5000", "-o", out.c_str(),
-          input.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGKILL}) {
+    SCOPED_TRACE(strsignal(sig));
+    const pid_t child = fork();
+    if (child == 0) {
+      freopen("/dev/null", "wb", stderr);
+      execl(batch_testing::zephran_binary().c_str(), "zephran", "search", "--range", "1-5000", "-o", out.c_str(),
+            input.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Once the output is under way, the run is ended as a user's kill would.
+    EXPECT_TRUE(writes_into(child, files.path));
+    kill(child, sig);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "the run ended before the signal came";
+    EXPECT_EQ(files.names(), std::vector<std::string>{"BIG.TXT"});
   }
-  // Once the scratch file is there, the run is ended as a user's kill would.
-  for (int i = 0; i < 2000 && files.names().size() < 2; ++i) usleep(1000);
-  kill(child, SIGTERM);
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_EQ(files.names(), std::vector<std::string>{"BIG.TXT"});
 }
 
 TEST(BatchRun, ProgressLineOnlyOnATerminal) {
@@ -588,6 +869,32 @@ TEST(BatchRun, ProgressLineOnlyOnATerminal) {
   EXPECT_NE(seen.find("\r\033[K"), std::string::npos) << seen;
 }
 
+// A reader that stops early (| head): the run ends without a word, by
+// SIGPIPE as cat does, or with exit code 1 where the caller ignores SIGPIPE.
+TEST(BatchRun, ClosedPipeEndsQuietly) {
+  Folder files;
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "a b c d e f g\n";
+  const std::string input = files.file("T.TXT", text), err = files.at("ERR");
+  const struct {
+    const char* what;
+    const char* before;
+    int status;
+  } ways[] = {{"SIGPIPE as it comes", "", 128 + SIGPIPE}, {"SIGPIPE ignored", "trap '' PIPE; ", 1}};
+  for (const auto& way : ways) {
+    for (const char* format : {"phr", "csv", "json"}) {
+      SCOPED_TRACE(std::string(way.what) + ", " + format);
+      const std::string command = std::string("bash -c \"") + way.before + batch_testing::zephran_binary() +
+                                  " search --range 1-500 --format " + format + " " + input + " 2>" + err +
+                                  " | head -c 10 > /dev/null; exit \\${PIPESTATUS[0]}\"";
+      const int status = std::system(command.c_str());
+      EXPECT_TRUE(WIFEXITED(status)) << status;
+      EXPECT_EQ(WEXITSTATUS(status), way.status);
+      EXPECT_EQ(batch_testing::slurp(err), "");
+    }
+  }
+}
+
 TEST(BatchRun, HelpVersionAndTheManagerUntouched) {
   Folder home;
   for (const char* command : {"value", "search", "dictionary"}) {
@@ -599,10 +906,21 @@ TEST(BatchRun, HelpVersionAndTheManagerUntouched) {
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, "zephran 1.11\n");
   }
-  // A word that is no subcommand still goes to the menu manager.
-  const RunResult r = run_zephran({"values"}, "", home.path);
-  EXPECT_NE(r.code, 0);
-  EXPECT_NE(r.err.find("values"), std::string::npos) << r.err;
+  // The manager's help names the subcommands.
+  const RunResult help = run_zephran({"--help"}, "", home.path);
+  EXPECT_EQ(help.code, 0);
+  for (const char* command : {"  value ", "  search ", "  dictionary "})
+    EXPECT_NE(help.out.find(command), std::string::npos) << help.out;
+  // A word that is no subcommand is refused, naming the subcommands; an
+  // option that is not the manager's goes to the manager, which refuses it.
+  RunResult r = run_zephran({"values"}, "", home.path);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err,
+            "zephran: Unknown subcommand values: the subcommands are value, search, dictionary and text (see "
+            "zephran --help)\n");
+  r = run_zephran({"--values"}, "", home.path);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err, "zephran: Unknown argument --values (see zephran --help)\n");
 }
 
 }  // namespace

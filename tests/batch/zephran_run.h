@@ -68,10 +68,11 @@ struct Folder {
 };
 
 // extra_env: "NAME=value" entries added; file_limit: RLIMIT_FSIZE in bytes
-// (0 none), to stand for a full disk.
+// (0 none), to stand for a full disk; memory_limit: RLIMIT_AS in bytes (0
+// none); input_path: standard input read from that path instead of input.
 inline RunResult run_zephran(const std::vector<std::string>& args, const std::string& input,
                              const std::string& home, const std::vector<std::string>& extra_env = {},
-                             long file_limit = 0) {
+                             long file_limit = 0, long memory_limit = 0, const std::string& input_path = "") {
   Folder io;
   const std::string in = io.file("in", input), out = io.at("out"), err = io.at("err");
   std::vector<std::string> env;
@@ -91,7 +92,7 @@ inline RunResult run_zephran(const std::vector<std::string>& args, const std::st
   envp.push_back(nullptr);
   const pid_t child = fork();
   if (child == 0) {
-    freopen(in.c_str(), "rb", stdin);
+    freopen(input_path.empty() ? in.c_str() : input_path.c_str(), "rb", stdin);
     freopen(out.c_str(), "wb", stdout);
     freopen(err.c_str(), "wb", stderr);
     if (file_limit > 0) {
@@ -99,6 +100,12 @@ inline RunResult run_zephran(const std::vector<std::string>& args, const std::st
       setrlimit(RLIMIT_FSIZE, &limit);
       signal(SIGXFSZ, SIG_IGN);
     }
+    if (memory_limit > 0) {
+      struct rlimit limit = {static_cast<rlim_t>(memory_limit), static_cast<rlim_t>(memory_limit)};
+      setrlimit(RLIMIT_AS, &limit);
+    }
+    // A run that never ends (a loop) ends by SIGALRM, which the test sees.
+    alarm(120);
     execve(argp[0], argp.data(), envp.data());
     _exit(127);
   }

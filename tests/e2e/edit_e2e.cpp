@@ -40,10 +40,11 @@ class EditPane : public testing_support::TmuxPane {
   }
 
   // The menu manager with the scripted editor; the data files a home is
-  // given are the demo drive's.
+  // given are the build's (all of them: a missing one would be said, and
+  // waited on, before the screen opens).
   bool start() {
     return start_manager({{"EDITOR", (dir() / "editor.sh").string()},
-                          {"ZEPHRAN_DATA", (fs::path(testing_support::binary_dir()) / "demo" / "ZEPHRAN").string()}},
+                          {"ZEPHRAN_DATA", (fs::path(testing_support::binary_dir()) / "dist" / "DATA").string()}},
                          {"VISUAL"});
   }
 };

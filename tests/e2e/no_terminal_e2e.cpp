@@ -18,6 +18,8 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/tmux_pane.h"
 
@@ -168,6 +170,26 @@ std::string section(const std::string& text, const std::string& from, const std:
   return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
+// The README's table of settings: each setting name with the programs of its
+// "read by" column ("all" for every program).
+std::vector<std::pair<std::string, std::string>> readers_of_settings(const std::string& table) {
+  std::vector<std::pair<std::string, std::string>> rows;
+  size_t start = 0;
+  while (start < table.size()) {
+    size_t end = table.find('\n', start);
+    if (end == std::string::npos) end = table.size();
+    const std::string line = table.substr(start, end - start);
+    start = end + 1;
+    if (line.rfind("| `", 0) != 0) continue;
+    const size_t names_end = line.find(" | ", 2);
+    const size_t readers_end = names_end == std::string::npos ? names_end : line.find(" | ", names_end + 3);
+    if (readers_end == std::string::npos) continue;
+    const std::string readers = line.substr(names_end + 3, readers_end - names_end - 3);
+    for (const std::string& name : setting_names(line.substr(0, names_end))) rows.emplace_back(name, readers);
+  }
+  return rows;
+}
+
 TEST(NoTerminalE2E, SettingsAreListedAlikeInHelpManualAndReadme) {
   if (testing_support::binary_dir().empty()) GTEST_SKIP() << "run through ctest: ZEPHRAN_BINARY_DIR is not set";
   const fs::path source = testing_support::source_dir();
@@ -182,6 +204,16 @@ TEST(NoTerminalE2E, SettingsAreListedAlikeInHelpManualAndReadme) {
     const std::string manual = section(read_host_file(source / "packaging" / (std::string(program) + ".1")),
                                        ".SH ENVIRONMENT", ".SH ");
     EXPECT_EQ(setting_names(manual), in_help) << "the manual page and --help differ";
+    // Each program's --help names what the README says it reads; the menu
+    // manager's speaks for the workbench it starts as well.
+    for (const auto& [name, readers] : readers_of_settings(readme)) {
+      const bool reads = readers.find("all") != std::string::npos ||
+                         readers.find(std::string("`") + program + "`") != std::string::npos ||
+                         (std::string(program) == "zephran" && readers.find("`zepword`") != std::string::npos);
+      if (reads) {
+        EXPECT_EQ(in_help.count(name), 1u) << name << " is read by " << readers << " but not in the --help";
+      }
+    }
     for (const std::string& name : in_help) EXPECT_EQ(in_readme.count(name), 1u) << name << " is not in the README";
     in_helps.insert(in_help.begin(), in_help.end());
   }

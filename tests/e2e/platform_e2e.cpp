@@ -21,7 +21,7 @@ class ManagerPane : public testing_support::TmuxPane {
   }
 
   bool start(int columns = 80, int rows = 25) {
-    return start_manager({{"ZEPHRAN_DATA", (dir() / "no-data").string()}}, {}, /*discard_stderr=*/true,
+    return start_manager({}, {"ZEPHRAN_DATA"}, /*discard_stderr=*/true,
                          /*clear_after=*/true, columns, rows);
   }
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/command.h"
+#include "installer/command.h"
 #include "platform/platform.h"
 #include "support/session.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "installer/installer.h"
-#include "platform/command.h"
+#include "installer/command.h"
 #include "platform/platform.h"
 #include "support/session.h"
 

@@ -60,13 +60,35 @@ fail() {
 
 $sudo dpkg -i "$deb" >/dev/null || fail "dpkg -i failed"
 
+man=/usr/share/man/man1
 for f in /usr/bin/zephran /usr/bin/zepword /usr/bin/zepsetup /usr/share/zephran/ZEPHRAN.DAT \
          /usr/share/zephran/ZEPHRAN.HLP /usr/share/zephran/CODEXA.TXT \
-         /usr/share/zephran/dist/SYSTEM/ZEPSETUP.EXE /usr/share/man/man1/zephran.1 \
-         /usr/share/doc/zephran/copyright /usr/share/doc/zephran/changelog.gz; do
+         /usr/share/zephran/dist/SYSTEM/ZEPSETUP.EXE $man/zephran.1.gz $man/zepword.1.gz \
+         $man/zepsetup.1.gz /usr/share/doc/zephran/copyright /usr/share/doc/zephran/changelog.gz \
+         /usr/share/bash-completion/completions/zephran; do
   [ -e "$f" ] || fail "missing after install: $f"
 done
-gzip -t /usr/share/doc/zephran/changelog.gz || fail "the changelog is not a gzip file"
+# The changelog and the man pages are compressed as dpkg and man-db expect
+# them: gzip -9 without the file's name or time inside (the header's flag
+# byte 0, its time stamp 0, "best compression" 2), and the pages are the
+# source's pages.
+for f in /usr/share/doc/zephran/changelog.gz $man/zephran.1.gz $man/zepword.1.gz $man/zepsetup.1.gz; do
+  gzip -t "$f" || fail "$f is not a gzip file"
+  [ "$(od -A n -t x1 -j 3 -N 6 "$f" | tr -d ' ')" = 000000000002 ] ||
+    fail "$f carries a name or a time stamp, or is not gzip -9 (gzip -9n)"
+done
+for page in zephran.1 zepword.1 zepsetup.1; do
+  [ ! -e "$man/$page" ] || fail "$man/$page is installed uncompressed"
+  gzip -dc "$man/$page.gz" | cmp -s - "$src/packaging/$page" || fail "$man/$page.gz is not packaging/$page"
+done
+dpkg-deb -f "$deb" Suggests | grep -qw bibledit-data || fail "the package does not suggest bibledit-data"
+grep -q '^License: Apache-2.0$' /usr/share/doc/zephran/copyright || fail "the copyright file names no Apache-2.0 licence"
+# The completion offers the subcommands and a subcommand's options.
+words=$(bash -c '. /usr/share/bash-completion/completions/zephran
+  COMP_WORDS=(zephran se); COMP_CWORD=1; _zephran; echo "${COMPREPLY[*]}"
+  COMP_WORDS=(zephran search --ran); COMP_CWORD=2; _zephran; echo "${COMPREPLY[*]}"') ||
+  fail "the bash completion does not load"
+[ "$words" = "$(printf 'search\n--range')" ] || fail "the bash completion offers: $words"
 [ "$(zephran --version)" = "zephran 1.11" ] || fail "zephran --version does not print the version"
 
 home=$(mktemp -d)

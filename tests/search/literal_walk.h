@@ -67,7 +67,9 @@ inline std::string header(unsigned value, long cypher, const std::string& name) 
 }
 
 inline std::string entry(unsigned found, const Pos& s, const Pos& e) {
-  std::string out = "\n" + heading(found, static_cast<uint16_t>(row_of(s.row).line)) + "\n";
+  std::string out = "\n";
+  out += heading(found, static_cast<uint16_t>(row_of(s.row).line));
+  out += '\n';
   for (int r = s.row; r <= e.row; ++r) {
     const text::Row& w = row_of(r);
     int from = r == s.row ? s.start : 0;

@@ -6,8 +6,10 @@
 // main menu with the same texts and tables held, the memory pool is where it
 // was the last time; a watchdog turns a hang into a failure with its seed.
 //
-// Each CI run walks a bounded number of keys. Longer walks by hand:
-//   ZEPHRAN_SOAK_KEYS=1000000 ZEPHRAN_SOAK_SEED=7 build/bin/test_soak
+// Each CI run walks a bounded number of keys. Longer walks by hand, on the
+// demo drive of the build folder ZEPHRAN_BINARY_DIR names (without it the
+// test skips):
+//   ZEPHRAN_BINARY_DIR=$PWD/build ZEPHRAN_SOAK_KEYS=1000000 ZEPHRAN_SOAK_SEED=7 build/bin/test_soak
 // ZEPHRAN_SOAK_KEYS is the number of keys over all seeds (default 24000),
 // ZEPHRAN_SOAK_SEED the first seed (default 1; 0 takes one from the clock,
 // printed), ZEPHRAN_SOAK_EPISODE the keys per seed (default 3000), and
@@ -531,7 +533,9 @@ std::string walk(uint32_t seed, long keys, const fs::path& demo) {
 
 TEST(Soak, SeededRandomWalks) {
   const fs::path demo = demo_drive();
-  if (demo.empty()) GTEST_SKIP() << "no demo drive: run through ctest on a full build";
+  if (demo.empty())
+    GTEST_SKIP() << "no demo drive: set ZEPHRAN_BINARY_DIR to a built build folder (ctest sets it), "
+                    "e.g. ZEPHRAN_BINARY_DIR=$PWD/build build/bin/test_soak";
   long total = env_number("ZEPHRAN_SOAK_KEYS", 24000);
   const long episode = std::max(1L, env_number("ZEPHRAN_SOAK_EPISODE", 3000));
   uint32_t seed = static_cast<uint32_t>(env_number("ZEPHRAN_SOAK_SEED", 1));

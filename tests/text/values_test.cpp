@@ -150,3 +150,33 @@ TEST(HyphenMode, MirroredInTheWordCharacterTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ranges longer than 16 bits count: a word, or a run of separators, of
+// 40,000 characters is found whole and the scan goes on past it.
+TEST(NextWord, WordsAndGapsBeyondSixteenBits) {
+  alphabet_tables(1);
+  const struct {
+    const char* what;
+    std::string text;
+    int start, length, after;
+    int32_t total;
+  } cases[] = {
+      // 40,000 a's are worth 40,000, a 16-bit sum that reads as 40,000 - 65,536.
+      {"a long word", std::string(40000, 'a'), 0, 40000, 40000, -25536},
+      {"a long gap", std::string(40000, ' ') + "b", 40000, 1, 40001, 2},
+      {"a long gap between words", "c" + std::string(40000, ',') + "d", 0, 1, 1, 3 + 4},
+  };
+  for (const auto& c : cases) {
+    const int n = static_cast<int>(c.text.size());
+    const text::WordScan w = text::next_word(c.text.c_str(), n);
+    EXPECT_TRUE(w.found) << c.what;
+    EXPECT_EQ(w.start, c.start) << c.what;
+    EXPECT_EQ(w.length, c.length) << c.what;
+    EXPECT_EQ(w.after, c.after) << c.what;
+    EXPECT_EQ(text::range_value(c.text.c_str(), n), c.total) << c.what;
+  }
+}
+
+}  // namespace

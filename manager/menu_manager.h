@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+#include "platform/host.h"
+
+namespace manager {
 
 // The words of a command setting such as "emacs -nw" (split on blanks and
 // tabs; no quoting, no shell).
@@ -25,16 +27,20 @@ std::vector<std::string> editor_command();
 // executable, else "zepword" on the host PATH ("" when none is found).
 std::string zepword_program();
 
-// Runs a program with the given argument vector (argv[0] included) and waits
-// for it; returns its exit code, or 128 + signal, or 127 when it could not be
-// started. No shell is involved.
-int run_program(const std::string& program, const std::vector<std::string>& argv);
+// Runs a program (a path, or a name looked up on the host PATH) with the
+// given argument vector (argv[0] included) and waits for it
+// (platform::run_host_program); returns its exit code, or 128 + signal, or
+// 127 when it could not be started. No shell is involved.
+int run_program(const std::string& program, const std::vector<std::string>& argv,
+                const platform::HostProgramOptions& options = {});
 
 // What the manager needs to set up a new home: called with the home's DOS
 // path ("C:\ZEPHRAN\") after its folders exist; returns false on failure.
 using FirstSettingsWriter = bool (*)(const std::string& home);
 
 // The whole manager; returns the exit code of `zephran`.
-int run_menu_manager(int argc, char** argv, FirstSettingsWriter write_first_settings);
+// subcommands: the list of zephran's subcommands its --help shows.
+int run_menu_manager(int argc, char** argv, FirstSettingsWriter write_first_settings,
+                     const std::string& subcommands);
 
-}  // namespace platform
+}  // namespace manager

@@ -1,14 +1,11 @@
 // The menu manager's work: the user's home C:\ZEPHRAN\, the start of the
 // workbench with the fixed tokens, and the editor hand-off loop.
-#include "platform/menu_manager.h"
+#include "manager/menu_manager.h"
 
 #include <fcntl.h>
 #include <limits.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,10 +13,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/host_files.h"
-#include "platform/internal.h"
+#include "batch/host_files.h"
+#include "installer/installer.h"
+#include "platform/host.h"
+#include "platform/platform.h"
 
-namespace platform {
+namespace manager {
 
 namespace {
 
@@ -105,9 +104,8 @@ bool copy_if_missing(const std::string& from, const std::string& to) {
   }
   ok = !std::ferror(in) && ok;
   std::fclose(in);
-  ok = std::fflush(out) == 0 && fsync(fileno(out)) == 0 && ok;
   ok = std::fclose(out) == 0 && ok;
-  if (ok) ok = std::rename(work.c_str(), to.c_str()) == 0;
+  if (ok) ok = platform::replace_host_file(work, to) == 0;
   if (!ok) std::remove(work.c_str());
   return ok;
 }
@@ -117,50 +115,72 @@ std::string host_of(const std::string& dos_path) {
   return platform::host_path(dos_path, host) ? host : std::string();
 }
 
+// Shows a problem where it would otherwise vanish under the next screen,
+// and lets the user read it (see below).
+void tell_and_wait(const std::string& text, const char* prompt = "Press Enter to go back to Zephran. ");
+
 // Makes C:\ZEPHRAN\ and its folders and gives it the data files. Returns
 // false (with a message on standard error) when the home cannot be used.
 bool prepare_home(bool& first_time, FirstSettingsWriter write_first_settings) {
-  first_time = file_attributes(std::string(kHome) + "ZEPHRAN.CFG") < 0;
-  for (const char* dir : {"C:\\ZEPHRAN", "C:\\ZEPHRAN\\TEXT", "C:\\ZEPHRAN\\DIC", "C:\\ZEPHRAN\\PHR",
-                          "C:\\ZEPHRAN\\SPD", "C:\\ZEPHRAN\\WV"}) {
-    int attributes = file_attributes(dir);
-    if (attributes >= 0 && (attributes & kDirectory)) continue;
-    if (make_directory(dir) != 0) {
-      std::fprintf(stderr, "zephran: cannot make the folder %s (%s); DOS error %u\n", dir,
-                   host_of(dir).c_str(), dos_error());
+  first_time = platform::file_attributes(std::string(kHome) + "ZEPHRAN.CFG") < 0;
+  std::vector<std::string> dirs = {"C:\\ZEPHRAN"};
+  for (const char* folder : installer::kWorkFolders) dirs.push_back(std::string(kHome) + folder);
+  for (const std::string& path : dirs) {
+    const char* dir = path.c_str();
+    int attributes = platform::file_attributes(dir);
+    if (attributes >= 0 && (attributes & platform::kDirectory)) continue;
+    if (platform::make_directory(dir) != 0) {
+      std::fprintf(stderr, "zephran: Cannot make the folder %s (%s); DOS error %u\n", dir,
+                   host_of(dir).c_str(), platform::dos_error());
       return false;
     }
   }
-  const std::string data = data_directory();
+  const std::string data = platform::data_directory();
   const std::string home_host = host_of(kHome);
   struct Item {
     const char* name;
     const char* dos_target;
+    const char* what;
   };
-  const Item items[] = {{"ZEPHRAN.DAT", "C:\\ZEPHRAN\\ZEPHRAN.DAT"},
-                        {"ZEPHRAN.HLP", "C:\\ZEPHRAN\\ZEPHRAN.HLP"},
-                        {"CODEXA.TXT", "C:\\ZEPHRAN\\TEXT\\CODEXA.TXT"}};
+  const Item items[] = {{"ZEPHRAN.DAT", "C:\\ZEPHRAN\\ZEPHRAN.DAT", "the cypher database"},
+                        {"ZEPHRAN.HLP", "C:\\ZEPHRAN\\ZEPHRAN.HLP", "the help file"},
+                        {"CODEXA.TXT", "C:\\ZEPHRAN\\TEXT\\CODEXA.TXT", "the sample text"}};
+  std::string missing, copied_not;
   for (const Item& item : items) {
-    if (file_attributes(item.dos_target) >= 0) continue;
+    if (platform::file_attributes(item.dos_target) >= 0) continue;
     std::string from = data + "/" + item.name;
     std::string to = host_of(item.dos_target);
-    if (to.empty() || !copy_if_missing(from, to)) {
-      // The workbench reports a missing data file itself; the home stays usable.
-      std::fprintf(stderr, "zephran: could not copy %s into %s\n", from.c_str(), home_host.c_str());
+    if (access(from.c_str(), R_OK) != 0) {
+      missing += std::string(missing.empty() ? "" : ", ") + item.what + " " + item.name;
+    } else if (to.empty() || !copy_if_missing(from, to)) {
+      copied_not += std::string(copied_not.empty() ? "" : ", ") + item.name;
     }
   }
+  // The home stays usable without them (the workbench has a built-in
+  // cypher); what is missing is said, and read, before the screen opens.
+  if (!missing.empty()) {
+    tell_and_wait("The data folder " + data + " does not hold " + missing + " for your home " + home_host +
+                      ". Set ZEPHRAN_DATA to the folder that holds them (a build makes them in its dist/DATA) and "
+                      "start zephran again",
+                  "Press Enter to start Zephran without them. ");
+  }
+  if (!copied_not.empty()) {
+    tell_and_wait("Could not copy " + copied_not + " from " + data + " into " + home_host + " (" +
+                      std::strerror(errno) + ")",
+                  "Press Enter to start Zephran without them. ");
+  }
   if (first_time && write_first_settings && !write_first_settings(kHome)) {
-    std::fprintf(stderr, "zephran: could not write the first settings in %s\n", home_host.c_str());
+    std::fprintf(stderr, "zephran: Could not write the first settings in %s\n", home_host.c_str());
   }
   return true;
 }
 
 // Shows a problem between two runs of the workbench, where it would otherwise
 // vanish under the next screen at once, and lets the user read it.
-void tell_and_wait(const std::string& text) {
+void tell_and_wait(const std::string& text, const char* prompt) {
   std::fprintf(stderr, "zephran: %s\n", text.c_str());
   if (isatty(0) && isatty(2)) {
-    std::fputs("Press Enter to go back to Zephran. ", stderr);
+    std::fputs(prompt, stderr);
     std::fflush(stderr);
     int c;
     while ((c = std::getchar()) != EOF && c != '\n') {
@@ -171,12 +191,12 @@ void tell_and_wait(const std::string& text) {
 int run_editor(const std::string& host_file) {
   std::vector<std::string> command = editor_command();
   if (command.empty()) {
-    tell_and_wait("no editor found; set VISUAL or EDITOR");
+    tell_and_wait("No editor found; set VISUAL or EDITOR");
     return 127;
   }
   command.push_back(host_file);
   int rc = run_program(command[0], command);
-  if (rc == 127) tell_and_wait("could not start the editor " + command[0]);
+  if (rc == 127) tell_and_wait("Could not start the editor " + command[0]);
   return rc;
 }
 
@@ -205,14 +225,14 @@ bool lock_home(std::string& problem) {
   const std::string path = host_of(kLock);
   int fd = path.empty() ? -1 : open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
   if (fd < 0) {
-    problem = "cannot make the lock file " + (path.empty() ? std::string(kLock) : path) + " (" +
+    problem = "Cannot make the lock file " + (path.empty() ? std::string(kLock) : path) + " (" +
               std::strerror(errno) + ")";
     return false;
   }
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    problem = "the lock file " + path + " is not a plain file";
+    problem = "The lock file " + path + " is not a plain file";
     return false;
   }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -222,7 +242,7 @@ bool lock_home(std::string& problem) {
     std::string note = n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
     const std::string pid = note.substr(0, note.find('\n'));
     const size_t edit = note.find("\nEDIT ");
-    const std::string who = pid.empty() ? std::string("another zephran") : "another zephran (process " + pid + ")";
+    const std::string who = pid.empty() ? std::string("Another zephran") : "Another zephran (process " + pid + ")";
     if (edit != std::string::npos) {
       std::string text = note.substr(edit + 6);
       text = text.substr(0, text.find('\n'));
@@ -249,9 +269,10 @@ bool write_handoff_file(const std::string& host_file, const std::string& dos_tex
   return ok;
 }
 
-void usage() {
-  std::puts(
+void usage(const std::string& subcommands) {
+  std::fputs(
       "Usage: zephran [--help | --version]\n"
+      "       zephran COMMAND [OPTION...] [FILE...]\n"
       "\n"
       "Starts the Zephran workbench (zepword) in this terminal. When the workbench\n"
       "hands a text over for editing, zephran runs your editor ($VISUAL, $EDITOR,\n"
@@ -262,6 +283,10 @@ void usage() {
       "directory unless ZEPHRAN_DRIVES maps C: elsewhere). The first run makes it\n"
       "and copies the cypher database, the help file and the sample text into it.\n"
       "One zephran runs on a home at a time (the lock file ZEPHRAN.LCK in it).\n"
+      "\n",
+      stdout);
+  std::fputs(subcommands.c_str(), stdout);
+  std::puts(
       "\n"
       "Environment:\n"
       "  ZEPHRAN_DRIVES   drive letters and their folders, e.g. C=/home/me;A=/media/zephran\n"
@@ -271,7 +296,9 @@ void usage() {
       "  ZEPHRAN_DISPLAY  mono for a monochrome display\n"
       "  ZEPHRAN_PATH     the DOS PATH searched for ZEPHRAN.DAT and ZEPHRAN.HLP\n"
       "  ZEPHRAN_MEMORY   memory budget in bytes (default 256 MiB)\n"
-      "  ZEPHRAN_DATA     folder of the data files given to a new home\n"
+      "  ZEPHRAN_DATA     folder of the data files given to a new home (default: a\n"
+      "                   build's dist/DATA for programs run from it, else the\n"
+      "                   installed share/zephran)\n"
       "  ZEPHRAN_ZEPWORD  the workbench program to start\n"
       "  VISUAL, EDITOR   the editor");
 }
@@ -326,124 +353,36 @@ std::string zepword_program() {
   return on_host_path("zepword");
 }
 
-namespace {
-
-volatile pid_t running_child = 0;
-
-// The terminal as the manager found it, so that a program that dies without
-// giving it back (a crash, SIGKILL) does not leave it raw, on the alternate
-// screen, with the cursor hidden and the keypad in application mode.
-struct TerminalState {
-  bool saved = false;
-  struct termios modes;
-};
-
-TerminalState save_terminal() {
-  TerminalState t;
-  t.saved = isatty(0) && tcgetattr(0, &t.modes) == 0;
-  return t;
-}
-
-void restore_terminal_after(const TerminalState& t) {
-  if (!t.saved) return;
-  tcsetattr(0, TCSAFLUSH, &t.modes);
-  if (!isatty(1)) return;
-  const std::string out = terminal_reset_sequence() + "\r\n";
-  std::fflush(stdout);
-  ssize_t ignored = write(1, out.data(), out.size());
-  (void)ignored;
-}
-
-// The manager passes an end request on to the program it runs, so the
-// workbench can give the terminal back before the manager goes.
-void forward_signal(int sig) {
-  if (running_child > 0) kill(running_child, sig);
-}
-
-}  // namespace
-
-int run_program(const std::string& program, const std::vector<std::string>& argv) {
+int run_program(const std::string& program, const std::vector<std::string>& argv,
+                const platform::HostProgramOptions& options) {
   if (program.empty() || argv.empty()) return 127;
-  std::string found = on_host_path(program);
+  const std::string found = on_host_path(program);
   if (found.empty()) return 127;
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-
-  // While the child owns the terminal, a Ctrl-C or a hang-up is its business.
-  struct sigaction ignore, forward, old_int, old_quit, old_term, old_hup;
-  std::memset(&ignore, 0, sizeof ignore);
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  forward = ignore;
-  forward.sa_handler = forward_signal;
-  sigaction(SIGINT, &ignore, &old_int);
-  sigaction(SIGQUIT, &ignore, &old_quit);
-  sigaction(SIGTERM, &forward, &old_term);
-  sigaction(SIGHUP, &forward, &old_hup);
-  const TerminalState terminal = save_terminal();
-  pid_t child = fork();
-  if (child == 0) {
-    signal(SIGINT, SIG_DFL);
-    signal(SIGQUIT, SIG_DFL);
-    signal(SIGTERM, SIG_DFL);
-    signal(SIGHUP, SIG_DFL);
-    signal(SIGPIPE, SIG_DFL);
-    execv(found.c_str(), args.data());
-    _exit(127);
-  }
-  int result = 127;
-  running_child = child;
-  if (child > 0) {
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-      if (errno != EINTR) {
-        status = 127 << 8;
-        break;
-      }
-    }
-    if (WIFEXITED(status)) result = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status)) result = 128 + WTERMSIG(status);
-    // A program that ended on a signal or with a code of its own may have
-    // left the terminal as it had it; the manager gives it back before it
-    // says anything.
-    if (WIFSIGNALED(status) || result > 1) restore_terminal_after(terminal);
-  }
-  running_child = 0;
-  sigaction(SIGINT, &old_int, nullptr);
-  sigaction(SIGQUIT, &old_quit, nullptr);
-  sigaction(SIGTERM, &old_term, nullptr);
-  sigaction(SIGHUP, &old_hup, nullptr);
-  return result;
+  return platform::run_host_program(found, argv, options);
 }
 
-int run_menu_manager(int argc, char** argv, FirstSettingsWriter write_first_settings) {
+int run_menu_manager(int argc, char** argv, FirstSettingsWriter write_first_settings,
+                     const std::string& subcommands) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      usage();
+      usage(subcommands);
       return 0;
     }
     if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("zephran %s\n", kVersion);
+      std::printf("zephran %s\n", platform::kVersion);
       return 0;
     }
-    std::fprintf(stderr, "zephran: unknown argument %s (see zephran --help)\n", argv[i]);
+    std::fprintf(stderr, "zephran: Unknown argument %s (see zephran --help)\n", argv[i]);
     return 2;
   }
   // Nothing is made or started for a caller without a terminal: the
   // workbench would only refuse in its turn.
-  if (refuse_without_terminal("zephran")) return 1;
+  if (platform::refuse_without_terminal("zephran")) return 1;
 
   // The workbench must see the same drive C: as the manager.
-  if (!std::getenv("ZEPHRAN_DRIVES")) {
-    const char* home = std::getenv("HOME");
-    std::string table = std::string("C=") + (home && *home ? home : "/");
-    setenv("ZEPHRAN_DRIVES", table.c_str(), 1);
-  }
-  init_headless();
-  map_drives_from_environment();
-  if (!drive_ready(2, true)) {
-    std::fprintf(stderr, "zephran: drive C: (%s) is not there\n", drive_host_directory('C').c_str());
+  platform::init_without_screen(true);
+  if (!platform::drive_usable('C', true)) {
+    std::fprintf(stderr, "zephran: Drive C: (%s) is not there\n", platform::drive_host_directory('C').c_str());
     return 1;
   }
 
@@ -461,7 +400,7 @@ int run_menu_manager(int argc, char** argv, FirstSettingsWriter write_first_sett
 
   const std::string program = zepword_program();
   if (program.empty()) {
-    std::fprintf(stderr, "zephran: cannot find the workbench program zepword\n");
+    std::fprintf(stderr, "zephran: Cannot find the workbench program zepword\n");
     return 1;
   }
   // The text being edited: the manager keeps it itself and writes the
@@ -475,15 +414,22 @@ int run_menu_manager(int argc, char** argv, FirstSettingsWriter write_first_sett
       if (!file.empty() && write_handoff_file(file, edited)) {
         args.push_back("EDIT");
       } else {
-        tell_and_wait("could not hand " + edited + " back to the workbench (" + std::strerror(errno) +
+        tell_and_wait("Could not hand " + edited + " back to the workbench (" + std::strerror(errno) +
                       "); open it again from the Select menu");
       }
     }
     first_time = false;
     write_lock_note("");
-    int rc = run_program(program, args);
+    // The workbench holds the home's lock with the manager, and ends when
+    // the manager ends, however that happens: no workbench runs on a home
+    // outside its lock. Its end requests wait until it can take them.
+    platform::HostProgramOptions workbench;
+    workbench.signals_held = true;
+    workbench.ends_with_caller = true;
+    workbench.inherited_fd = lock_fd;
+    int rc = run_program(program, args, workbench);
     if (rc == 127) {
-      std::fprintf(stderr, "zephran: could not start %s\n", program.c_str());
+      std::fprintf(stderr, "zephran: Could not start %s\n", program.c_str());
       return 1;
     }
     if (rc == 1) return 1;  // the forced exit
@@ -499,8 +445,8 @@ int run_menu_manager(int argc, char** argv, FirstSettingsWriter write_first_sett
     std::remove(file.c_str());
     const std::string dos_text = handoff_text(bytes);
     std::string host_text;
-    if (dos_text.empty() || !host_path(dos_text, host_text)) {
-      tell_and_wait("the text \"" + dos_text + "\" handed over for editing is on no drive this system knows");
+    if (dos_text.empty() || !platform::host_path(dos_text, host_text)) {
+      tell_and_wait("The text \"" + dos_text + "\" handed over for editing is on no drive this system knows");
       continue;
     }
     write_lock_note(dos_text);
@@ -509,4 +455,4 @@ int run_menu_manager(int argc, char** argv, FirstSettingsWriter write_first_sett
   }
 }
 
-}  // namespace platform
+}  // namespace manager

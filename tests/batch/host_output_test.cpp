@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_files.h"
+#include "batch/host_files.h"
 #include "support/small_file_system.h"
 
 namespace {

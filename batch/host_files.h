@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,13 @@ namespace platform {
 
 // Reads a whole input. "-" is standard input. In text mode the bytes are
 // what a DOS text-mode stream reads: carriage returns dropped, a Ctrl-Z ends
-// the input. False with a short reason ("No such file or directory", "is a
-// directory", "is a FIFO", ...) when it cannot be read; a FIFO or a device
+// the input; a NUL before it is binary data, refused as soon as it is read.
+// False with a short reason ("No such file or directory", "is a directory",
+// "is a FIFO", "binary data, not a text", "larger than the N bytes a text
+// may take" past most bytes, ...) when it cannot be read; a FIFO or a device
 // named by path is refused, since opening one can wait for ever.
 bool read_host_input(const std::string& path, bool text_mode, std::string& bytes,
-                     std::string& error);
+                     std::string& error, size_t most = SIZE_MAX);
 
 // A result on its way: standard output ("-" or empty path) or a scratch file
 // beside the named one.
@@ -57,7 +60,7 @@ void abandon_host_output(HostOutput* out);
 // ZEPHRAN_DRIVES says otherwise), as the menu manager sees it.
 void init_command_line();
 // The folder of the data files a new home is given: $ZEPHRAN_DATA, else
-// the package's.
+// for a program run from its build the build's, else the package's.
 std::string data_directory();
 // Where a data file of the system may be, in the order to try: the user's
 // Zephran home C:\ZEPHRAN\, then the data folder.

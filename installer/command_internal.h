@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/command.h"
+#include "installer/command.h"
 
 namespace platform {
 

@@ -3,8 +3,10 @@
 // stand-in editor (shell scripts that log what they were given).
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/menu_manager.h"
+#include "manager/menu_manager.h"
 
 namespace fs = std::filesystem;
 
@@ -35,7 +37,7 @@ TEST(MenuManager, HandOffText) {
       {"NUL inside", std::string("C:\\A.TXT\0junk", 13), "C:\\A.TXT"},
       {"longer than 63", std::string(100, 'X'), std::string(63, 'X')},
   };
-  for (const Case& c : cases) EXPECT_EQ(platform::handoff_text(c.bytes), c.path) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(manager::handoff_text(c.bytes), c.path) << c.name;
 }
 
 TEST(MenuManager, CommandWords) {
@@ -50,7 +52,7 @@ TEST(MenuManager, CommandWords) {
       {"", {}},
       {"nano; rm -rf /", {"nano;", "rm", "-rf", "/"}},  // words, never a shell line
   };
-  for (const Case& c : cases) EXPECT_EQ(platform::split_command_words(c.command), c.words) << c.command;
+  for (const Case& c : cases) EXPECT_EQ(manager::split_command_words(c.command), c.words) << c.command;
 }
 
 // Sets or clears an environment variable for one test and puts it back.
@@ -84,10 +86,10 @@ TEST(MenuManager, EditorChoice) {
   };
   for (const Case& c : cases) {
     EnvVar v("VISUAL", c.visual), e("EDITOR", c.editor);
-    EXPECT_EQ(platform::editor_command(), c.command);
+    EXPECT_EQ(manager::editor_command(), c.command);
   }
   EnvVar v("VISUAL", nullptr), e("EDITOR", nullptr), path("PATH", "/nonexistent");
-  EXPECT_TRUE(platform::editor_command().empty());
+  EXPECT_TRUE(manager::editor_command().empty());
 }
 
 // ------------------------------------------------------------ the program
@@ -233,7 +235,7 @@ TEST_F(ManagerRun, SecondManagerOnTheSameHomeIsRefused) {
     for (const char* f : {"log", "editlog", "second", "handoff"}) fs::remove(work / f);
     EXPECT_EQ(run("C:\\ZEPHRAN\\TEXT\\NOTE.TXT", 0, std::string("SECOND_FROM=") + c.from), 0);
     const std::string second = slurp(work / "second");
-    EXPECT_NE(second.find("zephran: another zephran (process "), std::string::npos) << second;
+    EXPECT_NE(second.find("zephran: Another zephran (process "), std::string::npos) << second;
     EXPECT_NE(second.find(c.message), std::string::npos) << second;
     EXPECT_NE(second.find("rc=1\n"), std::string::npos) << second;
     EXPECT_EQ(std::count(second.begin(), second.end(), '\n'), 2) << "one line, then the exit code";
@@ -257,6 +259,84 @@ TEST_F(ManagerRun, PipeAsTheHandOffFileIsNotWaitedOn) {
   EXPECT_EQ(run("", 0), 0);
   EXPECT_EQ(slurp(work / "log"), "ZEPINIT 1.11\n");
   EXPECT_FALSE(fs::exists(work / "editlog"));
+}
+
+// The signals held back as a program starts: the bits of SIGHUP, SIGINT and
+// SIGTERM in the SigBlk line of its /proc status.
+unsigned long ending_signals_held(const std::string& status) {
+  const size_t at = status.find("SigBlk:");
+  if (at == std::string::npos) return ~0ul;
+  const unsigned long mask = std::stoul(status.substr(at + 7), nullptr, 16);
+  return mask & ((1ul << (SIGHUP - 1)) | (1ul << (SIGINT - 1)) | (1ul << (SIGTERM - 1)));
+}
+
+// The workbench starts with its end requests held (it lets them through once
+// its handlers are in place); the editor starts with none held. The
+// stand-ins are perl, which leaves the mask as it finds it (sh clears it).
+TEST_F(ManagerRun, OnlyTheWorkbenchStartsWithItsEndRequestsHeld) {
+  const std::string status_line =
+      "open(my $s, '<', '/proc/self/status'); my @l = grep { /^SigBlk/ } <$s>;";
+  std::ofstream(work / "zepword") << "#!/usr/bin/perl\n"
+                                  << status_line << "\n"
+                                  << "open(my $o, '>>', \"$ENV{LOG}.workbench\"); print $o @l;\n"
+                                  << "open(my $g, '>>', $ENV{LOG}); print $g \"@ARGV\\n\";\n"
+                                  << "my $h = \"$ENV{DRIVE}/ZEPHRAN/ZEPTALK.\\$\\$\\$\";\n"
+                                  << "if (@ARGV == 2) { open(my $t, '>', $h); print $t 'C:\\\\ZEPHRAN\\\\TEXT\\\\NOTE.TXT'; }"
+                                  << " else { unlink $h; }\n";
+  std::ofstream(work / "editor") << "#!/usr/bin/perl\n"
+                                 << status_line << "\n"
+                                 << "open(my $o, '>>', $ENV{EDITLOG}); print $o @l;\n";
+  fs::permissions(work / "zepword", fs::perms::owner_all);
+  fs::permissions(work / "editor", fs::perms::owner_all);
+  EXPECT_EQ(run("", 0), 0);
+  EXPECT_EQ(slurp(work / "log"), "ZEPINIT 1.11\nZEPTALK 1.11 EDIT\n");
+  const unsigned long all = (1ul << (SIGHUP - 1)) | (1ul << (SIGINT - 1)) | (1ul << (SIGTERM - 1));
+  const std::string workbench = slurp(work / "log.workbench");
+  EXPECT_EQ(ending_signals_held(workbench), all) << workbench;
+  EXPECT_EQ(ending_signals_held(workbench.substr(workbench.find('\n') + 1)), all) << workbench;
+  EXPECT_EQ(ending_signals_held(slurp(work / "editlog")), 0ul) << slurp(work / "editlog");
+}
+
+// SIGKILL of the manager: the workbench gets an end request at once, and
+// while one that does not take it still runs, it holds the home's lock, so
+// a new manager on the home refuses to start a second workbench.
+TEST_F(ManagerRun, KilledManagerLeavesTheLockWithItsWorkbench) {
+  write_script(work / "zepword",
+               "echo \"$*\" >> \"$LOG\"\n"
+               "trap 'echo TERM >> \"$LOG.signals\"' TERM\n"
+               "echo $$ > \"$LOG.workbench\"\n"
+               "echo $PPID > \"$LOG.manager\"\n"
+               "i=0; while [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done\n"
+               "exit 0\n");
+  fs::create_directories(drive / "ZEPHRAN");
+  std::ofstream(drive / "ZEPHRAN" / "ZEPHRAN.CFG") << "settings";
+  const fs::path first_done = work / "first.done";
+  const std::string environment = "env -u VISUAL ZEPHRAN_DRIVES='C=" + drive.string() + "' ZEPHRAN_DATA='" +
+                                  data.string() + "' ZEPHRAN_ZEPWORD='" + (work / "zepword").string() +
+                                  "' LOG='" + (work / "log").string() + "' ";
+  // Under a shell that stays, as a user's does: the manager is no session
+  // leader, whose end would hang the terminal up for the workbench anyway.
+  const std::string first = "(TERM=xterm script -qec \"" + environment + "'" + program +
+                            "'; sleep 2\" /dev/null </dev/null >/dev/null 2>&1; touch '" + first_done.string() +
+                            "') &";
+  ASSERT_EQ(std::system(first.c_str()), 0);
+  for (int i = 0; i < 500 && !fs::exists(work / "log.manager"); ++i) usleep(10000);
+  usleep(50000);
+  const std::string manager = slurp(work / "log.manager"), workbench = slurp(work / "log.workbench");
+  ASSERT_FALSE(manager.empty());
+  ASSERT_EQ(kill(std::stoi(manager), SIGKILL), 0);
+  for (int i = 0; i < 200 && !fs::exists(work / "log.signals"); ++i) usleep(10000);
+  EXPECT_EQ(slurp(work / "log.signals"), "TERM\n") << "the workbench was told its manager is gone";
+  const fs::path second_err = work / "second.err";
+  const std::string second = "TERM=xterm script -qec \"" + environment + "'" + program + "' 2>'" +
+                             second_err.string() + "'\" /dev/null </dev/null >/dev/null 2>&1";
+  const int status = std::system(second.c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(slurp(second_err).find("already runs on the home C:\\ZEPHRAN\\"), std::string::npos)
+      << slurp(second_err);
+  EXPECT_EQ(slurp(work / "log"), "ZEPTALK 1.11\n") << "no second workbench";
+  kill(std::stoi(workbench), SIGKILL);
+  for (int i = 0; i < 500 && !fs::exists(first_done); ++i) usleep(10000);
 }
 
 TEST_F(ManagerRun, HelpAndUnknownArguments) {

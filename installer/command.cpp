@@ -1,13 +1,13 @@
 // The built-in command interpreter: reading a command line, the directory
 // commands, drive changes and the program's own environment. COPY and SYS
 // live in command_copy.cpp.
-#include "platform/command.h"
+#include "installer/command.h"
 
 #include <cctype>
 #include <cstdio>
 #include <map>
 
-#include "platform/command_internal.h"
+#include "installer/command_internal.h"
 #include "platform/platform.h"
 
 namespace platform {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_files.h"
+#include "batch/host_files.h"
 #include "support/line_ends.h"
 
 namespace {
@@ -37,6 +37,7 @@ TEST(HostInput, FilesReadWholeAndInTextMode) {
       {"only carriage returns", "\r\r\r", true, ""},
       {"Ctrl-Z ends the text before a carriage return", "one\r\n\x1Atwo\r\n", true, "one\n"},
       {"Ctrl-Z first", "\x1A\r\n", true, ""},
+      {"a NUL after the Ctrl-Z is never read", std::string("one\x1A\0two", 8), true, "one"},
       {"binary mode keeps every byte", std::string("a\r\n\x1A\0b", 6), false, std::string("a\r\n\x1A\0b", 6)},
       {"larger than one read", big, false, big},
       {"larger than one read, CR LF lines", support::crlf(big), true, big},
@@ -55,6 +56,38 @@ TEST(HostInput, FilesReadWholeAndInTextMode) {
     EXPECT_EQ(bytes.size(), c.read.size());
     EXPECT_TRUE(bytes == c.read);
   }
+  unlink(path.c_str());
+  rmdir(dir);
+}
+
+TEST(HostInput, TextModeRefusesBinaryDataAndTooMuch) {
+  const struct {
+    const char* name;
+    std::string file;
+    size_t most;
+    const char* error;
+  } cases[] = {
+      {"a NUL", std::string("one\0two", 7), SIZE_MAX, "Binary data, not a text"},
+      {"a NUL far into a long text", long_text(size_t{20} << 20) + std::string(1, '\0'), SIZE_MAX,
+       "Binary data, not a text"},
+      {"one byte more than the most", "abcde", 4, "Larger than the 4 bytes a text may take"},
+  };
+  char dir[] = "/tmp/zephran-host-input-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/in.txt";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.file;
+    std::string bytes, error;
+    EXPECT_FALSE(platform::read_host_input(path, true, bytes, error, c.most));
+    EXPECT_EQ(error, c.error);
+    EXPECT_TRUE(bytes.empty());
+  }
+  // Exactly the most is still a text.
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << "abcd";
+  std::string bytes, error;
+  EXPECT_TRUE(platform::read_host_input(path, true, bytes, error, 4)) << error;
+  EXPECT_EQ(bytes, "abcd");
   unlink(path.c_str());
   rmdir(dir);
 }

@@ -1,28 +1,25 @@
 // Host-path inputs and outputs of the command-line subcommands (see
 // host_files.h).
-#include "platform/host_files.h"
+#include "batch/host_files.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include "platform/internal.h"
+#include "platform/host.h"
 #include "platform/platform.h"
+#include "platform/write_behind.h"
 
 namespace platform {
 
@@ -32,18 +29,16 @@ std::string reason(int e) { return std::strerror(e); }
 
 // Why a path names something that is not read like a file, or "".
 std::string not_a_file(const struct stat& st) {
-  if (S_ISDIR(st.st_mode)) return "is a directory";
-  if (S_ISFIFO(st.st_mode)) return "is a FIFO (give it on standard input with -)";
-  if (S_ISSOCK(st.st_mode)) return "is a socket";
-  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "is a device";
+  if (S_ISDIR(st.st_mode)) return "Is a directory";
+  if (S_ISFIFO(st.st_mode)) return "Is a FIFO (give it on standard input with -)";
+  if (S_ISSOCK(st.st_mode)) return "Is a socket";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "Is a device";
   return "";
 }
 
-// Drops carriage returns and ends at a Ctrl-Z, in place: the stretches
-// between carriage returns move down whole.
-void to_text_mode(std::string& bytes) {
-  const size_t stop = bytes.find('\x1A');
-  if (stop != std::string::npos) bytes.resize(stop);
+// Drops carriage returns in place (the read ended at a Ctrl-Z): the
+// stretches between them move down whole.
+void drop_carriage_returns(std::string& bytes) {
   char* const data = bytes.data();
   const char* const end = data + bytes.size();
   char* cr = static_cast<char*>(std::memchr(data, '\r', bytes.size()));
@@ -60,15 +55,32 @@ void to_text_mode(std::string& bytes) {
 }
 
 // Reads straight into the string: a regular file's size is room enough for
-// all of it but a file that grows meanwhile, for which the room grows.
-bool read_all(int fd, std::string& bytes, std::string& error) {
+// all of it but a file that grows meanwhile, for which the room grows. In
+// text mode the read stops at a Ctrl-Z (the text ends there) and fails at a
+// NUL before it (binary data), as soon as either is read; more than most
+// bytes fail too, whatever the file's size says (a sparse file, a device).
+bool read_all(int fd, bool text_mode, size_t most, std::string& bytes, std::string& error) {
   bytes.clear();
   struct stat st;
-  size_t room = size_t{1} << 16;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) room = static_cast<size_t>(st.st_size) + 1;
+  const size_t cap = most == SIZE_MAX ? most : most + 1;
+  // A file's first 16 MB are read before it is given room for all of its
+  // size: the room is touched as it is given, and a sparse file's size says
+  // nothing of its text.
+  size_t whole = 0, room = size_t{1} << 16;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    whole = static_cast<size_t>(st.st_size) + 1;
+    room = std::min(whole, size_t{16} << 20);
+  }
   size_t got = 0;
   for (;;) {
-    if (got == bytes.size()) bytes.resize(std::max(room, got + got / 2));
+    if (got == bytes.size()) {
+      if (got >= cap) {
+        error = "Larger than the " + std::to_string(most) + " bytes a text may take";
+        bytes.clear();
+        return false;
+      }
+      bytes.resize(std::min(got == 0 ? room : std::max(got + got / 2, whole), cap));
+    }
     const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
     if (n == 0) break;
     if (n < 0) {
@@ -76,6 +88,21 @@ bool read_all(int fd, std::string& bytes, std::string& error) {
       error = reason(errno);
       bytes.clear();
       return false;
+    }
+    if (text_mode) {
+      const char* from = bytes.data() + got;
+      const char* nul = static_cast<const char*>(std::memchr(from, '\0', static_cast<size_t>(n)));
+      const size_t before = nul != nullptr ? static_cast<size_t>(nul - from) : static_cast<size_t>(n);
+      const char* stop = static_cast<const char*>(std::memchr(from, '\x1A', before));
+      if (stop != nullptr) {
+        got += static_cast<size_t>(stop - from);
+        break;
+      }
+      if (nul != nullptr) {
+        error = "Binary data, not a text";
+        bytes.clear();
+        return false;
+      }
     }
     got += static_cast<size_t>(n);
   }
@@ -86,10 +113,10 @@ bool read_all(int fd, std::string& bytes, std::string& error) {
 }  // namespace
 
 bool read_host_input(const std::string& path, bool text_mode, std::string& bytes,
-                     std::string& error) {
+                     std::string& error, size_t most) {
   bool ok;
   if (path == "-") {
-    ok = read_all(0, bytes, error);
+    ok = read_all(0, text_mode, most, bytes, error);
   } else {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {
@@ -111,10 +138,10 @@ bool read_host_input(const std::string& path, bool text_mode, std::string& bytes
     }
     const int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    ok = read_all(fd, bytes, error);
+    ok = read_all(fd, text_mode, most, bytes, error);
     close(fd);
   }
-  if (ok && text_mode) to_text_mode(bytes);
+  if (ok && text_mode) drop_carriage_returns(bytes);
   return ok;
 }
 
@@ -144,11 +171,12 @@ struct Piece {
 // caller's) in order; after a failed write it takes no more.
 struct HostOutput {
   static constexpr size_t kPiece = size_t{8} << 20;
+  // The most pieces on their way at once: more than a caller keeps.
+  static constexpr size_t kMostWaiting = 16;
+  using Waiting = std::vector<OutputStretch>;
   int fd = -1;
   bool to_stdout = false;
-  std::string path;     // the file asked for
-  std::string scratch;  // where it is written until the end
-  std::string failure;  // the first write failure (set by the writer under lock)
+  platform::ScratchFile scratch;  // where a file is written until the end
   // Where the next bytes go in the scratch file, for take_room (the caller's
   // thread and the writer never write at the same time); false once the
   // file system cannot give room before a write.
@@ -156,30 +184,17 @@ struct HostOutput {
   bool room_ahead = true;
   Piece filling{kPiece}, writing{kPiece};
   size_t used = 0;
-  // A piece handed to the writer.
-  using Waiting = std::vector<OutputStretch>;
-  std::thread writer;
-  std::mutex lock;
-  std::condition_variable changed;
-  std::deque<Waiting> waiting;  // the front one is being written
-  bool stop = false;
+  // Last, so that its thread ends before what it uses.
+  platform::WriteBehind<Waiting> writer;
 
-  ~HostOutput() {
-    if (!writer.joinable()) return;
-    {
-      std::lock_guard<std::mutex> held(lock);
-      stop = true;
-    }
-    changed.notify_all();
-    writer.join();
-  }
+  HostOutput();
 };
 
 namespace {
 
 // The stretches one after the other, gathered into calls of at most
-// kLargestHostWrite bytes.
-bool write_stretches(int fd, const std::vector<OutputStretch>& stretches, std::string& failure) {
+// kLargestHostWrite bytes. 0, or the errno of the failure.
+int write_stretches(int fd, const std::vector<OutputStretch>& stretches) {
   constexpr int kMost = 64;
   size_t next = 0, into = 0;  // the first stretch not all written, and how much of it is
   for (;;) {
@@ -187,7 +202,7 @@ bool write_stretches(int fd, const std::vector<OutputStretch>& stretches, std::s
       ++next;
       into = 0;
     }
-    if (next == stretches.size()) return true;
+    if (next == stretches.size()) return 0;
     iovec gathered[kMost];
     int count = 0;
     size_t total = 0;
@@ -203,8 +218,7 @@ bool write_stretches(int fd, const std::vector<OutputStretch>& stretches, std::s
     const ssize_t done = writev(fd, gathered, count);
     if (done < 0) {
       if (errno == EINTR) continue;
-      failure = reason(errno);
-      return false;
+      return errno;
     }
     for (size_t left = static_cast<size_t>(done); left > 0;) {
       const size_t rest = stretches[next].n - into;
@@ -233,57 +247,32 @@ void take_room(HostOutput* out, size_t n) {
   out->end += static_cast<off_t>(n);
 }
 
-// A piece's stretches written out, after the room for them is taken.
-bool write_piece(HostOutput* out, const std::vector<OutputStretch>& piece, std::string& failure) {
+// A piece's stretches written out, after the room for them is taken. 0, or
+// the errno.
+int write_piece(HostOutput* out, const std::vector<OutputStretch>& piece) {
   size_t n = 0;
   for (const OutputStretch& s : piece) n += s.n;
   take_room(out, n);
-  return write_stretches(out->fd, piece, failure);
+  return write_stretches(out->fd, piece);
 }
 
 // A write on the caller's thread, while the writer has nothing to do.
 bool write_fd(HostOutput* out, const char* bytes, size_t n) {
-  std::string failure;
-  if (write_piece(out, {OutputStretch{bytes, n}}, failure)) return true;
-  std::lock_guard<std::mutex> held(out->lock);
-  if (out->failure.empty()) out->failure = failure;
+  const int failure = write_piece(out, {OutputStretch{bytes, n}});
+  if (failure == 0) return true;
+  out->writer.fail(failure);
   return false;
 }
 
-void write_waiting(HostOutput* out) {
-  std::unique_lock<std::mutex> held(out->lock);
-  for (;;) {
-    out->changed.wait(held, [out] { return out->stop || !out->waiting.empty(); });
-    if (out->waiting.empty()) return;
-    const HostOutput::Waiting& w = out->waiting.front();
-    const bool go = out->failure.empty();
-    held.unlock();
-    std::string failure;
-    if (go) write_piece(out, w, failure);
-    held.lock();
-    if (!failure.empty() && out->failure.empty()) out->failure = failure;
-    out->waiting.pop_front();
-    out->changed.notify_all();
-  }
-}
+// The reason of the output's failure.
+std::string failure_of(HostOutput* out) { return reason(out->writer.failure()); }
 
 // Hands a piece to the writer (started with the first piece, unless before).
-void enqueue(HostOutput* out, HostOutput::Waiting piece) {
-  start_host_writer(out);
-  {
-    std::lock_guard<std::mutex> held(out->lock);
-    out->waiting.push_back(std::move(piece));
-  }
-  out->changed.notify_all();
-}
+void enqueue(HostOutput* out, HostOutput::Waiting piece) { out->writer.put(std::move(piece)); }
 
 // Waits until at most `most` pieces wait for the writer; false once a write
 // failed.
-bool settle(HostOutput* out, size_t most = 0) {
-  std::unique_lock<std::mutex> held(out->lock);
-  out->changed.wait(held, [out, most] { return out->waiting.size() <= most; });
-  return out->failure.empty();
-}
+bool settle(HostOutput* out, size_t most = 0) { return out->writer.wait(most); }
 
 // The full piece goes out behind the caller.
 bool hand_over(HostOutput* out) {
@@ -305,37 +294,8 @@ bool flush_buffer(HostOutput* out) {
 
 }  // namespace
 
-namespace {
-
-// The scratch file of the output under way, removed when a signal ends the
-// run (only unlink, which a signal handler may call).
-char pending_scratch[4096];
-
-void remove_scratch_and_end(int sig) {
-  if (pending_scratch[0] != '\0') unlink(pending_scratch);
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
-void watch_scratch(const std::string& scratch) {
-  if (scratch.size() >= sizeof pending_scratch) return;
-  std::memcpy(pending_scratch, scratch.c_str(), scratch.size() + 1);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) {
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    sigemptyset(&action.sa_mask);
-    struct sigaction before;
-    sigaction(sig, nullptr, &before);
-    // A signal the caller chose to ignore stays ignored.
-    if (before.sa_handler == SIG_IGN) continue;
-    action.sa_handler = remove_scratch_and_end;
-    sigaction(sig, &action, nullptr);
-  }
-}
-
-void unwatch_scratch() { pending_scratch[0] = '\0'; }
-
-}  // namespace
+HostOutput::HostOutput()
+    : writer(kMostWaiting, [this](Waiting& piece) { return write_piece(this, piece); }) {}
 
 HostOutput* open_host_output(const std::string& path, std::string& error) {
   HostOutput* out = new HostOutput;
@@ -346,53 +306,32 @@ HostOutput* open_host_output(const std::string& path, std::string& error) {
   }
   struct stat st;
   if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    error = S_ISDIR(st.st_mode) ? "is a directory" : "is not a plain file (leave out -o to write to standard output)";
+    error = S_ISDIR(st.st_mode) ? "Is a directory" : "Is not a plain file (leave out -o to write to standard output)";
     delete out;
     return nullptr;
   }
-  const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string scratch = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "." +
-                        name + ".XXXXXX";
-  std::vector<char> temp(scratch.begin(), scratch.end());
-  temp.push_back('\0');
-  // The ending signals wait while the scratch file is made and its removal
-  // is armed, so no signal can end the run between the two and leave it.
-  sigset_t ending, before;
-  sigemptyset(&ending);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) sigaddset(&ending, sig);
-  sigprocmask(SIG_BLOCK, &ending, &before);
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    const int failure = errno;
-    sigprocmask(SIG_SETMASK, &before, nullptr);
+  const int failure = platform::open_scratch_file(path, out->scratch);
+  if (failure != 0) {
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
     error = reason(failure);
     if (failure == ENOENT) error = "No such directory " + dir;
     delete out;
     return nullptr;
   }
-  watch_scratch(temp.data());
-  sigprocmask(SIG_SETMASK, &before, nullptr);
-  // A new file's usual permissions (mkstemp makes it private).
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  out->fd = fd;
-  out->path = path;
-  out->scratch = temp.data();
+  out->fd = out->scratch.fd;
   return out;
 }
 
 bool write_host_output(HostOutput* out, const char* bytes, size_t n, std::string& error) {
   if (out->used + n > out->filling.size()) {
     if (!hand_over(out)) {
-      error = out->failure;
+      error = failure_of(out);
       return false;
     }
     if (n >= out->filling.size()) {
       if (!settle(out) || !write_fd(out, bytes, n)) {
-        error = out->failure;
+        error = failure_of(out);
         return false;
       }
       return true;
@@ -403,22 +342,13 @@ bool write_host_output(HostOutput* out, const char* bytes, size_t n, std::string
   return true;
 }
 
-void start_host_writer(HostOutput* out) {
-  if (!out->writer.joinable()) out->writer = std::thread(write_waiting, out);
-}
+void start_host_writer(HostOutput* out) { out->writer.start(); }
 
 bool write_host_output_behind(HostOutput* out, std::vector<OutputStretch> stretches, std::string& error) {
   // What was gathered before goes first.
-  if (out->used != 0 && !flush_buffer(out)) {
-    error = out->failure;
+  if ((out->used != 0 && !flush_buffer(out)) || out->writer.failure() != 0) {
+    error = failure_of(out);
     return false;
-  }
-  {
-    std::lock_guard<std::mutex> held(out->lock);
-    if (!out->failure.empty()) {
-      error = out->failure;
-      return false;
-    }
   }
   std::erase_if(stretches, [](const OutputStretch& s) { return s.n == 0; });
   if (!stretches.empty()) enqueue(out, std::move(stretches));
@@ -428,25 +358,21 @@ bool write_host_output_behind(HostOutput* out, std::vector<OutputStretch> stretc
 bool wait_host_output(HostOutput* out, size_t most_waiting, std::string& error) {
   if (out == nullptr) return true;
   if (settle(out, most_waiting)) return true;
-  std::lock_guard<std::mutex> held(out->lock);
-  error = out->failure;
+  error = failure_of(out);
   return false;
 }
 
 bool commit_host_output(HostOutput* out, std::string& error) {
   bool ok = flush_buffer(out);
-  if (!ok) error = out->failure;
+  if (!ok) error = failure_of(out);
   if (!out->to_stdout) {
-    if (close(out->fd) != 0 && ok) {
-      ok = false;
-      error = reason(errno);
+    if (ok) {
+      const int failure = platform::commit_scratch_file(out->scratch);
+      ok = failure == 0;
+      if (!ok) error = reason(failure);
+    } else {
+      platform::discard_scratch_file(out->scratch);
     }
-    if (ok && rename(out->scratch.c_str(), out->path.c_str()) != 0) {
-      ok = false;
-      error = reason(errno);
-    }
-    if (!ok) unlink(out->scratch.c_str());
-    unwatch_scratch();
   }
   delete out;
   return ok;
@@ -455,28 +381,26 @@ bool commit_host_output(HostOutput* out, std::string& error) {
 void abandon_host_output(HostOutput* out) {
   if (out == nullptr) return;
   settle(out);
-  if (!out->to_stdout) {
-    close(out->fd);
-    unlink(out->scratch.c_str());
-    unwatch_scratch();
-  } else {
-    flush_buffer(out);
-  }
+  if (!out->to_stdout) platform::discard_scratch_file(out->scratch);
+  else flush_buffer(out);
   delete out;
 }
 
-void init_command_line() {
-  if (!std::getenv("ZEPHRAN_DRIVES")) {
-    const char* home = std::getenv("HOME");
-    const std::string table = std::string("C=") + (home && *home ? home : "/");
-    setenv("ZEPHRAN_DRIVES", table.c_str(), 1);
-  }
-  init_headless();
-  map_drives_from_environment();
-}
+void init_command_line() { init_without_screen(true); }
 
 std::string data_directory() {
   if (const char* d = std::getenv("ZEPHRAN_DATA")) return d;
+#if defined(ZEPHRAN_BUILD_BIN_DIR) && defined(ZEPHRAN_BUILD_DATA_DIR)
+  // A program run from its build, before it is installed, takes the data
+  // files the build made.
+  char self[PATH_MAX], bin[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n > 0 && realpath(ZEPHRAN_BUILD_BIN_DIR, bin) != nullptr) {
+    self[n] = '\0';
+    const std::string own(self);
+    if (own.rfind('/') == std::strlen(bin) && own.compare(0, own.rfind('/'), bin) == 0) return ZEPHRAN_BUILD_DATA_DIR;
+  }
+#endif
 #ifdef ZEPHRAN_DATA_DIR
   return ZEPHRAN_DATA_DIR;
 #else

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/command.h"
+#include "installer/command.h"
 #include "platform/platform.h"
 
 namespace platform {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/command.h"
-#include "platform/internal.h"
+#include "installer/command.h"
+#include "platform/host.h"
 #include "platform/platform.h"
 
 namespace {
@@ -34,9 +34,7 @@ bool ask_on_console(const std::string& question) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::reset_state();
-  platform::state().headless = false;
-  platform::map_drives_from_environment();
+  platform::init_without_screen(false);
   platform::set_command_confirmation(ask_on_console);
 
   if (argc > 1) {

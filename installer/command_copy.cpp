@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/command_internal.h"
+#include "installer/command_internal.h"
 #include "platform/platform.h"
 
 namespace platform {
