@@ -335,7 +335,8 @@ int run_search(const Options& o) {
     if (o.format == Format::phr) {
       if (!write_engine_entries(o, report, engine_text) || !report.finish_text()) return kFileError;
     } else if (o.scope != engine::Scope::across || walk_matches_engine(engine_text)) {
-      if (!write_engine_records(o, out, engine_text, name, &labels, report.csv_refs, records)) return kFileError;
+      if (!write_engine_records(o, out, engine_text, name, &labels, report.csv_refs, records, progress))
+        return kFileError;
     } else {
       // Words the walk counts below 0, or rows ending inside words: the
       // walk's own phrases, each record's words counted on its rows.

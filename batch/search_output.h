@@ -97,7 +97,7 @@ bool walk_matches_engine(const EngineText& e);
 // The csv or json records of the text's phrases, from the engine's finder
 // under o.scope; records counts them across texts.
 bool write_engine_records(const Options& o, Output& out, const EngineText& e, const std::string& name,
-                          const TextLabels* labels, bool csv_refs, uint64_t& records);
+                          const TextLabels* labels, bool csv_refs, uint64_t& records, Progress& progress);
 // The phrase report's entries of the text's phrases under o.scope.
 bool write_engine_entries(const Options& o, PhraseOutput& report, const EngineText& e);
 

@@ -84,9 +84,11 @@ class RecordSink final : public engine::PhraseSink {
  public:
   RecordSink(const Options& o, Output& out, const engine::ValuedText& text,
              const std::vector<std::string_view>& lines, const std::string& name, const TextLabels* labels,
-             bool csv_refs, uint64_t& records)
+             bool csv_refs, uint64_t& records, Progress& progress)
       : o_(o),
         out_(out),
+        progress_(progress),
+        name_(name),
         text_(text),
         lines_(lines),
         json_(o.format == Format::json),
@@ -170,6 +172,10 @@ class RecordSink final : public engine::PhraseSink {
     listed_.clear();
     made_first_ = records_;
     records_ += made_.size();
+    // The line is only made for a terminal that shows it.
+    if (progress_.on)
+      progress_.show("zephran search: " + name_ + ": value " + std::to_string(made_.back().value) + ", " +
+                     std::to_string(records_) + " phrases");
     making_at_ = next_at_;
     next_at_ = (next_at_ + 1) % kRing;
     platform::PartsJob job;
@@ -308,6 +314,8 @@ class RecordSink final : public engine::PhraseSink {
 
   const Options& o_;
   Output& out_;
+  Progress& progress_;
+  const std::string name_;
   const engine::ValuedText& text_;
   const std::vector<std::string_view>& lines_;
   const bool json_;
@@ -416,8 +424,8 @@ bool walk_matches_engine(const EngineText& e) {
 }
 
 bool write_engine_records(const Options& o, Output& out, const EngineText& e, const std::string& name,
-                          const TextLabels* labels, bool csv_refs, uint64_t& records) {
-  RecordSink sink(o, out, e.text, e.lines, name, labels, csv_refs, records);
+                          const TextLabels* labels, bool csv_refs, uint64_t& records, Progress& progress) {
+  RecordSink sink(o, out, e.text, e.lines, name, labels, csv_refs, records, progress);
   const engine::Runs runs = engine::make_runs(e.text, o.scope);
   return engine::find_phrases(runs, o.first_value, o.last_value, sink) && sink.finish();
 }
