@@ -96,6 +96,11 @@ class RecordSink final : public engine::PhraseSink {
         records_(records),
         parts_(std::min<unsigned>(std::max(1u, platform::parallel_parts_behind()), kMostParts)) {
     make_table(table_, json_);
+    // The bytes a word takes in a record, with the blanks after it.
+    size_t encoded = 0;
+    for (std::string_view line : lines)
+      for (char c : line) encoded += table_[static_cast<uint8_t>(c)].n;
+    bytes_per_word_ = text.words.empty() ? 0.0 : static_cast<double>(encoded) / static_cast<double>(text.words.size());
     // A record's word is counted from the first word of its file line: a
     // line longer than a stored line is stored in pieces.
     line_first_word_.reserve(text.verses.size());
@@ -132,21 +137,34 @@ class RecordSink final : public engine::PhraseSink {
     if (making_) platform::finish_parts();
   }
 
+  // A batch holds kBatch phrases, or fewer long ones: about kBatchBytes of
+  // records, judged from the words of each phrase alone (the text of a
+  // phrase far away is not looked at here).
+  // The phrases go into the list a stretch at a time: the helper threads
+  // read the fields beside it for every record they make.
   bool take(const engine::Phrase* phrases, size_t n) override {
-    while (n > 0) {
-      const size_t k = std::min(n, kBatch - listed_.size());
-      listed_.insert(listed_.end(), phrases, phrases + k);
-      phrases += k;
-      n -= k;
-      if (listed_.size() == kBatch && !hand_over_listed()) return false;
+    size_t bytes = listed_bytes_, from = 0;
+    size_t room = kBatch - listed_.size();
+    for (size_t i = 0; i < n; ++i) {
+      bytes += kRecordBytes + static_cast<size_t>(static_cast<double>(phrases[i].words) * bytes_per_word_);
+      if (i + 1 - from < room && bytes < kBatchBytes) continue;
+      listed_.insert(listed_.end(), phrases + from, phrases + i + 1);
+      from = i + 1;
+      if (!hand_over_listed()) return false;
+      bytes = 0;
+      room = kBatch;
     }
+    listed_.insert(listed_.end(), phrases + from, phrases + n);
+    listed_bytes_ = bytes;
     return true;
   }
   // The last records made and written.
   bool finish() { return hand_over_listed() && hand_over_made() && out_.wait(o_, 0); }
 
  private:
-  static constexpr size_t kBatch = size_t{1} << 15;
+  static constexpr size_t kBatch = size_t{1} << 16;
+  static constexpr size_t kBatchBytes = size_t{8} << 20;
+  static constexpr size_t kRecordBytes = 96;  // a record's fields and escapes, about
   static constexpr int kRing = 4;
   static constexpr unsigned kMostParts = 16;
 
@@ -170,6 +188,7 @@ class RecordSink final : public engine::PhraseSink {
     if (listed_.empty()) return true;
     listed_.swap(made_);
     listed_.clear();
+    listed_bytes_ = 0;
     made_first_ = records_;
     records_ += made_.size();
     // The line is only made for a terminal that shows it.
@@ -190,8 +209,10 @@ class RecordSink final : public engine::PhraseSink {
   // Part k of the batch being made, into its buffer.
   void make_part(unsigned k) {
     const size_t n = made_.size();
+    const engine::Phrase* const made = made_.data();
     const size_t from = n * k / parts_, to = n * (k + 1) / parts_;
     PartBuffer& b = ring_[making_at_][k];
+    const uint64_t first = made_first_;
     if (b.bytes.empty()) b.bytes.resize(size_t{1} << 18);
     char* p = b.bytes.data();
     // Phrases come by value, so each lies somewhere else in the text: the
@@ -201,19 +222,19 @@ class RecordSink final : public engine::PhraseSink {
     const engine::Word* words = text_.words.data();
     for (size_t i = from; i < to; ++i) {
       if (i + kWordsAhead < to) {
-        const engine::Phrase& ahead = made_[i + kWordsAhead];
+        const engine::Phrase& ahead = made[i + kWordsAhead];
         __builtin_prefetch(words + ahead.first_word);
         __builtin_prefetch(words + ahead.first_word + ahead.words - 1);
       }
       if (i + kTextAhead < to) {
-        const engine::Word& w = words[made_[i + kTextAhead].first_word];
+        const engine::Word& w = words[made[i + kTextAhead].first_word];
         const char* at = lines_[w.line].data() + w.column;
         __builtin_prefetch(at);
         __builtin_prefetch(at + 64);
         __builtin_prefetch(line_first_word_.data() + w.line);
         __builtin_prefetch(file_line_.data() + w.line);
       }
-      put(b, p, made_[i], made_first_ + i);
+      put(b, p, made[i], first + i);
     }
     b.used = static_cast<size_t>(p - b.bytes.data());
   }
@@ -327,7 +348,12 @@ class RecordSink final : public engine::PhraseSink {
   std::vector<std::string> refs_;          // by line, escaped; empty when unlabelled
   std::vector<uint32_t> line_first_word_;  // by line: the first valued word of its file line
   std::vector<uint32_t> file_line_;        // by line: the line of the file it is on
-  std::vector<engine::Phrase> listed_, made_;
+  std::vector<engine::Phrase> made_;
+  double bytes_per_word_ = 0;
+  // What the finder's thread writes as it lists phrases, on a cache line of
+  // its own away from what the helpers read.
+  alignas(64) std::vector<engine::Phrase> listed_;
+  size_t listed_bytes_ = 0;  // about the bytes of the listed phrases' records
   uint64_t made_first_ = 0;  // the run's index of made_'s first record
   PartBuffer ring_[kRing][kMostParts];
   int making_at_ = 0, next_at_ = 0;
