@@ -14,7 +14,8 @@
 //   report in UTF-8) against the same text in code page 862, as the program
 //   converts it, whose report is the floor.
 // - the peak memory of a range of long phrases (Genesis 30000-30535, 1.4 GB
-//   of report to /dev/null) against the bound of 64 MB beside the text.
+//   of report to /dev/null) against the bound of 64 MB beside the text, as
+//   the phrase report and as csv records.
 // The best of the runs counts: the machine may be busy with other work.
 // Texts come from ZEPHRAN_BENCH_TEXTS (bench/run.sh).
 #include <benchmark/benchmark.h>
@@ -247,7 +248,7 @@ void BM_BatchHebrewUtf8AgainstCodePage862(benchmark::State& state) {
   state.SetLabel("floor: the same text in code page 862");
 }
 
-void BM_BatchLongPhrasesPeakMemory(benchmark::State& state) {
+void long_phrases_peak_memory(benchmark::State& state, const char* format) {
   const char* dir = bench::texts_directory(state);
   if (dir == nullptr) return;
   const std::string text = std::string(dir) + "/genesis.txt";
@@ -256,7 +257,7 @@ void BM_BatchLongPhrasesPeakMemory(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = 0; i < 3; ++i) {
       long kb = 0;
-      const double t = run_zephran({"search", "--range", "30000-30535", text}, "/dev/null", &kb);
+      const double t = run_zephran({"search", "--range", "30000-30535", "--format", format, text}, "/dev/null", &kb);
       if (t < 0) {
         state.SkipWithError("zephran search failed");
         return;
@@ -274,10 +275,14 @@ void BM_BatchLongPhrasesPeakMemory(benchmark::State& state) {
   state.counters["x_bound"] = static_cast<double>(peak) / 1024 / bound_mb;
 }
 
+void BM_BatchLongPhrasesPeakMemory(benchmark::State& state) { long_phrases_peak_memory(state, "phr"); }
+void BM_BatchLongPhrasesPeakMemoryCsv(benchmark::State& state) { long_phrases_peak_memory(state, "csv"); }
+
 }  // namespace
 
 BENCHMARK(BM_BatchHebrewUtf8AgainstCodePage862)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BatchLongPhrasesPeakMemory)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BatchLongPhrasesPeakMemoryCsv)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BatchRangeSearchGenesis)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BatchRangeSearchWholeBible)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BatchCsvWholeBible)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
