@@ -106,7 +106,7 @@ bool PhraseOutput::hand_over_made() {
   if (!made_->making()) return !failed_;
   made_->finish_make();
   const search::EntryBatch::PartBuffer* parts = rooms_[making_at_];
-  std::vector<platform::OutputStretch> piece;
+  std::vector<batch::OutputStretch> piece;
   if (utf8_) {
     for (unsigned p = 0; p < made_->parts(); ++p) piece.push_back({parts[p].utf8.get(), parts[p].utf8_used});
   } else {

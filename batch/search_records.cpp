@@ -173,7 +173,7 @@ class RecordSink final : public engine::PhraseSink {
     if (!making_) return !failed_;
     platform::finish_parts();
     making_ = false;
-    std::vector<platform::OutputStretch> piece;
+    std::vector<OutputStretch> piece;
     for (unsigned k = 0; k < parts_; ++k) {
       const PartBuffer& b = ring_[making_at_][k];
       if (b.used > 0) piece.push_back({b.bytes.data(), b.used});
