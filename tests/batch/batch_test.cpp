@@ -468,7 +468,10 @@ TEST(BatchSearch, SignificanceCalibratedOnAShuffledGenesis) {
   ASSERT_EQ(std::system(("'" + tool + "' Gen > '" + files.at("GEN.TXT") + "'").c_str()), 0);
   std::vector<std::string> words;
   {
-    const std::string text = batch_testing::slurp(files.at("GEN.TXT"));
+    // The words as the program reads them: the maqaf separates them.
+    std::string text = batch_testing::slurp(files.at("GEN.TXT"));
+    for (size_t at = text.find("\xD6\xBE"); at != std::string::npos; at = text.find("\xD6\xBE", at))
+      text.replace(at, 2, " ");
     std::string word;
     for (char ch : text + " ") {
       if (ch == ' ' || ch == '\n') {
