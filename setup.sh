@@ -11,14 +11,14 @@
 set -e
 
 # The programs: the compiler, curses for the screen, ICU and FriBidi for
-# texts in other scripts.
-build="cmake g++ make pkg-config libncurses-dev ncurses-term libicu-dev libfribidi-dev"
+# texts in other scripts, libxml2 and SQLite for the Bibles zephran text
+# reads.
+build="cmake g++ make pkg-config libncurses-dev ncurses-term libicu-dev libfribidi-dev libxml2-dev libsqlite3-dev"
 # zephran serve: the HTTP and JSON libraries.
 build="$build libcpp-httplib-dev nlohmann-json3-dev"
 # Real texts for the tests and benchmarks: the King James Bible, and the
-# Hebrew and Greek Bibles of bibledit-data with the libraries of the tool
-# that turns them into plain texts.
-texts="bible-kjv bibledit-data libxml2-dev libsqlite3-dev"
+# Hebrew and Greek Bibles of bibledit-data.
+texts="bible-kjv bibledit-data"
 # The web page's tests and figures: the browser and Node.js (npm is Debian's
 # only where no other Node.js brought its own).
 browser="chromium nodejs"

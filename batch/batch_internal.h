@@ -9,6 +9,7 @@
 #include "core/run_state.h"
 #include "batch/host_files.h"
 #include "cypher/value_sets.h"
+#include "engine/phrases.h"
 
 namespace batch {
 
@@ -37,6 +38,7 @@ struct Options {
   core::Charset charset = core::Charset::latin;  // --charset
   bool charset_given = false;
   bool hyphen = true;
+  bool maqaf_joins = false;     // --maqaf join
   std::string output;           // -o ("" standard output)
   // Where -o writes, found by settle_output: the file at the end of its
   // links ("" standard output, which a name of a descriptor also is).
@@ -48,6 +50,7 @@ struct Options {
   std::string wide_refusal;  // the error for a value beyond 16 bits where none is taken
   uint32_t shuffles = 0;        // search --significance
   uint64_t seed = 1;
+  engine::Scope scope = engine::Scope::across;  // search --scope
   std::string shuffle = "words";  // search --shuffle
   double alpha = 0.05;            // search --alpha
   std::string correction = "bh";  // search --correction
@@ -55,6 +58,7 @@ struct Options {
   const char* significance_option = nullptr;  // the first of those four given
   bool sort_by_value = false;   // dictionary --sort value
   std::string merge;            // dictionary --merge
+  bool unpointed = false, labels = false;  // text --unpointed, --labels
   std::vector<std::string> inputs;
 };
 
@@ -85,7 +89,15 @@ bool read_text(const Options& o, const std::string& path, std::string& bytes);
 // (text::text_from_utf8 then tells the writers).
 // unheld, when given, counts the characters of a UTF-8 text that the
 // character set does not hold (each stands as the small square, worth 0).
-bool load_into_buffer(const std::string& bytes, uint32_t* unheld = nullptr);
+// A labelled text (see engine/valued_text.h) is stored without its
+// references, which never become words; labels, when given, receives them:
+// refs[n] is the reference of stored line n in the character set's codes
+// (refs[0] unused; "" for a line without).
+struct TextLabels {
+  bool labelled = false;
+  std::vector<std::string> refs;
+};
+bool load_into_buffer(const std::string& bytes, uint32_t* unheld = nullptr, TextLabels* labels = nullptr);
 // The one line that says how many characters of a text the character set
 // does not hold, when there are any (a Hebrew text read in the Latin set
 // would otherwise total 0 without a word).
@@ -165,5 +177,6 @@ int run_methods(const Options& o);
 int run_search(const Options& o);
 int run_significance(const Options& o);
 int run_dictionary(const Options& o);
+int run_text(const Options& o);
 
 }  // namespace batch

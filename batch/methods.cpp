@@ -31,6 +31,7 @@ void start_values(const Options& o) {
   std::snprintf(core::run_state().home_directory, sizeof core::run_state().home_directory, "C:\\ZEPHRAN\\");
   core::options().charset = o.charset;
   text::set_hyphen_mode(o.hyphen ? 1 : 0);
+  text::set_maqaf_mode(o.maqaf_joins ? 1 : 0);
   cypher::reset_cypher_state();
   cypher::apply_letter_values(cypher::cypher_state().letter_values);
 }

@@ -11,6 +11,7 @@
 
 #include "batch/batch_internal.h"
 #include "batch/search_output.h"
+#include "engine/valued_text.h"
 #include "cypher/cypher.h"
 #include "batch/host_files.h"
 #include "platform/workers.h"
@@ -80,9 +81,11 @@ PhraseOutput::~PhraseOutput() {
   out_.wait_quietly();
 }
 
-void PhraseOutput::start_text(const std::string& name, size_t text_bytes) {
+void PhraseOutput::start_text(const std::string& name, size_t text_bytes, const TextLabels* labels) {
   name_ = name;
   view_ = search::current_text();
+  labels_ = labels != nullptr && labels->labelled ? labels : nullptr;
+  if (labels_ != nullptr) view_.line_refs = labels_->refs.data();
   utf8_ = text::text_from_utf8();
   if (utf8_) text::make_utf8_table(core::options().charset, utf8_table_);
   longest_row_ = text::longest_row();
@@ -171,6 +174,13 @@ bool PhraseOutput::write_phrase(uint16_t value, uint16_t found, bool header, con
   return true;
 }
 
+std::string PhraseOutput::ref_utf8(int32_t row) const {
+  std::string out;
+  const std::string& ref = labels_->refs[static_cast<size_t>(text::text_row(row).line)];
+  append_utf8(out, ref.data(), ref.size());
+  return out;
+}
+
 bool PhraseOutput::write_record(uint16_t value, const search::Place& first, const search::Place& last) {
   const text::Row& first_row = text::text_row(first.row);
   const int32_t line_row = first_row_of_line(first.row);
@@ -191,6 +201,12 @@ bool PhraseOutput::write_record(uint16_t value, const search::Place& first, cons
     r += ',' + std::to_string(file_line(first_row.line)) + ',' + std::to_string(word) + ',' + std::to_string(words) + ',' +
          std::to_string(value) + ',';
     append_csv_field(r, phrase);
+    if (csv_refs) {
+      r += ',';
+      if (labels_ != nullptr) append_csv_field(r, ref_utf8(first.row));
+      r += ',';
+      if (labels_ != nullptr) append_csv_field(r, ref_utf8(last.row));
+    }
     r += '\n';
   } else {
     r += records_ == 0 ? "{\"file\": " : ",\n{\"file\": ";
@@ -198,6 +214,12 @@ bool PhraseOutput::write_record(uint16_t value, const search::Place& first, cons
     r += ", \"line\": " + std::to_string(file_line(first_row.line)) + ", \"word\": " + std::to_string(word) +
          ", \"words\": " + std::to_string(words) + ", \"value\": " + std::to_string(value) + ", \"phrase\": ";
     append_json_string(r, phrase);
+    if (labels_ != nullptr) {
+      r += ", \"ref\": ";
+      append_json_string(r, ref_utf8(first.row));
+      r += ", \"end_ref\": ";
+      append_json_string(r, ref_utf8(last.row));
+    }
     r += '}';
   }
   ++records_;
@@ -243,33 +265,95 @@ int PhraseOutput::poll(const search::WalkView& view, bool& values_changed) {
 
 void PhraseOutput::next_value(const search::WalkView& view) {}
 
+namespace {
+
+// Whether any input is labelled, for the csv header's columns: each input
+// is read (standard input once, kept in stdin_bytes).
+bool any_input_labelled(const Options& o, std::string& stdin_bytes, bool& failed) {
+  failed = false;
+  std::string bytes;
+  for (const std::string& path : o.inputs) {
+    std::string& into = path == "-" ? stdin_bytes : bytes;
+    if (path == "-" && !stdin_bytes.empty()) continue;
+    if (!read_text(o, path, into)) {
+      failed = true;
+      return false;
+    }
+    const text::Utf8Conversion c = text::convert_utf8(into.data(), into.size(), core::options().charset);
+    const std::string& codes = c.converted ? c.bytes : into;
+    size_t at = 0;
+    while (at < codes.size()) {
+      size_t end = codes.find('\n', at);
+      if (end == std::string::npos) end = codes.size();
+      const int settled = engine::labelled_from(std::string_view(codes).substr(at, end - at));
+      if (settled == 1) return true;
+      if (settled == 0) break;
+      at = end + 1;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 int run_search(const Options& o) {
   // The helper threads that make the report, and the thread that writes it,
   // start while the first text is read.
-  if (o.format == Format::phr) platform::start_helpers();
+  platform::start_helpers();
   Output out;
   if (!out.open(o)) return kFileError;
-  if (o.format == Format::phr) out.start_writing_behind();
+  out.start_writing_behind();
   Progress progress(true);
   PhraseOutput report(o, out, progress);
-  if (o.format == Format::csv && !out.write(o, std::string("file,line,word,words,value,phrase\n"))) return kFileError;
+  std::string stdin_bytes;
+  if (o.format == Format::csv) {
+    bool failed = false;
+    report.csv_refs = any_input_labelled(o, stdin_bytes, failed);
+    if (failed) return kFileError;
+    const std::string header =
+        report.csv_refs ? "file,line,word,words,value,phrase,ref,end_ref\n" : "file,line,word,words,value,phrase\n";
+    if (!out.write(o, header)) return kFileError;
+  }
   if (o.format == Format::json && !out.write(o, std::string("[\n"))) return kFileError;
   std::string bytes;
+  TextLabels labels;
+  EngineText engine_text;
+  uint64_t records = 0;
   for (const std::string& path : o.inputs) {
-    if (!read_text(o, path, bytes)) return kFileError;
+    if (path == "-" && !stdin_bytes.empty()) bytes.swap(stdin_bytes);
+    else if (!read_text(o, path, bytes)) return kFileError;
     uint32_t unheld = 0;
-    if (!load_into_buffer(bytes, &unheld)) {
+    if (!load_into_buffer(bytes, &unheld, &labels)) {
       fail(o, (path == "-" ? std::string("standard input") : path) + ": Not enough memory for the text");
       return kFileError;
     }
     tell_unheld(o, path == "-" ? std::string("standard input") : path, unheld);
-    report.start_text(display_name(path), bytes.size());
-    const search::WalkResult result = search::walk_phrases(static_cast<uint16_t>(o.first_value),
-                                                           static_cast<uint16_t>(o.last_value), report);
-    if (result.end != search::WalkEnd::finished || !report.finish_text()) return kFileError;
+    const std::string name = display_name(path);
+    report.start_text(name, bytes.size(), &labels);
+    if (o.format == Format::phr && o.scope == engine::Scope::across) {
+      const search::WalkResult result = search::walk_phrases(static_cast<uint16_t>(o.first_value),
+                                                             static_cast<uint16_t>(o.last_value), report);
+      if (result.end != search::WalkEnd::finished || !report.finish_text()) return kFileError;
+      continue;
+    }
+    value_buffer(engine_text, &labels);
+    if (o.format == Format::phr) {
+      if (!write_engine_entries(o, report, engine_text) || !report.finish_text()) return kFileError;
+    } else if (o.scope != engine::Scope::across || walk_matches_engine(engine_text)) {
+      if (!write_engine_records(o, out, engine_text, name, &labels, report.csv_refs, records, progress))
+        return kFileError;
+    } else {
+      // Words the walk counts below 0, or rows ending inside words: the
+      // walk's own phrases, each record's words counted on its rows.
+      report.set_records(records);
+      const search::WalkResult result = search::walk_phrases(static_cast<uint16_t>(o.first_value),
+                                                             static_cast<uint16_t>(o.last_value), report);
+      if (result.end != search::WalkEnd::finished || !report.finish_text()) return kFileError;
+      records = report.records();
+    }
   }
   progress.done();
-  if (o.format == Format::json && !out.write(o, std::string(report.records() > 0 ? "\n]\n" : "]\n")))
+  if (o.format == Format::json && !out.write(o, std::string(records > 0 ? "\n]\n" : "]\n")))
     return kFileError;
   return out.commit(o) ? 0 : kFileError;
 }

@@ -4,8 +4,11 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "batch/batch_internal.h"
+#include "engine/valued_text.h"
 #include "search/entry_batch.h"
 #include "search/phrase_walk.h"
 #include "search/report_text.h"
@@ -20,7 +23,7 @@ class PhraseOutput : public search::WalkOutput {
   PhraseOutput& operator=(const PhraseOutput&) = delete;
   // The text now in the buffer (read from text_bytes bytes), and the name
   // its report gives it.
-  void start_text(const std::string& name, size_t text_bytes);
+  void start_text(const std::string& name, size_t text_bytes, const TextLabels* labels = nullptr);
   // Everything of the text in the buffer handed to the output; false once a
   // write failed.
   bool finish_text();
@@ -35,6 +38,15 @@ class PhraseOutput : public search::WalkOutput {
 
  private:
   bool write_record(uint16_t value, const search::Place& first, const search::Place& last);
+  std::string ref_utf8(int32_t row) const;
+  const TextLabels* labels_ = nullptr;  // the text's references, when it is labelled
+ public:
+  // csv records carry ref and end_ref (some input is labelled).
+  bool csv_refs = false;
+  // The records written before (of earlier texts), for the json separators.
+  void set_records(uint64_t n) { records_ = n; }
+
+ private:
   // The piece being made goes to the output behind the walk, and the
   // entries listed begin to be made into the other buffer; false once a
   // write failed.
@@ -71,5 +83,22 @@ class PhraseOutput : public search::WalkOutput {
   uint64_t records_ = 0;
   bool failed_ = false;
 };
+
+// The stored lines of the buffer (the ending empty one left out) and their
+// valued words under the current values, as the phrase walk steps them.
+struct EngineText {
+  std::vector<std::string_view> lines;
+  engine::ValuedText text;
+};
+void value_buffer(EngineText& e, const TextLabels* labels);
+// Whether the phrase walk would find the engine's phrases: no word counts
+// below 0 and no row ends inside a word.
+bool walk_matches_engine(const EngineText& e);
+// The csv or json records of the text's phrases, from the engine's finder
+// under o.scope; records counts them across texts.
+bool write_engine_records(const Options& o, Output& out, const EngineText& e, const std::string& name,
+                          const TextLabels* labels, bool csv_refs, uint64_t& records, Progress& progress);
+// The phrase report's entries of the text's phrases under o.scope.
+bool write_engine_entries(const Options& o, PhraseOutput& report, const EngineText& e);
 
 }  // namespace batch

@@ -12,6 +12,7 @@
 
 #include "batch/batch_internal.h"
 #include "core/run_state.h"
+#include "engine/valued_text.h"
 #include "cypher/cypher.h"
 #include "cypher/value_sets.h"
 #include "batch/host_files.h"
@@ -107,7 +108,21 @@ std::string value_set_fault(const std::string& name, const cypher::SetRead& read
   return "";
 }
 
+namespace {
+
+bool set_values_of(const Options& o);
+
+}  // namespace
+
 bool set_values(const Options& o) {
+  const bool ok = set_values_of(o);
+  text::set_maqaf_mode(o.maqaf_joins ? 1 : 0);
+  return ok;
+}
+
+namespace {
+
+bool set_values_of(const Options& o) {
   // The home's DOS path, where a user's value set file is looked for.
   std::snprintf(core::run_state().home_directory, sizeof core::run_state().home_directory, "C:\\ZEPHRAN\\");
   core::options().charset = o.charset;
@@ -139,6 +154,8 @@ bool set_values(const Options& o) {
   return true;
 }
 
+}  // namespace
+
 bool read_text(const Options& o, const std::string& path, std::string& bytes) {
   std::string error;
   const std::string name = path == "-" ? std::string("standard input") : path;
@@ -156,6 +173,20 @@ bool read_text(const Options& o, const std::string& path, std::string& bytes) {
 }
 
 namespace {
+
+// Whether the text of these codes is labelled, from its first line with
+// anything but blanks.
+bool labelled_codes(const std::string& bytes) {
+  size_t at = 0;
+  while (at < bytes.size()) {
+    size_t end = bytes.find('\n', at);
+    if (end == std::string::npos) end = bytes.size();
+    const int settled = engine::labelled_from(std::string_view(bytes).substr(at, end - at));
+    if (settled >= 0) return settled == 1;
+    at = end + 1;
+  }
+  return false;
+}
 
 // The file line each stored line of the buffer's text begins on (entry 0
 // unused): a file line longer than kMaxStoredLine is stored in pieces.
@@ -178,7 +209,7 @@ void tell_unheld(const Options& o, const std::string& file, uint32_t count, cons
               ") and " + (count == 1 ? "counts" : "count") + " 0; --charset or --values reads another");
 }
 
-bool load_into_buffer(const std::string& given, uint32_t* unheld) {
+bool load_into_buffer(const std::string& given, uint32_t* unheld, TextLabels* labels) {
   text::release_text();
   file_line_of_stored.assign(1, 0);
   uint32_t line_in_file = 1;
@@ -186,6 +217,11 @@ bool load_into_buffer(const std::string& given, uint32_t* unheld) {
   const text::Utf8Conversion conversion = text::convert_utf8(given.data(), given.size(), core::options().charset);
   const std::string& bytes = conversion.converted ? conversion.bytes : given;
   if (unheld != nullptr) *unheld = conversion.placeholders;
+  const bool labelled = labelled_codes(bytes);
+  if (labels != nullptr) {
+    labels->labelled = labelled;
+    labels->refs.clear();
+  }
   char** lines = nullptr;
   uint32_t capacity = 0;
   uint32_t counter = 1;
@@ -201,11 +237,34 @@ bool load_into_buffer(const std::string& given, uint32_t* unheld) {
     if (ends_line) ++line_in_file;
     return true;
   };
-  bool ok = text::grow_lines(lines, capacity, 12) &&
-            text::split_lines(bytes.data(), bytes.size(), pending.data(), pending_length, store) &&
-            (pending_length == 0 || store(pending.data(), pending_length));
+  bool ok = text::grow_lines(lines, capacity, 12);
+  if (!labelled) {
+    ok = ok && text::split_lines(bytes.data(), bytes.size(), pending.data(), pending_length, store);
+  } else {
+    // Each line without its reference, which goes with every stored line
+    // the line is cut into.
+    std::vector<std::string>* refs = labels != nullptr ? &labels->refs : nullptr;
+    if (refs != nullptr) refs->emplace_back();
+    size_t at = 0;
+    while (ok && at < bytes.size()) {
+      size_t end = bytes.find('\n', at);
+      const bool fed = end != std::string::npos;
+      if (!fed) end = bytes.size();
+      const engine::LabelledLine l = engine::split_label(std::string_view(bytes).substr(at, end - at));
+      const uint32_t before = counter;
+      ok = text::split_lines(l.text.data(), l.text.size(), pending.data(), pending_length, store) &&
+           (!fed || text::split_lines("\n", 1, pending.data(), pending_length, store));
+      if (!fed && pending_length > 0) ok = ok && store(pending.data(), pending_length);
+      if (!fed) pending_length = 0;
+      if (refs != nullptr)
+        for (uint32_t n = before; n < counter; ++n) refs->emplace_back(l.ref);
+      at = end + 1;
+    }
+  }
+  ok = ok && (pending_length == 0 || store(pending.data(), pending_length));
   // The empty line that ends every text.
   char* last = ok ? text::store_line("", 0) : nullptr;
+  if (labels != nullptr && labelled) labels->refs.resize(counter + 1);
   text::TextBuffer& b = text::text_buffer();
   b.text_lines = lines;
   b.line_capacity = capacity;
@@ -220,6 +279,8 @@ bool load_into_buffer(const std::string& given, uint32_t* unheld) {
   b.row_cap = INT32_MAX;
   b.fit_rows = false;  // never shown: the rows are the word rule's
   b.from_utf8 = conversion.converted;
+  b.labelled = labelled && labels != nullptr;
+  if (b.labelled) b.line_refs = labels->refs;
   return text::build_rows();
 }
 

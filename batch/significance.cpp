@@ -69,7 +69,8 @@ struct CharsetLines {
   core::Charset charset;
   std::vector<std::string> stored;
   std::vector<std::string_view> lines;
-  bool labelled = false;
+  TextLabels labels;                   // a labelled text's references, a stored line each
+  std::vector<std::string_view> refs;  // the same for the engine, a line each from 0
 };
 
 // The lines of the text in the buffer, as it stores them.
@@ -179,29 +180,34 @@ int run_significance(const Options& o) {
       if (have) continue;
       core::options().charset = m.charset;
       uint32_t unheld = 0;
-      if (!load_into_buffer(bytes, &unheld)) {
+      CharsetLines s;
+      if (!load_into_buffer(bytes, &unheld, &s.labels)) {
         fail(o, name + ": Not enough memory for the text");
         return kFileError;
       }
       if (sets.empty()) tell_unheld(o, name, unheld);
-      CharsetLines s;
       s.charset = m.charset;
       for (std::string_view line : buffer_lines()) s.stored.emplace_back(line);
       for (const std::string& line : s.stored) s.lines.emplace_back(line);
+      if (s.labels.labelled) {
+        for (size_t line = 1; line <= s.lines.size(); ++line)
+          s.refs.emplace_back(line < s.labels.refs.size() ? std::string_view(s.labels.refs[line]) : std::string_view());
+      }
       sets.push_back(std::move(s));
     }
-    auto lines_of = [&](core::Charset cs) -> const std::vector<std::string_view>& {
+    auto set_of = [&](core::Charset cs) -> const CharsetLines& {
       for (const CharsetLines& s : sets)
-        if (s.charset == cs) return s.lines;
-      return sets.front().lines;
+        if (s.charset == cs) return s;
+      return sets.front();
     };
     std::vector<engine::ValuedText> texts;
     texts.reserve(methods.size());
     engine::SignificanceRequest q;
     std::string left_out;
     for (const Method& m : methods) {
-      const std::vector<std::string_view>& lines = lines_of(m.charset);
-      texts.push_back(engine::value_lines(lines, m.table));
+      const CharsetLines& set = set_of(m.charset);
+      const std::vector<std::string_view>& lines = set.lines;
+      texts.push_back(engine::value_lines(lines, m.table, set.labels.labelled ? &set.refs : nullptr));
       join_long_lines(texts.back());
       if (texts.back().words.empty()) {
         // Among several methods one of another script is left out, and

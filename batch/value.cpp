@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "batch/batch_internal.h"
+#include "engine/valued_text.h"
 #include "platform/platform.h"
 #include "text/charset.h"
 #include "text/text_buffer.h"
@@ -58,8 +60,18 @@ void count(const std::string& given, std::string& stored, std::vector<Word>& wor
   total = static_cast<uint32_t>(sum);
 }
 
+// A reference in UTF-8, read in the character set as its text is.
+std::string ref_utf8(std::string_view given) {
+  const text::Utf8Conversion conversion = text::convert_utf8(given.data(), given.size(), core::options().charset);
+  std::string out;
+  if (conversion.converted) append_utf8(out, conversion.bytes.data(), conversion.bytes.size());
+  else append_utf8(out, given.data(), given.size());
+  return out;
+}
+
+// ref: the text's reference when the texts are labelled (null otherwise).
 std::string record(const Options& o, const std::string& stored, const std::vector<Word>& words,
-                   uint32_t total) {
+                   uint32_t total, const std::string* ref) {
   std::string out, utf8;
   append_utf8(utf8, stored.data(), stored.size());
   if (o.format == Format::csv) {
@@ -74,6 +86,10 @@ std::string record(const Options& o, const std::string& stored, const std::vecto
       }
       out += ',';
       append_csv_field(out, list);
+    }
+    if (ref != nullptr) {
+      out += ',';
+      append_csv_field(out, *ref);
     }
   } else if (o.format == Format::json) {
     out += "{\"text\": ";
@@ -90,9 +106,13 @@ std::string record(const Options& o, const std::string& stored, const std::vecto
       }
       out += "]";
     }
+    if (ref != nullptr) {
+      out += ", \"ref\": ";
+      append_json_string(out, *ref);
+    }
     out += "}";
   } else {
-    out = std::to_string(total) + '\t' + utf8;
+    out = std::to_string(total) + '\t' + (ref != nullptr ? *ref + '\t' : std::string()) + utf8;
     if (o.words) {
       out += '\t';
       for (size_t i = 0; i < words.size(); ++i) {
@@ -129,14 +149,32 @@ int run_value(const Options& o) {
   }
   Output out;
   if (!out.open(o)) return kFileError;
-  std::string all = o.format == Format::json ? "[\n" : o.format == Format::csv ? (o.words ? "text,total,words\n" : "text,total\n") : "";
-  std::string stored;
+  // Labelled texts (REFERENCE<TAB>TEXT, see engine/valued_text.h): each
+  // total is printed with its reference, which is never valued.
+  bool labelled = false;
+  for (const std::string& t : texts) {
+    const int settled = engine::labelled_from(t);
+    if (settled < 0) continue;
+    labelled = settled == 1;
+    break;
+  }
+  std::string all = o.format == Format::json ? "[\n"
+                    : o.format == Format::csv
+                        ? std::string(o.words ? "text,total,words" : "text,total") + (labelled ? ",ref\n" : "\n")
+                        : "";
+  std::string stored, ref;
   std::vector<Word> words;
   uint32_t unheld = 0;
   for (size_t i = 0; i < texts.size(); ++i) {
     uint32_t total = 0;
-    count(texts[i], stored, words, total, unheld);
-    all += record(o, stored, words, total);
+    if (labelled) {
+      const engine::LabelledLine l = engine::split_label(texts[i]);
+      ref = ref_utf8(l.ref);
+      count(std::string(l.text), stored, words, total, unheld);
+    } else {
+      count(texts[i], stored, words, total, unheld);
+    }
+    all += record(o, stored, words, total, labelled ? &ref : nullptr);
     if (o.format == Format::json && i + 1 < texts.size()) all += ',';
     all += '\n';
   }

@@ -5,13 +5,17 @@
 //   the floor: the same report bytes written to a file in pieces of a
 //   megabyte by this process and nothing else. The counters give the
 //   phrases and the bytes of report a second.
+// - the same search over the whole King James Bible written as csv and as
+//   json records, in turns with the phrase report of the same hits: the
+//   counter x_phr is the records' time over the report's.
 // - zephran search --value 777 --significance 1000 over Genesis: the text's
 //   count beside a thousand shuffled copies.
 // - the Hebrew Tanakh in pointed UTF-8 (hebrew-standard, range 1-1000, its
 //   report in UTF-8) against the same text in code page 862, as the program
 //   converts it, whose report is the floor.
 // - the peak memory of a range of long phrases (Genesis 30000-30535, 1.4 GB
-//   of report to /dev/null) against the bound of 64 MB beside the text.
+//   of report to /dev/null) against the bound of 64 MB beside the text, as
+//   the phrase report and as csv records.
 // - zephran search --significance 1000 over the Tanakh (hebrew-standard,
 //   tanakh.txt), ranges 1-1000 and 1-65535: on every processor, beside the
 //   same run with --threads 1 (one_thread_s). x_ideal is the time over the
@@ -158,6 +162,44 @@ void range_search(benchmark::State& state, const char* text_name, int runs) {
 void BM_BatchRangeSearchGenesis(benchmark::State& state) { range_search(state, "genesis.txt", 7); }
 void BM_BatchRangeSearchWholeBible(benchmark::State& state) { range_search(state, "kjv.txt", 3); }
 
+// The records of a format beside the phrase report of the same search,
+// taking turns, each on a file that does not exist yet.
+void records_beside_report(benchmark::State& state, const char* format, int runs) {
+  const char* dir = bench::texts_directory(state);
+  if (dir == nullptr) return;
+  const std::string text = std::string(dir) + "/kjv.txt";
+  if (access(text.c_str(), R_OK) != 0) {
+    state.SkipWithError("the text is missing (bench/run.sh writes it)");
+    return;
+  }
+  const std::string out = std::string(dir) + "/batch.records", report = std::string(dir) + "/batch.phr";
+  double best = 1e30, best_phr = 1e30;
+  for (auto _ : state) {
+    for (int i = 0; i < runs; ++i) {
+      std::remove(out.c_str());
+      sync();
+      const double t = run_zephran({"search", "--range", "1-1000", "--format", format, "-o", out, text}, "/dev/null");
+      std::remove(report.c_str());
+      sync();
+      const double p = run_zephran({"search", "--range", "1-1000", "-o", report, text}, "/dev/null");
+      if (t < 0 || p < 0) {
+        state.SkipWithError("zephran search failed");
+        return;
+      }
+      best = std::min(best, t);
+      best_phr = std::min(best_phr, p);
+    }
+    state.SetIterationTime(best);
+  }
+  std::remove(out.c_str());
+  std::remove(report.c_str());
+  state.counters["phr_ms"] = best_phr * 1000;
+  state.counters["x_phr"] = best / best_phr;
+}
+
+void BM_BatchCsvWholeBible(benchmark::State& state) { records_beside_report(state, "csv", 3); }
+void BM_BatchJsonWholeBible(benchmark::State& state) { records_beside_report(state, "json", 3); }
+
 void BM_BatchSignificanceGenesis(benchmark::State& state) {
   const char* dir = bench::texts_directory(state);
   if (dir == nullptr) return;
@@ -249,7 +291,7 @@ void BM_BatchHebrewUtf8AgainstCodePage862(benchmark::State& state) {
   state.SetLabel("floor: the same text in code page 862");
 }
 
-void BM_BatchLongPhrasesPeakMemory(benchmark::State& state) {
+void long_phrases_peak_memory(benchmark::State& state, const char* format) {
   const char* dir = bench::texts_directory(state);
   if (dir == nullptr) return;
   const std::string text = std::string(dir) + "/genesis.txt";
@@ -258,7 +300,7 @@ void BM_BatchLongPhrasesPeakMemory(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = 0; i < 3; ++i) {
       long kb = 0;
-      const double t = run_zephran({"search", "--range", "30000-30535", text}, "/dev/null", &kb);
+      const double t = run_zephran({"search", "--range", "30000-30535", "--format", format, text}, "/dev/null", &kb);
       if (t < 0) {
         state.SkipWithError("zephran search failed");
         return;
@@ -276,12 +318,18 @@ void BM_BatchLongPhrasesPeakMemory(benchmark::State& state) {
   state.counters["x_bound"] = static_cast<double>(peak) / 1024 / bound_mb;
 }
 
+void BM_BatchLongPhrasesPeakMemory(benchmark::State& state) { long_phrases_peak_memory(state, "phr"); }
+void BM_BatchLongPhrasesPeakMemoryCsv(benchmark::State& state) { long_phrases_peak_memory(state, "csv"); }
+
 }  // namespace
 
 BENCHMARK(BM_BatchHebrewUtf8AgainstCodePage862)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BatchLongPhrasesPeakMemory)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BatchLongPhrasesPeakMemoryCsv)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BatchRangeSearchGenesis)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BatchRangeSearchWholeBible)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BatchCsvWholeBible)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BatchJsonWholeBible)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BatchSignificanceGenesis)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BatchSignificanceTanakh1to1000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BatchSignificanceTanakh1to65535)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

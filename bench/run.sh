@@ -100,6 +100,9 @@ for b in data.get("benchmarks", []):
         # The command line's search, the whole program against the floor.
         note = "best run: %.2fx the floor (%.1f ms), %.3g phrases/s, %.0f MB/s of report" % (
             b["x_floor"], b.get("floor_ms", 0), b["phrases_per_s"], b.get("MB_per_s", 0))
+    elif "x_phr" in b:
+        # csv or json records beside the phrase report of the same hits.
+        note = "best run: %.2fx the phrase report of the same hits (%.1f ms)" % (b["x_phr"], b.get("phr_ms", 0))
     elif "best_s" in b:
         note = "best run %.2f s, one thread" % b["best_s"]
     elif "peak_MB" in b:

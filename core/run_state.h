@@ -64,6 +64,8 @@ struct Options {
   Charset charset = Charset::latin;
   // Short name of the value set in use; empty while the cypher's values are.
   std::string value_set;
+  // Whether the maqaf of a Hebrew text joins the words on its sides.
+  bool maqaf_joins = false;
 };
 
 // Values of the run shared by the subsystems.

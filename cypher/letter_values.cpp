@@ -72,6 +72,7 @@ void apply_letter_values(const int16_t letter_values[26]) {
   }
   t.word_char[39] = 1;
   t.word_char[45] = t.hyphen_mode ? 1 : 0;
+  text::apply_maqaf_mode(t);
 }
 
 std::string cycle_text_of(const StepList& steps) {

@@ -407,6 +407,7 @@ Placement apply_value_set(const ValueSet& set, core::Charset charset) {
   }
   t.word_char[39] = 1;
   t.word_char[45] = t.hyphen_mode ? 1 : 0;
+  text::apply_maqaf_mode(t);
   return count(set, which);
 }
 

@@ -33,6 +33,36 @@ ValuedText value_lines(const std::vector<std::string_view>& lines, const LetterT
   return out;
 }
 
+bool is_blank(unsigned char c) { return c <= ' '; }
+
+bool is_labelled_line(std::string_view line) {
+  const size_t tab = line.find('\t');
+  if (tab == std::string_view::npos) return false;
+  for (size_t i = 0; i < tab; ++i)
+    if (line[i] >= '0' && line[i] <= '9') return true;
+  return false;
+}
+
+LabelledLine split_label(std::string_view line) {
+  LabelledLine out;
+  out.text = line;
+  const size_t tab = line.find('\t');
+  if (tab == std::string_view::npos) return out;
+  size_t from = 0, to = tab;
+  while (from < to && is_blank(static_cast<unsigned char>(line[from]))) ++from;
+  while (to > from && is_blank(static_cast<unsigned char>(line[to - 1]))) --to;
+  out.ref = line.substr(from, to - from);
+  out.text = line.substr(tab + 1);
+  return out;
+}
+
+int labelled_from(std::string_view line) {
+  for (char c : line) {
+    if (!is_blank(static_cast<unsigned char>(c))) return is_labelled_line(line) ? 1 : 0;
+  }
+  return -1;
+}
+
 uint64_t words_total(const ValuedText& text, uint32_t first, uint32_t count) {
   uint64_t sum = 0;
   for (uint32_t i = first; i < first + count && i < text.words.size(); ++i) sum += text.words[i].value;

@@ -41,6 +41,26 @@ struct ValuedText {
 ValuedText value_lines(const std::vector<std::string_view>& lines, const LetterTable& t,
                        const std::vector<std::string_view>* refs = nullptr);
 
+// A labelled text holds a verse a line, "REFERENCE<TAB>TEXT": the reference
+// names the verse and is never a word. A line is labelled when its first
+// TAB follows a reference that holds a digit (a verse has a number: "Gen
+// 1:1", "John 3:16"), so that a line of words with a TAB among them ("a<TAB>b")
+// is not; a text is labelled when its first line with anything but blanks
+// (a space, or a code below 32) is. In a labelled text every line is split
+// at its first TAB (a TAB after it is a blank of the text), and the
+// reference is kept whole, without the blanks around it; a line without a
+// TAB has no reference and is text throughout.
+struct LabelledLine {
+  std::string_view ref;   // empty when the line has none
+  std::string_view text;  // the whole line when it has no reference
+};
+bool is_blank(unsigned char c);
+bool is_labelled_line(std::string_view line);
+LabelledLine split_label(std::string_view line);
+// Whether the text of these lines (given one at a time, from the first)
+// is labelled: 1 yes, 0 no, -1 not settled yet (only blank lines so far).
+int labelled_from(std::string_view line);
+
 // The sum of the values of words [first, first + count).
 uint64_t words_total(const ValuedText& text, uint32_t first, uint32_t count);
 

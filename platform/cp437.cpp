@@ -82,6 +82,7 @@ Tables build(int code_page) {
     if (code_page == 737) {
       for (const ArchaicLetter& a : kArchaicGreek) t.to_unicode[a.code] = a.letter;
     }
+    if (code_page == 862) t.to_unicode[kHebrewMaqafCode] = 0x05BE;
   }
   for (int i = 0; i < 32; ++i) t.to_unicode[i] = kControlGlyphs[i];
   t.to_unicode[0x7F] = 0x2302;

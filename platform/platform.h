@@ -102,6 +102,9 @@ char32_t cp437_to_unicode(uint8_t code);
 // The same for code page 437, 862 (Hebrew) or 737 (Greek): the set's letters,
 // code page 437's glyph for every other code (frames and symbols stay).
 char32_t code_page_to_unicode(uint8_t code, int code_page);
+// The Hebrew set's code of the maqaf, which code page 862 lacks: the cell of
+// its peseta sign.
+constexpr uint8_t kHebrewMaqafCode = 0x9E;
 // The code page the screen is shown in (437 until told otherwise; any other
 // number than 862 or 737 means 437), and the glyph a cell's code shows as.
 void set_screen_code_page(int code_page);

@@ -15,7 +15,9 @@ namespace search {
 
 TextView current_text() {
   const text::TextBuffer& b = text::text_buffer();
-  return TextView{b.rows, b.row_limit, text::values().word_char};
+  TextView v{b.rows, b.row_limit, text::values().word_char};
+  if (b.labelled) v.line_refs = b.line_refs.data();
+  return v;
 }
 
 LineEnd line_end_of(const char* eol) {

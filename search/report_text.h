@@ -22,6 +22,10 @@ struct TextView {
   // By row: the column of its first word character, its length when it has
   // none. Null: each row is scanned instead.
   const int16_t* first_word = nullptr;
+  // A labelled text's references by line number (codes of the character
+  // set; "" for a line without): each entry's heading names its phrase's
+  // after the line number. Null: an unlabelled text, no reference.
+  const std::string* line_refs = nullptr;
 };
 // The working text's rows and the current word characters.
 TextView current_text();
@@ -79,8 +83,11 @@ inline char* put_number(char* p, unsigned n) {
 // kExact writes no byte beyond the heading; otherwise the leader is copied
 // whole (a copy of fixed size is a few moves) and up to 76 bytes after the
 // heading are overwritten before the rest of the entry covers them.
+// A reference (ref_length bytes, when not 0) follows the line number after
+// a blank: "(%u) - [%u] REF".
 template <bool kExact = false>
-[[gnu::always_inline]] inline char* put_heading(char* p, uint16_t found, uint32_t line) {
+[[gnu::always_inline]] inline char* put_heading(char* p, uint16_t found, uint32_t line, const char* ref = nullptr,
+                                                size_t ref_length = 0) {
   char* begin = p;
   *p++ = '(';
   p = put_number(p, found);
@@ -88,6 +95,11 @@ template <bool kExact = false>
   p += 5;
   p = put_number(p, line);
   *p++ = ']';
+  if (ref_length != 0) {
+    *p++ = ' ';
+    std::memcpy(p, ref, ref_length);
+    p += ref_length;
+  }
   const int k = (kReportWidth - static_cast<int>(p - begin)) / 2;
   if (k > 0) {
     if (kExact) std::memcpy(p, kLeader, 2 * static_cast<size_t>(k));
@@ -159,9 +171,18 @@ inline char* put_eol(char* p) {
   }
 }
 
+// The reference an entry's heading names, when the text is labelled.
+inline const std::string* entry_ref(const TextView& v, uint32_t line) {
+  if (v.line_refs == nullptr || line == 0) return nullptr;
+  const std::string* r = &v.line_refs[line];
+  return r->empty() ? nullptr : r;
+}
+
 // The most bytes a phrase entry can take.
 inline size_t entry_bound(const TextView& v, const Place& first, const Place& last) {
   size_t n = 4 + 24 + sizeof kLeader;
+  if (v.line_refs != nullptr && first.row >= 1 && first.row < v.limit)
+    if (const std::string* r = entry_ref(v, static_cast<uint32_t>(v.rows[first.row].line))) n += r->size() + 1;
   for (int r = first.row; r <= last.row; ++r)
     if (r >= 1 && r < v.limit) n += static_cast<size_t>(v.rows[r].length) + 2;
   return n;
@@ -199,7 +220,12 @@ template <LineEnd kEol, bool kExact = false>
 [[gnu::always_inline]] inline char* put_entry(char* p, const TextView& v, uint16_t found, const Place& first, const Place& last) {
   p = put_eol<kEol>(p);
   const uint32_t line = first.row >= 1 && first.row < v.limit ? static_cast<uint32_t>(v.rows[first.row].line) : 0;
-  p = put_heading<kExact>(p, found, line);
+  if (v.line_refs == nullptr) {
+    p = put_heading<kExact>(p, found, line);
+  } else {
+    const std::string* ref = entry_ref(v, line);
+    p = ref == nullptr ? put_heading<kExact>(p, found, line) : put_heading<kExact>(p, found, line, ref->data(), ref->size());
+  }
   p = put_eol<kEol>(p);
   if (one_stretch(v, line, first, last)) {
     const size_t n = static_cast<size_t>(last.end - first.start);
@@ -222,6 +248,8 @@ inline size_t entry_size(const TextView& v, uint16_t found, const Place& first, 
   constexpr size_t eol = eol_bytes(kEol);
   const uint32_t line = first.row >= 1 && first.row < v.limit ? static_cast<uint32_t>(v.rows[first.row].line) : 0;
   size_t heading = 7 + digits_of(found) + digits_of(line);
+  if (v.line_refs != nullptr)
+    if (const std::string* ref = entry_ref(v, line)) heading += 1 + ref->size();
   const int k = (kReportWidth - static_cast<int>(heading)) / 2;
   if (k > 0) heading += 2 * static_cast<size_t>(k);
   size_t n = eol + heading + eol;

@@ -246,12 +246,24 @@ Reply api_texts(Library& lib) {
   for (const TextEntry& e : lib.list()) {
     int status = 0;
     std::string error;
-    auto t = lib.text(e.name, status, error);
+    // A Bible that zephran text makes is made when it is first opened, not
+    // to be listed.
+    std::shared_ptr<const SourceText> t;
+    if (e.path.empty()) {
+      t = lib.made_already(e.name);
+      if (t == nullptr) {
+        list.push_back({{"name", e.name}, {"made", true}, {"labelled", true}});
+        continue;
+      }
+    } else {
+      t = lib.text(e.name, status, error);
+    }
     if (t == nullptr) {
       list.push_back({{"name", e.name}, {"error", error}});
       continue;
     }
     list.push_back({{"name", e.name},
+                    {"made", e.path.empty()},
                     {"words", t->chunks.size()},
                     {"lines", t->lines.size()},
                     {"bytes", t->bytes},

@@ -289,6 +289,12 @@ std::shared_ptr<const SourceText> Library::text(const std::string& name, int& st
   return t;
 }
 
+std::shared_ptr<const SourceText> Library::made_already(const std::string& name) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = texts_.find(name);
+  return it != texts_.end() ? it->second.text : nullptr;
+}
+
 std::shared_ptr<const SourceText> Library::made_text(const std::string& name, int& status, std::string& error) {
   {
     std::lock_guard<std::mutex> lock(mutex_);

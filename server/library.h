@@ -103,6 +103,9 @@ class Library {
   // A text by name; null with the HTTP status and the reason when there is
   // no such text or it cannot be read.
   std::shared_ptr<const SourceText> text(const std::string& name, int& status, std::string& error);
+  // A text zephran text makes, when it has been made already; null before
+  // (listing the texts makes none of them).
+  std::shared_ptr<const SourceText> made_already(const std::string& name);
   // The text under a method (made the first time).
   std::shared_ptr<const MethodText> valued(const std::shared_ptr<const SourceText>& text, const Method& m);
   // The phrases of each value of [first, last] in the text under the scope,

@@ -266,6 +266,7 @@ int run_zepword(int argc, char** argv) {
   // 13-17.
   load_settings();
   load_options();
+  text::set_maqaf_mode(core::options().maqaf_joins ? 1 : 0);
   text::apply_charset_to_screen();
   help::check_help_header();
   ui::draw_frame(2, 23);

@@ -19,6 +19,8 @@ constexpr const char* HYPHEN_ON_TEXT = "Toggle Hyphen (Now ON )  ";
 constexpr const char* HYPHEN_OFF_TEXT = "Toggle Hyphen (Now OFF)  ";
 constexpr const char* SOUND_ON_TEXT = "Toggle Sound (Now ON )  ";
 constexpr const char* SOUND_OFF_TEXT = "Toggle Sound (Now OFF)  ";
+constexpr const char* MAQAF_ON_TEXT = "Maqaf Joins Words: ON   ";
+constexpr const char* MAQAF_OFF_TEXT = "Maqaf Joins Words: OFF  ";
 
 // One line of a pull-down: its kind, its text (a toggle's while its setting
 // is on), what choosing it does, and whether that changes the settings (they

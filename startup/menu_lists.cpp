@@ -13,6 +13,7 @@
 #include "startup/handoff.h"
 #include "startup/main_menu.h"
 #include "startup/setup_screens.h"
+#include "text/values.h"
 #include "ui/keys.h"
 
 namespace startup {
@@ -68,6 +69,17 @@ MenuEntry rule(int width) {
 
 bool hyphen_on() { return core::settings().hyphen_mode != 0; }
 bool sound_on() { return core::settings().sound_on != 0; }
+bool maqaf_joins() { return core::options().maqaf_joins; }
+
+// The maqaf joins the words on its sides, or no longer does; kept in the
+// options file.
+void toggle_maqaf() {
+  core::Options& o = core::options();
+  o.maqaf_joins = !o.maqaf_joins;
+  core::options_change();
+  text::set_maqaf_mode(o.maqaf_joins ? 1 : 0);
+  ui::click();
+}
 
 std::vector<PullDown> make_pull_downs() {
   std::vector<PullDown> p(MENU_BAR_ITEMS + 1);
@@ -120,7 +132,9 @@ std::vector<PullDown> make_pull_downs() {
            rule(24),
            item("Set Screen Update Speed ", over(kSetupScreen, screen_speed_manager)),
            rule(24),
-           item("Set Text Character Set  ", over(kSetupScreen, charset_manager))}};
+           item("Set Text Character Set  ", over(kSetupScreen, charset_manager)),
+           rule(24),
+           toggle(MAQAF_ON_TEXT, MAQAF_OFF_TEXT, maqaf_joins, over(kSetupScreen, toggle_maqaf))}};
   p[7] = {"Enter General Help Menu or Obtain Information about Zephran",
           {item("General Help", [] { help::help_viewer("TABLE OF CONTENTS"); }),
            item("Information ", information_panel), item("F-Key Info  ", ui::function_key_box)}};

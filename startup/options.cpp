@@ -45,6 +45,8 @@ bool usable_name(const std::string& name) {
 std::string options_text(const core::Options& options) {
   std::string out = std::string("charset=") + text::charset_key(options.charset) + "\n";
   if (usable_name(options.value_set)) out += "values=" + options.value_set + "\n";
+  // Written only when set, so the file of a user who never set it stays.
+  if (options.maqaf_joins) out += "maqaf=join\n";
   return out;
 }
 
@@ -67,6 +69,8 @@ core::Options options_from_text(const std::string& text) {
       text::charset_of_key(value, options.charset);
     } else if (key == "values") {
       options.value_set = usable_name(value) ? value : std::string();
+    } else if (key == "maqaf") {
+      options.maqaf_joins = value == "join";
     }
   }
   return options;

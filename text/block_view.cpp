@@ -4,6 +4,7 @@
 // steps and the segment total here are also the phrase search's.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/run_state.h"
 #include "cypher/cypher.h"
@@ -203,6 +204,15 @@ void show_status() {
   std::snprintf(status, sizeof status, "[%-5.5d][%-8.8lu]", static_cast<int>(b.cursor_row),
                 static_cast<unsigned long>(static_cast<uint32_t>(values().segment_total)));
   ui::put_text_reverse(status, ui::screen_offset(1, 0), static_cast<int>(std::strlen(status)));
+  // A labelled text: the reference of the cursor's verse in the blanks
+  // before the mode's name.
+  const TextBuffer& t = text_buffer();
+  if (t.labelled && b.cursor_row >= 1 && b.cursor_row < t.row_limit) {
+    const size_t line = static_cast<size_t>(t.rows[b.cursor_row].line);
+    std::string shown = " " + (line < t.line_refs.size() ? t.line_refs[line] : std::string());
+    shown.resize(10, ' ');
+    ui::put_text_reverse(shown.c_str(), ui::screen_offset(1, 17), 10);
+  }
 }
 
 void update_total() {

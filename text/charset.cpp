@@ -124,8 +124,6 @@ int16_t fold_sequence(const SetTables& t, const std::u32string& chars, std::stri
 // The Hebrew punctuation the loader reads as ASCII or drops.
 int16_t hebrew_punctuation(char32_t cp) {
   switch (cp) {
-    case 0x05BE:  // maqaf: the hyphen, so the hyphen mode decides
-      return '-';
     case 0x05C3:  // sof pasuq
       return ':';
     case 0x05C0:  // paseq
@@ -137,10 +135,41 @@ int16_t hebrew_punctuation(char32_t cp) {
   }
 }
 
+// What a character stands for as more than one (the Yiddish ligatures as
+// their two letters, the Latin ligatures and sharp s as two letters), or
+// empty.
+std::u32string spelled_out(char32_t cp, core::Charset set) {
+  if (set == core::Charset::hebrew) {
+    switch (cp) {
+      case 0x05F0: return U"\u05D5\u05D5";  // double vav
+      case 0x05F1: return U"\u05D5\u05D9";  // vav yod
+      case 0x05F2: return U"\u05D9\u05D9";  // double yod
+      default: return {};
+    }
+  }
+  if (set == core::Charset::latin) {
+    switch (cp) {
+      case 0x00E6: return U"ae";
+      case 0x00C6: return U"AE";
+      case 0x0153: return U"oe";
+      case 0x0152: return U"OE";
+      case 0x00DF: return U"ss";
+      case 0x1E9E: return U"SS";
+      default: return {};
+    }
+  }
+  return {};
+}
+
 // The folded code of a character, worked out afresh; `codes`, when given,
 // receives the codes of a character that folds to several.
 int16_t fold(const SetTables& t, char32_t cp, core::Charset set, std::string* codes) {
   if (cp < 128) return static_cast<int16_t>(cp);
+  // The right single quotation mark, the modifier apostrophe and the Greek
+  // elision mark are apostrophes: "don\u2019t" is one word like "don't".
+  if (cp == 0x2019 || cp == 0x02BC || cp == 0x1FBD) return '\'';
+  const std::u32string spelled = spelled_out(cp, set);
+  if (!spelled.empty()) return fold_sequence(t, spelled, codes);
   if (set == core::Charset::hebrew) {
     int16_t p = hebrew_punctuation(cp);
     if (p != kUnknown) return p;
@@ -287,6 +316,8 @@ Utf8Conversion convert_utf8(const char* bytes, size_t n, core::Charset set) {
     int16_t code = cp < 65536 ? folded[cp] : kUnknown;
     if (code == kUnknown) code = folded_code(t, cp, set);
     if (code == kDropped || (code == kMissing && is_mark(cp))) {
+      // A dropped character between two blanks (a paseq) leaves one.
+      if (!is_mark(cp) && i < length && s[i] == ' ' && w > 0 && o[w - 1] == ' ') ++i;
       if (nfc != nullptr && base_open && is_mark(cp)) {
         UChar32 composed = unorm2_composePair(nfc, static_cast<UChar32>(base), c);
         int16_t composed_code = composed >= 0 ? direct_code(t, static_cast<char32_t>(composed)) : kMissing;

@@ -39,12 +39,15 @@ inline const char* charset_key(core::Charset set) { return charset_entry(set).ke
 
 // The code (0-255) of a Unicode character in a set after folding, or -1 when
 // the set does not hold it. Hebrew: points and cantillation dropped,
-// presentation forms to their plain letters, final letters kept, maqaf the
-// hyphen, sof pasuq ':'. Greek: accents, breathings and iota subscript
-// dropped, final sigma kept. Latin: code page 437, a letter that 437 lacks
-// falling back to its unaccented form. A combining mark alone, and
-// characters the loader drops (geresh, gershayim, paseq, format
-// characters), give -1.
+// presentation forms to their plain letters, final letters kept, the maqaf
+// a code of its own (kMaqafCode), sof pasuq ':', the Yiddish ligatures their
+// two letters. Greek: accents, breathings and iota subscript dropped, final
+// sigma kept. Latin: code page 437, a letter that 437 lacks falling back to
+// its unaccented form, ae, oe and ss for the ligatures and sharp s. In every
+// set U+2019, U+02BC and U+1FBD are the apostrophe. A combining mark alone,
+// a character that folds to two codes, and characters the loader drops
+// (geresh, gershayim, paseq, format characters), give -1; a dropped
+// character between two blanks takes one of them with it on load.
 int16_t code_for(char32_t cp, core::Charset set);
 // What a code stands for in a set: ASCII below 128, the set's letters, and
 // code page 437's glyphs elsewhere. Codes below 32 give themselves.

@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "core/run_state.h"
 #include "devices/errors.h"
+#include "engine/valued_text.h"
 #include "platform/platform.h"
 #include "spreadsheet/spreadsheet.h"
 #include "startup/handoff.h"
@@ -151,9 +153,32 @@ LineTable read_lines(platform::Stream* stream, const char* name, int show_progre
   bool finished = !ok;
   if (!ok) table.stopped = 1;
 
+  // A labelled text is known from its first line with anything but
+  // blanks; its lines are stored without their references.
+  int labelled = -1;        // not settled yet
+  bool line_start = true;   // the next piece begins a line
+  std::string ref;          // the reference of the line under way
+
   // Stores n characters as line `counter`, cut into rows when asked; false
   // when the text must stop (table.stopped says why).
   auto store = [&](const char* characters, int n) -> bool {
+    const bool line_ends = n > 0 && characters[n - 1] == '\n';
+    if (line_start) {
+      const std::string_view piece(characters, static_cast<size_t>(n));
+      if (labelled < 0) labelled = engine::labelled_from(piece);
+      if (labelled == 1) {
+        const engine::LabelledLine l = engine::split_label(piece);
+        ref.assign(l.ref);
+        characters = l.text.data();
+        n = static_cast<int>(l.text.size());
+        table.labelled = true;
+      }
+    }
+    line_start = line_ends;
+    if (table.labelled) {
+      if (table.refs.size() <= counter) table.refs.resize(counter + 1);
+      table.refs[counter] = ref;
+    }
     // Line numbers stay within 16 bits for the working text, the ending
     // empty line included (its rows carry them signed); a table its caller
     // keeps to itself is bounded by memory alone.
@@ -334,6 +359,9 @@ int load_working_text() {
   b.row_capacity = rows.capacity;
   b.row_limit = static_cast<int32_t>(rows.next);
   b.from_utf8 = table.from_utf8;
+  b.labelled = table.labelled;
+  b.line_refs = std::move(table.refs);
+  if (b.labelled) b.line_refs.resize(static_cast<size_t>(b.line_count) + 1);
   if (table.placeholders > 0) placeholder_box(table.placeholders);
   return 1;
 }

@@ -98,7 +98,10 @@ void rows_changing() {
 void release_text() {
   rows_changing();
   TextBuffer& b = text_buffer();
-  LineTable lines{b.text_lines, b.line_capacity, static_cast<uint32_t>(b.line_count), 0};
+  LineTable lines;
+  lines.lines = b.text_lines;
+  lines.capacity = b.line_capacity;
+  lines.line_count = static_cast<uint32_t>(b.line_count);
   free_line_table(lines);
   platform::pool_free(b.rows);
   b.text_lines = nullptr;
@@ -108,6 +111,8 @@ void release_text() {
   b.row_capacity = 0;
   b.row_limit = 1;
   b.from_utf8 = false;
+  b.labelled = false;
+  b.line_refs.clear();
 }
 
 void remember_word_table() {

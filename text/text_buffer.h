@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "text/charset.h"
 #include "text/values.h"
@@ -59,6 +61,10 @@ struct LineTable {
   // placeholders counts those the set does not hold.
   bool from_utf8 = false;
   uint32_t placeholders = 0;
+  // A labelled text (engine/valued_text.h): its lines were stored without
+  // their references, which refs holds by line number (refs[0] unused).
+  bool labelled = false;
+  std::vector<std::string> refs;
 };
 
 // The one working text.
@@ -87,6 +93,10 @@ struct TextBuffer {
   void (*rows_changing)() = nullptr;
   // The text was read from UTF-8 and converted into the character set.
   bool from_utf8 = false;
+  // A labelled text: each line's reference (in the set's codes) by line
+  // number, the lines stored without them.
+  bool labelled = false;
+  std::vector<std::string> line_refs;
 };
 TextBuffer& text_buffer();
 inline bool text_loaded() { return text_buffer().text_lines != nullptr; }

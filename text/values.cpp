@@ -2,6 +2,8 @@
 // scanning of text into words with their 16-bit values and 32-bit totals.
 #include "text/values.h"
 
+#include "core/run_state.h"
+
 namespace text {
 
 ValueTables& values() {
@@ -45,6 +47,16 @@ int32_t range_value(const char* text, int limit) {
     remaining -= w.after;
   }
   return sum;
+}
+
+void set_maqaf_mode(int on) {
+  ValueTables& t = values();
+  t.maqaf_mode = on ? 1 : 0;
+  apply_maqaf_mode(t);
+}
+
+void apply_maqaf_mode(ValueTables& t) {
+  if (core::options().charset == core::Charset::hebrew) t.word_char[kMaqafCode] = static_cast<uint16_t>(t.maqaf_mode);
 }
 
 void set_hyphen_mode(int on) {

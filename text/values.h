@@ -10,6 +10,9 @@ struct ValueTables {
   uint16_t char_value[256] = {};
   uint16_t word_char[256] = {};
   int16_t hyphen_mode = 1;
+  // Whether the maqaf of a Hebrew text joins the words on its sides (it
+  // separates them unless asked).
+  int16_t maqaf_mode = 0;
   int32_t segment_total = 0;
 };
 ValueTables& values();
@@ -30,5 +33,12 @@ WordScan next_word(const char* text, int limit);
 int16_t word_value(const char* text, int length);
 int32_t range_value(const char* text, int limit);
 void set_hyphen_mode(int on);
+// The maqaf's code in the Hebrew set, a word character when the maqaf mode
+// is on (and under the other sets whatever the values say).
+constexpr uint8_t kMaqafCode = 0x9E;
+void set_maqaf_mode(int on);
+// Makes the maqaf's code a word character or not as the mode says, under
+// the Hebrew set; called whenever the word characters are set afresh.
+void apply_maqaf_mode(ValueTables& t);
 
 }  // namespace text

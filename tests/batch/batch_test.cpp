@@ -431,6 +431,28 @@ TEST(BatchSearch, SignificanceUnderSeveralMethods) {
   }
 }
 
+// A labelled text's verses are its labelled lines: the verses models shuffle
+// them without a word of "lines", and a reference is never a word.
+TEST(BatchSearch, SignificanceOfALabelledText) {
+  Folder home, files;
+  std::string text;
+  for (int i = 1; i <= 300; ++i) text += "Gen 1:" + std::to_string(i) + "\t" + (i % 2 ? "abc de f\n" : "gh i\n");
+  const std::string path = files.file("L.TXT", text);
+  for (const char* shuffle : {"verses", "words-in-verse"}) {
+    SCOPED_TRACE(shuffle);
+    const RunResult r = run_zephran({"search", "--values", "english-ordinal", "--range", "1-40", "--significance",
+                                     "40", "--shuffle", shuffle, "--format", "csv", path},
+                                    "", home.path);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("no verse labels"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find(std::string(",") + shuffle + "\n"), std::string::npos) << r.out;
+    // "abc" 6, "de" 9, "f" 6, "gh" 15, "i" 9: 21 is each "abc de f" (150)
+    // and each "f gh" across a verse end (150); the label's letters ("Gen",
+    // 26) would add phrases of their own.
+    EXPECT_NE(r.out.find("\"L.TXT\",21,300,"), std::string::npos) << r.out;
+  }
+}
+
 TEST(BatchSearch, SignificanceTheSameOnOneThreadAndOnEight) {
   Folder home, files;
   std::string text;
@@ -515,7 +537,10 @@ TEST(BatchSearch, SignificanceCalibratedOnAShuffledGenesis) {
   ASSERT_EQ(std::system(("'" + tool + "' Gen > '" + files.at("GEN.TXT") + "'").c_str()), 0);
   std::vector<std::string> words;
   {
-    const std::string text = batch_testing::slurp(files.at("GEN.TXT"));
+    // The words as the program reads them: the maqaf separates them.
+    std::string text = batch_testing::slurp(files.at("GEN.TXT"));
+    for (size_t at = text.find("\xD6\xBE"); at != std::string::npos; at = text.find("\xD6\xBE", at))
+      text.replace(at, 2, " ");
     std::string word;
     for (char ch : text + " ") {
       if (ch == ' ' || ch == '\n') {
@@ -676,6 +701,170 @@ TEST(BatchValue, Totals) {
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, c.out);
   }
+}
+
+// A labelled text: each line REFERENCE<TAB>TEXT, the reference never a word.
+TEST(BatchLabels, RecordsAndEntriesNameTheirVerses) {
+  using Case = TextCase;
+  // Built-in cypher: a 1, b 20, c 13. Verses: "a b" (21), "c a" (14).
+  const std::string text = "Gen 1:1\ta b\nGen 1:2\tc a\n";
+  const std::string long_ref = std::string(196, 'R') + "10:1";
+  const std::vector<Case> cases = {
+      {"csv across: one phrase over the verse end", text, {"--range", "14-33", "--format", "csv"},
+       "file,line,word,words,value,phrase,ref,end_ref\n"
+       "\"T.TXT\",2,1,2,14,\"c a\",\"Gen 1:2\",\"Gen 1:2\"\n"
+       "\"T.TXT\",1,2,1,20,\"b\",\"Gen 1:1\",\"Gen 1:1\"\n"
+       "\"T.TXT\",1,1,2,21,\"a b\",\"Gen 1:1\",\"Gen 1:1\"\n"
+       "\"T.TXT\",1,2,2,33,\"b c\",\"Gen 1:1\",\"Gen 1:2\"\n"},
+      {"csv within verses: none over the end", text, {"--range", "14-33", "--format", "csv", "--scope", "verse"},
+       "file,line,word,words,value,phrase,ref,end_ref\n"
+       "\"T.TXT\",2,1,2,14,\"c a\",\"Gen 1:2\",\"Gen 1:2\"\n"
+       "\"T.TXT\",1,2,1,20,\"b\",\"Gen 1:1\",\"Gen 1:1\"\n"
+       "\"T.TXT\",1,1,2,21,\"a b\",\"Gen 1:1\",\"Gen 1:1\"\n"},
+      {"whole verses: 14, 21 and the two together 35", text, {"--range", "1-40", "--format", "csv", "--scope", "verses"},
+       "file,line,word,words,value,phrase,ref,end_ref\n"
+       "\"T.TXT\",2,1,2,14,\"c a\",\"Gen 1:2\",\"Gen 1:2\"\n"
+       "\"T.TXT\",1,1,2,21,\"a b\",\"Gen 1:1\",\"Gen 1:1\"\n"
+       "\"T.TXT\",1,1,4,35,\"a b c a\",\"Gen 1:1\",\"Gen 1:2\"\n"},
+      {"json", text, {"--value", "33", "--format", "json"},
+       "[\n{\"file\": \"T.TXT\", \"line\": 1, \"word\": 2, \"words\": 2, \"value\": 33, \"phrase\": \"b c\", "
+       "\"ref\": \"Gen 1:1\", \"end_ref\": \"Gen 1:2\"}\n]\n"},
+      {"lines of a verse without a reference: a label line without text, a line without a TAB",
+       "Gen 1:1\t\nc b\nGen 1:3\ta\n", {"--range", "1-13", "--format", "csv"},
+       "file,line,word,words,value,phrase,ref,end_ref\n"
+       "\"T.TXT\",3,1,1,1,\"a\",\"Gen 1:3\",\"Gen 1:3\"\n"
+       "\"T.TXT\",2,1,1,13,\"c\",\"\",\"\"\n"},
+      {"a TAB inside a reference: the first TAB ends it", "Gen 1:1\tb\nGen\t1:2\ta\n", {"--value", "1", "--format", "csv"},
+       "file,line,word,words,value,phrase,ref,end_ref\n\"T.TXT\",2,1,1,1,\"a\",\"Gen\",\"Gen\"\n"},
+      {"a reference of 200 characters, kept whole", long_ref + "\ta\n", {"--value", "1", "--format", "csv"},
+       "file,line,word,words,value,phrase,ref,end_ref\n\"T.TXT\",1,1,1,1,\"a\",\"" + long_ref + "\",\"" + long_ref +
+           "\"\n"},
+      {"a first line that begins with a TAB: not labelled", "\ta b\nX 1\tc\n", {"--value", "20", "--format", "csv"},
+       "file,line,word,words,value,phrase\n\"T.TXT\",1,2,1,20,\"b\"\n"},
+      {"words with a TAB between them: no reference, not labelled", "a\tb\n", {"--value", "20", "--format", "csv"},
+       "file,line,word,words,value,phrase\n\"T.TXT\",1,2,1,20,\"b\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult r = run_on_text("search", c.args, c.text);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, c.out);
+  }
+
+  // The phrase report names the reference after the line number, the dot
+  // leader shortened to match; a reference too long for the leader has none.
+  RunResult r = run_on_text("search", {"--value", "20"}, text);
+  EXPECT_EQ(r.code, 0) << r.err;
+  std::string leader;
+  for (int i = 0; i < 30; ++i) leader += " .";
+  EXPECT_NE(r.out.find("\r\n(1) - [1] Gen 1:1" + leader + "\r\nb\r\n"), std::string::npos) << r.out;
+  r = run_on_text("search", {"--value", "1"}, long_ref + "\ta\n");
+  EXPECT_NE(r.out.find("\r\n(1) - [1] " + long_ref + "\r\na\r\n"), std::string::npos) << r.out;
+  // Whole verses in the phrase report, each entry the verses' text.
+  r = run_on_text("search", {"--value", "35", "--scope", "verses"}, text);
+  EXPECT_NE(r.out.find("(1) - [1] Gen 1:1" + leader + "\r\na b \r\nc a\r\n"), std::string::npos) << r.out;
+  // Within verses, the report of phrases that never cross a line end is
+  // the walk's byte for byte.
+  const std::string plain = "a b\nc a\n";
+  EXPECT_EQ(run_on_text("search", {"--range", "14-21", "--scope", "verse"}, plain).out,
+            run_on_text("search", {"--range", "14-21"}, plain).out);
+  // The reference is never a word of a dictionary either.
+  r = run_on_text("dictionary", {"--format", "csv"}, "Gen 1:1\tb\n");
+  EXPECT_EQ(r.out, "word,value\n\"b\",20\n");
+}
+
+TEST(BatchLabels, ValueTotalsWithTheirReferences) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input, out;
+  };
+  const std::vector<Case> cases = {
+      {"text", {}, "Gen 1:1\ta b\nGen 1:2\tc\n", "21\tGen 1:1\ta b\n13\tGen 1:2\tc\n"},
+      {"csv", {"--format", "csv"}, "Gen 1:1\ta b\n", "text,total,ref\n\"a b\",21,\"Gen 1:1\"\n"},
+      {"json", {"--format", "json"}, "Gen 1:1\ta\n", "[\n{\"text\": \"a\", \"total\": 1, \"ref\": \"Gen 1:1\"}\n]\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Folder home;
+    const RunResult r = run_zephran(std::vector<std::string>{"value"} + c.args, c.input, home.path);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, c.out);
+  }
+}
+
+// How UTF-8 characters that are not plain letters are read: the maqaf,
+// apostrophes, ligatures and a dropped mark between blanks.
+TEST(BatchLetters, MaqafApostrophesAndLigatures) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string out;
+  };
+  // hebrew-standard: kaf 20, yod 10, tet 9, vav 6, bet 2; english-ordinal:
+  // a 1 ... z 26; greek: delta 4.
+  const std::string ki_tov = "\xD7\x9B\xD7\x99\xD6\xBE\xD7\x98\xD7\x95\xD7\x91";
+  const std::vector<Case> cases = {
+      {"the maqaf separates words", {"--values", "hebrew-standard", "--words", ki_tov},
+       "47\t" + ki_tov + "\t\xD7\x9B\xD7\x99=30 \xD7\x98\xD7\x95\xD7\x91=17\n"},
+      {"the maqaf joins them when asked", {"--values", "hebrew-standard", "--maqaf", "join", "--words", ki_tov},
+       "47\t" + ki_tov + "\t" + ki_tov + "=47\n"},
+      {"the right single quotation mark", {"--values", "english-ordinal", "--words", "don\xE2\x80\x99t"},
+       "53\tdon't\tdon't=53\n"},
+      {"the modifier apostrophe", {"--values", "english-ordinal", "--words", "don\xCA\xBCt"}, "53\tdon't\tdon't=53\n"},
+      {"the Greek elision mark", {"--values", "greek", "--words", "\xCE\xB4\xE1\xBE\xBD"},
+       "4\t\xCE\xB4'\t\xCE\xB4'=4\n"},
+      {"the Yiddish ligatures: two vavs, vav yod, two yods",
+       {"--values", "hebrew-standard", "--words", "\xD7\xB0 \xD7\xB1 \xD7\xB2"},
+       "48\t\xD7\x95\xD7\x95 \xD7\x95\xD7\x99 \xD7\x99\xD7\x99\t\xD7\x95\xD7\x95=12 \xD7\x95\xD7\x99=16 "
+       "\xD7\x99\xD7\x99=20\n"},
+      {"ae, oe and sharp s", {"--values", "english-ordinal", "--words", "\xC3\xA6 \xC5\x93 \xC3\x9F"},
+       "64\tae oe ss\tae=6 oe=20 ss=38\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Folder home;
+    const RunResult r = run_zephran(std::vector<std::string>{"value"} + c.args, "", home.path);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, c.out);
+  }
+  // A paseq between two words (Genesis 1:10) leaves one blank in the
+  // record's phrase: elohim 86, la-yabbashah 347.
+  const RunResult r = run_on_text(
+      "search", {"--values", "hebrew-standard", "--value", "433", "--format", "csv"},
+      "\xD7\x95\xD7\x99\xD7\xA7\xD7\xA8\xD7\x90 \xD7\x90\xD7\x9C\xD7\x94\xD7\x99\xD7\x9D \xD7\x80 "
+      "\xD7\x9C\xD7\x99\xD7\x91\xD7\xA9\xD7\x94\n");
+  EXPECT_EQ(r.out, "file,line,word,words,value,phrase\n\"T.TXT\",1,2,2,433,\"\xD7\x90\xD7\x9C\xD7\x94\xD7\x99\xD7\x9D "
+                   "\xD7\x9C\xD7\x99\xD7\x91\xD7\xA9\xD7\x94\"\n");
+}
+
+TEST(BatchText, BadCommandLines) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* names;  // in the one-line error
+  };
+  const std::vector<Case> cases = {
+      {"an unknown book names the books", {"text", "Genesis"}, "Unknown book \"Genesis\": give tanakh, torah"},
+      {"a range after a collection", {"text", "torah", "1:1"}, "The range 1:1 follows no book"},
+      {"a range that is none", {"text", "Gen", "1:x"}, "is not C, C:V"},
+      {"a range that ends before it starts", {"text", "Gen", "3-2"}, "is not C, C:V"},
+      {"nothing asked", {"text"}, "Name what to write"},
+      {"a bad --scope", {"search", "--scope", "chapter", "--value", "1", "x"}, "--scope takes across, verse or verses"},
+      {"a bad --maqaf", {"value", "--maqaf", "yes", "x"}, "--maqaf takes join or split"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Folder home;
+    const RunResult r = run_zephran(c.args, "", home.path);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.names), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+  Folder home;
+  const RunResult r = run_zephran({"text", "Genesis"}, "", home.path);
+  for (const char* book : {" Gen ", " Mal ", " Matt ", " Rev"}) EXPECT_NE(r.err.find(book), std::string::npos) << book;
 }
 
 // Characters a UTF-8 text holds that the character set does not are worth
@@ -1138,8 +1327,8 @@ TEST(BatchRun, HelpVersionAndTheManagerUntouched) {
   RunResult r = run_zephran({"values"}, "", home.path);
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(r.err,
-            "zephran: Unknown subcommand values: the subcommands are value, search, dictionary, methods and serve "
-            "(see zephran --help)\n");
+            "zephran: Unknown subcommand values: the subcommands are value, search, dictionary, methods, text and "
+            "serve (see zephran --help)\n");
   r = run_zephran({"--values"}, "", home.path);
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(r.err, "zephran: Unknown argument --values (see zephran --help)\n");

@@ -69,6 +69,51 @@ TEST(EngineText, WordsAndTheirPlaces) {
   EXPECT_EQ(t.verses[1].end_word, 3u);
 }
 
+TEST(EngineText, LabelledLines) {
+  const struct {
+    const char* line;
+    bool labelled;
+    const char* ref;
+    const char* text;
+  } cases[] = {
+      {"Gen 1:1\tIn the beginning", true, "Gen 1:1", "In the beginning"},
+      {"  Gen 1:1 \t text", true, "Gen 1:1", " text"},  // blanks around the reference go
+      {"Gen 1:1\t", true, "Gen 1:1", ""},                // a label line without text
+      {"Gen\t1:1\ttext", false, "Gen", "1:1\ttext"},     // the first TAB ends the reference
+      {"a\tb", false, "a", "b"},                        // no digit: no verse's reference
+      {"\tindented", false, "", "indented"},              // no reference before the TAB
+      {" \t", false, "", ""},
+      {"no tab here", false, "", "no tab here"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(engine::is_labelled_line(c.line), c.labelled) << c.line;
+    const engine::LabelledLine l = engine::split_label(c.line);
+    EXPECT_EQ(l.ref, c.ref) << c.line;
+    EXPECT_EQ(l.text, c.text) << c.line;
+  }
+  // A text is labelled when its first line with anything but blanks is.
+  EXPECT_EQ(engine::labelled_from(""), -1);
+  EXPECT_EQ(engine::labelled_from("  "), -1);
+  EXPECT_EQ(engine::labelled_from("Gen 1:1\ta"), 1);
+  EXPECT_EQ(engine::labelled_from("1\tb c"), 1);
+  EXPECT_EQ(engine::labelled_from("a\tb c"), 0);
+  EXPECT_EQ(engine::labelled_from("\ta"), 0);
+  const std::string long_ref = std::string(196, 'R') + "10:1";
+  EXPECT_EQ(engine::split_label(long_ref + "\tx").ref, long_ref);
+}
+
+TEST(EngineText, VersesCarryTheirReferences) {
+  const std::vector<std::string_view> lines = {"a b", "", "c"}, refs = {"Gen 1:1", "Gen 1:2", ""};
+  const engine::ValuedText t = engine::value_lines(lines, ordinal(), &refs);
+  ASSERT_TRUE(t.labelled);
+  ASSERT_EQ(t.verses.size(), 3u);
+  EXPECT_EQ(t.verses[0].ref, "Gen 1:1");
+  EXPECT_EQ(t.verses[1].ref, "Gen 1:2");
+  EXPECT_EQ(t.verses[1].first_word, t.verses[1].end_word);
+  EXPECT_EQ(t.verses[2].ref, "");
+  EXPECT_FALSE(engine::value_lines(lines, ordinal()).labelled);
+}
+
 TEST(EnginePhrases, ByValueThenPlaceUnderEachScope) {
   // Words: a(1) b(2) | c(3) a(1); line ends are verse ends.
   const std::vector<std::string_view> lines = {"a b", "c a"};

@@ -97,6 +97,11 @@ TEST(PhraseReport, FileBytes) {
       {"a line of hyphens starts no phrase", "a\n-----\nb\n", 2, 2, header_for(2) + entry("(1) - [3]", "b\n"), 1},
       {"a value no phrase reaches writes nothing for it", "a b c\n", 5, 7,
        header_for(5) + entry("(1) - [1]", "b c\n") + header_for(6) + entry("(1) - [1]", "a b c\n"), 2},
+      // "Gen" would be 26 and "Gen a" 27: the reference is no word.
+      {"a labelled text names each phrase's verse", "Gen 1:1\ta\nGen 1:2\tb\n", 1, 30,
+       header_for(1) + entry("(1) - [1] Gen 1:1", "a\n") + header_for(2) + entry("(1) - [2] Gen 1:2", "b\n") +
+           header_for(3) + entry("(1) - [1] Gen 1:1", "a \nb\n"),
+       3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

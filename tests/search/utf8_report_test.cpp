@@ -66,9 +66,10 @@ TEST(Utf8PhraseReport, SameReportAsTheCodePageTextInUtf8) {
     SCOPED_TRACE(c.name);
     std::string utf8_text, code_page_text;
     for (int i = 0; i < c.lines; ++i) {
-      // Pointed alef, bet, gimel with a maqaf, and the same in page 862.
+      // Pointed alef, bet, gimel with a maqaf, and the same in page 862
+      // (the maqaf in the cell it is given there).
       utf8_text += "\xD7\x90\xD6\xB8 \xD7\x91\xD6\xBC\xD6\xB5\xD6\xBE\xD7\x92 \xD7\x90 \xD7\x91\r\n";
-      code_page_text += "\x80 \x81-\x82 \x80 \x81\r\n";
+      code_page_text += "\x80 \x81\x9E\x82 \x80 \x81\r\n";
     }
     const std::string from_code_page = report_of(code_page_text);
     ASSERT_NE(from_code_page.find("\x80"), std::string::npos);

@@ -111,12 +111,22 @@ TEST(MenuTable, TheSettingsFlagAndOrdinalsOutsideTheMenu) {
   EXPECT_EQ(startup::menu_lists().list[5][1].label, startup::HYPHEN_OFF_TEXT);
   startup::run_menu_item(5, 1);
   EXPECT_EQ(core::settings().hyphen_mode, 1);
+  // "Maqaf Joins Words" flips its option, which the options file keeps.
+  core::options().maqaf_joins = false;
+  const uint32_t options_changed = core::run_state().options_changed;
+  startup::run_menu_item(6, 7);
+  EXPECT_TRUE(core::options().maqaf_joins);
+  EXPECT_GT(core::run_state().options_changed, options_changed);
+  EXPECT_EQ(startup::menu_lists().list[6][13].label, startup::MAQAF_ON_TEXT);
+  startup::run_menu_item(6, 7);
+  EXPECT_FALSE(core::options().maqaf_joins);
+  EXPECT_EQ(startup::menu_lists().list[6][13].label, startup::MAQAF_OFF_TEXT);
 
   // What the menu does not hold runs nothing and changes nothing.
   changed = core::run_state().settings_changed;
   const struct {
     int bar, ordinal;
-  } outside[] = {{0, 1}, {9, 1}, {-1, 1}, {6, 0}, {6, -1}, {6, 7}, {5, 10}, {8, 2}};
+  } outside[] = {{0, 1}, {9, 1}, {-1, 1}, {6, 0}, {6, -1}, {6, 8}, {5, 10}, {8, 2}};
   for (const auto& o : outside) {
     startup::run_menu_item(o.bar, o.ordinal);
     EXPECT_EQ(core::run_state().settings_changed, changed) << o.bar << " " << o.ordinal;

@@ -142,6 +142,25 @@ TEST(BlockView, StatusLineText) {
   EXPECT_EQ(testing_support::cells_text(3, 1, 29), "In the beginning was the word");
 }
 
+TEST(BlockView, LabelledTextShowsTheCursorsVerse) {
+  TextSession s;
+  s.load("Gen 1:1\tab c\nGen 1:2\td\n");
+  platform::headless_push_keys({key::ESC});
+  text::block_view(0);
+  // The reference is no word: the row begins with the verse's text.
+  EXPECT_EQ(testing_support::cells_text(3, 1, 4), "ab c");
+  EXPECT_EQ(status(), status_of(1, letters("ab")));
+  EXPECT_EQ(testing_support::row_text(1).substr(17, 10), " Gen 1:1  ");
+  platform::headless_push_keys({key::DOWN, key::ESC});
+  text::block_view(0);
+  EXPECT_EQ(testing_support::row_text(1).substr(17, 10), " Gen 1:2  ");
+  // An unlabelled text keeps the blanks.
+  s.load("ab c\n");
+  platform::headless_push_keys({key::ESC});
+  text::block_view(0);
+  EXPECT_EQ(testing_support::row_text(1).substr(17, 10), std::string(10, ' '));
+}
+
 TEST(BlockView, LeavingWithTheMarkOnReopensOnTheAnchor) {
   TextSession s;
   s.load(story_text());

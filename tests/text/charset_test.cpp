@@ -62,6 +62,11 @@ TEST(Charset, UnicodeOfIsTheInverseOfCodeForOnTheSetsLetters) {
         EXPECT_GE(cp, 0x0370u) << code;
         continue;
       }
+      if (set == Charset::latin && (cp == U'\u00E6' || cp == U'\u00C6' || cp == U'\u00DF')) {
+        // ae, AE and sharp s are read as two letters (see below).
+        EXPECT_EQ(text::code_for(cp, set), -1) << code;
+        continue;
+      }
       EXPECT_EQ(text::code_for(cp, set), code) << "set " << static_cast<int>(set) << " code " << code;
     }
   }
@@ -93,8 +98,12 @@ TEST(Charset, Utf8TextsFoldToTheSetsLetters) {
        U"\u05DE\u05DD \u05E0\u05DF", 0},
       {"presentation forms to plain letters", "\xEF\xAC\xAA\xEF\xAC\xA0\xEF\xAD\x8B", Charset::hebrew,
        U"\u05E9\u05E2\u05D5", 0},
-      {"maqaf is the hyphen, sof pasuq a colon", "\xD7\x9B\xD6\xBE\xD7\x9C\xD7\x83", Charset::hebrew,
-       U"\u05DB-\u05DC:", 0},
+      {"maqaf a code of its own, sof pasuq a colon", "\xD7\x9B\xD6\xBE\xD7\x9C\xD7\x83", Charset::hebrew,
+       U"\u05DB\u05BE\u05DC:", 0},
+      {"a paseq between blanks leaves one", "\xD7\x90 \xD7\x80 \xD7\x91  \xD7\x92", Charset::hebrew,
+       U"\u05D0 \u05D1  \u05D2", 0},
+      {"the Yiddish ligatures are two letters", "\xD7\xB0\xD7\xB1\xD7\xB2\xD7\xB2\xD6\xB7", Charset::hebrew,
+       U"\u05D5\u05D5\u05D5\u05D9\u05D9\u05D9\u05D9\u05D9", 0},
       {"geresh, gershayim and paseq dropped", "\xD7\x90\xD7\xB3 \xD7\x91\xD7\xB4\xD7\x92 \xD7\x80",
        Charset::hebrew, U"\u05D0 \u05D1\u05D2 ", 0},
       {"bidi marks and the byte order mark dropped", "\xEF\xBB\xBF\xE2\x80\x8F\xD7\x90", Charset::hebrew,
@@ -111,6 +120,11 @@ TEST(Charset, Utf8TextsFoldToTheSetsLetters) {
       {"Latin decomposed accent composes", "cafe\xCC\x81", Charset::latin, U"caf\u00E9", 0},
       {"Latin letter 437 lacks loses its accent", "\xC5\x8D", Charset::latin, U"o", 0},
       {"ligature to its letters", "\xEF\xAC\x81sh", Charset::latin, U"fish", 0},
+      {"ae, oe and sharp s as two letters", "\xC3\xA6\xC3\x86\xC5\x93\xC5\x92\xC3\x9F\xE1\xBA\x9E", Charset::latin,
+       U"aeAEoeOEssSS", 0},
+      {"apostrophes", "don\xE2\x80\x99t \xCA\xBC", Charset::latin, U"don't '", 0},
+      {"the Greek elision mark", "\xCE\xB4\xE1\xBE\xBD", Charset::greek, U"\u03B4'", 0},
+      {"apostrophes in the Hebrew set", "\xD7\x90\xE2\x80\x99", Charset::hebrew, U"\u05D0'", 0},
       {"characters the set lacks are counted", "a\xD7\x90z \xE4\xB8\x80\xF0\x9F\x98\x80", Charset::latin,
        U"a\u25A0z \u25A0\u25A0", 3},
       {"Hebrew in the Greek set", "\xD7\x90\xCE\xB1", Charset::greek, U"\u25A0\u03B1", 1},

@@ -178,6 +178,8 @@ test('the hits export as CSV and JSON', async () => {
 
 test('the significance check shows its progress, its plot and its p-values', async () => {
   await open('significance');
+  // Genesis has 96 phrases of 2701 under hebrew-standard with the maqaf
+  // separating words (75 if it joined them), as zephran search counts them.
   await page.locator('#sig-value').fill('2701');
   await page.locator('#sig-copies').fill('20');
   await page.getByRole('button', { name: 'Start' }).click();
@@ -187,10 +189,10 @@ test('the significance check shows its progress, its plot and its p-values', asy
   await plot.waitFor();
   assert.ok(await plot.locator('rect.bar').count() > 0);
   assert.equal(await plot.locator('line.observed').count(), 1);
-  assert.match(await plot.locator('title').textContent(), /Hits in 20 shuffled copies; the text has 75/);
+  assert.match(await plot.locator('title').textContent(), /Hits in 20 shuffled copies; the text has 96/);
   const row = page.locator('#sig-table tbody tr');
   assert.equal(await row.count(), 1);
-  assert.equal(await row.locator('td').nth(1).textContent(), '75');
+  assert.equal(await row.locator('td').nth(1).textContent(), '96');
 });
 
 test('errors are said in words', async () => {
