@@ -366,12 +366,15 @@ std::string dos_path_of_host(const std::string& host) {
 int64_t disk_free_space(int drive) {
   if (!drive_ready(drive, false)) return -1;
   const Drive& d = state().drives[drive];
+#ifdef ZEPHRAN_TEST_HOOKS
   if (d.free_space >= 0) return d.free_space;
+#endif
   struct statvfs vfs;
   if (statvfs(d.host.c_str(), &vfs) != 0) return -1;
   return static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize);
 }
 
+#ifdef ZEPHRAN_TEST_HOOKS
 void headless_set_free_space(char drive_letter, int64_t bytes) {
   int d = std::toupper(static_cast<unsigned char>(drive_letter)) - 'A';
   if (d < 0 || d >= 26) return;
@@ -383,5 +386,6 @@ void headless_fail_writes_after(char drive_letter, long bytes) {
   if (d < 0 || d >= 26) return;
   state().drives[d].fail_writes_after = bytes;
 }
+#endif
 
 }  // namespace platform

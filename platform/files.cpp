@@ -200,18 +200,23 @@ size_t fwrite_in_pieces(const char* bytes, size_t n, FILE* file) {
 
 namespace {
 
-// Writes raw bytes, honouring the headless full-disk simulation.
+// Writes raw bytes, honouring the headless full-disk simulation of the
+// test builds.
 bool put_bytes(Stream* stream, const char* bytes, size_t n) {
-  Drive& drive = state().drives[stream->drive];
   size_t allowed = n;
   bool full = false;
+#ifdef ZEPHRAN_TEST_HOOKS
+  Drive& drive = state().drives[stream->drive];
   if (drive.fail_writes_after >= 0 && static_cast<size_t>(drive.fail_writes_after) < n) {
     allowed = static_cast<size_t>(drive.fail_writes_after);
     full = true;
   }
+#endif
   errno = 0;
   size_t written = fwrite_in_pieces(bytes, allowed, stream->file);
+#ifdef ZEPHRAN_TEST_HOOKS
   if (drive.fail_writes_after >= 0) drive.fail_writes_after -= static_cast<long>(written);
+#endif
   if (written < allowed || full) {
     stream->error = true;
     fail_with_errno(full ? ENOSPC : (errno ? errno : EIO), stream->drive, true);
@@ -445,7 +450,6 @@ bool write_stream_behind(Stream* stream, const void* bytes, size_t n) {
     return write_stream(stream, bytes, n) == n && (!stream || !stream->error);
   if (!settle(stream)) return false;
   if (stream->error) return false;
-  PlatformState& s = state();
   if (!stream->behind) {
     // The first piece: anything the FILE still holds goes out first.
     errno = 0;
@@ -458,9 +462,10 @@ bool write_stream_behind(Stream* stream, const void* bytes, size_t n) {
   }
   WriteBehindStream* w = stream->behind.get();
   // The simulated full disk is applied here, as the piece is handed over.
-  Drive& drive = s.drives[stream->drive];
   size_t allowed = n;
   bool full = false;
+#ifdef ZEPHRAN_TEST_HOOKS
+  Drive& drive = state().drives[stream->drive];
   if (drive.fail_writes_after >= 0) {
     if (static_cast<size_t>(drive.fail_writes_after) < n) {
       allowed = static_cast<size_t>(drive.fail_writes_after);
@@ -468,6 +473,7 @@ bool write_stream_behind(Stream* stream, const void* bytes, size_t n) {
     }
     drive.fail_writes_after -= static_cast<long>(allowed);
   }
+#endif
   sigset_t fatal, before;
   sigemptyset(&fatal);
   sigaddset(&fatal, SIGINT);
@@ -556,6 +562,7 @@ int rename_file(const std::string& old_path, const std::string& new_path) {
   return 0;
 }
 
+#ifdef ZEPHRAN_TEST_HOOKS
 void kill_point(const char* step) {
   PlatformState& s = state();
   if (s.kill_at.empty() || s.kill_at != step) return;
@@ -564,6 +571,7 @@ void kill_point(const char* step) {
 }
 
 void headless_kill_at(const std::string& step) { state().kill_at = step; }
+#endif
 
 int replace_file(const std::string& new_path, const std::string& old_path) {
   PlatformState& s = state();

@@ -150,7 +150,9 @@ void console_print(const char* text) {
   std::fflush(stdout);
 }
 
+#ifdef ZEPHRAN_TEST_HOOKS
 const std::string& headless_console() { return state().console; }
+#endif
 
 uint32_t milliseconds() {
   struct timespec ts;
@@ -220,8 +222,10 @@ bool configure_from_environment(std::string& problem) {
       s.targets[port].setting = std::string(home ? home : ".") + "/LPT1.PRN";
     }
   }
+#ifdef ZEPHRAN_TEST_HOOKS
   // Tests of crash recovery name a step of a save to die at.
   if (const char* k = std::getenv("ZEPHRAN_KILL_AT")) s.kill_at = k;
+#endif
   map_drives_from_environment();
   return problem.empty();
 }

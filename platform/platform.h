@@ -60,8 +60,6 @@ struct ProgramExit {
 // Prints a line on the console after the screen has been given back (used by
 // the forced exit's farewell and the installer's refusal).
 void console_print(const char* text);
-// What console_print wrote so far (headless back end only).
-const std::string& headless_console();
 
 // ---------------------------------------------------------------- screen
 
@@ -86,11 +84,9 @@ void get_cursor_shape(uint8_t& start_line, uint8_t& end_line);
 void set_cursor_shape(uint8_t start_line, uint8_t end_line);
 
 // State of the adapter's retrace bit for the SLOW write mode. There is no such
-// register here, so it always reads 1; the headless back end can hold it at 0.
+// register here, so it always reads 1; the headless back end can hold it at
+// 0 (platform/testing.h).
 bool retrace_bit();
-void headless_set_retrace(bool rises);
-// How many times retrace_bit was read (tests of the SLOW mode's poll limit).
-uint32_t retrace_reads();
 
 // Shows the cell array on the terminal now. Key waits and char_waiting call it
 // themselves (the latter at a bounded rate), so callers rarely need it.
@@ -132,32 +128,13 @@ bool decode_curses_key(int code, bool is_key_code, RawKey& out);
 // they are (a letter may be given in lower case), 500 + scan code for
 // extended keys, and kBreakKey for Ctrl-Break.
 constexpr int kBreakKey = -3;
-void headless_push_keys(std::initializer_list<int> codes);
-void headless_push_keys(const std::vector<int>& codes);
-// Types the characters of a text as keys.
-void headless_type(const std::string& text);
-size_t headless_keys_left();
-// With type-ahead on, char_waiting is true whenever scripted keys remain;
-// otherwise it is false between keys, as for a user who waits for the screen.
-void headless_set_type_ahead(bool on);
-// Makes char_waiting report a key before the next get_char, once (a user who
-// presses a key during a long operation).
-void headless_key_pending(bool pending);
-// When the script runs out the headless back end calls this (default: throws
-// ScriptExhausted, which a test reports as a failure).
-struct ScriptExhausted {};
-// Called when the script runs out, while the program waits for a key: it may
-// push more keys and return true, or return false to end the run as above.
-// Reset by init_headless.
-void headless_set_script_refill(bool (*refill)());
+// The headless back end takes its keys from a script (platform/testing.h).
 
 // ---------------------------------------------------------------- sound
 
 // Sounds the speaker at 1193182 / divisor Hz for about a tenth of a second:
 // the terminal bell on the real back end.
 void tone(uint16_t divisor);
-const std::vector<uint16_t>& headless_tones();
-void headless_clear_tones();
 
 // ---------------------------------------------------------------- clock
 
@@ -218,12 +195,6 @@ CriticalHandler critical_handler();
 // DOS function 36h: the bytes free on a drive (0 = A:), or -1 when the
 // drive is not there (dos_error set) or its free space cannot be told.
 int64_t disk_free_space(int drive);
-// Headless: the free space a drive reports (-1 gives the host's again).
-void headless_set_free_space(char drive_letter, int64_t bytes);
-
-// Headless fault injection: the next writes to files on this drive fail as a
-// full disk after the given number of bytes (-1 turns it off).
-void headless_fail_writes_after(char drive_letter, long bytes);
 
 // ---------------------------------------------------------------- files
 
@@ -300,16 +271,6 @@ struct FindData {
 // for; ordinary files always. 0 found, else the DOS error (2, 3 or 18).
 int find_first(const std::string& pattern, uint8_t attribute_mask, FindData& data);
 int find_next(FindData& data);
-
-// Test hook of the saves: the program dies at the named step as by SIGKILL
-// when ZEPHRAN_KILL_AT (real back end) or headless_kill_at names it; the
-// headless back end throws Killed instead. Steps: "replace-synced" (the new
-// file is on the disk, nothing renamed) and "replace-renamed".
-void kill_point(const char* step);
-void headless_kill_at(const std::string& step);
-struct Killed {
-  std::string step;
-};
 
 // True when name is a valid 8.3 name (the only names the drive layer shows).
 bool valid_dos_name(const std::string& name);
@@ -424,13 +385,8 @@ void set_printer_time_out(uint32_t milliseconds);
 // there in either back end.
 void set_printer_target(int port, const std::string& setting);
 
-// Headless printer: everything sent, and the status it reports.
-struct HeadlessPrinter {
-  std::string received;
-  uint8_t status = kPrinterSelected | kPrinterNotBusy;
-  long time_out_after = -1;  // bytes accepted before every send times out
-};
-HeadlessPrinter& headless_printer(int port);
+// The headless back end records what its printers are sent
+// (platform/testing.h).
 
 // ---------------------------------------------------------------- program
 
@@ -440,7 +396,5 @@ HeadlessPrinter& headless_printer(int port);
 std::string program_path();
 // The DOS environment: PATH from ZEPHRAN_PATH, COMSPEC from ZEPHRAN_COMSPEC.
 std::string dos_environment(const std::string& name);
-void headless_set_environment(const std::string& name, const std::string& value);
-void headless_set_program_path(const std::string& dos_path);
 
 }  // namespace platform

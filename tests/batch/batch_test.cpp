@@ -16,6 +16,7 @@
 #include "core/run_state.h"
 #include "cypher/cypher.h"
 #include "cypher/value_sets.h"
+#include "platform/testing.h"
 #include "search/search.h"
 #include "search/search_fixture.h"
 #include "support/session.h"
