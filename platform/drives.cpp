@@ -122,11 +122,11 @@ int drive_of_path(const std::string& dos_path) {
 bool drive_ready(int drive, bool writing) {
   PlatformState& s = state();
   if (drive < 0 || drive >= 26 || !s.drives[drive].mapped) {
-    s.dos_error = 15;
+    s.dos_error = kDosInvalidDrive;
     return false;
   }
   if (!is_dir(s.drives[drive].host)) {
-    device_fault(2, drive, writing);
+    device_fault(kDeviceNotReady, drive, writing);
     return false;
   }
   return true;
@@ -141,7 +141,7 @@ bool split_dos_path(const std::string& dos_path, int& drive, std::vector<std::st
   PlatformState& s = state();
   drive = drive_of_path(dos_path);
   if (drive < 0 || drive >= 26 || !s.drives[drive].mapped) {
-    s.dos_error = 15;
+    s.dos_error = kDosInvalidDrive;
     return false;
   }
   std::string rest = dos_path.size() >= 2 && dos_path[1] == ':' ? dos_path.substr(2) : dos_path;
@@ -193,12 +193,12 @@ bool resolve_path(const std::string& dos_path, Resolved& out, bool writing) {
     std::string found = find_entry(host, parts[i], root_real);
     if (found.empty()) {
       if (!last) {
-        s.dos_error = 3;
+        s.dos_error = kDosPathNotFound;
         return false;
       }
       std::string name = upper(truncate_83(parts[i]));
       if (!valid_dos_name(name)) {
-        s.dos_error = parts[i].find_first_of("*?") != std::string::npos ? 2 : 3;
+        s.dos_error = parts[i].find_first_of("*?") != std::string::npos ? kDosFileNotFound : kDosPathNotFound;
         out.last_name = name;
         out.host = host + "/" + name;
         out.parent_host = host;
@@ -214,7 +214,7 @@ bool resolve_path(const std::string& dos_path, Resolved& out, bool writing) {
       break;
     }
     if (!last && !is_dir(host + "/" + found)) {
-      s.dos_error = 3;
+      s.dos_error = kDosPathNotFound;
       return false;
     }
     out.parent_host = host;
@@ -286,8 +286,8 @@ int current_drive() { return state().current_drive; }
 int set_current_drive(int drive) {
   PlatformState& s = state();
   if (drive < 0 || drive >= 26 || !s.drives[drive].mapped) {
-    s.dos_error = 15;
-    return 15;
+    s.dos_error = kDosInvalidDrive;
+    return kDosInvalidDrive;
   }
   s.current_drive = drive;
   return 0;
@@ -302,13 +302,13 @@ int change_directory(const std::string& dos_path) {
   PlatformState& s = state();
   Resolved r;
   if (dos_path.empty()) {
-    s.dos_error = 3;
-    return 3;
+    s.dos_error = kDosPathNotFound;
+    return kDosPathNotFound;
   }
   if (!resolve_path(dos_path, r, false)) return s.dos_error;
   if (!r.exists || !is_dir(r.host)) {
-    s.dos_error = 3;
-    return 3;
+    s.dos_error = kDosPathNotFound;
+    return kDosPathNotFound;
   }
   s.drives[r.drive].cwd = r.dos.size() > 3 ? r.dos.substr(3) : std::string();
   return 0;

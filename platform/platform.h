@@ -175,6 +175,35 @@ std::string dos_path_of_host(const std::string& host);
 
 // ---------------------------------------------------------------- errors
 
+// The DOS extended error numbers this layer sets, with their DOS meaning.
+enum DosError : uint16_t {
+  kDosNoError = 0,
+  kDosFileNotFound = 2,
+  kDosPathNotFound = 3,
+  kDosTooManyOpenFiles = 4,
+  kDosAccessDenied = 5,
+  kDosInvalidHandle = 6,
+  kDosOutOfMemory = 8,
+  kDosInvalidAccessCode = 12,
+  kDosInvalidDrive = 15,
+  kDosRemoveCurrentDirectory = 16,  // the directory is a current one
+  kDosNotSameDevice = 17,
+  kDosNoMoreFiles = 18,
+  kDosWriteProtected = 19,  // the first device error: 19 + the device code
+  kDosSeekError = 25,
+  kDosGeneralFailure = 31,
+  kDosFileExists = 80,
+  kDosFailedOnCriticalError = 83,  // the critical-error handler failed the call
+  kDosInvalidParameter = 87,
+};
+// The device error codes of the critical-error interrupt this layer gives.
+enum DeviceError : uint8_t {
+  kDeviceWriteProtected = 0,
+  kDeviceNotReady = 2,
+  kDeviceWriteFault = 10,
+  kDeviceGeneralFailure = 12,
+};
+
 // DOS error number of the last failed call of this layer (0 when it set none,
 // 83 when the critical-error handler failed it).
 uint16_t dos_error();

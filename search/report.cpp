@@ -41,7 +41,7 @@ uint16_t line_of(int32_t row) {
 
 void report_failed_write() {
   const uint16_t e = platform::dos_error();
-  if (e == 83) {
+  if (e == platform::kDosFailedOnCriticalError) {
     devices::CriticalErrorRecord& r = devices::critical_error();
     r.pending = 0;
     devices::report_critical_error(r.drive_and_flags, r.device_code);
