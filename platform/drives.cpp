@@ -13,6 +13,7 @@
 
 #include "platform/internal.h"
 #include "platform/paths.h"
+#include "platform/split.h"
 
 namespace platform {
 
@@ -148,27 +149,16 @@ bool split_dos_path(const std::string& dos_path, int& drive, std::vector<std::st
   parts.clear();
   bool absolute = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
   if (!absolute) {
-    const std::string& cwd = s.drives[drive].cwd;
-    size_t pos = 0;
-    while (pos < cwd.size()) {
-      size_t end = cwd.find('\\', pos);
-      if (end == std::string::npos) end = cwd.size();
-      if (end > pos) parts.push_back(cwd.substr(pos, end - pos));
-      pos = end + 1;
-    }
+    for (const std::string_view part : split(s.drives[drive].cwd, "\\"))
+      if (!part.empty()) parts.emplace_back(part);
   }
-  size_t pos = 0;
-  while (pos <= rest.size()) {
-    size_t end = rest.find_first_of("\\/", pos);
-    if (end == std::string::npos) end = rest.size();
-    std::string part = rest.substr(pos, end - pos);
-    pos = end + 1;
+  for (const std::string_view part : split(rest, "\\/")) {
     if (part.empty() || part == ".") continue;
     if (part == "..") {
       if (!parts.empty()) parts.pop_back();  // the root is as far up as it goes
       continue;
     }
-    parts.push_back(part);
+    parts.emplace_back(part);
   }
   return true;
 }
@@ -348,13 +338,9 @@ std::string dos_path_of_host(const std::string& host) {
   if (best < 0) return std::string();
   std::string rest = target.substr(best_root == "/" ? 0 : best_root.size());
   std::string dos = std::string(1, static_cast<char>('A' + best)) + ":";
-  size_t pos = 0;
-  while (pos < rest.size()) {
-    size_t end = rest.find('/', pos);
-    if (end == std::string::npos) end = rest.size();
-    std::string part = rest.substr(pos, end - pos);
-    pos = end + 1;
-    if (part.empty()) continue;
+  for (const std::string_view piece : split(rest, "/")) {
+    if (piece.empty()) continue;
+    const std::string part(piece);
     if (!valid_dos_name(part)) return std::string();
     dos += '\\';
     dos += upper(part);

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "platform/internal.h"
+#include "platform/split.h"
 
 namespace platform {
 
@@ -248,17 +249,9 @@ void init_without_screen(bool headless) {
 void map_drives_from_environment() {
   const char* table = std::getenv("ZEPHRAN_DRIVES");
   if (table) {
-    std::string t = table;
-    size_t pos = 0;
-    while (pos <= t.size()) {
-      size_t end = t.find(';', pos);
-      if (end == std::string::npos) end = t.size();
-      std::string item = t.substr(pos, end - pos);
-      pos = end + 1;
-      size_t eq = item.find('=');
-      if (eq == 1 && item.size() > 2 && std::isalpha(static_cast<unsigned char>(item[0]))) {
-        map_drive(item[0], item.substr(2));
-      }
+    for (const std::string_view item : split(table, ";")) {
+      if (item.find('=') == 1 && item.size() > 2 && std::isalpha(static_cast<unsigned char>(item[0])))
+        map_drive(item[0], std::string(item.substr(2)));
     }
   }
   if (!state().drives[2].mapped) {

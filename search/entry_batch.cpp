@@ -172,7 +172,7 @@ void EntryBatch::work_own(void* batch, unsigned, unsigned part) {
 
 void EntryBatch::run_phase(unsigned phase, unsigned part) {
   const size_t n = size();
-  const size_t from = n * part / parts_, to = n * (part + 1) / parts_;
+  const size_t from = platform::part_start(n, part, parts_), to = platform::part_start(n, part + 1, parts_);
   if (phase == 0) {
     // One part needs no sizes: it begins at the start.
     if (parts_ > 1)
