@@ -1080,8 +1080,8 @@ struct Run {
     auto work = [&](unsigned part) {
       uint32_t* mine = counts.data() + span * part;
       auto reach = [&](uint32_t, uint32_t, uint32_t total) { ++mine[total - lo]; };
-      const uint32_t i0 = from + static_cast<uint32_t>(uint64_t{to - from} * part / parts);
-      const uint32_t i1 = from + static_cast<uint32_t>(uint64_t{to - from} * (part + 1) / parts);
+      const uint32_t i0 = from + static_cast<uint32_t>(platform::part_start(to - from, part, parts));
+      const uint32_t i1 = from + static_cast<uint32_t>(platform::part_start(to - from, part + 1, parts));
       uint32_t lo_end = i0;
       reach_compact(i0, i1, lo, hi, reach, resume, false, lo_end);
     };
