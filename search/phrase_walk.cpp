@@ -206,6 +206,56 @@ namespace {
 
 using ChainPtr = std::unique_ptr<WordChain, WordChainFree>;
 
+// The first step of build_compact's row: pre[j] the running sum of the
+// values of the row's first j characters (the low 16 bits of kind), and a
+// bit per word character (bit 16 of kind), 64 characters to each of the
+// `chunks` words of mask.
+[[gnu::always_inline]] inline void sum_row(const unsigned char* t, int length, int chunks, const uint32_t* kind,
+                                           uint32_t* pre, uint64_t* mask) {
+  pre[0] = 0;
+  for (int c0 = 0, q = 0; q < chunks; ++q, c0 += 64) {
+    const int m = length - c0 < 64 ? length - c0 : 64;
+    // Each character's bit comes in at the top and moves down, so that
+    // character j of the chunk ends at bit j.
+    uint64_t bits = 0;
+    uint32_t running = pre[c0];
+    const unsigned char* at = t + c0;
+    uint32_t* out = pre + c0 + 1;
+    int j = 0;
+    for (; j + 4 <= m; j += 4) {
+      const uint32_t k0 = kind[at[j]], k1 = kind[at[j + 1]], k2 = kind[at[j + 2]], k3 = kind[at[j + 3]];
+      out[j] = running += k0;
+      out[j + 1] = running += k1;
+      out[j + 2] = running += k2;
+      out[j + 3] = running += k3;
+      bits = bits >> 4 | static_cast<uint64_t>((k0 >> 16) | (k1 >> 15 & 2) | (k2 >> 14 & 4) | (k3 >> 13 & 8)) << 60;
+    }
+    for (; j < m; ++j) {
+      const uint32_t k = kind[at[j]];
+      out[j] = running += k;
+      bits = bits >> 1 | static_cast<uint64_t>(k >> 16) << 63;
+    }
+    mask[q] = m == 0 ? 0 : bits >> (64 - m);
+  }
+}
+
+// The second step: where the row's words begin (starts) and end (stops,
+// the column after the word) from the bits of sum_row; the number of words.
+[[gnu::always_inline]] inline int row_words(const uint64_t* mask, int chunks, int* starts, int* stops) {
+  int words = 0, ends = 0;
+  uint64_t carry = 0;  // the last bit of the chunk before
+  for (int q = 0; q < chunks; ++q) {
+    const uint64_t bits = mask[q];
+    const uint64_t before_bits = bits << 1 | carry;
+    carry = bits >> 63;
+    for (uint64_t sb = bits & ~before_bits; sb != 0; sb &= sb - 1)
+      starts[words++] = q * 64 + __builtin_ctzll(sb);
+    for (uint64_t eb = ~bits & before_bits; eb != 0; eb &= eb - 1)
+      stops[ends++] = q * 64 + __builtin_ctzll(eb);
+  }
+  return words;
+}
+
 // The compact chain, when it walks as the full one does. 1 built, 0 memory
 // is short, -1 the full chain is needed.
 // The compact form leaves out the no-word places. That is the same walk when
@@ -290,42 +340,8 @@ using ChainPtr = std::unique_ptr<WordChain, WordChainFree>;
     // at a time; then the words from where the bits begin and end, each
     // kept when it is worth something (the 16-bit difference of the sums).
     const int chunks = length / 64 + 1;  // one more for a word at the end
-    pre[0] = 0;
-    for (int c0 = 0, q = 0; q < chunks; ++q, c0 += 64) {
-      const int m = length - c0 < 64 ? length - c0 : 64;
-      // Each character's bit comes in at the top and moves down, so that
-      // character j of the chunk ends at bit j.
-      uint64_t bits = 0;
-      uint32_t running = pre[c0];
-      const unsigned char* at = t + c0;
-      uint32_t* out = pre + c0 + 1;
-      int j = 0;
-      for (; j + 4 <= m; j += 4) {
-        const uint32_t k0 = kind[at[j]], k1 = kind[at[j + 1]], k2 = kind[at[j + 2]], k3 = kind[at[j + 3]];
-        out[j] = running += k0;
-        out[j + 1] = running += k1;
-        out[j + 2] = running += k2;
-        out[j + 3] = running += k3;
-        bits = bits >> 4 | static_cast<uint64_t>((k0 >> 16) | (k1 >> 15 & 2) | (k2 >> 14 & 4) | (k3 >> 13 & 8)) << 60;
-      }
-      for (; j < m; ++j) {
-        const uint32_t k = kind[at[j]];
-        out[j] = running += k;
-        bits = bits >> 1 | static_cast<uint64_t>(k >> 16) << 63;
-      }
-      mask[q] = m == 0 ? 0 : bits >> (64 - m);
-    }
-    int words = 0, ends = 0;
-    uint64_t carry = 0;  // the last bit of the chunk before
-    for (int q = 0; q < chunks; ++q) {
-      const uint64_t bits = mask[q];
-      const uint64_t before_bits = bits << 1 | carry;
-      carry = bits >> 63;
-      for (uint64_t sb = bits & ~before_bits; sb != 0; sb &= sb - 1)
-        starts[words++] = q * 64 + __builtin_ctzll(sb);
-      for (uint64_t eb = ~bits & before_bits; eb != 0; eb &= eb - 1)
-        stops[ends++] = q * 64 + __builtin_ctzll(eb);
-    }
+    sum_row(t, length, chunks, kind, pre, mask);
+    const int words = row_words(mask, chunks, starts, stops);
     for (int q = 0; q < words; ++q) {
       const int s0 = starts[q], e0 = stops[q];
       const uint32_t v = (pre[e0] - pre[s0]) & 0xFFFF;
