@@ -240,11 +240,13 @@ void map_drive(char letter, const std::string& host_directory) {
   drive.medium = 0;
 }
 
+#ifdef ZEPHRAN_TEST_HOOKS
 void unmap_drive(char letter) {
   int d = std::toupper(static_cast<unsigned char>(letter)) - 'A';
   if (d < 0 || d >= 26) return;
   state().drives[d] = Drive();
 }
+#endif
 
 void set_drive_media(char letter, const std::vector<std::string>& host_directories) {
   int d = std::toupper(static_cast<unsigned char>(letter)) - 'A';

@@ -147,7 +147,6 @@ uint32_t milliseconds();
 // ZEPHRAN_DRIVES="C=/home/me;A=/media/zephran" (real back end); without it
 // C: is the home directory. Tests map drives themselves.
 void map_drive(char letter, const std::string& host_directory);
-void unmap_drive(char letter);
 // A sequence of media for a removable drive: the first becomes the drive's
 // directory now, next_medium switches to the following one (a disk change).
 // Returns false when the sequence is exhausted (the drive stays as it is).

@@ -58,6 +58,8 @@ void headless_clear_tones();
 
 // ---------------------------------------------------------------- drives
 
+// The letter maps to nothing again.
+void unmap_drive(char letter);
 // The free space a drive reports (-1 gives the host's again).
 void headless_set_free_space(char drive_letter, int64_t bytes);
 // The next writes to files on this drive fail as a full disk after the given
