@@ -9,7 +9,7 @@
 #include "platform/platform.h"
 #include "platform/split.h"
 
-namespace platform {
+namespace installer {
 
 namespace fs = std::filesystem;
 
@@ -37,7 +37,7 @@ std::vector<std::string> blank_floppies() {
     for (const std::string_view floppy : platform::split(listed, ";"))
       if (!floppy.empty()) floppies.emplace_back(floppy);
   } else {
-    std::string b = drive_host_directory('B');
+    std::string b = platform::drive_host_directory('B');
     if (b.empty()) return floppies;
     while (b.size() > 1 && b.back() == '/') b.pop_back();
     floppies.push_back(b);
@@ -48,4 +48,4 @@ std::vector<std::string> blank_floppies() {
   return floppies;
 }
 
-}  // namespace platform
+}  // namespace installer

@@ -83,4 +83,32 @@ TEST(CommandTable, HelpShowsEveryOptionOfItsSubcommandOnly) {
   for (const batch::CommandRow& c : batch::command_table()) EXPECT_NE(list.find(std::string("  ") + c.name + " "), std::string::npos);
 }
 
+// The completion made from the table, run by bash: the subcommands, a
+// subcommand's own options, an option's choices and the built-in sets.
+TEST(CommandTable, BashCompletesFromTheTable) {
+  batch_testing::Folder files;
+  const std::string script = files.file("zephran.bash", batch::bash_completion());
+  const struct {
+    const char* words;  // COMP_WORDS; the last is completed
+    const char* offered;
+  } cases[] = {
+      {"zephran se", "search"},
+      {"zephran search --ran", "--range"},
+      {"zephran value --ran", ""},  // search's option, not value's
+      {"zephran search --hyphen o", "on off"},
+      {"zephran dictionary --format ", "dic csv json"},
+      {"zephran value --values hebrew-s", "hebrew-standard"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words);
+    std::string words = c.words;
+    const bool open_word = words.back() == ' ';
+    const std::string command = "bash -c '. " + script + "; COMP_WORDS=(" + words + (open_word ? "\"\"" : "") +
+                                "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _zephran; echo \"${COMPREPLY[*]}\"' > " +
+                                files.at("OUT");
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(batch_testing::slurp(files.at("OUT")), std::string(c.offered) + "\n");
+  }
+}
+
 }  // namespace
