@@ -16,7 +16,7 @@ for f in files:
     src = open(f, errors='replace').read()
     src = re.sub(r'//[^\n]*|/\*.*?\*/', lambda m: re.sub(r'[^\n]', ' ', m.group(0)), src, flags=re.S)
     src = re.sub(r'"(\\.|[^"\\\n])*"|\'(\\.|[^\'\\\n])*\'', lambda m: '"' + ' ' * (len(m.group(0)) - 2) + '"', src)
-    src = re.sub(r'^\s*#[^\n]*', lambda m: ' ' * len(m.group(0)), src, flags=re.M)
+    src = re.sub(r'^[ \t]*#[^\n]*', lambda m: ' ' * len(m.group(0)), src, flags=re.M)
     stack = []  # (is_function, start offset, name)
     last = 0
     inside_fn = 0
