@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/run_state.h"
+#include "cypher/value_sets.h"
 #include "devices/errors.h"
 #include "platform/platform.h"
 #include "search/phrase_walk.h"
@@ -212,6 +213,17 @@ int64_t phrase_search(int range_start, int range_end) {
   state.last_written = 0;
   // Values are 16-bit; the prompts give 1 to 9999 with the start first.
   if (range_start < 1 || range_end < range_start || range_end > 65535) {
+    state.last_result = SEARCH_CANCELLED;
+    return SEARCH_CANCELLED;
+  }
+  // A method whose rule or values the 16-bit tables do not hold would give
+  // phrases of the wrong totals: the search is refused.
+  if (const cypher::ValueSet* set = cypher::current_value_set(); set != nullptr && !cypher::set_fits_16_bits(*set)) {
+    ui::message_box({"P R O B L E M", "Can Not Process Request!", "The Workbench Counts in 16 Bits:",
+                     set->rule != engine::WordRule::none ? "the Word Rule of " + set->name + " is Not Applied"
+                                                         : "the Values of " + set->name + " Do Not Fit",
+                     " ", "Search with: zephran search --values " + set->name},
+                    1, 1);
     state.last_result = SEARCH_CANCELLED;
     return SEARCH_CANCELLED;
   }

@@ -1,5 +1,6 @@
 // The character sets a text is read and shown in (Latin: code page 437,
-// Hebrew: 862, Greek: 737): which code a Unicode character folds to in a set,
+// Hebrew: 862, Greek: 737 with the archaic letters stigma, digamma, koppa
+// and sampi in place of ten mathematical signs): which code a Unicode character folds to in a set,
 // what a code stands for, the conversion of a UTF-8 file's bytes on load and
 // the writing of codes back as UTF-8.
 #pragma once

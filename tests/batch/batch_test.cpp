@@ -1092,8 +1092,8 @@ TEST(BatchRun, HelpVersionAndTheManagerUntouched) {
   RunResult r = run_zephran({"values"}, "", home.path);
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(r.err,
-            "zephran: Unknown subcommand values: the subcommands are value, search, dictionary and serve (see "
-            "zephran --help)\n");
+            "zephran: Unknown subcommand values: the subcommands are value, search, dictionary, methods and serve "
+            "(see zephran --help)\n");
   r = run_zephran({"--values"}, "", home.path);
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(r.err, "zephran: Unknown argument --values (see zephran --help)\n");

@@ -166,6 +166,30 @@ TEST(PhraseReport, AlertNamesTheFile) {
   EXPECT_TRUE(seen);
 }
 
+TEST(PhraseReport, AMethodBeyondTheSixteenBitTablesIsRefusedWithABox) {
+  // Under hebrew-cube (tav 64000000) and hebrew-building (a word rule) the
+  // walk's 16-bit sums would be wrong: a box, no file, no question asked.
+  for (const char* name : {"hebrew-cube", "hebrew-building"}) {
+    SCOPED_TRACE(name);
+    SearchSession s;
+    s.load("a b c\n");
+    cypher::use_value_set(*cypher::find_builtin_value_set(name));
+    static std::string* seen = nullptr;
+    std::string box;
+    seen = &box;
+    ui::key_state().actions.system_setup = [] {
+      for (int r = 0; r < 25; ++r) *seen += row_text(r) + "\n";
+    };
+    platform::headless_push_keys({key::F10, key::ENTER});
+    EXPECT_EQ(search::phrase_search(2, 2), search::SEARCH_CANCELLED);
+    EXPECT_NE(box.find("The Workbench Counts in 16 Bits:"), std::string::npos) << box;
+    EXPECT_NE(box.find(std::string("zephran search --values ") + name), std::string::npos) << box;
+    EXPECT_EQ(platform::headless_keys_left(), 0u);
+    EXPECT_FALSE(s.exists("PHR/OUT.PHR"));
+    cypher::forget_value_set();
+  }
+}
+
 TEST(PhraseReport, Cancelling) {
   struct Case {
     const char* name;
