@@ -399,8 +399,8 @@ class MethodSink : public engine::PhraseSink {
         ++found_;
         if (header)
           search::append_value_header(piece_, static_cast<uint16_t>(p.value), cypher::cypher_state().number,
-                                      file_.c_str(), "\r\n");
-        search::append_phrase_entry(piece_, view_, found_, first, last, "\r\n");
+                                      file_.c_str(), search::LineEnd::crlf);
+        search::append_phrase_entry(piece_, view_, found_, first, last, search::LineEnd::crlf);
       } else {
         record(p, first, last);
       }

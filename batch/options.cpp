@@ -19,6 +19,7 @@
 #include "core/run_state.h"
 #include "cypher/value_sets.h"
 #include "platform/platform.h"
+#include "platform/split.h"
 #include "text/charset.h"
 
 namespace batch {
@@ -470,13 +471,8 @@ std::string builtin_set_names() {
 std::string wrapped(const std::string& text, size_t first_used, size_t indent, size_t width = 79) {
   std::string out;
   size_t column = first_used;
-  size_t at = 0;
   bool line_empty = true;
-  while (at < text.size()) {
-    size_t end = text.find(' ', at);
-    if (end == std::string::npos) end = text.size();
-    const std::string word = text.substr(at, end - at);
-    at = end + 1;
+  for (const std::string_view word : platform::split(text, " ")) {
     if (word.empty()) continue;
     if (!line_empty && column + 1 + word.size() > width) {
       out += '\n' + std::string(indent, ' ');

@@ -153,7 +153,7 @@ bool PhraseOutput::write_phrase(uint16_t value, uint16_t found, bool header, con
                            static_cast<size_t>(std::max<int>(last.end, 0)) + 84;
   header_.clear();
   if (header) {
-    search::append_value_header(header_, value, cypher::cypher_state().number, name_.c_str(), "\r\n");
+    search::append_value_header(header_, value, cypher::cypher_state().number, name_.c_str(), search::LineEnd::crlf);
     rough += header_.size();
   }
   if (rough > largest_piece_) {
@@ -161,7 +161,7 @@ bool PhraseOutput::write_phrase(uint16_t value, uint16_t found, bool header, con
     // before it.
     if (!hand_over_listed() || !hand_over_made()) return false;
     std::string piece = header_;
-    search::append_phrase_entry(piece, view_, found, first, last, "\r\n");
+    search::append_phrase_entry(piece, view_, found, first, last, search::LineEnd::crlf);
     record_.clear();
     if (utf8_) append_utf8(record_, piece.data(), piece.size());
     if (!out_.write(o_, utf8_ ? record_ : piece)) failed_ = true;
@@ -236,7 +236,7 @@ bool PhraseOutput::write_phrase_run(uint16_t value, uint16_t found, bool header,
   phrases_ += n;
   header_.clear();
   if (header)
-    search::append_value_header(header_, value, cypher::cypher_state().number, name_.c_str(), "\r\n");
+    search::append_value_header(header_, value, cypher::cypher_state().number, name_.c_str(), search::LineEnd::crlf);
   // About the bytes of the entries: a heading and line ends each, half the
   // longest row, and a whole row more for every row a phrase runs over
   // beyond its second, so that pieces of long phrases stay as small as

@@ -7,6 +7,7 @@
 
 #include "core/run_state.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
 #include "ui/keys.h"

@@ -21,6 +21,7 @@
 #include "core/run_state.h"
 #include "dictionary/dictionary.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
 #include "ui/panels.h"

@@ -7,6 +7,7 @@
 #include "bench/bench_support.h"
 #include "core/run_state.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "ui/file_select.h"
 #include "ui/keys.h"
 

@@ -13,6 +13,7 @@
 #include "installer/installer.h"
 #include "installer/command.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "ui/keys.h"
 
 namespace {

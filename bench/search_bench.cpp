@@ -26,6 +26,7 @@
 #include "bench/bench_support.h"
 #include "core/run_state.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "search/phrase_walk.h"
 #include "search/report.h"
 #include "search/search.h"

@@ -14,6 +14,7 @@
 
 #include "bench/bench_support.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "spreadsheet/spreadsheet.h"
 #include "text/text_buffer.h"
 #include "text/values.h"

@@ -17,6 +17,7 @@
 #include "bench/bench_support.h"
 #include "core/run_state.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "text/charset.h"
 #include "text/text_buffer.h"
 #include "text/values.h"

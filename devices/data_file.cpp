@@ -4,6 +4,8 @@
 
 #include "core/run_state.h"
 #include "devices/errors.h"
+#include "platform/platform.h"
+#include "platform/split.h"
 
 namespace devices {
 
@@ -19,13 +21,9 @@ platform::Stream* open_along_path(std::string& path, size_t path_limit) {
   platform::Stream* s = platform::open_stream(path, "rb");
   if (s || has_drive_or_root(path)) return s;
   std::string dirs = platform::dos_environment("PATH");
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(';', start);
-    if (end == std::string::npos) end = dirs.size();
-    std::string dir = dirs.substr(start, end - start);
-    start = end + 1;
-    if (dir.empty()) continue;
+  for (const std::string_view piece : platform::split(dirs, ";")) {
+    if (piece.empty()) continue;
+    std::string dir(piece);
     while (!dir.empty() && dir.back() == '\\') dir.pop_back();
     std::string candidate = dir + "\\" + path;
     s = platform::open_stream(candidate, "rb");

@@ -120,8 +120,8 @@ const char* const dos_error_messages[89] = {
 
 namespace {
 
-constexpr uint16_t FAIL_ON_INT24 = 83;
-constexpr uint16_t FILE_EXISTS = 80;
+constexpr uint16_t FAIL_ON_INT24 = platform::kDosFailedOnCriticalError;
+constexpr uint16_t FILE_EXISTS = platform::kDosFileExists;
 constexpr const char* SCRATCH_NAME = "ZEPTEST.$$$";
 constexpr size_t WORK_BUFFER = 72;
 

@@ -88,7 +88,7 @@ std::string work_file_for(const std::string& dictionary) {
 void report_write_failure() {
   const uint16_t e = platform::dos_error();
   devices::CriticalErrorRecord& r = devices::critical_error();
-  if (e == 83) {
+  if (e == platform::kDosFailedOnCriticalError) {
     r.pending = 0;
     devices::report_critical_error(r.drive_and_flags, r.device_code);
   } else {

@@ -7,6 +7,7 @@
 
 #include "installer/command.h"
 #include "platform/platform.h"
+#include "platform/split.h"
 
 namespace installer {
 
@@ -33,14 +34,8 @@ std::string sibling_folder(const std::string& host_folder, const std::string& na
 std::vector<std::string> blank_floppies() {
   std::vector<std::string> floppies;
   if (const char* listed = std::getenv("ZEPHRAN_FLOPPIES"); listed && *listed) {
-    std::string all = listed;
-    size_t start = 0;
-    while (start <= all.size()) {
-      size_t end = all.find(';', start);
-      if (end == std::string::npos) end = all.size();
-      if (end > start) floppies.push_back(all.substr(start, end - start));
-      start = end + 1;
-    }
+    for (const std::string_view floppy : platform::split(listed, ";"))
+      if (!floppy.empty()) floppies.emplace_back(floppy);
   } else {
     std::string b = platform::drive_host_directory('B');
     if (b.empty()) return floppies;

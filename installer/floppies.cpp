@@ -70,42 +70,10 @@ void end_if_failed() {
   leave(1);
 }
 
-}  // namespace
-
-void install_to_floppies() {
-  InstallerState& s = state();
-  s.failures.clear();
-  find_floppies();
-  ui::clear_screen();
-  set_home_folders(s, "B:\\");
-
-  show_centred("At this Point You Must Have Two Newly Formatted Floppies", 1, 1);
-  show_centred("Ready for Installation", 2, 1);
-  show_centred("Do You Have these two Newly Formatted Floppies Now?  (Y/N): ", 5, 1);
-  if (ask_yes_no(false) == 'N') {
-    show_centred("***  NO!  ***", 6, 1);
-    show_centred("Please Format Two Floppies and Re-Start", 9, 1);
-    show_centred("The Zephran \"Zepsetup\" Program", 10, 1);
-    show_centred("Aborting...", 11, 1);
-    leave(1);
-  }
-
-  ui::clear_screen();
-  show_left("Good!!!", 2);
-  show_left("Now Remove the ZEPHRAN \"SYSTEM\" Disk From Drive A:", 5);
-  show_left("Next Insert Your DOS 3.0 (or Higher) Diskette in Drive A:", 9);
-  show_left("This disk must contain \"COMMAND.COM\" and \"SYS.COM\"", 10);
-  show_left("And Insert One Newly Formatted Floppy in Drive B:", 11);
-  show_left("Press ENTER when Ready", 13);
-  wait_for_enter();
-  insert_diskette('A', DOS);
-  insert_diskette('B', FIRST_FLOPPY);
-
-  // The first new disk becomes the work data disk; it carries the command
-  // interpreter while the data files are copied onto it.
-  ui::clear_screen();
-  copy_required("A:\\COMMAND.COM", "B:\\", "B:\\COMMAND.COM");
-
+// The second new disk becomes the boot disk: the system and the command
+// interpreter from the DOS diskette, the start-up files, then the system
+// disk's programs and the first settings.
+void make_boot_floppy() {
   ui::clear_screen();
   show_left("Now Remove the First Formatted Disk From Drive B:", 1);
   show_left("And Insert the Second Formatted Disk in Drive B:", 2);
@@ -145,6 +113,45 @@ void install_to_floppies() {
   show_left("And Label it \"ZEPHRAN BOOT DISK - DRIVE A:\"", 8);
   show_left("Press \"ENTER\" to Continue", 11);
   wait_for_enter();
+}
+
+}  // namespace
+
+void install_to_floppies() {
+  InstallerState& s = state();
+  s.failures.clear();
+  find_floppies();
+  ui::clear_screen();
+  set_home_folders(s, "B:\\");
+
+  show_centred("At this Point You Must Have Two Newly Formatted Floppies", 1, 1);
+  show_centred("Ready for Installation", 2, 1);
+  show_centred("Do You Have these two Newly Formatted Floppies Now?  (Y/N): ", 5, 1);
+  if (ask_yes_no(false) == 'N') {
+    show_centred("***  NO!  ***", 6, 1);
+    show_centred("Please Format Two Floppies and Re-Start", 9, 1);
+    show_centred("The Zephran \"Zepsetup\" Program", 10, 1);
+    show_centred("Aborting...", 11, 1);
+    leave(1);
+  }
+
+  ui::clear_screen();
+  show_left("Good!!!", 2);
+  show_left("Now Remove the ZEPHRAN \"SYSTEM\" Disk From Drive A:", 5);
+  show_left("Next Insert Your DOS 3.0 (or Higher) Diskette in Drive A:", 9);
+  show_left("This disk must contain \"COMMAND.COM\" and \"SYS.COM\"", 10);
+  show_left("And Insert One Newly Formatted Floppy in Drive B:", 11);
+  show_left("Press ENTER when Ready", 13);
+  wait_for_enter();
+  insert_diskette('A', DOS);
+  insert_diskette('B', FIRST_FLOPPY);
+
+  // The first new disk becomes the work data disk; it carries the command
+  // interpreter while the data files are copied onto it.
+  ui::clear_screen();
+  copy_required("A:\\COMMAND.COM", "B:\\", "B:\\COMMAND.COM");
+
+  make_boot_floppy();
 
   ui::clear_screen();
   show_left("Remove the ZEPHRAN \"SYSTEM\" DISK from Drive A:", 1);

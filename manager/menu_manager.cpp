@@ -17,6 +17,7 @@
 #include "installer/installer.h"
 #include "platform/host.h"
 #include "platform/platform.h"
+#include "platform/split.h"
 
 namespace manager {
 
@@ -35,14 +36,8 @@ std::string on_host_path(const std::string& name) {
   if (name.find('/') != std::string::npos) return is_executable(name) ? name : std::string();
   const char* path = std::getenv("PATH");
   std::string p = path ? path : "/usr/local/bin:/usr/bin:/bin";
-  size_t pos = 0;
-  while (pos <= p.size()) {
-    size_t end = p.find(':', pos);
-    if (end == std::string::npos) end = p.size();
-    std::string dir = p.substr(pos, end - pos);
-    pos = end + 1;
-    if (dir.empty()) dir.assign(1, '.');
-    std::string candidate = dir + "/" + name;
+  for (const std::string_view dir : platform::split(p, ":")) {
+    const std::string candidate = (dir.empty() ? std::string(".") : std::string(dir)) + "/" + name;
     if (is_executable(candidate)) return candidate;
   }
   return std::string();

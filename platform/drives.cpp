@@ -13,6 +13,7 @@
 
 #include "platform/internal.h"
 #include "platform/paths.h"
+#include "platform/split.h"
 
 namespace platform {
 
@@ -122,11 +123,11 @@ int drive_of_path(const std::string& dos_path) {
 bool drive_ready(int drive, bool writing) {
   PlatformState& s = state();
   if (drive < 0 || drive >= 26 || !s.drives[drive].mapped) {
-    s.dos_error = 15;
+    s.dos_error = kDosInvalidDrive;
     return false;
   }
   if (!is_dir(s.drives[drive].host)) {
-    device_fault(2, drive, writing);
+    device_fault(kDeviceNotReady, drive, writing);
     return false;
   }
   return true;
@@ -141,34 +142,23 @@ bool split_dos_path(const std::string& dos_path, int& drive, std::vector<std::st
   PlatformState& s = state();
   drive = drive_of_path(dos_path);
   if (drive < 0 || drive >= 26 || !s.drives[drive].mapped) {
-    s.dos_error = 15;
+    s.dos_error = kDosInvalidDrive;
     return false;
   }
   std::string rest = dos_path.size() >= 2 && dos_path[1] == ':' ? dos_path.substr(2) : dos_path;
   parts.clear();
   bool absolute = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
   if (!absolute) {
-    const std::string& cwd = s.drives[drive].cwd;
-    size_t pos = 0;
-    while (pos < cwd.size()) {
-      size_t end = cwd.find('\\', pos);
-      if (end == std::string::npos) end = cwd.size();
-      if (end > pos) parts.push_back(cwd.substr(pos, end - pos));
-      pos = end + 1;
-    }
+    for (const std::string_view part : split(s.drives[drive].cwd, "\\"))
+      if (!part.empty()) parts.emplace_back(part);
   }
-  size_t pos = 0;
-  while (pos <= rest.size()) {
-    size_t end = rest.find_first_of("\\/", pos);
-    if (end == std::string::npos) end = rest.size();
-    std::string part = rest.substr(pos, end - pos);
-    pos = end + 1;
+  for (const std::string_view part : split(rest, "\\/")) {
     if (part.empty() || part == ".") continue;
     if (part == "..") {
       if (!parts.empty()) parts.pop_back();  // the root is as far up as it goes
       continue;
     }
-    parts.push_back(part);
+    parts.emplace_back(part);
   }
   return true;
 }
@@ -193,12 +183,12 @@ bool resolve_path(const std::string& dos_path, Resolved& out, bool writing) {
     std::string found = find_entry(host, parts[i], root_real);
     if (found.empty()) {
       if (!last) {
-        s.dos_error = 3;
+        s.dos_error = kDosPathNotFound;
         return false;
       }
       std::string name = upper(truncate_83(parts[i]));
       if (!valid_dos_name(name)) {
-        s.dos_error = parts[i].find_first_of("*?") != std::string::npos ? 2 : 3;
+        s.dos_error = parts[i].find_first_of("*?") != std::string::npos ? kDosFileNotFound : kDosPathNotFound;
         out.last_name = name;
         out.host = host + "/" + name;
         out.parent_host = host;
@@ -214,7 +204,7 @@ bool resolve_path(const std::string& dos_path, Resolved& out, bool writing) {
       break;
     }
     if (!last && !is_dir(host + "/" + found)) {
-      s.dos_error = 3;
+      s.dos_error = kDosPathNotFound;
       return false;
     }
     out.parent_host = host;
@@ -250,11 +240,13 @@ void map_drive(char letter, const std::string& host_directory) {
   drive.medium = 0;
 }
 
+#ifdef ZEPHRAN_TEST_HOOKS
 void unmap_drive(char letter) {
   int d = std::toupper(static_cast<unsigned char>(letter)) - 'A';
   if (d < 0 || d >= 26) return;
   state().drives[d] = Drive();
 }
+#endif
 
 void set_drive_media(char letter, const std::vector<std::string>& host_directories) {
   int d = std::toupper(static_cast<unsigned char>(letter)) - 'A';
@@ -286,8 +278,8 @@ int current_drive() { return state().current_drive; }
 int set_current_drive(int drive) {
   PlatformState& s = state();
   if (drive < 0 || drive >= 26 || !s.drives[drive].mapped) {
-    s.dos_error = 15;
-    return 15;
+    s.dos_error = kDosInvalidDrive;
+    return kDosInvalidDrive;
   }
   s.current_drive = drive;
   return 0;
@@ -302,13 +294,13 @@ int change_directory(const std::string& dos_path) {
   PlatformState& s = state();
   Resolved r;
   if (dos_path.empty()) {
-    s.dos_error = 3;
-    return 3;
+    s.dos_error = kDosPathNotFound;
+    return kDosPathNotFound;
   }
   if (!resolve_path(dos_path, r, false)) return s.dos_error;
   if (!r.exists || !is_dir(r.host)) {
-    s.dos_error = 3;
-    return 3;
+    s.dos_error = kDosPathNotFound;
+    return kDosPathNotFound;
   }
   s.drives[r.drive].cwd = r.dos.size() > 3 ? r.dos.substr(3) : std::string();
   return 0;
@@ -348,13 +340,9 @@ std::string dos_path_of_host(const std::string& host) {
   if (best < 0) return std::string();
   std::string rest = target.substr(best_root == "/" ? 0 : best_root.size());
   std::string dos = std::string(1, static_cast<char>('A' + best)) + ":";
-  size_t pos = 0;
-  while (pos < rest.size()) {
-    size_t end = rest.find('/', pos);
-    if (end == std::string::npos) end = rest.size();
-    std::string part = rest.substr(pos, end - pos);
-    pos = end + 1;
-    if (part.empty()) continue;
+  for (const std::string_view piece : split(rest, "/")) {
+    if (piece.empty()) continue;
+    const std::string part(piece);
     if (!valid_dos_name(part)) return std::string();
     dos += '\\';
     dos += upper(part);
@@ -366,12 +354,15 @@ std::string dos_path_of_host(const std::string& host) {
 int64_t disk_free_space(int drive) {
   if (!drive_ready(drive, false)) return -1;
   const Drive& d = state().drives[drive];
+#ifdef ZEPHRAN_TEST_HOOKS
   if (d.free_space >= 0) return d.free_space;
+#endif
   struct statvfs vfs;
   if (statvfs(d.host.c_str(), &vfs) != 0) return -1;
   return static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize);
 }
 
+#ifdef ZEPHRAN_TEST_HOOKS
 void headless_set_free_space(char drive_letter, int64_t bytes) {
   int d = std::toupper(static_cast<unsigned char>(drive_letter)) - 'A';
   if (d < 0 || d >= 26) return;
@@ -383,5 +374,6 @@ void headless_fail_writes_after(char drive_letter, long bytes) {
   if (d < 0 || d >= 26) return;
   state().drives[d].fail_writes_after = bytes;
 }
+#endif
 
 }  // namespace platform

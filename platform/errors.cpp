@@ -10,37 +10,37 @@ uint16_t dos_error() { return state().dos_error; }
 
 int device_error_from_errno(int host_errno) {
   switch (host_errno) {
-    case EROFS: return 0;    // write-protected
-    case EIO: return 12;     // general failure
-    case ENOSPC: return 10;  // write fault
+    case EROFS: return kDeviceWriteProtected;
+    case EIO: return kDeviceGeneralFailure;
+    case ENOSPC: return kDeviceWriteFault;
 #ifdef EDQUOT
-    case EDQUOT: return 10;
+    case EDQUOT: return kDeviceWriteFault;
 #endif
     default: return -1;
   }
 }
 
 uint16_t dos_error_from_errno(int host_errno) {
-  if (device_error_from_errno(host_errno) >= 0) return 83;
+  if (device_error_from_errno(host_errno) >= 0) return kDosFailedOnCriticalError;
   switch (host_errno) {
-    case 0: return 0;
-    case ENOENT: return 2;
-    case ENOTDIR: return 3;
-    case ENAMETOOLONG: return 3;
-    case ELOOP: return 3;
-    case EMFILE: return 4;
-    case ENFILE: return 4;
-    case EACCES: return 5;
-    case EPERM: return 5;
-    case EISDIR: return 5;
-    case ENOTEMPTY: return 5;
-    case EBUSY: return 16;
-    case EXDEV: return 17;
-    case EBADF: return 6;
-    case ENOMEM: return 8;
-    case EEXIST: return 80;
-    case EINVAL: return 87;
-    default: return 31;  // general failure
+    case 0: return kDosNoError;
+    case ENOENT: return kDosFileNotFound;
+    case ENOTDIR: return kDosPathNotFound;
+    case ENAMETOOLONG: return kDosPathNotFound;
+    case ELOOP: return kDosPathNotFound;
+    case EMFILE: return kDosTooManyOpenFiles;
+    case ENFILE: return kDosTooManyOpenFiles;
+    case EACCES: return kDosAccessDenied;
+    case EPERM: return kDosAccessDenied;
+    case EISDIR: return kDosAccessDenied;
+    case ENOTEMPTY: return kDosAccessDenied;
+    case EBUSY: return kDosRemoveCurrentDirectory;
+    case EXDEV: return kDosNotSameDevice;
+    case EBADF: return kDosInvalidHandle;
+    case ENOMEM: return kDosOutOfMemory;
+    case EEXIST: return kDosFileExists;
+    case EINVAL: return kDosInvalidParameter;
+    default: return kDosGeneralFailure;
   }
 }
 
@@ -53,10 +53,10 @@ void device_fault(uint8_t device_code, int drive, bool writing) {
     // High byte: bit 0 set for a write; low byte: the drive (0 = A:).
     uint16_t word = static_cast<uint16_t>((writing ? 0x0100 : 0) | (drive & 0xFF));
     s.critical(device_code, word);
-    s.dos_error = 83;
+    s.dos_error = kDosFailedOnCriticalError;
   } else {
-    // DOS's own extended errors for the device codes (19 write-protect ...).
-    s.dos_error = static_cast<uint16_t>(19 + device_code);
+    // DOS's own extended errors for the device codes, from write-protect on.
+    s.dos_error = static_cast<uint16_t>(kDosWriteProtected + device_code);
   }
 }
 

@@ -13,12 +13,12 @@ int make_executable(const std::string& dos_path) {
   Resolved r;
   if (!resolve_path(dos_path, r, true)) return -1;
   if (!r.valid_name || !r.exists) {
-    state().dos_error = 2;
+    state().dos_error = kDosFileNotFound;
     return -1;
   }
   struct stat st;
   if (stat(r.host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    state().dos_error = 5;
+    state().dos_error = kDosAccessDenied;
     return -1;
   }
   // Execute wherever there is read.

@@ -110,25 +110,25 @@ Stream* open_resolved(const Resolved& r, const Mode& m, bool exclusive) {
     if (!S_ISREG(st.st_mode)) {
       // Directories, pipes and devices are no files of a drive: opening a
       // pipe or a terminal would wait for a writer or a key forever.
-      s.dos_error = 5;
+      s.dos_error = kDosAccessDenied;
       return nullptr;
     }
     if (exclusive) {
-      s.dos_error = 80;
+      s.dos_error = kDosFileExists;
       return nullptr;
     }
     // DOS refuses to write a read-only file, whoever runs the program.
     if (writing && read_only(st)) {
-      s.dos_error = 5;
+      s.dos_error = kDosAccessDenied;
       return nullptr;
     }
   } else if (m.kind == 'r') {
-    s.dos_error = 2;
+    s.dos_error = kDosFileNotFound;
     return nullptr;
   }
   const std::string target = open_target(r);
   if (target.empty()) {
-    s.dos_error = 5;
+    s.dos_error = kDosAccessDenied;
     return nullptr;
   }
   errno = 0;
@@ -137,14 +137,14 @@ Stream* open_resolved(const Resolved& r, const Mode& m, bool exclusive) {
     // ELOOP and ENXIO: a link at the last component, or a pipe with no
     // reader; both are names the drive does not let the program use.
     const int err = errno == 0 ? EIO : errno;
-    if (err == ELOOP || err == ENXIO) s.dos_error = 5;
-    else if (err == EEXIST && exclusive) s.dos_error = 80;
+    if (err == ELOOP || err == ENXIO) s.dos_error = kDosAccessDenied;
+    else if (err == EEXIST && exclusive) s.dos_error = kDosFileExists;
     else fail_with_errno(err, r.drive, writing);
     return nullptr;
   }
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    s.dos_error = 5;
+    s.dos_error = kDosAccessDenied;
     return nullptr;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -171,7 +171,7 @@ Stream* open_common(const std::string& dos_path, const char* mode, bool exclusiv
   PlatformState& s = state();
   Mode m = parse_mode(mode);
   if (!m.valid) {
-    s.dos_error = 12;  // invalid access code
+    s.dos_error = kDosInvalidAccessCode;
     return nullptr;
   }
   Resolved r;
@@ -179,7 +179,7 @@ Stream* open_common(const std::string& dos_path, const char* mode, bool exclusiv
   if (!resolve_path(dos_path, r, writing)) return nullptr;
   if (!r.valid_name) return nullptr;
   if (r.dos.size() == 3) {  // the root itself
-    s.dos_error = m.kind == 'r' ? 2 : 5;
+    s.dos_error = m.kind == 'r' ? kDosFileNotFound : kDosAccessDenied;
     return nullptr;
   }
   return open_resolved(r, m, exclusive);
@@ -200,18 +200,23 @@ size_t fwrite_in_pieces(const char* bytes, size_t n, FILE* file) {
 
 namespace {
 
-// Writes raw bytes, honouring the headless full-disk simulation.
+// Writes raw bytes, honouring the headless full-disk simulation of the
+// test builds.
 bool put_bytes(Stream* stream, const char* bytes, size_t n) {
-  Drive& drive = state().drives[stream->drive];
   size_t allowed = n;
   bool full = false;
+#ifdef ZEPHRAN_TEST_HOOKS
+  Drive& drive = state().drives[stream->drive];
   if (drive.fail_writes_after >= 0 && static_cast<size_t>(drive.fail_writes_after) < n) {
     allowed = static_cast<size_t>(drive.fail_writes_after);
     full = true;
   }
+#endif
   errno = 0;
   size_t written = fwrite_in_pieces(bytes, allowed, stream->file);
+#ifdef ZEPHRAN_TEST_HOOKS
   if (drive.fail_writes_after >= 0) drive.fail_writes_after -= static_cast<long>(written);
+#endif
   if (written < allowed || full) {
     stream->error = true;
     fail_with_errno(full ? ENOSPC : (errno ? errno : EIO), stream->drive, true);
@@ -285,7 +290,7 @@ Stream* open_stream(const std::string& dos_path, const char* mode) {
 Stream* create_new_stream(const std::string& dos_path, const char* mode) {
   Mode m = parse_mode(mode);
   if (!m.valid || m.kind == 'r') {
-    state().dos_error = 12;
+    state().dos_error = kDosInvalidAccessCode;
     return nullptr;
   }
   return open_common(dos_path, mode, true);
@@ -294,7 +299,7 @@ Stream* create_new_stream(const std::string& dos_path, const char* mode) {
 int close_stream(Stream* stream) {
   PlatformState& s = state();
   if (!stream || s.streams.count(stream) == 0) {
-    s.dos_error = 6;
+    s.dos_error = kDosInvalidHandle;
     return -1;
   }
   // The piece on its way is waited for before the signals are held here:
@@ -395,7 +400,7 @@ size_t write_stream(Stream* stream, const void* buffer, size_t bytes) {
   if (stream && !settle(stream)) return 0;
   if (!stream || !stream->writable) {
     if (stream) stream->error = true;
-    state().dos_error = stream ? 5 : 6;
+    state().dos_error = stream ? kDosAccessDenied : kDosInvalidHandle;
     return 0;
   }
   FatalSignalsHeld hold;
@@ -445,7 +450,6 @@ bool write_stream_behind(Stream* stream, const void* bytes, size_t n) {
     return write_stream(stream, bytes, n) == n && (!stream || !stream->error);
   if (!settle(stream)) return false;
   if (stream->error) return false;
-  PlatformState& s = state();
   if (!stream->behind) {
     // The first piece: anything the FILE still holds goes out first.
     errno = 0;
@@ -458,9 +462,10 @@ bool write_stream_behind(Stream* stream, const void* bytes, size_t n) {
   }
   WriteBehindStream* w = stream->behind.get();
   // The simulated full disk is applied here, as the piece is handed over.
-  Drive& drive = s.drives[stream->drive];
   size_t allowed = n;
   bool full = false;
+#ifdef ZEPHRAN_TEST_HOOKS
+  Drive& drive = state().drives[stream->drive];
   if (drive.fail_writes_after >= 0) {
     if (static_cast<size_t>(drive.fail_writes_after) < n) {
       allowed = static_cast<size_t>(drive.fail_writes_after);
@@ -468,6 +473,7 @@ bool write_stream_behind(Stream* stream, const void* bytes, size_t n) {
     }
     drive.fail_writes_after -= static_cast<long>(allowed);
   }
+#endif
   sigset_t fatal, before;
   sigemptyset(&fatal);
   sigaddset(&fatal, SIGINT);
@@ -489,7 +495,7 @@ int stream_seek(Stream* stream, long offset, int whence) {
   if (stream) settle(stream);
   if (!stream) return -1;
   if (std::fseek(stream->file, offset, whence) != 0) {
-    state().dos_error = 25;  // seek error
+    state().dos_error = kDosSeekError;
     return -1;
   }
   stream->eof = false;
@@ -501,7 +507,7 @@ int remove_file(const std::string& dos_path) {
   Resolved r;
   if (!resolve_path(dos_path, r, true)) return -1;
   if (!r.valid_name || !r.exists) {
-    s.dos_error = 2;
+    s.dos_error = kDosFileNotFound;
     return -1;
   }
   struct stat st;
@@ -510,7 +516,7 @@ int remove_file(const std::string& dos_path) {
     return -1;
   }
   if (S_ISDIR(st.st_mode) || read_only(st)) {
-    s.dos_error = 5;
+    s.dos_error = kDosAccessDenied;
     return -1;
   }
   if (unlink(r.host.c_str()) != 0) {
@@ -528,12 +534,12 @@ bool resolve_move(const std::string& from_path, const std::string& to_path, Reso
   PlatformState& s = state();
   if (!resolve_path(from_path, from, true)) return false;
   if (!from.valid_name || !from.exists) {
-    s.dos_error = 2;
+    s.dos_error = kDosFileNotFound;
     return false;
   }
   if (!resolve_path(to_path, to, true) || !to.valid_name) return false;
   if (to.drive != from.drive) {
-    s.dos_error = 17;
+    s.dos_error = kDosNotSameDevice;
     return false;
   }
   return true;
@@ -546,7 +552,7 @@ int rename_file(const std::string& old_path, const std::string& new_path) {
   Resolved from, to;
   if (!resolve_move(old_path, new_path, from, to)) return -1;
   if (to.exists && to.host != from.host) {
-    s.dos_error = 5;
+    s.dos_error = kDosAccessDenied;
     return -1;
   }
   if (std::rename(from.host.c_str(), to.host.c_str()) != 0) {
@@ -556,6 +562,7 @@ int rename_file(const std::string& old_path, const std::string& new_path) {
   return 0;
 }
 
+#ifdef ZEPHRAN_TEST_HOOKS
 void kill_point(const char* step) {
   PlatformState& s = state();
   if (s.kill_at.empty() || s.kill_at != step) return;
@@ -564,6 +571,7 @@ void kill_point(const char* step) {
 }
 
 void headless_kill_at(const std::string& step) { state().kill_at = step; }
+#endif
 
 int replace_file(const std::string& new_path, const std::string& old_path) {
   PlatformState& s = state();
@@ -571,11 +579,11 @@ int replace_file(const std::string& new_path, const std::string& old_path) {
   if (!resolve_move(new_path, old_path, from, to)) return -1;
   struct stat st;
   if (lstat(from.host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    s.dos_error = 5;
+    s.dos_error = kDosAccessDenied;
     return -1;
   }
   if (to.exists && stat(to.host.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || read_only(st))) {
-    s.dos_error = 5;
+    s.dos_error = kDosAccessDenied;
     return -1;
   }
   const int failure = replace_host_file(from.host, to.host);
@@ -592,7 +600,7 @@ int make_directory(const std::string& dos_path) {
   if (!resolve_path(dos_path, r, true)) return -1;
   if (!r.valid_name) return -1;
   if (r.exists) {
-    s.dos_error = 5;
+    s.dos_error = kDosAccessDenied;
     return -1;
   }
   if (mkdir(r.host.c_str(), 0777) != 0) {
@@ -609,11 +617,11 @@ int remove_directory(const std::string& dos_path) {
   struct stat st;
   if (!r.valid_name || !r.exists || stat(r.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
       r.dos.size() == 3) {
-    s.dos_error = 3;
+    s.dos_error = kDosPathNotFound;
     return -1;
   }
   if (r.dos.substr(3) == s.drives[r.drive].cwd) {
-    s.dos_error = 16;
+    s.dos_error = kDosRemoveCurrentDirectory;
     return -1;
   }
   if (rmdir(r.host.c_str()) != 0) {
@@ -627,7 +635,7 @@ int file_attributes(const std::string& dos_path) {
   Resolved r;
   if (!resolve_path(dos_path, r, false)) return -1;
   if (!r.valid_name || !r.exists) {
-    state().dos_error = 2;
+    state().dos_error = kDosFileNotFound;
     return -1;
   }
   struct stat st;

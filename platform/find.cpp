@@ -129,8 +129,8 @@ int find_first(const std::string& pattern, uint8_t attribute_mask, FindData& dat
   if (!resolve_path(directory, r, false)) return s.dos_error;
   struct stat st;
   if (!r.exists || stat(r.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    s.dos_error = 3;
-    return 3;
+    s.dos_error = kDosPathNotFound;
+    return kDosPathNotFound;
   }
 
   // A folder that cannot be read, or whose entries cannot be looked at (read
@@ -181,8 +181,8 @@ int find_first(const std::string& pattern, uint8_t attribute_mask, FindData& dat
   std::sort(entries.begin(), entries.end());
   found.insert(found.end(), entries.begin(), entries.end());
   if (found.empty()) {
-    s.dos_error = 18;
-    return 18;
+    s.dos_error = kDosNoMoreFiles;
+    return kDosNoMoreFiles;
   }
   for (size_t i = found.size(); i-- > 1;) data.pending.push_back(found[i].second);
   fill_from_record(data, found[0].second);
@@ -191,8 +191,8 @@ int find_first(const std::string& pattern, uint8_t attribute_mask, FindData& dat
 
 int find_next(FindData& data) {
   if (data.pending.empty()) {
-    state().dos_error = 18;
-    return 18;
+    state().dos_error = kDosNoMoreFiles;
+    return kDosNoMoreFiles;
   }
   fill_from_record(data, data.pending.back());
   data.pending.pop_back();

@@ -17,6 +17,7 @@
 
 #include "platform/host.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
 
 namespace platform {
 
@@ -26,8 +27,10 @@ struct Drive {
   std::string cwd;   // current directory, DOS form without leading backslash
   std::vector<std::string> media;
   size_t medium = 0;
+#ifdef ZEPHRAN_TEST_HOOKS
   long fail_writes_after = -1;  // headless full-disk simulation
   int64_t free_space = -1;      // headless free space, -1: the host's
+#endif
 };
 
 // Where a real printer port sends its bytes. The bytes a port takes wait in
@@ -89,7 +92,9 @@ struct PlatformState {
   std::string program_path;
   std::map<std::string, std::string> environment;
   std::set<Stream*> streams;
+#ifdef ZEPHRAN_TEST_HOOKS
   std::string kill_at;  // the step kill_point ends the program at
+#endif
 };
 
 PlatformState& state();
@@ -131,6 +136,17 @@ extern volatile int g_in_key_wait;
 extern volatile int g_break_requested;
 
 bool drive_ready(int drive, bool writing);
+
+// A step of a save that a test of crash recovery can end the program at:
+// it dies there as by SIGKILL when ZEPHRAN_KILL_AT (real back end) or
+// headless_kill_at names the step, and the headless back end throws Killed
+// instead. Only the test build of the platform has the steps; in the
+// programs this is nothing.
+#ifdef ZEPHRAN_TEST_HOOKS
+void kill_point(const char* step);
+#else
+inline void kill_point(const char*) {}
+#endif
 
 // The settings the real back end takes from the environment: ZEPHRAN_MEMORY,
 // ZEPHRAN_DISPLAY, ZEPHRAN_LPT1-3, ZEPHRAN_PRINTER_TIMEOUT and the drive

@@ -61,20 +61,21 @@ int get_char() {
 
 void set_break_handler(void (*handler)()) { state().break_handler = handler; }
 
-void headless_push_keys(std::initializer_list<int> codes) {
-  for (int c : codes) state().keys.push_back(c);
-}
-
-void headless_push_keys(const std::vector<int>& codes) {
-  for (int c : codes) state().keys.push_back(c);
-}
-
 std::string take_paste() {
   PlatformState& s = state();
   if (s.pastes.empty()) return std::string();
   std::string text = std::move(s.pastes.front());
   s.pastes.pop_front();
   return text;
+}
+
+#ifdef ZEPHRAN_TEST_HOOKS
+void headless_push_keys(std::initializer_list<int> codes) {
+  for (int c : codes) state().keys.push_back(c);
+}
+
+void headless_push_keys(const std::vector<int>& codes) {
+  for (int c : codes) state().keys.push_back(c);
 }
 
 void headless_paste(const std::string& text) {
@@ -93,6 +94,7 @@ void headless_set_script_refill(bool (*refill)()) { state().script_refill = refi
 void headless_set_type_ahead(bool on) { state().type_ahead = on; }
 
 void headless_key_pending(bool pending) { state().key_pending = pending; }
+#endif
 
 void tone(uint16_t divisor) {
   PlatformState& s = state();
@@ -103,8 +105,10 @@ void tone(uint16_t divisor) {
   terminal_bell();
 }
 
+#ifdef ZEPHRAN_TEST_HOOKS
 const std::vector<uint16_t>& headless_tones() { return state().tones; }
 
 void headless_clear_tones() { state().tones.clear(); }
+#endif
 
 }  // namespace platform

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "platform/internal.h"
+#include "platform/split.h"
 
 namespace platform {
 
@@ -150,7 +151,9 @@ void console_print(const char* text) {
   std::fflush(stdout);
 }
 
+#ifdef ZEPHRAN_TEST_HOOKS
 const std::string& headless_console() { return state().console; }
+#endif
 
 uint32_t milliseconds() {
   struct timespec ts;
@@ -220,8 +223,10 @@ bool configure_from_environment(std::string& problem) {
       s.targets[port].setting = std::string(home ? home : ".") + "/LPT1.PRN";
     }
   }
+#ifdef ZEPHRAN_TEST_HOOKS
   // Tests of crash recovery name a step of a save to die at.
   if (const char* k = std::getenv("ZEPHRAN_KILL_AT")) s.kill_at = k;
+#endif
   map_drives_from_environment();
   return problem.empty();
 }
@@ -244,17 +249,9 @@ void init_without_screen(bool headless) {
 void map_drives_from_environment() {
   const char* table = std::getenv("ZEPHRAN_DRIVES");
   if (table) {
-    std::string t = table;
-    size_t pos = 0;
-    while (pos <= t.size()) {
-      size_t end = t.find(';', pos);
-      if (end == std::string::npos) end = t.size();
-      std::string item = t.substr(pos, end - pos);
-      pos = end + 1;
-      size_t eq = item.find('=');
-      if (eq == 1 && item.size() > 2 && std::isalpha(static_cast<unsigned char>(item[0]))) {
-        map_drive(item[0], item.substr(2));
-      }
+    for (const std::string_view item : split(table, ";")) {
+      if (item.find('=') == 1 && item.size() > 2 && std::isalpha(static_cast<unsigned char>(item[0])))
+        map_drive(item[0], std::string(item.substr(2)));
     }
   }
   if (!state().drives[2].mapped) {

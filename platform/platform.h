@@ -60,8 +60,6 @@ struct ProgramExit {
 // Prints a line on the console after the screen has been given back (used by
 // the forced exit's farewell and the installer's refusal).
 void console_print(const char* text);
-// What console_print wrote so far (headless back end only).
-const std::string& headless_console();
 
 // ---------------------------------------------------------------- screen
 
@@ -86,11 +84,9 @@ void get_cursor_shape(uint8_t& start_line, uint8_t& end_line);
 void set_cursor_shape(uint8_t start_line, uint8_t end_line);
 
 // State of the adapter's retrace bit for the SLOW write mode. There is no such
-// register here, so it always reads 1; the headless back end can hold it at 0.
+// register here, so it always reads 1; the headless back end can hold it at
+// 0 (platform/testing.h).
 bool retrace_bit();
-void headless_set_retrace(bool rises);
-// How many times retrace_bit was read (tests of the SLOW mode's poll limit).
-uint32_t retrace_reads();
 
 // Shows the cell array on the terminal now. Key waits and char_waiting call it
 // themselves (the latter at a bounded rate), so callers rarely need it.
@@ -143,34 +139,13 @@ constexpr uint8_t kPasteScan = 0xF0;
 std::string take_paste();
 // The longest text a paste keeps; the rest is dropped.
 constexpr size_t kMaxPaste = 4096;
-// A paste of the text in the headless script.
-void headless_paste(const std::string& text);
-void headless_push_keys(std::initializer_list<int> codes);
-void headless_push_keys(const std::vector<int>& codes);
-// Types the characters of a text as keys.
-void headless_type(const std::string& text);
-size_t headless_keys_left();
-// With type-ahead on, char_waiting is true whenever scripted keys remain;
-// otherwise it is false between keys, as for a user who waits for the screen.
-void headless_set_type_ahead(bool on);
-// Makes char_waiting report a key before the next get_char, once (a user who
-// presses a key during a long operation).
-void headless_key_pending(bool pending);
-// When the script runs out the headless back end calls this (default: throws
-// ScriptExhausted, which a test reports as a failure).
-struct ScriptExhausted {};
-// Called when the script runs out, while the program waits for a key: it may
-// push more keys and return true, or return false to end the run as above.
-// Reset by init_headless.
-void headless_set_script_refill(bool (*refill)());
+// The headless back end takes its keys from a script (platform/testing.h).
 
 // ---------------------------------------------------------------- sound
 
 // Sounds the speaker at 1193182 / divisor Hz for about a tenth of a second:
 // the terminal bell on the real back end.
 void tone(uint16_t divisor);
-const std::vector<uint16_t>& headless_tones();
-void headless_clear_tones();
 
 // ---------------------------------------------------------------- clock
 
@@ -183,7 +158,6 @@ uint32_t milliseconds();
 // ZEPHRAN_DRIVES="C=/home/me;A=/media/zephran" (real back end); without it
 // C: is the home directory. Tests map drives themselves.
 void map_drive(char letter, const std::string& host_directory);
-void unmap_drive(char letter);
 // A sequence of media for a removable drive: the first becomes the drive's
 // directory now, next_medium switches to the following one (a disk change).
 // Returns false when the sequence is exhausted (the drive stays as it is).
@@ -211,6 +185,35 @@ std::string dos_path_of_host(const std::string& host);
 
 // ---------------------------------------------------------------- errors
 
+// The DOS extended error numbers this layer sets, with their DOS meaning.
+enum DosError : uint16_t {
+  kDosNoError = 0,
+  kDosFileNotFound = 2,
+  kDosPathNotFound = 3,
+  kDosTooManyOpenFiles = 4,
+  kDosAccessDenied = 5,
+  kDosInvalidHandle = 6,
+  kDosOutOfMemory = 8,
+  kDosInvalidAccessCode = 12,
+  kDosInvalidDrive = 15,
+  kDosRemoveCurrentDirectory = 16,  // the directory is a current one
+  kDosNotSameDevice = 17,
+  kDosNoMoreFiles = 18,
+  kDosWriteProtected = 19,  // the first device error: 19 + the device code
+  kDosSeekError = 25,
+  kDosGeneralFailure = 31,
+  kDosFileExists = 80,
+  kDosFailedOnCriticalError = 83,  // the critical-error handler failed the call
+  kDosInvalidParameter = 87,
+};
+// The device error codes of the critical-error interrupt this layer gives.
+enum DeviceError : uint8_t {
+  kDeviceWriteProtected = 0,
+  kDeviceNotReady = 2,
+  kDeviceWriteFault = 10,
+  kDeviceGeneralFailure = 12,
+};
+
 // DOS error number of the last failed call of this layer (0 when it set none,
 // 83 when the critical-error handler failed it).
 uint16_t dos_error();
@@ -231,12 +234,6 @@ CriticalHandler critical_handler();
 // DOS function 36h: the bytes free on a drive (0 = A:), or -1 when the
 // drive is not there (dos_error set) or its free space cannot be told.
 int64_t disk_free_space(int drive);
-// Headless: the free space a drive reports (-1 gives the host's again).
-void headless_set_free_space(char drive_letter, int64_t bytes);
-
-// Headless fault injection: the next writes to files on this drive fail as a
-// full disk after the given number of bytes (-1 turns it off).
-void headless_fail_writes_after(char drive_letter, long bytes);
 
 // ---------------------------------------------------------------- files
 
@@ -313,16 +310,6 @@ struct FindData {
 // for; ordinary files always. 0 found, else the DOS error (2, 3 or 18).
 int find_first(const std::string& pattern, uint8_t attribute_mask, FindData& data);
 int find_next(FindData& data);
-
-// Test hook of the saves: the program dies at the named step as by SIGKILL
-// when ZEPHRAN_KILL_AT (real back end) or headless_kill_at names it; the
-// headless back end throws Killed instead. Steps: "replace-synced" (the new
-// file is on the disk, nothing renamed) and "replace-renamed".
-void kill_point(const char* step);
-void headless_kill_at(const std::string& step);
-struct Killed {
-  std::string step;
-};
 
 // True when name is a valid 8.3 name (the only names the drive layer shows).
 bool valid_dos_name(const std::string& name);
@@ -441,13 +428,8 @@ void set_printer_time_out(uint32_t milliseconds);
 // there in either back end.
 void set_printer_target(int port, const std::string& setting);
 
-// Headless printer: everything sent, and the status it reports.
-struct HeadlessPrinter {
-  std::string received;
-  uint8_t status = kPrinterSelected | kPrinterNotBusy;
-  long time_out_after = -1;  // bytes accepted before every send times out
-};
-HeadlessPrinter& headless_printer(int port);
+// The headless back end records what its printers are sent
+// (platform/testing.h).
 
 // ---------------------------------------------------------------- program
 
@@ -457,7 +439,5 @@ HeadlessPrinter& headless_printer(int port);
 std::string program_path();
 // The DOS environment: PATH from ZEPHRAN_PATH, COMSPEC from ZEPHRAN_COMSPEC.
 std::string dos_environment(const std::string& name);
-void headless_set_environment(const std::string& name, const std::string& value);
-void headless_set_program_path(const std::string& dos_path);
 
 }  // namespace platform

@@ -16,9 +16,11 @@ bool recorded(int port) { return state().headless && !state().targets[port].expl
 
 }  // namespace
 
+#ifdef ZEPHRAN_TEST_HOOKS
 HeadlessPrinter& headless_printer(int port) {
   return state().headless_printers[valid_port(port) ? port : 0];
 }
+#endif
 
 uint8_t printer_status(int port) {
   if (!valid_port(port)) return kPrinterFailed;

@@ -35,7 +35,9 @@ void set_program_path_from_argv(const char* argv0) {
 
 std::string program_path() { return state().program_path; }
 
+#ifdef ZEPHRAN_TEST_HOOKS
 void headless_set_program_path(const std::string& dos_path) { state().program_path = dos_path; }
+#endif
 
 std::string dos_environment(const std::string& name) {
   PlatformState& s = state();
@@ -48,8 +50,10 @@ std::string dos_environment(const std::string& name) {
   return host ? std::string(host) : std::string();
 }
 
+#ifdef ZEPHRAN_TEST_HOOKS
 void headless_set_environment(const std::string& name, const std::string& value) {
   state().environment[name] = value;
 }
+#endif
 
 }  // namespace platform

@@ -44,9 +44,11 @@ bool retrace_bit() {
   return s.headless ? s.retrace_rises : true;
 }
 
+#ifdef ZEPHRAN_TEST_HOOKS
 void headless_set_retrace(bool rises) { state().retrace_rises = rises; }
 
 uint32_t retrace_reads() { return state().retrace_reads; }
+#endif
 
 void present() {
   if (!state().headless) terminal_present(true);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <thread>
 
@@ -20,6 +21,10 @@ std::thread start_thread(std::function<void()> body);
 unsigned parallel_parts();
 // The same for a job started behind the caller: one a helper thread.
 unsigned parallel_parts_behind();
+
+// Where part `part` of n items split into `parts` parts begins (part ==
+// parts gives n): the parts differ in size by one item at most.
+constexpr size_t part_start(size_t n, unsigned part, unsigned parts) { return n * part / parts; }
 
 // A job of `parts` parts, in one or two phases: work(context, phase, part)
 // for every part of phase 0, then between(context) once (when given), then

@@ -158,7 +158,7 @@ void EntryBatch::make_own_part(PartBuffer& b, size_t from, size_t to) const {
 void EntryBatch::work_own(void* batch, unsigned, unsigned part) {
   EntryBatch& b = *static_cast<EntryBatch*>(batch);
   const size_t n = b.size();
-  const size_t from = n * part / b.parts_, to = n * (part + 1) / b.parts_;
+  const size_t from = platform::part_start(n, part, b.parts_), to = platform::part_start(n, part + 1, b.parts_);
   PartBuffer& own = b.own_[part];
   with_line_end(b.eol_, [&](auto e) { b.make_own_part<decltype(e)::value>(own, from, to); });
   if (b.utf8_ == nullptr) return;
@@ -172,7 +172,7 @@ void EntryBatch::work_own(void* batch, unsigned, unsigned part) {
 
 void EntryBatch::run_phase(unsigned phase, unsigned part) {
   const size_t n = size();
-  const size_t from = n * part / parts_, to = n * (part + 1) / parts_;
+  const size_t from = platform::part_start(n, part, parts_), to = platform::part_start(n, part + 1, parts_);
   if (phase == 0) {
     // One part needs no sizes: it begins at the start.
     if (parts_ > 1)

@@ -206,6 +206,56 @@ namespace {
 
 using ChainPtr = std::unique_ptr<WordChain, WordChainFree>;
 
+// The first step of build_compact's row: pre[j] the running sum of the
+// values of the row's first j characters (the low 16 bits of kind), and a
+// bit per word character (bit 16 of kind), 64 characters to each of the
+// `chunks` words of mask.
+[[gnu::always_inline]] inline void sum_row(const unsigned char* t, int length, int chunks, const uint32_t* kind,
+                                           uint32_t* pre, uint64_t* mask) {
+  pre[0] = 0;
+  for (int c0 = 0, q = 0; q < chunks; ++q, c0 += 64) {
+    const int m = length - c0 < 64 ? length - c0 : 64;
+    // Each character's bit comes in at the top and moves down, so that
+    // character j of the chunk ends at bit j.
+    uint64_t bits = 0;
+    uint32_t running = pre[c0];
+    const unsigned char* at = t + c0;
+    uint32_t* out = pre + c0 + 1;
+    int j = 0;
+    for (; j + 4 <= m; j += 4) {
+      const uint32_t k0 = kind[at[j]], k1 = kind[at[j + 1]], k2 = kind[at[j + 2]], k3 = kind[at[j + 3]];
+      out[j] = running += k0;
+      out[j + 1] = running += k1;
+      out[j + 2] = running += k2;
+      out[j + 3] = running += k3;
+      bits = bits >> 4 | static_cast<uint64_t>((k0 >> 16) | (k1 >> 15 & 2) | (k2 >> 14 & 4) | (k3 >> 13 & 8)) << 60;
+    }
+    for (; j < m; ++j) {
+      const uint32_t k = kind[at[j]];
+      out[j] = running += k;
+      bits = bits >> 1 | static_cast<uint64_t>(k >> 16) << 63;
+    }
+    mask[q] = m == 0 ? 0 : bits >> (64 - m);
+  }
+}
+
+// The second step: where the row's words begin (starts) and end (stops,
+// the column after the word) from the bits of sum_row; the number of words.
+[[gnu::always_inline]] inline int row_words(const uint64_t* mask, int chunks, int* starts, int* stops) {
+  int words = 0, ends = 0;
+  uint64_t carry = 0;  // the last bit of the chunk before
+  for (int q = 0; q < chunks; ++q) {
+    const uint64_t bits = mask[q];
+    const uint64_t before_bits = bits << 1 | carry;
+    carry = bits >> 63;
+    for (uint64_t sb = bits & ~before_bits; sb != 0; sb &= sb - 1)
+      starts[words++] = q * 64 + __builtin_ctzll(sb);
+    for (uint64_t eb = ~bits & before_bits; eb != 0; eb &= eb - 1)
+      stops[ends++] = q * 64 + __builtin_ctzll(eb);
+  }
+  return words;
+}
+
 // The compact chain, when it walks as the full one does. 1 built, 0 memory
 // is short, -1 the full chain is needed.
 // The compact form leaves out the no-word places. That is the same walk when
@@ -290,42 +340,8 @@ using ChainPtr = std::unique_ptr<WordChain, WordChainFree>;
     // at a time; then the words from where the bits begin and end, each
     // kept when it is worth something (the 16-bit difference of the sums).
     const int chunks = length / 64 + 1;  // one more for a word at the end
-    pre[0] = 0;
-    for (int c0 = 0, q = 0; q < chunks; ++q, c0 += 64) {
-      const int m = length - c0 < 64 ? length - c0 : 64;
-      // Each character's bit comes in at the top and moves down, so that
-      // character j of the chunk ends at bit j.
-      uint64_t bits = 0;
-      uint32_t running = pre[c0];
-      const unsigned char* at = t + c0;
-      uint32_t* out = pre + c0 + 1;
-      int j = 0;
-      for (; j + 4 <= m; j += 4) {
-        const uint32_t k0 = kind[at[j]], k1 = kind[at[j + 1]], k2 = kind[at[j + 2]], k3 = kind[at[j + 3]];
-        out[j] = running += k0;
-        out[j + 1] = running += k1;
-        out[j + 2] = running += k2;
-        out[j + 3] = running += k3;
-        bits = bits >> 4 | static_cast<uint64_t>((k0 >> 16) | (k1 >> 15 & 2) | (k2 >> 14 & 4) | (k3 >> 13 & 8)) << 60;
-      }
-      for (; j < m; ++j) {
-        const uint32_t k = kind[at[j]];
-        out[j] = running += k;
-        bits = bits >> 1 | static_cast<uint64_t>(k >> 16) << 63;
-      }
-      mask[q] = m == 0 ? 0 : bits >> (64 - m);
-    }
-    int words = 0, ends = 0;
-    uint64_t carry = 0;  // the last bit of the chunk before
-    for (int q = 0; q < chunks; ++q) {
-      const uint64_t bits = mask[q];
-      const uint64_t before_bits = bits << 1 | carry;
-      carry = bits >> 63;
-      for (uint64_t sb = bits & ~before_bits; sb != 0; sb &= sb - 1)
-        starts[words++] = q * 64 + __builtin_ctzll(sb);
-      for (uint64_t eb = ~bits & before_bits; eb != 0; eb &= eb - 1)
-        stops[ends++] = q * 64 + __builtin_ctzll(eb);
-    }
+    sum_row(t, length, chunks, kind, pre, mask);
+    const int words = row_words(mask, chunks, starts, stops);
     for (int q = 0; q < words; ++q) {
       const int s0 = starts[q], e0 = stops[q];
       const uint32_t v = (pre[e0] - pre[s0]) & 0xFFFF;
@@ -511,7 +527,9 @@ struct Window {
   Place s, e;
 };
 
-struct Run {
+// The state of a walk over the values of a range, and the two-pointer walk
+// of one value at a time.
+struct Walk {
   WalkOutput& output;
   WalkOptions options;
   WalkResult result;
@@ -528,14 +546,14 @@ struct Run {
   uint32_t since_look = 0;
   WalkView view;
 
-  explicit Run(WalkOutput& out, const WalkOptions& o)
+  explicit Walk(WalkOutput& out, const WalkOptions& o)
       : output(out), options(o), chain(std::move(search_state().kept_chain)) {
     if (options.poll_every == 0) options.poll_every = 1;
   }
   // Whatever ended the walk, the chain is kept for the next search.
-  ~Run() { keep_chain(std::move(chain)); }
-  Run(const Run&) = delete;
-  Run& operator=(const Run&) = delete;
+  ~Walk() { keep_chain(std::move(chain)); }
+  Walk(const Walk&) = delete;
+  Walk& operator=(const Walk&) = delete;
 
   // The cypher number (or value set) the value header was written with: a
   // change (a hot key during a pause) starts a new header at the next
@@ -717,6 +735,154 @@ struct Run {
     return look(view.value, s, e, changed);
   }
 
+  // Too many phrases of one value for the memory at hand: that value is
+  // walked on its own.
+  bool walk_one_value(uint32_t& value, uint16_t last_value) {
+    Window w;
+    if (!walk_value(static_cast<uint16_t>(value), w, true)) return false;
+    bool changed = false;
+    return value_done(value, last_value, place(0), place(0), changed);
+  }
+};
+
+// The passes over a growing chain that find, for every START, the ENDs at
+// which the window total first reaches a value of a range.
+struct ChainPasses : Walk {
+  using Walk::Walk;
+
+  // A pass over the chain looks at the user once every kLookStarts starts.
+  static constexpr uint32_t kLookStarts = 4096;
+
+  // A compact chain's starts in stretches, chunk(from, to) for each, with a
+  // look at the user (as the walk of value t at its first word) before the
+  // starts kLookStarts - 1, 2 * kLookStarts - 1, ...: 0 all were done, or
+  // what for_each_reach returns when a look ended the pass.
+  template <class Chunk>
+  int in_stretches(uint16_t t, Chunk chunk) {
+    const WordChain& c = *chain;
+    const uint32_t n = c.size();
+    for (uint32_t from = 0, to = kLookStarts - 1; from < n; from = to, to += kLookStarts) {
+      if (from > 0) {
+        bool changed = false;
+        if (!look(t, c.places[0], c.places[0], changed, true)) return 1;
+        if (changed) return 2;
+      }
+      chunk(from, std::min(to, n));
+    }
+    return 0;
+  }
+
+  // for_each_reach over a compact chain's starts from i0 up to before i1,
+  // with no look at the user; lo_end is the first END whose total reaches lo
+  // (it only moves on, from start to start). Every place is a valued word
+  // and the totals grow strictly; the sum after the last word's is above
+  // every total and ends the runs.
+  template <class Reach>
+  void reach_compact(uint32_t i0, uint32_t i1, uint32_t lo, uint32_t hi, Reach& reach, uint32_t* resume,
+                     bool resume_from, uint32_t& lo_end) {
+    const uint32_t* sum = chain->begin_sum.data();
+    for (uint32_t i = i0; i < i1; ++i) {
+      const uint32_t base = sum[i];
+      uint32_t j;
+      if (resume_from) {
+        j = resume[i];
+      } else {
+        if (lo_end < i) lo_end = i;
+        while (sum[lo_end + 1] - base < lo) ++lo_end;
+        j = lo_end;
+        if (resume != nullptr) resume[i] = j;
+      }
+      for (uint32_t total; (total = sum[j + 1] - base) <= hi; ++j) reach(i, j, total);
+      if (resume_from) resume[i] = j;
+    }
+  }
+
+  // For every valued START i, each END j at which the total first reaches a
+  // value from lo to hi: reach(i, j, total). A pass over a long text looks
+  // at the user now and then, as the walk of value t at its first word:
+  // 0 the pass is done, 1 the walk ends (result.end says why), 2 the values
+  // changed and the pass was left (nothing of it counts).
+  // Over a compact chain, resume (when given) keeps for every start the
+  // first END not passed yet: a pass with resume_from set begins there
+  // rather than looking for lo again, and leaves the first END beyond hi;
+  // one without it records the first END that reaches lo.
+  template <class Reach>
+  int for_each_reach(uint16_t t, uint32_t lo, uint32_t hi, Reach reach, uint32_t* resume = nullptr,
+                     bool resume_from = false) {
+    const WordChain& c = *chain;
+    const uint32_t n = c.size();
+    uint32_t lo_end = 0;  // the first END whose total reaches lo (it only moves on)
+    uint32_t starts = 0;
+    if (c.compact) {
+      return in_stretches(t, [&](uint32_t from, uint32_t to) {
+        reach_compact(from, to, lo, hi, reach, resume, resume_from, lo_end);
+      });
+    }
+    for (uint32_t i = 0; i < n; i = c.next_valued[i]) {
+      if (!c.valued[i]) continue;
+      if ((++starts & (kLookStarts - 1)) == 0) {
+        bool changed = false;
+        if (!look(t, c.places[0], c.places[0], changed, true)) return 1;
+        if (changed) return 2;
+      }
+      if (lo_end < i) lo_end = i;
+      const uint32_t base = c.begin_sum[i];
+      while (lo_end < n && c.end_sum[lo_end] - base < lo) ++lo_end;
+      uint32_t before = 0;
+      for (uint32_t j = lo_end; j < n; ++j) {
+        const uint32_t total = c.end_sum[j] - base;
+        if (total > hi) break;
+        if (total != before) reach(i, j, total);
+        before = total;
+      }
+    }
+    return 0;
+  }
+
+  // for_each_reach's count of the phrases of each value from lo to hi over
+  // a compact chain (and the first END of each start into resume, when
+  // given), its starts split among the helper threads: between two looks at
+  // the user, which come where for_each_reach's do, each thread counts a
+  // stretch of the starts on its own, and the counts are added up at the
+  // end. A start's first END does not depend on the start before it.
+  int count_compact(uint32_t lo, uint32_t hi, std::vector<uint32_t>& count, uint32_t* resume) {
+    const WordChain& c = *chain;
+    const uint32_t n = c.size();
+    const unsigned parts = platform::parallel_parts();
+    if (parts == 1 || n < 4 * kLookStarts) {
+      return for_each_reach(
+          static_cast<uint16_t>(lo), lo, hi, [&](uint32_t, uint32_t, uint32_t total) { ++count[total - lo]; },
+          resume);
+    }
+    const size_t span = hi - lo + 1;
+    std::vector<uint32_t> counts(span * parts, 0);
+    uint32_t from = 0, to = 0;  // the stretch of starts being counted
+    auto work = [&](unsigned part) {
+      uint32_t* mine = counts.data() + span * part;
+      auto reach = [&](uint32_t, uint32_t, uint32_t total) { ++mine[total - lo]; };
+      const uint32_t i0 = from + static_cast<uint32_t>(platform::part_start(to - from, part, parts));
+      const uint32_t i1 = from + static_cast<uint32_t>(platform::part_start(to - from, part + 1, parts));
+      uint32_t lo_end = i0;
+      reach_compact(i0, i1, lo, hi, reach, resume, false, lo_end);
+    };
+    const int pass = in_stretches(static_cast<uint16_t>(lo), [&](uint32_t stretch_from, uint32_t stretch_to) {
+      from = stretch_from;
+      to = stretch_to;
+      platform::run_parts(parts, work);
+    });
+    if (pass != 0) return pass;
+    for (unsigned part = 0; part < parts; ++part)
+      for (size_t v = 0; v < span; ++v) count[v] += counts[span * part + v];
+    return 0;
+  }
+
+};
+
+// The collectors: every phrase of a range of values taken from the chain
+// by the passes, and handed over value by value.
+struct Collector : ChainPasses {
+  using ChainPasses::ChainPasses;
+
   // A phrase as collected: the chain indices of its first and last words.
   using Hit = PhraseSpan;
 
@@ -840,7 +1006,7 @@ struct Run {
   }
 
   // emit_value for an output that takes runs of phrases: the phrases between
-  // two looks at the user go over in one run.
+  // two looks at the user go over in one 
   int emit_runs(uint32_t v, const Hit* hits, const Hit* end, uint32_t& value, uint16_t last_value) {
     const WordChain& c = *chain;
     const uint16_t t = static_cast<uint16_t>(v);
@@ -970,140 +1136,6 @@ struct Run {
     return emit_value(value, hits.data(), hits.data() + hits.size(), value, last_value) >= 0;
   }
 
-  // A pass over the chain looks at the user once every kLookStarts starts.
-  static constexpr uint32_t kLookStarts = 4096;
-
-  // A compact chain's starts in stretches, chunk(from, to) for each, with a
-  // look at the user (as the walk of value t at its first word) before the
-  // starts kLookStarts - 1, 2 * kLookStarts - 1, ...: 0 all were done, or
-  // what for_each_reach returns when a look ended the pass.
-  template <class Chunk>
-  int in_stretches(uint16_t t, Chunk chunk) {
-    const WordChain& c = *chain;
-    const uint32_t n = c.size();
-    for (uint32_t from = 0, to = kLookStarts - 1; from < n; from = to, to += kLookStarts) {
-      if (from > 0) {
-        bool changed = false;
-        if (!look(t, c.places[0], c.places[0], changed, true)) return 1;
-        if (changed) return 2;
-      }
-      chunk(from, std::min(to, n));
-    }
-    return 0;
-  }
-
-  // for_each_reach over a compact chain's starts from i0 up to before i1,
-  // with no look at the user; lo_end is the first END whose total reaches lo
-  // (it only moves on, from start to start). Every place is a valued word
-  // and the totals grow strictly; the sum after the last word's is above
-  // every total and ends the runs.
-  template <class Reach>
-  void reach_compact(uint32_t i0, uint32_t i1, uint32_t lo, uint32_t hi, Reach& reach, uint32_t* resume,
-                     bool resume_from, uint32_t& lo_end) {
-    const uint32_t* sum = chain->begin_sum.data();
-    for (uint32_t i = i0; i < i1; ++i) {
-      const uint32_t base = sum[i];
-      uint32_t j;
-      if (resume_from) {
-        j = resume[i];
-      } else {
-        if (lo_end < i) lo_end = i;
-        while (sum[lo_end + 1] - base < lo) ++lo_end;
-        j = lo_end;
-        if (resume != nullptr) resume[i] = j;
-      }
-      for (uint32_t total; (total = sum[j + 1] - base) <= hi; ++j) reach(i, j, total);
-      if (resume_from) resume[i] = j;
-    }
-  }
-
-  // For every valued START i, each END j at which the total first reaches a
-  // value from lo to hi: reach(i, j, total). A pass over a long text looks
-  // at the user now and then, as the walk of value t at its first word:
-  // 0 the pass is done, 1 the walk ends (result.end says why), 2 the values
-  // changed and the pass was left (nothing of it counts).
-  // Over a compact chain, resume (when given) keeps for every start the
-  // first END not passed yet: a pass with resume_from set begins there
-  // rather than looking for lo again, and leaves the first END beyond hi;
-  // one without it records the first END that reaches lo.
-  template <class Reach>
-  int for_each_reach(uint16_t t, uint32_t lo, uint32_t hi, Reach reach, uint32_t* resume = nullptr,
-                     bool resume_from = false) {
-    const WordChain& c = *chain;
-    const uint32_t n = c.size();
-    uint32_t lo_end = 0;  // the first END whose total reaches lo (it only moves on)
-    uint32_t starts = 0;
-    if (c.compact) {
-      return in_stretches(t, [&](uint32_t from, uint32_t to) {
-        reach_compact(from, to, lo, hi, reach, resume, resume_from, lo_end);
-      });
-    }
-    for (uint32_t i = 0; i < n; i = c.next_valued[i]) {
-      if (!c.valued[i]) continue;
-      if ((++starts & (kLookStarts - 1)) == 0) {
-        bool changed = false;
-        if (!look(t, c.places[0], c.places[0], changed, true)) return 1;
-        if (changed) return 2;
-      }
-      if (lo_end < i) lo_end = i;
-      const uint32_t base = c.begin_sum[i];
-      while (lo_end < n && c.end_sum[lo_end] - base < lo) ++lo_end;
-      uint32_t before = 0;
-      for (uint32_t j = lo_end; j < n; ++j) {
-        const uint32_t total = c.end_sum[j] - base;
-        if (total > hi) break;
-        if (total != before) reach(i, j, total);
-        before = total;
-      }
-    }
-    return 0;
-  }
-
-  // for_each_reach's count of the phrases of each value from lo to hi over
-  // a compact chain (and the first END of each start into resume, when
-  // given), its starts split among the helper threads: between two looks at
-  // the user, which come where for_each_reach's do, each thread counts a
-  // stretch of the starts on its own, and the counts are added up at the
-  // end. A start's first END does not depend on the start before it.
-  int count_compact(uint32_t lo, uint32_t hi, std::vector<uint32_t>& count, uint32_t* resume) {
-    const WordChain& c = *chain;
-    const uint32_t n = c.size();
-    const unsigned parts = platform::parallel_parts();
-    if (parts == 1 || n < 4 * kLookStarts) {
-      return for_each_reach(
-          static_cast<uint16_t>(lo), lo, hi, [&](uint32_t, uint32_t, uint32_t total) { ++count[total - lo]; },
-          resume);
-    }
-    const size_t span = hi - lo + 1;
-    std::vector<uint32_t> counts(span * parts, 0);
-    uint32_t from = 0, to = 0;  // the stretch of starts being counted
-    auto work = [&](unsigned part) {
-      uint32_t* mine = counts.data() + span * part;
-      auto reach = [&](uint32_t, uint32_t, uint32_t total) { ++mine[total - lo]; };
-      const uint32_t i0 = from + static_cast<uint32_t>(uint64_t{to - from} * part / parts);
-      const uint32_t i1 = from + static_cast<uint32_t>(uint64_t{to - from} * (part + 1) / parts);
-      uint32_t lo_end = i0;
-      reach_compact(i0, i1, lo, hi, reach, resume, false, lo_end);
-    };
-    const int pass = in_stretches(static_cast<uint16_t>(lo), [&](uint32_t stretch_from, uint32_t stretch_to) {
-      from = stretch_from;
-      to = stretch_to;
-      platform::run_parts(parts, work);
-    });
-    if (pass != 0) return pass;
-    for (unsigned part = 0; part < parts; ++part)
-      for (size_t v = 0; v < span; ++v) count[v] += counts[span * part + v];
-    return 0;
-  }
-
-  // Too many phrases of one value for the memory at hand: that value is
-  // walked on its own.
-  bool walk_one_value(uint32_t& value, uint16_t last_value) {
-    Window w;
-    if (!walk_value(static_cast<uint16_t>(value), w, true)) return false;
-    bool changed = false;
-    return value_done(value, last_value, place(0), place(0), changed);
-  }
 };
 
 }  // namespace
@@ -1122,7 +1154,7 @@ size_t kept_chain_bytes() {
 
 WalkResult walk_phrases(uint16_t first_value, uint16_t last_value, WalkOutput& output,
                         const WalkOptions& options) {
-  Run run(output, options);
+  Collector run(output, options);
   for (uint32_t value = first_value; value <= last_value;) {
     const uint16_t t = static_cast<uint16_t>(value);
     run.result.has_last_window = false;

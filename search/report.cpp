@@ -41,7 +41,7 @@ uint16_t line_of(int32_t row) {
 
 void report_failed_write() {
   const uint16_t e = platform::dos_error();
-  if (e == 83) {
+  if (e == platform::kDosFailedOnCriticalError) {
     devices::CriticalErrorRecord& r = devices::critical_error();
     r.pending = 0;
     devices::report_critical_error(r.drive_and_flags, r.device_code);
@@ -59,7 +59,6 @@ ReportWriter::ReportWriter(const ReportTarget& target, bool show_panel)
   // The file's line ends are CR LF, as a text-mode stream writes them; the
   // printer's follow its line feed option (LF CR, or CR alone).
   eol_ = !target_.printer ? LineEnd::crlf : core::settings().line_feed != 0 ? LineEnd::lfcr : LineEnd::cr;
-  eol_text_ = eol_text(eol_);
   listed_ = std::make_unique<EntryBatch>(eol_);
   made_ = std::make_unique<EntryBatch>(eol_);
   // Two large buffers (one filled while the other is written), one, or a
@@ -410,7 +409,7 @@ bool ReportWriter::write_phrase(uint16_t value, uint16_t found, bool header, con
   const int32_t cypher_number = cypher::cypher_state().number;
   std::string& header_text = header_text_;
   header_text.clear();
-  if (header) append_value_header(header_text, value, cypher_number, text_file, eol_text_);
+  if (header) append_value_header(header_text, value, cypher_number, text_file, eol_);
   const size_t bound = header_text.size() + entry_bound(text_, first, last);
   if (used_ + bound > buffer_limit_) {
     // A failing write stops with a box: the panel is up to date before it.
@@ -423,7 +422,7 @@ bool ReportWriter::write_phrase(uint16_t value, uint16_t found, bool header, con
     // being made.
     if (!hand_over_made()) return false;
     std::string piece = header_text;
-    append_phrase_entry(piece, text_, found, first, last, eol_text_);
+    append_phrase_entry(piece, text_, found, first, last, eol_);
     if (!append(piece.data(), piece.size(), 1)) return false;
     first_flushed_ = true;
     return true;

@@ -118,7 +118,6 @@ class ReportWriter : public WalkOutput {
   uint64_t looks_ = 0;
   ui::SavedRegion* calculating_ = nullptr;  // the screen under the "Calculating..." notice
   LineEnd eol_ = LineEnd::crlf;
-  const char* eol_text_ = "\r\n";
   std::unique_ptr<EntryBatch> listed_;
   std::unique_ptr<EntryBatch> made_;  // the one being made
   uint16_t value_table_[256];

@@ -20,13 +20,6 @@ TextView current_text() {
   return v;
 }
 
-LineEnd line_end_of(const char* eol) {
-  if (std::strcmp(eol, "\r\n") == 0) return LineEnd::crlf;
-  if (std::strcmp(eol, "\n\r") == 0) return LineEnd::lfcr;
-  if (std::strcmp(eol, "\r") == 0) return LineEnd::cr;
-  return LineEnd::lf;
-}
-
 const char* eol_text(LineEnd e) {
   switch (e) {
     case LineEnd::crlf: return "\r\n";
@@ -45,7 +38,8 @@ const char* file_part(const char* path) {
 }
 
 void append_value_header(std::string& out, uint16_t value, int32_t cypher_number,
-                         const char* text_file, const char* eol) {
+                         const char* text_file, LineEnd line_end) {
+  const char* eol = eol_text(line_end);
   char line[160];
   const cypher::ValueSet* set = cypher::current_value_set();
   int n = set ? std::snprintf(line, sizeof line, "Phrase Value = %u     Value Set = %s    Text = %s",
@@ -70,15 +64,15 @@ void append_value_header(std::string& out, uint16_t value, int32_t cypher_number
 }
 
 void append_phrase_entry(std::string& out, uint16_t found, const Place& first, const Place& last,
-                         const char* eol) {
+                         LineEnd eol) {
   append_phrase_entry(out, current_text(), found, first, last, eol);
 }
 
 void append_phrase_entry(std::string& out, const TextView& v, uint16_t found, const Place& first,
-                         const Place& last, const char* eol) {
+                         const Place& last, LineEnd eol) {
   const size_t at = out.size();
   out.resize(at + entry_bound(v, first, last));
-  char* end = with_line_end(line_end_of(eol), [&](auto e) {
+  char* end = with_line_end(eol, [&](auto e) {
     return put_entry<decltype(e)::value>(&out[at], v, found, first, last);
   });
   out.resize(static_cast<size_t>(end - out.data()));

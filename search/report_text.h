@@ -30,14 +30,17 @@ struct TextView {
 // The working text's rows and the current word characters.
 TextView current_text();
 
-// The report's pieces with the given line end ("\n" for the printer, CR LF
-// for a file, which is what a text-mode stream makes of "\n").
+// A line end: LF; CR LF, as a text-mode file gets it; or what the printer
+// gets, LF CR with its line feed option on and CR alone with it off.
+enum class LineEnd : uint8_t { lf, crlf, lfcr, cr };
+
+// The report's pieces with the given line end.
 void append_value_header(std::string& out, uint16_t value, int32_t cypher_number,
-                         const char* text_file, const char* eol);
+                         const char* text_file, LineEnd eol);
 void append_phrase_entry(std::string& out, uint16_t found, const Place& first, const Place& last,
-                         const char* eol);
+                         LineEnd eol);
 void append_phrase_entry(std::string& out, const TextView& v, uint16_t found, const Place& first,
-                         const Place& last, const char* eol);
+                         const Place& last, LineEnd eol);
 // The name of a path: the part after the last "\" or ":".
 const char* file_part(const char* path);
 
@@ -134,14 +137,8 @@ inline void copy_stretch(char* p, const char* s, size_t n) {
   }
 }
 
-// A line end: LF; CR LF, as a text-mode file gets it; or what the printer
-// gets, LF CR with its line feed option on and CR alone with it off.
-enum class LineEnd : uint8_t { lf, crlf, lfcr, cr };
-
 constexpr size_t eol_bytes(LineEnd e) { return e == LineEnd::crlf || e == LineEnd::lfcr ? 2 : 1; }
-// The line end the bytes eol spell ("\r\n", "\n\r", "\r"; LF otherwise),
-// and the bytes of a line end.
-LineEnd line_end_of(const char* eol);
+// The bytes of a line end.
 const char* eol_text(LineEnd e);
 
 // f called with the line end e as a constant of its type:

@@ -70,6 +70,69 @@ void release_spreadsheet() {
   s = Spreadsheet{};
 }
 
+namespace {
+
+// The word line: every valued run of word characters of the segment in a
+// slot of the cell width, its value in the first row of sums.
+void make_word_line(Spreadsheet& s, const char* segment, size_t length, uint32_t n, size_t width) {
+  const int32_t W = s.cell_width;
+  s.word_line.reserve(width);
+  uint32_t j = 0;
+  for_each_valued_word(segment, length, [&](size_t start, size_t size, uint16_t v) {
+    if (j >= n) return;
+    s.word_line.append(segment + start, size);
+    s.word_line.append(static_cast<size_t>(W) - size, ' ');
+    s.sums[s.row_start[1] + j] = v;
+    ++j;
+  });
+  while (!s.word_line.empty() && s.word_line.back() == ' ') s.word_line.pop_back();
+}
+
+// The line table of a sheet of n words: the word line, then row r of sums
+// indented by half a cell for each word past the first.
+void make_line_table(Spreadsheet& s, uint32_t n, int32_t sum, int32_t width) {
+  const int32_t W = s.cell_width, half = W / 2;
+  s.lines.assign(static_cast<size_t>(n) + 3, SpreadsheetLine{});
+  s.lines[0].indent = static_cast<uint16_t>(static_cast<uint32_t>(sum) & 0xFFFFu);
+  s.lines[0].length = W;
+  s.lines[1] = SpreadsheetLine{true, 0, width};
+  for (uint32_t r = 0; r <= n; ++r) {
+    const int32_t indent = half * static_cast<int32_t>(r);
+    s.lines[r + 2] = SpreadsheetLine{true, indent, width + 2 - indent};
+  }
+}
+
+// The triangle row by row: row r holds the sums of r + 1 words. Each row
+// needs the two above it; the keyboard is looked at once per row. 0, or -2
+// when the user gave it up (the sheet is released).
+int make_triangle(Spreadsheet& s, uint32_t n) {
+  for (uint32_t r = 0; r < n; ++r) {
+    const uint32_t words = r + 1, k = n - r;
+    if (words >= 2) {
+      uint16_t* out = s.sums + s.row_start[words];
+      const uint16_t* one = s.sums + s.row_start[words - 1];
+      if (words == 2) {
+        for (uint32_t c = 0; c < k; ++c) out[c] = static_cast<uint16_t>(one[c] + one[c + 1]);
+      } else {
+        const uint16_t* two = s.sums + s.row_start[words - 2];
+        for (uint32_t c = 0; c < k; ++c)
+          out[c] = static_cast<uint16_t>(one[c] + one[c + 1] - two[c + 1]);
+      }
+    }
+    if (platform::char_waiting()) {
+      ui::read_key();
+      if (abort_wanted()) {
+        release_spreadsheet();
+        return -2;
+      }
+    }
+    status_line(7, "%u Lines to Complete", k);
+  }
+  return 0;
+}
+
+}  // namespace
+
 int build_only(const char* segment) {
   release_spreadsheet();
   if (segment == nullptr) segment = "";
@@ -102,7 +165,6 @@ int build_only(const char* segment) {
   s.word_count = static_cast<uint16_t>(n);
   s.cell_width = static_cast<int32_t>(w);
   s.number_width = d;
-  const int32_t W = s.cell_width, half = W / 2;
 
   // Memory: the word line and the line table, then the triangle of sums.
   const size_t other = static_cast<size_t>(width) + 16 +
@@ -122,17 +184,7 @@ int build_only(const char* segment) {
     at += n - words + 1;
   }
 
-  // Word-line pass: every valued run of word characters in a slot of W.
-  s.word_line.reserve(static_cast<size_t>(width));
-  uint32_t j = 0;
-  for_each_valued_word(segment, length, [&](size_t start, size_t size, uint16_t v) {
-    if (j >= n) return;
-    s.word_line.append(segment + start, size);
-    s.word_line.append(static_cast<size_t>(W) - size, ' ');
-    s.sums[s.row_start[1] + j] = v;
-    ++j;
-  });
-  while (!s.word_line.empty() && s.word_line.back() == ' ') s.word_line.pop_back();
+  make_word_line(s, segment, length, n, static_cast<size_t>(width));
 
   // The word values and their total.
   int32_t sum = 0;
@@ -142,44 +194,13 @@ int build_only(const char* segment) {
   }
   s.segment_total = sum;
 
-  // Line table.
-  s.lines.assign(static_cast<size_t>(n) + 3, SpreadsheetLine{});
-  s.lines[0].indent = static_cast<uint16_t>(static_cast<uint32_t>(sum) & 0xFFFFu);
-  s.lines[0].length = W;
-  s.lines[1] = SpreadsheetLine{true, 0, static_cast<int32_t>(width)};
-  for (uint32_t r = 0; r <= n; ++r) {
-    const int32_t indent = half * static_cast<int32_t>(r);
-    s.lines[r + 2] = SpreadsheetLine{true, indent, static_cast<int32_t>(width) + 2 - indent};
-  }
+  make_line_table(s, n, sum, static_cast<int32_t>(width));
   const cypher::CypherState& cy = cypher::cypher_state();
   s.build_cypher = cy.number;
   s.build_cycle = cy.cycle_text;
   s.build_value_set = cypher::value_set_name();
 
-  // The triangle row by row: row r holds the sums of r + 1 words. Each row
-  // needs the two above it; the keyboard is looked at once per row.
-  for (uint32_t r = 0; r < n; ++r) {
-    const uint32_t words = r + 1, k = n - r;
-    if (words >= 2) {
-      uint16_t* out = s.sums + s.row_start[words];
-      const uint16_t* one = s.sums + s.row_start[words - 1];
-      if (words == 2) {
-        for (uint32_t c = 0; c < k; ++c) out[c] = static_cast<uint16_t>(one[c] + one[c + 1]);
-      } else {
-        const uint16_t* two = s.sums + s.row_start[words - 2];
-        for (uint32_t c = 0; c < k; ++c)
-          out[c] = static_cast<uint16_t>(one[c] + one[c + 1] - two[c + 1]);
-      }
-    }
-    if (platform::char_waiting()) {
-      ui::read_key();
-      if (abort_wanted()) {
-        release_spreadsheet();
-        return -2;
-      }
-    }
-    status_line(7, "%u Lines to Complete", k);
-  }
+  if (make_triangle(s, n) != 0) return -2;
 
   if (core::memory_low()) return fail_memory();
   s.total_width = static_cast<int32_t>(width);

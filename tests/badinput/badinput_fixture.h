@@ -15,6 +15,7 @@
 #include "dictionary/dictionary.h"
 #include "help/help.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "spreadsheet/spreadsheet.h"
 #include "startup/main_menu.h"
 #include "support/session.h"

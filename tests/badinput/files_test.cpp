@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "badinput_fixture.h"
+#include "platform/testing.h"
 #include "support/small_file_system.h"
 #include "cypher/cypher.h"
 #include "startup/settings.h"

@@ -15,6 +15,7 @@
 
 #include "badinput_fixture.h"
 #include "devices/errors.h"
+#include "platform/testing.h"
 #include "search/search_fixture.h"
 #include "spreadsheet/sheet_fixture.h"
 #include "startup/settings.h"

@@ -22,6 +22,7 @@
 #include "cypher/cypher.h"
 #include "cypher/value_sets.h"
 #include "engine/significance.h"
+#include "platform/testing.h"
 #include "search/search.h"
 #include "search/search_fixture.h"
 #include "support/session.h"

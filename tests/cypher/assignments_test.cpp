@@ -9,6 +9,7 @@
 #include "cypher/cypher.h"
 #include "cypher_fixture.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "text/values.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "core/run_state.h"
 #include "cypher/value_sets.h"
 #include "cypher_fixture.h"
+#include "platform/testing.h"
 #include "startup/main_menu.h"
 #include "text/charset.h"
 #include "text/values.h"

@@ -10,6 +10,7 @@
 #include "core/run_state.h"
 #include "devices/data_file.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "support/session.h"
 
 namespace {

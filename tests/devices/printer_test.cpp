@@ -11,6 +11,7 @@
 #include "core/run_state.h"
 #include "devices/printer.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "support/session.h"
 #include "ui/keys.h"
 

@@ -13,6 +13,7 @@
 #include "cypher/cypher.h"
 #include "dictionary/dictionary.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "support/session.h"
 #include "support/text_session.h"
 #include "text/text_buffer.h"

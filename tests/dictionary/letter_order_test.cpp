@@ -11,6 +11,7 @@
 #include "cypher/value_sets.h"
 #include "dictionary/dictionary.h"
 #include "dictionary_fixture.h"
+#include "platform/testing.h"
 #include "text/charset.h"
 #include "ui/panels.h"
 

@@ -11,6 +11,7 @@
 #include "dictionary/dictionary.h"
 #include "dictionary_fixture.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "startup/main_menu.h"
 #include "support/session.h"
 #include "ui/keys.h"

@@ -10,6 +10,7 @@
 #include "dictionary/dictionary.h"
 #include "dictionary_fixture.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "support/session.h"
 #include "ui/keys.h"
 

@@ -7,6 +7,7 @@
 
 #include "dictionary/dictionary.h"
 #include "dictionary_fixture.h"
+#include "platform/testing.h"
 #include "support/session.h"
 #include "ui/panels.h"
 

@@ -37,7 +37,7 @@ TEST(ReliabilityE2E, SettingsSaveKilledBeforeItsRenameIsRecoveredAtTheNextStart)
   ASSERT_TRUE(pane.copy_demo_drive()) << "no demo drive in the build";
   const fs::path cfg = pane.home() / "ZEPHRAN.CFG", work = pane.home() / "ZEPHRAN.NEW";
   std::ofstream(cfg, std::ios::binary) << record(5);
-  ASSERT_TRUE(pane.start_zepword("ZEPTALK 1.11", {{"ZEPHRAN_KILL_AT", "replace-synced"}}))
+  ASSERT_TRUE(pane.start_zepword_with_test_hooks("ZEPTALK 1.11", {{"ZEPHRAN_KILL_AT", "replace-synced"}}))
       << "zepword not built or tmux missing";
   ASSERT_TRUE(pane.wait_for("Display     Select    Search")) << pane.screen();
   ASSERT_TRUE(pane.leave_through_exit()) << pane.screen();

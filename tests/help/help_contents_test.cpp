@@ -8,6 +8,7 @@
 #include "help/help.h"
 #include "help_fixture.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "support/session.h"
 #include "ui/keys.h"
 

@@ -12,6 +12,7 @@
 #include "help/help_format.h"
 #include "help_fixture.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "support/session.h"
 #include "ui/keys.h"
 

@@ -12,6 +12,7 @@
 #include "help/help.h"
 #include "help/help_format.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "support/session.h"
 
 namespace help_testing {

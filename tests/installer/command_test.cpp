@@ -9,6 +9,7 @@
 
 #include "installer/command.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "support/session.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "installer/installer.h"
 #include "installer/command.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "support/session.h"
 
 namespace installer_tests {

@@ -2,6 +2,7 @@
 // and two-floppy installations, the work data disk, the manual printout and
 // the failed steps, each checked on the screen and in the files it leaves.
 #include "installer_fixture.h"
+#include "platform/testing.h"
 #include "support/tmux_pane.h"
 #include "ui/console.h"
 #include "ui/keys.h"

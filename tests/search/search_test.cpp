@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cypher/value_sets.h"
+#include "platform/testing.h"
 #include "search/search.h"
 #include "startup/main_menu.h"
 #include "literal_walk.h"

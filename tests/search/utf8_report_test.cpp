@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing.h"
 #include "search/search.h"
 #include "search_fixture.h"
 #include "text/charset.h"

@@ -39,8 +39,8 @@ struct Collector : search::WalkOutput {
     ++phrases;
     if (header)
       search::append_value_header(report, value, cypher::cypher_state().number,
-                                  core::run_state().working_text_file, "\n");
-    search::append_phrase_entry(report, found, first, last, "\n");
+                                  core::run_state().working_text_file, search::LineEnd::lf);
+    search::append_phrase_entry(report, found, first, last, search::LineEnd::lf);
     return true;
   }
   // With runs set, phrases found from the word chain come a run at a time.

@@ -35,6 +35,7 @@
 #include "core/run_state.h"
 #include "dictionary/dictionary.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "search/phrase_walk.h"
 #include "spreadsheet/spreadsheet.h"
 #include "startup/main_menu.h"

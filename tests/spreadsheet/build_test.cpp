@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing.h"
 #include "sheet_fixture.h"
 #include "support/session.h"
 

@@ -9,6 +9,7 @@
 
 #include "core/run_state.h"
 #include "cypher/value_sets.h"
+#include "platform/testing.h"
 #include "sheet_fixture.h"
 #include "support/line_ends.h"
 #include "support/session.h"

@@ -13,6 +13,7 @@
 #include "core/run_state.h"
 #include "cypher/cypher.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "spreadsheet/spreadsheet.h"
 #include "support/session.h"
 #include "support/text_session.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/run_state.h"
+#include "platform/testing.h"
 #include "sheet_fixture.h"
 #include "support/session.h"
 #include "ui/keys.h"

@@ -8,6 +8,7 @@
 
 #include "core/run_state.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "startup/handoff.h"
 #include "support/session.h"
 #include "ui/keys.h"

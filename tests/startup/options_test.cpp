@@ -10,6 +10,7 @@
 #include "core/run_state.h"
 #include "cypher/value_sets.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "startup/main_menu.h"
 #include "startup/options.h"
 #include "startup/setup_screens.h"

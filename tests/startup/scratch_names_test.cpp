@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "startup/setup_screens.h"
 #include "support/session.h"
 #include "ui/keys.h"

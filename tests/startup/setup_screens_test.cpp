@@ -9,6 +9,7 @@
 #include "core/run_state.h"
 #include "help/help.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "startup/handoff.h"
 #include "startup/setup_screens.h"
 #include "support/session.h"

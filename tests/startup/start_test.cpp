@@ -10,6 +10,7 @@
 
 #include "core/run_state.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "startup/main_menu.h"
 #include "startup/settings.h"
 #include "support/session.h"

@@ -1,3 +1,4 @@
+#include "platform/testing.h"
 #include "support/session.h"
 
 #include <cstdlib>

@@ -142,15 +142,28 @@ bool TmuxPane::start(const Run& run) {
   return std::system(cmd.c_str()) == 0;
 }
 
-bool TmuxPane::start_zepword(const std::string& arguments, const Environment& env) {
+namespace {
+
+bool start_workbench(TmuxPane& pane, const char* program, const std::string& arguments,
+                     const TmuxPane::Environment& env) {
   const std::string bin = binary_dir();
   if (bin.empty()) return false;
-  Run run;
-  run.program = fs::path(bin) / "bin" / "zepword";
+  TmuxPane::Run run;
+  run.program = fs::path(bin) / "bin" / program;
   run.argv0 = "C:\\ZEPHRAN\\ZEPWORD.EXE";
   run.arguments = arguments;
   run.env = env;
-  return start(run);
+  return pane.start(run);
+}
+
+}  // namespace
+
+bool TmuxPane::start_zepword(const std::string& arguments, const Environment& env) {
+  return start_workbench(*this, "zepword", arguments, env);
+}
+
+bool TmuxPane::start_zepword_with_test_hooks(const std::string& arguments, const Environment& env) {
+  return start_workbench(*this, "zepword_test_hooks", arguments, env);
 }
 
 bool TmuxPane::start_manager(const Environment& env, const std::vector<std::string>& unset, bool discard_stderr,

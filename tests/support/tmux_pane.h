@@ -87,6 +87,9 @@ class TmuxPane {
   bool start(const Run& run);
   // zepword from the build as C:\ZEPHRAN\ZEPWORD.EXE with these arguments.
   bool start_zepword(const std::string& arguments = "ZEPINIT 1.11", const Environment& env = {});
+  // The same with the build's zepword_test_hooks, the workbench on the test
+  // platform (ZEPHRAN_KILL_AT and the other injected faults work there).
+  bool start_zepword_with_test_hooks(const std::string& arguments, const Environment& env = {});
   // The menu manager zephran from the build.
   bool start_manager(const Environment& env = {}, const std::vector<std::string>& unset = {},
                      bool discard_stderr = false, bool clear_after = false, int columns = 80,

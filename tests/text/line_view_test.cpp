@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing.h"
 #include "spreadsheet/spreadsheet.h"
 #include "support/session.h"
 #include "text_fixture.h"

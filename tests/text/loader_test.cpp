@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing.h"
 #include "startup/handoff.h"
 #include "text_fixture.h"
 #include "ui/keys.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "search/literal_walk.h"
 #include "search/phrase_walk.h"
 #include "spreadsheet/segment_words.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing.h"
 #include "text/charset.h"
 #include "text_fixture.h"
 #include "ui/keys.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing.h"
 #include "support/session.h"
 #include "text_fixture.h"
 #include "ui/keys.h"

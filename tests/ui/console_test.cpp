@@ -2,6 +2,7 @@
 // cursor calls.
 #include <gtest/gtest.h>
 
+#include "platform/testing.h"
 #include "tests/ui/ui_fixture.h"
 
 using testing_support::attribute_at;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "support/session.h"
 #include "ui/console.h"
 #include "ui/fields.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "support/session.h"
 #include "ui/console.h"
 #include "ui/file_select.h"

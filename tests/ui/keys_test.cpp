@@ -2,6 +2,7 @@
 // HOTKEY_PASS; the sounds, the memory report and the function-key box.
 #include <gtest/gtest.h>
 
+#include "platform/testing.h"
 #include "tests/ui/ui_fixture.h"
 
 using testing_support::cells_text;

@@ -2,6 +2,7 @@
 // pause prompt of long operations.
 #include <gtest/gtest.h>
 
+#include "platform/testing.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/panels.h"
 

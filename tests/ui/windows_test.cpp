@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/testing.h"
 #include "tests/ui/ui_fixture.h"
 
 using testing_support::attribute_at;
