@@ -1120,6 +1120,19 @@ size_t kept_chain_bytes() {
   return kept != nullptr ? kept->bytes() : 0;
 }
 
+bool valued_words(ValuedWords& words) {
+  ChainPtr& kept = search_state().kept_chain;
+  if (kept == nullptr || !kept->current()) {
+    kept.reset();
+    keep_chain(build_chain());
+  }
+  if (kept == nullptr || !kept->compact) return false;
+  words.places = kept->places.data();
+  words.totals = kept->begin_sum.data();
+  words.count = kept->size();
+  return true;
+}
+
 WalkResult walk_phrases(uint16_t first_value, uint16_t last_value, WalkOutput& output,
                         const WalkOptions& options) {
   Run run(output, options);
