@@ -262,6 +262,13 @@ Utf8Conversion convert_utf8(const char* bytes, size_t n, core::Charset set) {
   const int32_t length = static_cast<int32_t>(n);
   for (int32_t i = static_cast<int32_t>(first_high); i < length;) {
     if (s[i] < 128) {
+      if (i + 1 == length || s[i + 1] >= 128) {
+        // A lone ASCII byte, as between the words of a Hebrew or Greek text.
+        o[w++] = static_cast<char>(s[i]);
+        base = s[i++];
+        base_open = true;
+        continue;
+      }
       const size_t end = ascii_run(s, static_cast<size_t>(i), n);
       std::memcpy(o + w, s + i, end - static_cast<size_t>(i));
       w += end - static_cast<size_t>(i);
@@ -351,6 +358,20 @@ void check_utf8(Utf8Check& check, const char* bytes, size_t n) {
     at = ascii_run(s, at, n);
     if (at == n) break;
     check.beyond_ascii = true;
+    // Two-byte characters (every Hebrew and Greek letter and mark) and the
+    // lone ASCII bytes between them, without a call for each; a longer run
+    // of ASCII goes back to the run above.
+    while (at + 1 < n) {
+      const uint8_t b = s[at], next = s[at + 1];
+      if (b >= 0xC2 && b <= 0xDF && (next & 0xC0) == 0x80) {
+        at += 2;
+      } else if (b < 0x80 && next >= 0x80) {
+        ++at;
+      } else {
+        break;
+      }
+    }
+    if (at == n || s[at] < 0x80) continue;
     const int32_t length = static_cast<int32_t>(std::min<size_t>(n - at, 4));
     int32_t i = 0;
     UChar32 c;
