@@ -510,6 +510,8 @@ void check_utf8(Utf8Check& check, const char* bytes, size_t n) {
     }
     check.carried = 0;
   }
+  // Plain ASCII is looked at fastest here: the parts begin after it.
+  at = ascii_run(s, at, n);
   const unsigned most = platform::parallel_parts();
   if (most == 1 || n - at < kSplitBytes) {
     check_from(check, s, at, n);
