@@ -40,6 +40,11 @@ struct Options {
   uint32_t first_value = 0, last_value = 0;  // search --value / --range
   uint32_t shuffles = 0;        // search --significance
   uint64_t seed = 1;
+  std::string shuffle = "words";  // search --shuffle
+  double alpha = 0.05;            // search --alpha
+  std::string correction = "bh";  // search --correction
+  uint32_t threads = 0;           // search --threads (0: one a processor)
+  const char* significance_option = nullptr;  // the first of those four given
   bool sort_by_value = false;   // dictionary --sort value
   std::string merge;            // dictionary --merge
   std::vector<std::string> inputs;
@@ -89,14 +94,14 @@ std::string display_name(const std::string& path);
 // Where the results go; the output is committed at the end of a good run
 // and abandoned (no file left) otherwise.
 struct Output {
-  platform::HostOutput* out = nullptr;
+  batch::HostOutput* out = nullptr;
   std::string error;
   bool open(const Options& o);
   bool write(const Options& o, const std::string& bytes);
   bool write(const Options& o, const char* bytes, size_t n);
   // A piece written behind the caller, its stretches one after the other:
   // their bytes stay as they are until wait says they were written.
-  bool write_behind(const Options& o, std::vector<platform::OutputStretch> stretches);
+  bool write_behind(const Options& o, std::vector<batch::OutputStretch> stretches);
   // Pieces will be written behind: the thread that writes them starts now.
   void start_writing_behind();
   // Waits until at most most_waiting of the pieces written behind are not

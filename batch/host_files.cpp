@@ -21,7 +21,7 @@
 #include "platform/platform.h"
 #include "platform/write_behind.h"
 
-namespace platform {
+namespace batch {
 
 namespace {
 
@@ -177,9 +177,10 @@ struct HostOutput {
   int fd = -1;
   bool to_stdout = false;
   platform::ScratchFile scratch;  // where a file is written until the end
-  // Where the next bytes go in the scratch file, for take_room (the caller's
-  // thread and the writer never write at the same time); false once the
-  // file system cannot give room before a write.
+  // Where the next bytes go in the scratch file, for take_room and the
+  // write-back (the caller's thread and the writer never write at the same
+  // time); room_ahead false once the file system cannot give room before a
+  // write.
   off_t end = 0;
   bool room_ahead = true;
   Piece filling{kPiece}, writing{kPiece};
@@ -206,9 +207,9 @@ int write_stretches(int fd, const std::vector<OutputStretch>& stretches) {
     iovec gathered[kMost];
     int count = 0;
     size_t total = 0;
-    for (size_t s = next, at = into; s < stretches.size() && count < kMost && total < kLargestHostWrite;
+    for (size_t s = next, at = into; s < stretches.size() && count < kMost && total < platform::kLargestHostWrite;
          ++s, at = 0) {
-      const size_t n = std::min(stretches[s].n - at, kLargestHostWrite - total);
+      const size_t n = std::min(stretches[s].n - at, platform::kLargestHostWrite - total);
       if (n == 0) continue;
       gathered[count].iov_base = const_cast<char*>(stretches[s].bytes + at);
       gathered[count].iov_len = n;
@@ -244,7 +245,6 @@ void take_room(HostOutput* out, size_t n) {
   if (fallocate(out->fd, FALLOC_FL_KEEP_SIZE, out->end, static_cast<off_t>(n)) != 0 &&
       (errno == EOPNOTSUPP || errno == ENOSYS))
     out->room_ahead = false;
-  out->end += static_cast<off_t>(n);
 }
 
 // A piece's stretches written out, after the room for them is taken. 0, or
@@ -252,8 +252,15 @@ void take_room(HostOutput* out, size_t n) {
 int write_piece(HostOutput* out, const std::vector<OutputStretch>& piece) {
   size_t n = 0;
   for (const OutputStretch& s : piece) n += s.n;
+  const off_t at = out->end;
   take_room(out, n);
-  return write_stretches(out->fd, piece);
+  out->end += static_cast<off_t>(n);
+  const int failure = write_stretches(out->fd, piece);
+  // The commit forces the file onto the disk: the piece starts on its way
+  // there now, behind the search, so that the commit waits only for the
+  // last pieces.
+  if (failure == 0 && !out->to_stdout && n > 0) sync_file_range(out->fd, at, static_cast<off_t>(n), SYNC_FILE_RANGE_WRITE);
+  return failure;
 }
 
 // A write on the caller's thread, while the writer has nothing to do.
@@ -386,7 +393,7 @@ void abandon_host_output(HostOutput* out) {
   delete out;
 }
 
-void init_command_line() { init_without_screen(true); }
+void init_command_line() { platform::init_without_screen(true); }
 
 std::string data_directory() {
   if (const char* d = std::getenv("ZEPHRAN_DATA")) return d;
@@ -411,7 +418,7 @@ std::string data_directory() {
 std::vector<std::string> data_file_places(const std::string& name) {
   std::vector<std::string> places;
   std::string host;
-  if (host_path("C:\\ZEPHRAN\\" + name, host)) places.push_back(host);
+  if (platform::host_path("C:\\ZEPHRAN\\" + name, host)) places.push_back(host);
   places.push_back(data_directory() + "/" + name);
   return places;
 }
@@ -423,4 +430,4 @@ void write_stderr(const std::string& text) {
   std::fflush(stderr);
 }
 
-}  // namespace platform
+}  // namespace batch

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace batch {
 
 // Reads a whole input. "-" is standard input. In text mode the bytes are
 // what a DOS text-mode stream reads: carriage returns dropped, a Ctrl-Z ends
@@ -71,4 +71,4 @@ bool stderr_is_terminal();
 // Writes to standard error at once.
 void write_stderr(const std::string& text);
 
-}  // namespace platform
+}  // namespace batch

@@ -146,6 +146,42 @@ bool set_seed(Options& o, const std::string& value, std::string& wrong) {
   return true;
 }
 
+bool set_shuffle(Options& o, const std::string& value, std::string&) {
+  if (o.significance_option == nullptr) o.significance_option = "--shuffle";
+  o.shuffle = value;
+  return true;
+}
+
+bool set_correction(Options& o, const std::string& value, std::string&) {
+  if (o.significance_option == nullptr) o.significance_option = "--correction";
+  o.correction = value;
+  return true;
+}
+
+bool set_alpha(Options& o, const std::string& value, std::string& wrong) {
+  char* end = nullptr;
+  errno = 0;
+  const double a = value.empty() ? 0 : std::strtod(value.c_str(), &end);
+  if (value.empty() || errno != 0 || *end != '\0' || !(a > 0 && a < 1)) {
+    wrong = "--alpha \"" + value + "\" is not a number above 0 and below 1";
+    return false;
+  }
+  o.alpha = a;
+  if (o.significance_option == nullptr) o.significance_option = "--alpha";
+  return true;
+}
+
+bool set_threads(Options& o, const std::string& value, std::string& wrong) {
+  uint64_t n = 0;
+  if (!parse_number(value, 4096, n) || n < 1) {
+    wrong = "The number of threads \"" + value + "\" is not a number from 1 to 4096";
+    return false;
+  }
+  o.threads = static_cast<uint32_t>(n);
+  if (o.significance_option == nullptr) o.significance_option = "--threads";
+  return true;
+}
+
 bool set_sort(Options& o, const std::string& value, std::string&) {
   o.sort_by_value = value == "value";
   return true;
@@ -199,12 +235,36 @@ const std::vector<OptionRow> kOptions = {
      "records as a JSON array",
      set_format},
     {"--significance", 0, "N", nullptr, Completes::nothing, kSearch, 0, false,
-     "instead of the phrases, for each value: the hits, their mean and standard deviation over N copies of "
-     "the text with its words shuffled, the empirical p-value and the Benjamini-Hochberg adjusted p-value over "
-     "the range",
+     "instead of the phrases, for each value: the hits, their mean and standard deviation over N shuffled "
+     "copies of the text (1 to 10000000), p, the adjusted p, p_fit, the fit, and whether the value passes. "
+     "p is the empirical p, (1 + copies with at least the text's hits) / (N + 1): exact under the shuffle but "
+     "never below 1/(N+1), so over a wide range a correction may let nothing pass by it; that is said on "
+     "standard error before the run, with the N it would take. p_fit is the chance of at least the text's "
+     "hits under a tail fitted to the copies' mean and variance: negbin (negative binomial, the variance above "
+     "the mean), normal (of the copies' SD: a mean of 1000 or more and nearly symmetric, or the variance below "
+     "the mean and a mean of 30 or more) or poisson (the variance at most the mean, a mean below 30). It "
+     "reaches beyond the copies, so it is only as good as the fit: poor where p and p_fit "
+     "disagree while the copies still see the count (p above 10/N), and for counts of a few phrases, whose "
+     "tails are lumpy. No fit is made with fewer than 30 copies (few-copies), when every copy had the same "
+     "count (no-variance), or when a count of 30 or more hardly differs from copy to copy (narrow, SD below 1): "
+     "p_fit is then - (empty in csv, null in json). The adjusted p is of p_fit where "
+     "there is a fit and fewer than 10 copies reached the text's hits, and of p elsewhere",
      set_significance},
+    {"--shuffle", 0, "words|letters|verses|words-in-verse", "words|letters|verses|words-in-verse",
+     Completes::choices, kSearch, 0, false,
+     "what a copy shuffles (default words): every valued word; every valued letter, each word keeping its "
+     "length and place; whole verses (each line of a text without labels); the words within each verse",
+     set_shuffle},
+    {"--correction", 0, "bh|bonferroni|none", "bh|bonferroni|none", Completes::choices, kSearch, 0, false,
+     "the adjustment over every value of the range (default bh, Benjamini-Hochberg); its column is p_bh, "
+     "p_bonferroni or p_none",
+     set_correction},
+    {"--alpha", 0, "A", nullptr, Completes::nothing, kSearch, 0, false,
+     "the level a value's adjusted p must reach to pass, above 0 and below 1 (default 0.05)", set_alpha},
     {"--seed", 0, "S", nullptr, Completes::nothing, kSearch, 0, false,
-     "the shuffles' seed (default 1): a run repeats exactly", set_seed},
+     "the shuffles' seed (default 1): a run repeats exactly, on any number of threads", set_seed},
+    {"--threads", 0, "N", nullptr, Completes::nothing, kSearch, 0, false,
+     "count the copies of --significance on N threads (default, and at most, one a processor)", set_threads},
     {"--output", 'o', "FILE", nullptr, Completes::files, kEveryCommand, 0, false,
      "write to FILE (it appears whole at the end of a good run); FILE may not be one of the inputs",
      set_output},
@@ -234,6 +294,10 @@ bool finish_search(Options& o, std::string& wrong) {
   }
   if (o.shuffles == 0 && o.format == Format::text) {
     wrong = "The format text goes with --significance";
+    return false;
+  }
+  if (o.shuffles == 0 && o.significance_option != nullptr) {
+    wrong = std::string(o.significance_option) + " goes with --significance";
     return false;
   }
   return true;
@@ -492,7 +556,7 @@ std::string bash_completion() {
 }
 
 void fail(const Options& o, const std::string& what) {
-  platform::write_stderr("zephran " + o.command + ": " + what + "\n");
+  batch::write_stderr("zephran " + o.command + ": " + what + "\n");
 }
 
 bool parse_options(int argc, char** argv, Options& o, bool& answered) {
@@ -594,7 +658,7 @@ int run_command(int argc, char** argv) {
   if (answered) return 0;
   // A reader that goes away (| head) ends the run quietly, as it ends cat
   // and grep (see output_failed).
-  platform::init_command_line();
+  batch::init_command_line();
   // The pool's budget guards the workbench's screens; a run over a whole
   // library is held only by the machine's memory.
   platform::set_pool_budget(size_t{1} << 40);

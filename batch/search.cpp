@@ -103,7 +103,7 @@ bool PhraseOutput::hand_over_made() {
   if (!made_->making()) return !failed_;
   made_->finish_make();
   const search::EntryBatch::PartBuffer* parts = rooms_[making_at_];
-  std::vector<platform::OutputStretch> piece;
+  std::vector<batch::OutputStretch> piece;
   if (utf8_) {
     for (unsigned p = 0; p < made_->parts(); ++p) piece.push_back({parts[p].utf8.get(), parts[p].utf8_used});
   } else {
@@ -216,10 +216,15 @@ bool PhraseOutput::write_phrase_run(uint16_t value, uint16_t found, bool header,
   if (header)
     search::append_value_header(header_, value, cypher::cypher_state().number, name_.c_str(), "\r\n");
   // About the bytes of the entries: a heading and line ends each, half the
-  // longest row, and a whole row for every row end a phrase runs over, so
-  // that pieces of long phrases stay as small as those of short ones.
+  // longest row, and a whole row more for every row a phrase runs over
+  // beyond its second, so that pieces of long phrases stay as small as
+  // those of short ones. A run's phrases are of one value, so of about one
+  // length: when its first and last take two rows at most, so do the others.
+  auto rows_of = [&](size_t i) { return static_cast<size_t>(places[spans[i].end].row - places[spans[i].start].row); };
   size_t rows_over = 0;
-  for (size_t i = 0; i < n; ++i) rows_over += static_cast<size_t>(places[spans[i].end].row - places[spans[i].start].row);
+  if (n > 0 && (rows_of(0) > 1 || rows_of(n - 1) > 1)) {
+    for (size_t i = 0; i < n; ++i) rows_over += rows_of(i) > 1 ? rows_of(i) - 1 : 0;
+  }
   const size_t rough = n * (84 + longest_row_ / 2) + rows_over * (longest_row_ + 2) + header_.size();
   if ((used_ + rough > piece_limit_ || !listed_->takes_runs_over(places)) && !hand_over_listed()) return false;
   listed_->add_run(found, places, spans, n, header_);

@@ -73,11 +73,11 @@ std::string value_set_fault(const std::string& name, const cypher::SetRead& read
 // Looks for the cypher database and reads cypher n from it.
 bool load_database_cypher(const Options& o) {
   std::string bytes, error, tried;
-  const std::vector<std::string> places = platform::data_file_places("ZEPHRAN.DAT");
+  const std::vector<std::string> places = batch::data_file_places("ZEPHRAN.DAT");
   // A home not made yet is still a place the database was looked for.
   if (places.size() < 2) tried = home_folder() + "/ZEPHRAN.DAT";
   for (const std::string& place : places) {
-    if (platform::read_host_input(place, false, bytes, error)) {
+    if (batch::read_host_input(place, false, bytes, error)) {
       const cypher::CypherRecord record =
           cypher::read_cypher_record(cypher::database_in_memory(bytes), o.cypher);
       if (record.result == cypher::DatabaseRead::beyond_highest) {
@@ -139,7 +139,7 @@ bool read_text(const Options& o, const std::string& path, std::string& bytes) {
   const std::string name = path == "-" ? std::string("standard input") : path;
   // A NUL ends the read at once (a program, an image, an archive, a sparse
   // file or /dev/zero is no text), and so does a text beyond the bound.
-  if (!platform::read_host_input(path, true, bytes, error, kLargestText)) {
+  if (!batch::read_host_input(path, true, bytes, error, kLargestText)) {
     fail(o, name + ": " + error);
     return false;
   }
@@ -345,47 +345,47 @@ bool settle_output(Options& o, bool inputs_are_files) {
 }
 
 bool Output::open(const Options& o) {
-  out = platform::open_host_output(o.output_target, error);
+  out = batch::open_host_output(o.output_target, error);
   if (out == nullptr) fail(o, o.output + ": " + error);
   return out != nullptr;
 }
 
 bool Output::write(const Options& o, const char* bytes, size_t n) {
-  if (platform::write_host_output(out, bytes, n, error)) return true;
+  if (batch::write_host_output(out, bytes, n, error)) return true;
   return output_failed(o, error);
 }
 
 bool Output::write(const Options& o, const std::string& bytes) { return write(o, bytes.data(), bytes.size()); }
 
-bool Output::write_behind(const Options& o, std::vector<platform::OutputStretch> stretches) {
-  if (platform::write_host_output_behind(out, std::move(stretches), error)) return true;
+bool Output::write_behind(const Options& o, std::vector<batch::OutputStretch> stretches) {
+  if (batch::write_host_output_behind(out, std::move(stretches), error)) return true;
   return output_failed(o, error);
 }
 
-void Output::start_writing_behind() { platform::start_host_writer(out); }
+void Output::start_writing_behind() { batch::start_host_writer(out); }
 
 bool Output::commit(const Options& o) {
-  platform::HostOutput* done = out;
+  batch::HostOutput* done = out;
   out = nullptr;
-  if (platform::commit_host_output(done, error)) return true;
+  if (batch::commit_host_output(done, error)) return true;
   return output_failed(o, error);
 }
 
 bool Output::wait(const Options& o, size_t most_waiting) {
-  if (platform::wait_host_output(out, most_waiting, error)) return true;
+  if (batch::wait_host_output(out, most_waiting, error)) return true;
   return output_failed(o, error);
 }
 
 void Output::wait_quietly() {
   std::string ignored;
-  platform::wait_host_output(out, 0, ignored);
+  batch::wait_host_output(out, 0, ignored);
 }
 
-Output::~Output() { platform::abandon_host_output(out); }
+Output::~Output() { batch::abandon_host_output(out); }
 
 // ---------------------------------------------------------------- progress
 
-Progress::Progress(bool wanted) : on(wanted && platform::stderr_is_terminal()) {}
+Progress::Progress(bool wanted) : on(wanted && batch::stderr_is_terminal()) {}
 
 void Progress::show(const std::string& line) {
   if (!on) return;
@@ -393,11 +393,11 @@ void Progress::show(const std::string& line) {
   if (shown && now - shown_at < 200) return;
   shown = true;
   shown_at = now;
-  platform::write_stderr("\r" + line + "\033[K");
+  batch::write_stderr("\r" + line + "\033[K");
 }
 
 void Progress::done() {
-  if (on && shown) platform::write_stderr("\r\033[K");
+  if (on && shown) batch::write_stderr("\r\033[K");
   shown = false;
 }
 

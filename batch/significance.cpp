@@ -1,22 +1,18 @@
-// zephran search --significance N: how far the count of phrases of each
-// value stands from what the same words give in another order. The text's
-// hits are counted by the phrase walk; then N copies of the text with its
-// valued words shuffled (seeded, so a run repeats exactly) are walked the
-// same way. For each value: the hits, the mean and standard deviation of the
-// copies' counts, the empirical p-value (1 + copies with at least as many
-// hits) / (N + 1), and over the values of a range the Benjamini-Hochberg
-// adjusted p-value.
-#include <algorithm>
-#include <cmath>
-#include <cstring>
+// zephran search --significance N: the front end of the engine's
+// significance check. Each text is read into the workbench's buffer as the
+// phrase search reads it, cut into valued words under the values in use, and
+// handed to engine::run_significance with the options; its rows are written
+// as text (tab-separated), csv or json, one a value and method.
 #include <cstdio>
-#include <numeric>
-#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "batch/batch_internal.h"
-#include "search/phrase_walk.h"
+#include "cypher/cypher.h"
+#include "engine/letters.h"
+#include "engine/significance.h"
+#include "engine/valued_text.h"
 #include "text/text_buffer.h"
 #include "text/values.h"
 
@@ -24,88 +20,58 @@ namespace batch {
 
 namespace {
 
-// Counts the phrases of each value and writes nothing.
-class Counter : public search::WalkOutput {
- public:
-  Counter(uint32_t first, uint32_t last) : first_(first), counts_(last - first + 1, 0) {}
-  bool write_phrase(uint16_t value, uint16_t, bool, const search::Place&, const search::Place&) override {
-    ++counts_[value - first_];
-    return true;
-  }
-  int poll(const search::WalkView&, bool& values_changed) override {
-    values_changed = false;
-    return 0;
-  }
-  void next_value(const search::WalkView&) override {}
-  std::vector<uint64_t>& counts() { return counts_; }
-  void clear() { std::fill(counts_.begin(), counts_.end(), 0); }
+engine::NullModel model_of(const std::string& name) {
+  if (name == "letters") return engine::NullModel::letters;
+  if (name == "verses") return engine::NullModel::verses;
+  if (name == "words-in-verse") return engine::NullModel::words_in_verse;
+  return engine::NullModel::words;
+}
 
- private:
-  uint32_t first_;
-  std::vector<uint64_t> counts_;
+engine::Correction correction_of(const std::string& name) {
+  if (name == "bonferroni") return engine::Correction::bonferroni;
+  if (name == "none") return engine::Correction::none;
+  return engine::Correction::bh;
+}
+
+// The methods a run searches: today the one whose values are in the
+// workbench's tables. Searching several (each its own letter table) only
+// adds entries here: the engine corrects over all of them.
+struct Method {
+  std::string name;
+  engine::LetterTable table;
 };
 
-struct Word {
-  const char* text;
-  int length;
-};
+std::vector<Method> methods_of(const Options& o) {
+  Method m;
+  m.name = !o.value_set.empty() ? o.value_set : "cypher " + std::to_string(cypher::cypher_state().number);
+  m.table = engine::letters_from_cypher(text::values().char_value, text::values().word_char);
+  return {m};
+}
 
-// The valued words of the text in the buffer, in text order.
-std::vector<Word> valued_words() {
-  std::vector<Word> words;
+// The lines of the text in the buffer, as it stores them.
+std::vector<std::string_view> buffer_lines() {
+  std::vector<std::string_view> lines;
   const text::TextBuffer& b = text::text_buffer();
-  for (int32_t line = 1; line < b.line_count; ++line) {
-    const char* at = b.text_lines[line];
-    int remaining = static_cast<int>(std::strlen(at));
-    while (remaining > 0) {
-      const text::WordScan w = text::next_word(at, remaining);
-      if (!w.found) break;
-      if (text::word_value(at + w.start, w.length) != 0) words.push_back(Word{at + w.start, w.length});
-      at += w.start + w.length;
-      remaining -= w.after;
+  for (int32_t line = 1; line < b.line_count; ++line) lines.emplace_back(b.text_lines[line]);
+  return lines;
+}
+
+// A line of the file too long to be stored whole is stored in pieces, and
+// its words are cut piece by piece as the phrase search cuts them; it is
+// still one verse.
+void join_long_lines(engine::ValuedText& text) {
+  std::vector<engine::Verse> joined;
+  uint32_t last_line = 0;
+  for (engine::Verse& v : text.verses) {
+    const uint32_t line = file_line(static_cast<int32_t>(v.line) + 1);
+    if (!joined.empty() && line == last_line) {
+      joined.back().end_word = v.end_word;
+      continue;
     }
+    last_line = line;
+    joined.push_back(std::move(v));
   }
-  return words;
-}
-
-// A number below n from the generator, without the bias of a modulus.
-uint64_t below(std::mt19937_64& random, uint64_t n) {
-  const uint64_t limit = UINT64_MAX - UINT64_MAX % n;
-  uint64_t r;
-  do r = random();
-  while (r >= limit);
-  return r % n;
-}
-
-// A copy of the words in the order given, a blank between two, ten to a line.
-void lay_out(const std::vector<Word>& words, const std::vector<uint32_t>& order, std::string& copy) {
-  copy.clear();
-  for (size_t i = 0; i < order.size(); ++i) {
-    const Word& w = words[order[i]];
-    copy.append(w.text, static_cast<size_t>(w.length));
-    copy += (i % 10 == 9) ? '\n' : ' ';
-  }
-}
-
-struct Row {
-  uint32_t value;
-  uint64_t hits;
-  double mean, sd, p, adjusted;
-};
-
-// Benjamini-Hochberg: p x m / rank, made monotone from the largest p down,
-// at most 1.
-void adjust(std::vector<Row>& rows) {
-  const size_t m = rows.size();
-  std::vector<size_t> order(m);
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rows[a].p < rows[b].p; });
-  double running = 1.0;
-  for (size_t k = m; k-- > 0;) {
-    Row& r = rows[order[k]];
-    running = std::min(running, r.p * static_cast<double>(m) / static_cast<double>(k + 1));
-    r.adjusted = running;
-  }
+  text.verses = std::move(joined);
 }
 
 std::string number(double v) {
@@ -116,8 +82,18 @@ std::string number(double v) {
 
 std::string probability(double v) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.6f", v);
+  std::snprintf(text, sizeof text, "%.6g", v);
   return text;
+}
+
+struct ProgressLine {
+  Progress* progress;
+  std::string name;
+};
+
+void show_progress(void* context, uint64_t done, uint64_t total) {
+  auto* p = static_cast<ProgressLine*>(context);
+  p->progress->show("zephran search: " + p->name + ": copy " + std::to_string(done) + " of " + std::to_string(total));
 }
 
 }  // namespace
@@ -126,20 +102,46 @@ int run_significance(const Options& o) {
   Output out;
   if (!out.open(o)) return kFileError;
   Progress progress(true);
+  const engine::NullModel model = model_of(o.shuffle);
+  const engine::Correction correction = correction_of(o.correction);
+  const std::vector<Method> methods = methods_of(o);
+  // Honest before it starts: with N copies the empirical p is never below
+  // 1/(N+1), which over the range may be too large for the correction.
+  const uint64_t tests = uint64_t{o.last_value - o.first_value + 1} * methods.size();
+  const uint64_t needed = engine::copies_needed(tests, o.alpha, correction);
+  if (o.shuffles < needed) {
+    char alpha[32];
+    std::snprintf(alpha, sizeof alpha, "%g", o.alpha);
+    const std::string copies = "With " + std::to_string(o.shuffles) + " copies the empirical p is at least 1/" +
+                               std::to_string(uint64_t{o.shuffles} + 1) + ": ";
+    const std::string takes = std::to_string(needed) + " copies (the fitted p can still pass)";
+    if (correction == engine::Correction::bh) {
+      const uint64_t together = engine::values_needed_together(tests, o.shuffles, o.alpha);
+      fail(o, copies + "Benjamini-Hochberg at " + alpha + " passes a value of the " + std::to_string(tests) +
+                  " by it only when " + std::to_string(together) + " or more share it; one alone takes " + takes);
+    } else if (correction == engine::Correction::bonferroni) {
+      fail(o, copies + "no value of the " + std::to_string(tests) + " can pass Bonferroni at " + alpha +
+                  " by it; that takes " + takes);
+    } else {
+      fail(o, copies + "no value can reach alpha " + alpha + " by it; that takes " + takes);
+    }
+  }
   const char sep = o.format == Format::csv ? ',' : '\t';
+  const std::string adjusted_name = std::string("p_") + engine::correction_name(correction);
   std::string all;
   if (o.format == Format::json) {
     all = "[\n";
   } else {
-    for (const char* column : {"file", "value", "hits", "mean", "sd", "p", "p_bh"}) {
-      if (std::strcmp(column, "file") != 0) all += sep;
+    const char* columns[] = {"file", "value", "hits", "mean", "sd", "p", adjusted_name.c_str(), "p_fit", "fit",
+                             "passes", "method", "shuffle"};
+    for (const char* column : columns) {
+      if (column != columns[0]) all += sep;
       all += column;
     }
     all += '\n';
   }
   size_t records = 0;
-  std::string bytes, copy;
-  Counter counter(o.first_value, o.last_value);
+  std::string bytes;
   for (const std::string& path : o.inputs) {
     if (!read_text(o, path, bytes)) return kFileError;
     const std::string name = display_name(path);
@@ -149,75 +151,71 @@ int run_significance(const Options& o) {
       return kFileError;
     }
     tell_unheld(o, name, unheld);
-    counter.clear();
-    search::walk_phrases(static_cast<uint16_t>(o.first_value), static_cast<uint16_t>(o.last_value), counter);
-    const std::vector<uint64_t> observed = counter.counts();
-    const size_t span = observed.size();
-    std::vector<double> sum(span, 0), squares(span, 0);
-    std::vector<uint64_t> at_least(span, 0);
-    // The words are copied out: the buffer is refilled with each copy.
-    std::string kept;
-    std::vector<Word> words = valued_words();
-    for (const Word& w : words) kept.append(w.text, static_cast<size_t>(w.length));
-    size_t offset = 0;
-    for (Word& w : words) {
-      w.text = kept.data() + offset;
-      offset += static_cast<size_t>(w.length);
-    }
-    std::mt19937_64 random(o.seed);
-    std::vector<uint32_t> order(words.size());
-    std::iota(order.begin(), order.end(), 0u);
-    for (uint32_t copy_number = 1; copy_number <= o.shuffles; ++copy_number) {
-      progress.show("zephran search: " + name + ": shuffle " + std::to_string(copy_number) + " of " +
-                    std::to_string(o.shuffles));
-      // Each copy shuffles the text's own order afresh (Fisher-Yates).
-      std::iota(order.begin(), order.end(), 0u);
-      for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[below(random, i)]);
-      lay_out(words, order, copy);
-      if (copy.empty() || !load_into_buffer(copy)) {
-        if (!copy.empty()) {
-          fail(o, name + ": Not enough memory for the shuffled copies");
-          return kFileError;
-        }
-        text::release_text();
+    const std::vector<std::string_view> lines = buffer_lines();
+    std::vector<engine::ValuedText> texts;
+    texts.reserve(methods.size());
+    engine::SignificanceRequest q;
+    for (const Method& m : methods) {
+      texts.push_back(engine::value_lines(lines, m.table));
+      join_long_lines(texts.back());
+      if (texts.back().words.empty()) {
+        fail(o, name + ": No valued words under " + m.name);
+        return kFileError;
       }
-      counter.clear();
-      if (!copy.empty())
-        search::walk_phrases(static_cast<uint16_t>(o.first_value), static_cast<uint16_t>(o.last_value), counter);
-      for (size_t k = 0; k < span; ++k) {
-        const double c = static_cast<double>(counter.counts()[k]);
-        sum[k] += c;
-        squares[k] += c * c;
-        if (counter.counts()[k] >= observed[k]) ++at_least[k];
-      }
+      q.methods.push_back(engine::MethodText{m.name, &texts.back(), &m.table, &lines});
     }
-    std::vector<Row> rows(span);
-    const double n = o.shuffles;
-    for (size_t k = 0; k < span; ++k) {
-      Row& r = rows[k];
-      r.value = o.first_value + static_cast<uint32_t>(k);
-      r.hits = observed[k];
-      r.mean = sum[k] / n;
-      // The sample standard deviation (0 for a single copy).
-      const double spread = o.shuffles > 1 ? (squares[k] - sum[k] * sum[k] / n) / (n - 1) : 0;
-      r.sd = spread > 0 ? std::sqrt(spread) : 0;
-      r.p = (1.0 + static_cast<double>(at_least[k])) / (n + 1.0);
+    // A text without labels has a verse a line, and the report says so.
+    std::string shuffle = engine::null_model_name(model);
+    const bool by_verse = model == engine::NullModel::verses || model == engine::NullModel::words_in_verse;
+    if (by_verse && !texts.front().labelled) {
+      shuffle = model == engine::NullModel::verses ? "lines" : "words-in-line";
+      fail(o, name + " has no verse labels: each line is shuffled as a verse");
     }
-    adjust(rows);
+    q.scope = engine::Scope::across;
+    q.model = model;
+    q.first = o.first_value;
+    q.last = o.last_value;
+    q.copies = o.shuffles;
+    q.seed = o.seed;
+    q.alpha = o.alpha;
+    q.correction = correction;
+    q.threads = o.threads;
+    ProgressLine line{&progress, name};
+    if (progress.on) {
+      q.progress = show_progress;
+      q.progress_context = &line;
+    }
+    const engine::SignificanceResult result = engine::run_significance(q);
+    if (result.end != engine::RunEnd::done) {
+      fail(o, name + ": " + (result.error.empty() ? std::string("stopped") : result.error));
+      return kFileError;
+    }
     const std::string name_utf8 = name_as_utf8(name);
-    for (const Row& r : rows) {
+    for (const engine::ValueRow& r : result.rows) {
+      const std::string& method = methods[r.method].name;
+      const std::string p_fit = engine::has_tail(r.fit) ? probability(r.p_fit) : "";
       if (o.format == Format::json) {
         all += records++ == 0 ? "{\"file\": " : ",\n{\"file\": ";
         append_json_string(all, name_utf8);
-        all += ", \"value\": " + std::to_string(r.value) + ", \"hits\": " + std::to_string(r.hits) +
-               ", \"mean\": " + number(r.mean) + ", \"sd\": " + number(r.sd) + ", \"p\": " + probability(r.p) +
-               ", \"p_bh\": " + probability(r.adjusted) + "}";
+        all += ", \"value\": " + std::to_string(r.value) + ", \"hits\": " + std::to_string(r.observed) +
+               ", \"mean\": " + number(r.mean) + ", \"sd\": " + number(r.sd) +
+               ", \"p\": " + probability(r.p_empirical) +
+               ", \"" + adjusted_name + "\": " + probability(r.p_adjusted) +
+               ", \"p_fit\": " + (p_fit.empty() ? std::string("null") : p_fit) + ", \"fit\": \"" +
+               engine::fit_name(r.fit) + "\", \"passes\": " + (r.passes ? "true" : "false") + ", \"method\": ";
+        append_json_string(all, method);
+        all += ", \"shuffle\": \"" + shuffle + "\"}";
         continue;
       }
       if (o.format == Format::csv) append_csv_field(all, name_utf8);
       else all += name;
-      all += sep + std::to_string(r.value) + sep + std::to_string(r.hits) + sep + number(r.mean) + sep +
-             number(r.sd) + sep + probability(r.p) + sep + probability(r.adjusted) + '\n';
+      all += sep + std::to_string(r.value) + sep + std::to_string(r.observed) + sep + number(r.mean) + sep +
+             number(r.sd) + sep + probability(r.p_empirical) + sep + probability(r.p_adjusted) + sep +
+             (o.format == Format::text && p_fit.empty() ? "-" : p_fit) + sep + engine::fit_name(r.fit) + sep +
+             (r.passes ? "yes" : "no") + sep;
+      if (o.format == Format::csv) append_csv_field(all, method);
+      else all += method;
+      all += sep + shuffle + '\n';
     }
   }
   progress.done();

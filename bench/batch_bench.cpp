@@ -6,12 +6,17 @@
 //   megabyte by this process and nothing else. The counters give the
 //   phrases and the bytes of report a second.
 // - zephran search --value 777 --significance 1000 over Genesis: the text's
-//   count beside a thousand shuffled copies, on one thread.
+//   count beside a thousand shuffled copies.
 // - the Hebrew Tanakh in pointed UTF-8 (hebrew-standard, range 1-1000, its
 //   report in UTF-8) against the same text in code page 862, as the program
 //   converts it, whose report is the floor.
 // - the peak memory of a range of long phrases (Genesis 30000-30535, 1.4 GB
 //   of report to /dev/null) against the bound of 64 MB beside the text.
+// - zephran search --significance 1000 over the Tanakh (hebrew-standard,
+//   tanakh.txt), ranges 1-1000 and 1-65535: on every processor, beside the
+//   same run with --threads 1 (one_thread_s). x_ideal is the time over the
+//   one-thread time divided by the processors (1 would be a perfect split;
+//   the aim is at most 1.5).
 // The best of the runs counts: the machine may be busy with other work.
 // Texts come from ZEPHRAN_BENCH_TEXTS (bench/run.sh).
 #include <benchmark/benchmark.h>
@@ -30,6 +35,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -169,6 +175,43 @@ void BM_BatchSignificanceGenesis(benchmark::State& state) {
   state.counters["best_s"] = best;
 }
 
+// The Tanakh's copies on every processor and on one thread, taking turns;
+// the best of each.
+void significance_tanakh(benchmark::State& state, const char* range, int runs) {
+  const char* dir = bench::texts_directory(state);
+  if (dir == nullptr) return;
+  const std::string text = std::string(dir) + "/tanakh.txt";
+  if (access(text.c_str(), R_OK) != 0) {
+    state.SkipWithError("tanakh.txt is missing (bench/run.sh makes it from bibledit-data)");
+    return;
+  }
+  const std::vector<std::string> args = {"search", "--values", "hebrew-standard", "--range", range,
+                                         "--significance", "1000", text};
+  std::vector<std::string> one = args;
+  one.insert(one.begin() + 1, {"--threads", "1"});
+  double best = 1e30, alone = 1e30;
+  for (auto _ : state) {
+    for (int i = 0; i < runs; ++i) {
+      const double t = run_zephran(args, "/dev/null");
+      const double t1 = run_zephran(one, "/dev/null");
+      if (t < 0 || t1 < 0) {
+        state.SkipWithError("zephran search --significance failed");
+        return;
+      }
+      best = std::min(best, t);
+      alone = std::min(alone, t1);
+    }
+    state.SetIterationTime(best);
+  }
+  const double processors = std::max(1u, std::thread::hardware_concurrency());
+  state.counters["one_thread_s"] = alone;
+  state.counters["processors"] = processors;
+  state.counters["x_ideal"] = best / (alone / processors);
+}
+
+void BM_BatchSignificanceTanakh1to1000(benchmark::State& state) { significance_tanakh(state, "1-1000", 3); }
+void BM_BatchSignificanceTanakh1to65535(benchmark::State& state) { significance_tanakh(state, "1-65535", 1); }
+
 void BM_BatchHebrewUtf8AgainstCodePage862(benchmark::State& state) {
   const char* dir = bench::texts_directory(state);
   if (dir == nullptr) return;
@@ -240,3 +283,5 @@ BENCHMARK(BM_BatchLongPhrasesPeakMemory)->UseManualTime()->Iterations(1)->Unit(b
 BENCHMARK(BM_BatchRangeSearchGenesis)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BatchRangeSearchWholeBible)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BatchSignificanceGenesis)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BatchSignificanceTanakh1to1000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BatchSignificanceTanakh1to65535)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

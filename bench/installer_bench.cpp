@@ -37,7 +37,7 @@ void BM_CopyThroughInterpreter(benchmark::State& state) {
   platform::map_drive('A', dir);
   platform::map_drive('B', target.string());
   for (auto _ : state) {
-    platform::CommandResult r = platform::interpret_command("COPY A:\\KJV2MB.TXT B:\\");
+    installer::CommandResult r = installer::interpret_command("COPY A:\\KJV2MB.TXT B:\\");
     if (r.status != 0) state.SkipWithError(r.output.c_str());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(fs::path(dir) / "kjv2mb.txt")));
@@ -79,7 +79,7 @@ void BM_HardDiskInstallation(benchmark::State& state) {
     platform::map_drive('C', disk.string());
     platform::headless_set_program_path("A:\\ZEPSETUP.EXE");
     platform::headless_set_environment("COMSPEC", "A:\\COMMAND.COM");
-    platform::reset_program_environment();
+    installer::reset_program_environment();
     installer::state() = installer::InstallerState{};
     installer::find_diskettes();
     platform::headless_push_keys({ENTER, ENTER, ENTER, 'c', 'y', ENTER, 'y', 'n'});

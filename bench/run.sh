@@ -25,6 +25,14 @@ command -v bible >/dev/null || { echo "bench: install Debian's bible-kjv package
 if [ -x "$build/bin/make_bible_text" ] && [ ! -s "$texts/hebgen.txt" ]; then
   "$build/bin/make_bible_text" Gen > "$texts/hebgen.txt" || rm -f "$texts/hebgen.txt"
 fi
+# The server's texts: Genesis and the Torah as labelled verses
+# ("Gen 1:1<TAB>..."), for bench/serve_bench.cpp and the page's figures.
+if [ -x "$build/bin/make_bible_text" ] && [ ! -s "$texts/serve/torah.txt" ]; then
+  mkdir -p "$texts/serve"
+  "$build/bin/make_bible_text" -r Gen | sed 's/^\([^ ]* [0-9]*:[0-9]*\) /\1\t/' > "$texts/serve/genesis.txt"
+  for book in Gen Exod Lev Num Deut; do "$build/bin/make_bible_text" -r "$book"; done |
+    sed 's/^\([^ ]* [0-9]*:[0-9]*\) /\1\t/' > "$texts/serve/torah.txt" || rm -f "$texts/serve/torah.txt"
+fi
 # The whole Tanakh in Hebrew, book by book in the order of the Hebrew canon.
 if [ -x "$build/bin/make_bible_text" ] && [ ! -s "$texts/tanakh.txt" ]; then
   for book in Gen Exod Lev Num Deut Josh Judg 1Sam 2Sam 1Kgs 2Kgs Isa Jer Ezek Hos Joel Amos Obad Jonah Mic \
@@ -43,6 +51,13 @@ if [ -x bench/whole_program.sh ] && [ "${ZEPHRAN_BENCH_WHOLE:-1}" != 0 ]; then
   echo
   echo "== Whole-program runs =="
   bench/whole_program.sh "$build" "$tsv" || echo "bench: whole-program runs failed" >&2
+fi
+if [ "${ZEPHRAN_BENCH_WHOLE:-1}" != 0 ] && [ -s "$texts/serve/genesis.txt" ]; then
+  echo
+  echo "== The server's page in the browser =="
+  [ -d tests/web/node_modules/playwright-core ] || npm ci --prefix tests/web --no-audit --no-fund >/dev/null
+  ZEPHRAN="$PWD/$build/bin/zephran" node bench/serve_page_bench.js "$texts/serve" >> "$tsv" ||
+    echo "bench: the page's figures failed (needs node, chromium and tests/web's npm packages)" >&2
 fi
 echo
 echo "== Figures =="

@@ -10,7 +10,7 @@
 #include "installer/command_internal.h"
 #include "platform/platform.h"
 
-namespace platform {
+namespace installer {
 
 namespace {
 
@@ -44,12 +44,12 @@ bool one_path(const CommandLine& cl, CommandResult& result) {
 
 void make_dir(const CommandLine& cl, CommandResult& result) {
   if (!one_path(cl, result)) return;
-  if (make_directory(cl.args[0]) != 0) say(result, "Unable to create directory");
+  if (platform::make_directory(cl.args[0]) != 0) say(result, "Unable to create directory");
 }
 
 void remove_dir(const CommandLine& cl, CommandResult& result) {
   if (!one_path(cl, result)) return;
-  if (remove_directory(cl.args[0]) != 0) {
+  if (platform::remove_directory(cl.args[0]) != 0) {
     say(result, "Invalid path, not directory,");
     say(result, "or directory not empty");
   }
@@ -58,21 +58,21 @@ void remove_dir(const CommandLine& cl, CommandResult& result) {
 void change_dir(const CommandLine& cl, CommandResult& result) {
   // "CD" and "CD B:" report the current directory of a drive.
   if (cl.args.empty() || (cl.args.size() == 1 && is_drive_spec(cl.args[0]))) {
-    int drive = cl.args.empty() ? current_drive() : drive_number(cl.args[0]);
-    if (drive_host_directory(static_cast<char>('A' + drive)).empty()) {
+    int drive = cl.args.empty() ? platform::current_drive() : drive_number(cl.args[0]);
+    if (platform::drive_host_directory(static_cast<char>('A' + drive)).empty()) {
       say(result, "Invalid drive");
       return;
     }
-    result.output += std::string(1, static_cast<char>('A' + drive)) + ":\\" + current_directory(drive) + "\n";
+    result.output += std::string(1, static_cast<char>('A' + drive)) + ":\\" + platform::current_directory(drive) + "\n";
     return;
   }
   if (!one_path(cl, result)) return;
-  if (change_directory(cl.args[0]) != 0) say(result, "Invalid directory");
+  if (platform::change_directory(cl.args[0]) != 0) say(result, "Invalid directory");
 }
 
 bool is_folder(const std::string& dos_path) {
-  const int attributes = file_attributes(dos_path);
-  return attributes >= 0 && (attributes & kDirectory) != 0;
+  const int attributes = platform::file_attributes(dos_path);
+  return attributes >= 0 && (attributes & platform::kDirectory) != 0;
 }
 
 // "*.*" and its spellings: every file of the folder.
@@ -92,8 +92,8 @@ void delete_files(const CommandLine& cl, CommandResult& result) {
     say(result, "Access denied");
     return;
   }
-  FindData data{};
-  int rc = find_first(pattern, 0, data);
+  platform::FindData data{};
+  int rc = platform::find_first(pattern, 0, data);
   if (rc != 0) {
     say(result, rc == 3 ? "Path not found" : "File not found");
     return;
@@ -110,8 +110,8 @@ void delete_files(const CommandLine& cl, CommandResult& result) {
   }
   std::string folder = folder_part(pattern);
   do {
-    if (remove_file(folder + data.name()) != 0) say(result, "Access denied - " + folder + data.name());
-  } while (find_next(data) == 0);
+    if (platform::remove_file(folder + data.name()) != 0) say(result, "Access denied - " + folder + data.name());
+  } while (platform::find_next(data) == 0);
 }
 
 // DIR lists a folder as DOS does: name, extension, size or <DIR>.
@@ -124,23 +124,23 @@ void list_folder(const CommandLine& cl, CommandResult& result) {
   std::string pattern = target;
   if (target.empty() || target.back() == '\\' || target.back() == ':')
     pattern = target + "*.*";
-  else if (target.find_first_of("*?") == std::string::npos && file_attributes(target) >= 0 &&
-           (file_attributes(target) & kDirectory))
+  else if (target.find_first_of("*?") == std::string::npos && platform::file_attributes(target) >= 0 &&
+           (platform::file_attributes(target) & platform::kDirectory))
     pattern = target + "\\*.*";
-  FindData data{};
-  int rc = find_first(pattern, kDirectory, data);
+  platform::FindData data{};
+  int rc = platform::find_first(pattern, platform::kDirectory, data);
   if (rc == 3 || rc == 15) {
     say(result, rc == 3 ? "Path not found" : "Invalid drive");
     return;
   }
   int files = 0;
-  for (; rc == 0; rc = find_next(data)) {
+  for (; rc == 0; rc = platform::find_next(data)) {
     std::string name = data.name();
     if (name == "." || name == "..") continue;
     size_t dot = name.find('.');
     std::string base = name.substr(0, dot), ext = dot == std::string::npos ? "" : name.substr(dot + 1);
     char line[64];
-    if (data.attribute() & kDirectory)
+    if (data.attribute() & platform::kDirectory)
       std::snprintf(line, sizeof line, "%-8s %-3s    <DIR>", base.c_str(), ext.c_str());
     else
       std::snprintf(line, sizeof line, "%-8s %-3s %9lu", base.c_str(), ext.c_str(),
@@ -253,7 +253,7 @@ CommandResult interpret_command(const std::string& line) {
   } else if (cl.name == "DEL" || cl.name == "ERASE") {
     delete_files(cl, result);
   } else if (is_drive_spec(cl.name) && cl.args.empty()) {
-    if (set_current_drive(drive_number(cl.name)) != 0) say(result, "Invalid drive");
+    if (platform::set_current_drive(drive_number(cl.name)) != 0) say(result, "Invalid drive");
   } else {
     say(result, "Bad command or file name");
   }
@@ -283,7 +283,7 @@ std::string program_environment(const std::string& name) {
   auto& env = command_state().environment;
   auto it = env.find(upper(name));
   if (it != env.end()) return it->second;
-  return dos_environment(name);
+  return platform::dos_environment(name);
 }
 
 void set_program_environment(const std::string& name, const std::string& value) {
@@ -294,4 +294,4 @@ void reset_program_environment() { command_state().environment.clear(); }
 
 void set_command_confirmation(bool (*ask)(const std::string& question)) { command_state().confirm = ask; }
 
-}  // namespace platform
+}  // namespace installer

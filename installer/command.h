@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace installer {
 
 // What one command did: status 0 when it did all it was asked, 1 when any
 // part failed; output holds the lines it printed, each ended by '\n'.
@@ -53,4 +53,4 @@ std::string sibling_folder(const std::string& host_folder, const std::string& na
 // blank floppy is there once it is asked for.
 std::vector<std::string> blank_floppies();
 
-}  // namespace platform
+}  // namespace installer

@@ -8,7 +8,7 @@
 #include "installer/command_internal.h"
 #include "platform/platform.h"
 
-namespace platform {
+namespace installer {
 
 namespace {
 
@@ -19,15 +19,15 @@ constexpr size_t kChunk = 16384;
 bool has_wildcards(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
 
 bool is_folder(const std::string& dos_path) {
-  int attributes = file_attributes(dos_path);
-  return attributes >= 0 && (attributes & kDirectory) != 0;
+  int attributes = platform::file_attributes(dos_path);
+  return attributes >= 0 && (attributes & platform::kDirectory) != 0;
 }
 
 // Executable bits and the time stamp travel with the file, as the programs
 // of an installation set must still run after they were copied.
 void carry_host_attributes(const std::string& from, const std::string& to) {
   std::string host_from, host_to;
-  if (!host_path(from, host_from) || !host_path(to, host_to)) return;
+  if (!platform::host_path(from, host_from) || !platform::host_path(to, host_to)) return;
   std::error_code ec;
   fs::permissions(host_to, fs::status(host_from, ec).permissions(), ec);
   auto stamp = fs::last_write_time(host_from, ec);
@@ -36,27 +36,27 @@ void carry_host_attributes(const std::string& from, const std::string& to) {
 
 bool same_file(const std::string& a, const std::string& b) {
   std::string host_a, host_b;
-  if (!host_path(a, host_a) || !host_path(b, host_b)) return false;
+  if (!platform::host_path(a, host_a) || !platform::host_path(b, host_b)) return false;
   std::error_code ec;
   return fs::equivalent(host_a, host_b, ec);
 }
 
 // Copies one file; returns false after saying why.
 bool copy_one(const std::string& from, const std::string& to, CommandResult& result) {
-  Stream* in = open_stream(from, "rb");
+  platform::Stream* in = platform::open_stream(from, "rb");
   if (!in) {
-    say(result, dos_error_text(dos_error()) + " - " + from);
+    say(result, dos_error_text(platform::dos_error()) + " - " + from);
     return false;
   }
   if (same_file(from, to)) {
-    close_stream(in);
+    platform::close_stream(in);
     say(result, "File cannot be copied onto itself");
     return false;
   }
-  Stream* out = open_stream(to, "wb");
+  platform::Stream* out = platform::open_stream(to, "wb");
   if (!out) {
-    uint16_t error = dos_error();
-    close_stream(in);
+    uint16_t error = platform::dos_error();
+    platform::close_stream(in);
     say(result, "File creation error - " + to + " (" + dos_error_text(error) + ")");
     return false;
   }
@@ -64,27 +64,27 @@ bool copy_one(const std::string& from, const std::string& to, CommandResult& res
   bool ok = true;
   std::string problem;
   for (;;) {
-    size_t got = read_stream(in, buffer.data(), buffer.size());
-    if (got > 0 && write_stream(out, buffer.data(), got) != got) {
+    size_t got = platform::read_stream(in, buffer.data(), buffer.size());
+    if (got > 0 && platform::write_stream(out, buffer.data(), got) != got) {
       ok = false;
       problem = "Insufficient disk space";
       break;
     }
     if (got < buffer.size()) {
-      if (stream_error(in)) {
+      if (platform::stream_error(in)) {
         ok = false;
         problem = "Read fault - " + from;
       }
       break;
     }
   }
-  close_stream(in);
-  if (close_stream(out) != 0 && ok) {
+  platform::close_stream(in);
+  if (platform::close_stream(out) != 0 && ok) {
     ok = false;
-    problem = dos_error_text(dos_error()) + " - " + to;
+    problem = dos_error_text(platform::dos_error()) + " - " + to;
   }
   if (!ok) {
-    remove_file(to);
+    platform::remove_file(to);
     say(result, problem);
     return false;
   }
@@ -95,16 +95,16 @@ bool copy_one(const std::string& from, const std::string& to, CommandResult& res
 // COPY to CON shows the file as the console shows text (up to a Ctrl-Z);
 // COPY to NUL reads it and throws it away. Either way no file is made.
 bool copy_to_device(const std::string& from, const std::string& device, CommandResult& result) {
-  Stream* in = open_stream(from, "rb");
+  platform::Stream* in = platform::open_stream(from, "rb");
   if (!in) {
-    say(result, dos_error_text(dos_error()) + " - " + from);
+    say(result, dos_error_text(platform::dos_error()) + " - " + from);
     return false;
   }
   std::vector<char> buffer(kChunk);
   std::string shown;
   bool ended = false;
   for (;;) {
-    const size_t got = read_stream(in, buffer.data(), buffer.size());
+    const size_t got = platform::read_stream(in, buffer.data(), buffer.size());
     if (device == "CON" && !ended) {
       const std::string piece(buffer.data(), got);
       const size_t stop = piece.find('\x1a');
@@ -113,8 +113,8 @@ bool copy_to_device(const std::string& from, const std::string& device, CommandR
     }
     if (got < buffer.size()) break;
   }
-  const bool failed = stream_error(in);
-  close_stream(in);
+  const bool failed = platform::stream_error(in);
+  platform::close_stream(in);
   if (failed) {
     say(result, "Read fault - " + from);
     return false;
@@ -193,14 +193,14 @@ void copy_command(const CommandLine& cl, CommandResult& result) {
     to_folder = false;
   }
   if (!target_folder.empty() && is_drive_spec(target_folder.substr(0, 2)) &&
-      drive_host_directory(static_cast<char>(std::toupper(static_cast<unsigned char>(target_folder[0])))).empty()) {
+      platform::drive_host_directory(static_cast<char>(std::toupper(static_cast<unsigned char>(target_folder[0])))).empty()) {
     say(result, "Invalid drive");
     copied(result, 0);
     return;
   }
 
-  FindData data{};
-  int rc = find_first(pattern, 0, data);
+  platform::FindData data{};
+  int rc = platform::find_first(pattern, 0, data);
   if (rc != 0) {
     if (rc == 15)
       say(result, "Invalid drive");
@@ -211,7 +211,7 @@ void copy_command(const CommandLine& cl, CommandResult& result) {
   }
   std::vector<std::string> names;
   do names.push_back(data.name());
-  while (find_next(data) == 0);
+  while (platform::find_next(data) == 0);
   if (!to_folder && device.empty() && names.size() > 1) {
     say(result, "Cannot copy several files onto one - " + target);
     copied(result, 0);
@@ -256,15 +256,15 @@ void sys_command(const CommandLine& cl, CommandResult& result) {
     return;
   }
   const int target = drive_number(cl.args[0]);
-  const int source = current_drive();
-  if (target == source || drive_host_directory(static_cast<char>('A' + target)).empty()) {
+  const int source = platform::current_drive();
+  if (target == source || platform::drive_host_directory(static_cast<char>('A' + target)).empty()) {
     say(result, "Invalid drive");
     return;
   }
   const std::string from = std::string(1, static_cast<char>('A' + source)) + ":\\";
   const std::string to = std::string(1, static_cast<char>('A' + target)) + ":\\";
   for (const std::string& name : startup_files()) {
-    if (file_attributes(from + name) < 0) {
+    if (platform::file_attributes(from + name) < 0) {
       say(result, "No system on default drive");
       return;
     }
@@ -280,4 +280,4 @@ void sys_command(const CommandLine& cl, CommandResult& result) {
   result.output += "System transferred\n";
 }
 
-}  // namespace platform
+}  // namespace installer

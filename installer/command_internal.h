@@ -7,7 +7,7 @@
 
 #include "installer/command.h"
 
-namespace platform {
+namespace installer {
 
 // A command line cut into its name (upper case), its arguments and its
 // switches ("/V", upper case).
@@ -35,4 +35,4 @@ std::string device_name(const std::string& path);
 void copy_command(const CommandLine& cl, CommandResult& result);
 void sys_command(const CommandLine& cl, CommandResult& result);
 
-}  // namespace platform
+}  // namespace installer

@@ -35,11 +35,11 @@ bool ask_on_console(const std::string& question) {
 
 int main(int argc, char** argv) {
   platform::init_without_screen(false);
-  platform::set_command_confirmation(ask_on_console);
+  installer::set_command_confirmation(ask_on_console);
 
   if (argc > 1) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    platform::CommandResult r = platform::run_interpreter(argv[0], args);
+    installer::CommandResult r = installer::run_interpreter(argv[0], args);
     std::fputs(r.output.c_str(), stdout);
     return r.status;
   }
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     std::string word = line.substr(0, line.find_first_of(" \t"));
     for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (word == "EXIT") break;
-    platform::CommandResult r = platform::interpret_command(line);
+    installer::CommandResult r = installer::interpret_command(line);
     std::fputs(r.output.c_str(), stdout);
     status = r.status;
   }

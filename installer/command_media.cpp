@@ -8,7 +8,7 @@
 #include "installer/command.h"
 #include "platform/platform.h"
 
-namespace platform {
+namespace installer {
 
 namespace fs = std::filesystem;
 
@@ -42,7 +42,7 @@ std::vector<std::string> blank_floppies() {
       start = end + 1;
     }
   } else {
-    std::string b = drive_host_directory('B');
+    std::string b = platform::drive_host_directory('B');
     if (b.empty()) return floppies;
     while (b.size() > 1 && b.back() == '/') b.pop_back();
     floppies.push_back(b);
@@ -53,4 +53,4 @@ std::vector<std::string> blank_floppies() {
   return floppies;
 }
 
-}  // namespace platform
+}  // namespace installer

@@ -60,15 +60,15 @@ void want_system_disk() {
 void find_diskettes() {
   InstallerState& s = state();
   s.diskette_folder[SYSTEM] = platform::drive_host_directory('A');
-  s.diskette_folder[DATA] = platform::sibling_folder(s.diskette_folder[SYSTEM], "DATA");
-  s.diskette_folder[DOS] = platform::sibling_folder(s.diskette_folder[SYSTEM], "DOS");
+  s.diskette_folder[DATA] = installer::sibling_folder(s.diskette_folder[SYSTEM], "DATA");
+  s.diskette_folder[DOS] = installer::sibling_folder(s.diskette_folder[SYSTEM], "DOS");
   s.diskettes_known = true;
 }
 
 void find_floppies() {
   InstallerState& s = state();
   if (s.floppies_known) return;
-  std::vector<std::string> floppies = platform::blank_floppies();
+  std::vector<std::string> floppies = installer::blank_floppies();
   if (floppies.size() > 0) s.diskette_folder[FIRST_FLOPPY] = floppies[0];
   if (floppies.size() > 1) s.diskette_folder[SECOND_FLOPPY] = floppies[1];
   s.floppies_known = true;
@@ -84,12 +84,12 @@ void insert_diskette(char drive, Diskette diskette) {
 }
 
 int run_command(const std::string& text) {
-  const std::string comspec = platform::program_environment("COMSPEC");
+  const std::string comspec = installer::program_environment("COMSPEC");
   if (comspec.empty()) {
     step_failed(text + ": COMSPEC is not set");
     return 1;
   }
-  platform::CommandResult result = platform::run_interpreter(comspec, {"/C", text});
+  installer::CommandResult result = installer::run_interpreter(comspec, {"/C", text});
   console_text(result.output);
   if (result.status != 0) {
     std::string why = result.output.substr(0, result.output.find('\n'));
@@ -111,7 +111,7 @@ int copy_required(const std::string& from, const std::string& to, const std::str
 void set_comspec(const std::string& text) {
   size_t eq = text.find('=');
   if (eq == std::string::npos) return;
-  platform::set_program_environment(text.substr(0, eq), text.substr(eq + 1));
+  installer::set_program_environment(text.substr(0, eq), text.substr(eq + 1));
 }
 
 void show_requirements() {

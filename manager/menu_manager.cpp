@@ -135,7 +135,7 @@ bool prepare_home(bool& first_time, FirstSettingsWriter write_first_settings) {
       return false;
     }
   }
-  const std::string data = platform::data_directory();
+  const std::string data = batch::data_directory();
   const std::string home_host = host_of(kHome);
   struct Item {
     const char* name;

@@ -68,6 +68,8 @@ bool spin_until(Pred pred) {
 }
 
 struct Workers {
+  explicit Workers(unsigned helper_threads) : helpers(helper_threads) {}
+  const unsigned helpers;  // the threads it starts
   std::vector<std::thread> threads;
   std::once_flag started;
   // The job under way: written by the caller before the claim word of its
@@ -121,7 +123,6 @@ struct Workers {
 
   void start_threads() {
     std::call_once(started, [this] {
-      const unsigned helpers = parallel_parts() - 1;
       while (threads.size() < helpers) threads.push_back(start_thread([this] { run(); }));
     });
   }
@@ -146,9 +147,18 @@ struct Workers {
 // them. No helper can outlive the state it waits on, and an ending program
 // does not wake and join each of them (most of a millisecond).
 Workers& workers() {
-  static Workers* const w = new Workers;
+  static Workers* const w = new Workers(parallel_parts() - 1);
   return *w;
 }
+
+// The pool of the jobs that take the whole machine: one thread a processor
+// besides the caller's. Its threads start with its first job, so a program
+// that never runs one never makes them.
+Workers& wide_workers() {
+  static Workers* const w = new Workers(processors() - 1);
+  return *w;
+}
+std::mutex wide_jobs;  // one wide job at a time, whoever starts it
 
 // The job on the caller's thread alone.
 void run_here(const PartsJob& job) {
@@ -195,6 +205,31 @@ std::thread start_thread(std::function<void()> body) {
 unsigned parallel_parts() {
   static const unsigned parts = std::clamp(std::thread::hardware_concurrency(), 1u, kMostParts);
   return parts;
+}
+
+unsigned processors() {
+  static const unsigned n = std::max(std::thread::hardware_concurrency(), 1u);
+  return n;
+}
+
+bool run_parts_on_every_processor(const PartsJob& job, const std::atomic<bool>* give_up) {
+  if (!usable(job)) return true;
+  // Waiting for another caller's job, a caller that gives up goes at once.
+  while (!wide_jobs.try_lock()) {
+    if (give_up != nullptr && give_up->load(std::memory_order_relaxed)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::lock_guard<std::mutex> one_at_a_time(wide_jobs, std::adopt_lock);
+  if (job.parts == 1 || processors() == 1) {
+    run_here(job);
+    return true;
+  }
+  Workers& w = wide_workers();
+  w.start_threads();
+  w.begin(job);
+  w.take_parts();
+  w.wait_done();
+  return true;
 }
 
 unsigned parallel_parts_behind() { return std::max(parallel_parts() - 1, 1u); }

@@ -6,6 +6,7 @@
 // wait between jobs, and end with the program.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -44,6 +45,15 @@ void finish_parts();
 // are all started waits for them.
 void start_helpers();
 
+// The machine's processors (at least 1).
+unsigned processors();
+// run_parts for a job that feeds no writer and can use the whole machine:
+// its parts are taken by a pool of its own, one thread a processor (the
+// caller's among them), so that at most `parts` threads run it at once. The
+// pool starts with its first job. Callers on several threads take turns; one
+// waiting for its turn gives up (false, nothing run) once *give_up is set.
+bool run_parts_on_every_processor(const PartsJob& job, const std::atomic<bool>* give_up = nullptr);
+
 // run_parts with a callable of one phase: run_parts(n, [&](unsigned part) { ... }).
 template <class Work>
 void run_parts(unsigned parts, Work& work) {
@@ -52,6 +62,15 @@ void run_parts(unsigned parts, Work& work) {
   job.work = [](void* context, unsigned, unsigned part) { (*static_cast<Work*>(context))(part); };
   job.context = static_cast<void*>(&work);
   run_parts(job);
+}
+
+template <class Work>
+bool run_parts_on_every_processor(unsigned parts, Work& work, const std::atomic<bool>* give_up = nullptr) {
+  PartsJob job;
+  job.parts = parts;
+  job.work = [](void* context, unsigned, unsigned part) { (*static_cast<Work*>(context))(part); };
+  job.context = static_cast<void*>(&work);
+  return run_parts_on_every_processor(job, give_up);
 }
 
 }  // namespace platform

@@ -8,14 +8,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/run_state.h"
 #include "cypher/cypher.h"
 #include "cypher/value_sets.h"
+#include "engine/significance.h"
 #include "search/search.h"
 #include "search/search_fixture.h"
 #include "support/session.h"
@@ -263,7 +268,12 @@ TEST(BatchSearch, SignificanceOfKnownTexts) {
   const std::vector<Case> cases = {
       {"a value every shuffle holds as often has p = 1", ones,
        {"--value", "1", "--significance", "20"},
-       "file\tvalue\thits\tmean\tsd\tp\tp_bh\nT.TXT\t1\t50\t50.0000\t0.0000\t1.000000\t1.000000\n"},
+       "file\tvalue\thits\tmean\tsd\tp\tp_bh\tp_fit\tfit\tpasses\tmethod\tshuffle\n"
+       "T.TXT\t1\t50\t50.0000\t0.0000\t1\t1\t-\tfew-copies\tno\tcypher 6\twords\n"},
+      {"a text of one word: every copy is the text", "cab\n",
+       {"--value", "34", "--significance", "30"},
+       "file\tvalue\thits\tmean\tsd\tp\tp_bh\tp_fit\tfit\tpasses\tmethod\tshuffle\n"
+       "T.TXT\t34\t1\t1.0000\t0.0000\t1\t1\t-\tno-variance\tno\tcypher 6\twords\n"},
       {"a planted phrase: the smallest p the shuffles can give, adjusted over the range", planted,
        {"--range", "6-7", "--significance", "99", "--format", "csv"},
        ""},
@@ -280,20 +290,304 @@ TEST(BatchSearch, SignificanceOfKnownTexts) {
       EXPECT_EQ(r.out, c.out);
       continue;
     }
-    // d alone is worth 6 in every copy: p 1; "a d" 30 times is rarer in
-    // every shuffle: p 1/100, adjusted over two values 2/100.
-    const std::string head = "file,value,hits,mean,sd,p,p_bh\n";
+    // d alone is worth 6 in every copy: p 1, no variance to fit; "a d" 30
+    // times is rarer in every shuffle: p 1/100, and the fitted tail's p
+    // adjusted over two values is twice its own.
+    const std::string head = "file,value,hits,mean,sd,p,p_bh,p_fit,fit,passes,method,shuffle\n";
     ASSERT_EQ(r.out.rfind(head, 0), 0u) << r.out;
-    EXPECT_NE(r.out.find("\"T.TXT\",6,30,30.0000,0.0000,1.000000,1.000000\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"T.TXT\",6,30,30.0000,0.0000,1,1,,no-variance,no,\"cypher 6\",words\n"), std::string::npos)
+        << r.out;
     const size_t seven = r.out.find("\"T.TXT\",7,30,");
     ASSERT_NE(seven, std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(",0.010000,0.020000\n", seven), std::string::npos) << r.out;
+    std::vector<std::string> fields;
+    std::string field;
+    for (size_t i = seven; r.out[i] != '\n'; ++i) {
+      if (r.out[i] == ',') fields.push_back(std::exchange(field, ""));
+      else field += r.out[i];
+    }
+    fields.push_back(field);
+    ASSERT_EQ(fields.size(), 12u) << r.out;
+    EXPECT_EQ(fields[5], "0.01");
+    EXPECT_NEAR(std::stod(fields[6]) / std::stod(fields[7]), 2.0, 1e-5) << r.out;
+    EXPECT_LT(std::stod(fields[7]), 0.01);
+    EXPECT_EQ(fields[9], "yes");
     // The same seed gives the same figures; another seed other shuffles.
     EXPECT_EQ(run_zephran(args, "", home.path).out, r.out);
     args.insert(args.begin() + 1, {"--seed", "7"});
     const std::string other = run_zephran(args, "", home.path).out;
     EXPECT_NE(other, r.out);
     EXPECT_NE(other.find("\"T.TXT\",7,30,"), std::string::npos);
+  }
+}
+
+// The rows of a csv significance report, split at the commas (no field of
+// these texts holds one), the header left out.
+std::vector<std::vector<std::string>> csv_rows(const std::string& out) {
+  std::vector<std::vector<std::string>> rows;
+  size_t at = out.find('\n');
+  while (at != std::string::npos && at + 1 < out.size()) {
+    const size_t end = out.find('\n', at + 1);
+    std::vector<std::string> fields(1);
+    for (size_t i = at + 1; i < end; ++i) {
+      if (out[i] == ',') fields.emplace_back();
+      else fields.back() += out[i];
+    }
+    rows.push_back(fields);
+    at = end;
+  }
+  return rows;
+}
+
+TEST(BatchSearch, SignificanceHitsAreThePhraseWalks) {
+  // The hits of each value are the phrases the search lists, over line ends,
+  // with the hyphen joining or not, and in a UTF-8 Hebrew text.
+  std::string latin;
+  for (int i = 0; i < 60; ++i) latin += "the well-known lamb, and a lion -- 1988 keep it\nday by day; ";
+  const std::string hebrew =
+      "\xD7\x91\xD6\xBC\xD7\xA8\xD7\x90 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\x91\xD7\x99\xD7\xAA\n"
+      "\xD7\xA1\xD7\xA4\xD7\xA8 \xD7\x99\xD7\x9C\xD7\x93 \xD7\x92\xD7\x93\xD7\x95\xD7\x9C "
+      "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\n";
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<std::string> options;
+    const char* range;
+  } cases[] = {
+      {"built-in cypher", latin, {}, "1-300"},
+      {"hyphen off", latin, {"--hyphen", "off"}, "1-300"},
+      {"hebrew-standard", hebrew, {"--values", "hebrew-standard"}, "1-2000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Folder home, files;
+    const std::string path = files.file("T.TXT", c.text);
+    const RunResult phrases =
+        run_zephran(std::vector<std::string>{"search", "--range", c.range, "--format", "csv"} + c.options +
+                        std::vector<std::string>{path},
+                    "", home.path);
+    ASSERT_EQ(phrases.code, 0) << phrases.err;
+    std::map<std::string, uint64_t> listed;
+    for (const std::vector<std::string>& row : csv_rows(phrases.out)) ++listed[row[4]];
+    ASSERT_FALSE(listed.empty());
+    const RunResult sig = run_zephran(std::vector<std::string>{"search", "--range", c.range, "--significance", "5",
+                                                               "--format", "csv", "--threads", "3"} +
+                                          c.options + std::vector<std::string>{path},
+                                      "", home.path);
+    ASSERT_EQ(sig.code, 0) << sig.err;
+    uint64_t values = 0;
+    for (const std::vector<std::string>& row : csv_rows(sig.out)) {
+      ++values;
+      const auto it = listed.find(row[1]);
+      EXPECT_EQ(std::stoull(row[2]), it == listed.end() ? 0 : it->second) << row[1];
+    }
+    EXPECT_EQ(values, std::stoull(std::string(c.range).substr(std::string(c.range).find('-') + 1)));
+  }
+}
+
+TEST(BatchSearch, SignificanceTheSameOnOneThreadAndOnEight) {
+  Folder home, files;
+  std::string text;
+  const char* words[] = {"in", "the", "beginning", "god", "created", "heaven", "and", "earth", "was", "void"};
+  for (int i = 0; i < 3000; ++i) text += std::string(words[(i * 7 + i / 13) % 10]) + (i % 11 == 10 ? "\n" : " ");
+  const std::string path = files.file("T.TXT", text);
+  for (const char* shuffle : {"words", "letters", "verses", "words-in-verse"}) {
+    SCOPED_TRACE(shuffle);
+    std::string first;
+    for (const char* threads : {"1", "8"}) {
+      const RunResult r = run_zephran({"search", "--range", "1-600", "--significance", "200", "--shuffle", shuffle,
+                                       "--seed", "11", "--format", "json", "--threads", threads, path},
+                                      "", home.path);
+      ASSERT_EQ(r.code, 0) << r.err;
+      if (first.empty()) first = r.out;
+      else EXPECT_EQ(r.out, first);
+    }
+  }
+}
+
+TEST(BatchSearch, SignificanceSaysWhatItCannot) {
+  Folder home, files;
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "a b c d e\n";
+  const std::string path = files.file("T.TXT", text);
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string err;        // the whole of standard error
+    std::string in_output;  // a piece of standard output
+  } cases[] = {
+      {"a range too wide for 100 copies", {"--range", "1-1000", "--significance", "100"},
+       "zephran search: With 100 copies the empirical p is at least 1/101: Benjamini-Hochberg at 0.05 passes a "
+       "value of the 1000 by it only when 199 or more share it; one alone takes 19999 copies (the fitted p can "
+       "still pass)\n",
+       "\twords\n"},
+      {"Bonferroni at 0.01 over 20", {"--range", "1-20", "--significance", "1000", "--correction", "bonferroni",
+                                      "--alpha", "0.01"},
+       "zephran search: With 1000 copies the empirical p is at least 1/1001: no value of the 20 can pass "
+       "Bonferroni at 0.01 by it; that takes 1999 copies (the fitted p can still pass)\n",
+       "\tp_bonferroni\t"},
+      {"enough copies for a lone value", {"--range", "1-20", "--significance", "1999", "--correction", "bonferroni",
+                                          "--alpha", "0.01"},
+       "", "\tp_bonferroni\t"},
+      {"no correction", {"--value", "5", "--significance", "19", "--correction", "none"}, "", "\tp_none\t"},
+      {"no correction, too few copies", {"--value", "5", "--significance", "18", "--correction", "none"},
+       "zephran search: With 18 copies the empirical p is at least 1/19: no value can reach alpha 0.05 by it; that "
+       "takes 19 copies (the fitted p can still pass)\n",
+       "\tp_none\t"},
+      {"verses of a text without labels", {"--value", "5", "--significance", "30", "--shuffle", "verses"},
+       "zephran search: T.TXT has no verse labels: each line is shuffled as a verse\n", "\tlines\n"},
+      {"words in the verses of a text without labels",
+       {"--value", "5", "--significance", "30", "--shuffle", "words-in-verse"},
+       "zephran search: T.TXT has no verse labels: each line is shuffled as a verse\n", "\twords-in-line\n"},
+      {"letters", {"--value", "5", "--significance", "30", "--shuffle", "letters"}, "", "\tletters\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult r = run_zephran(std::vector<std::string>{"search"} + c.args + std::vector<std::string>{path}, "",
+                                    home.path);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_NE(r.out.find(c.in_output), std::string::npos) << r.out;
+  }
+}
+
+TEST(BatchSearch, SignificanceCalibratedOnAShuffledGenesis) {
+  // The Hebrew Genesis of bibledit-data with its words shuffled by the test
+  // (twelve to a line) is one more copy among the copies of the words
+  // model: its p-values over 1-3000 are close to uniform, and no value
+  // passes. The Genesis itself, unshuffled, has values that do. (Measured:
+  // a distance of 0.041 from the uniform over 2,934 values, most of it
+  // because a p of "at least as many" counts the ties, about half a count's
+  // chance more than a uniform p; 10 values of the Genesis itself pass.)
+  const char* binary = std::getenv("ZEPHRAN_BINARY_DIR");
+  if (binary == nullptr) GTEST_SKIP() << "run through ctest: the build folder is not set";
+  const std::string tool = std::string(binary) + "/bin/make_bible_text";
+  if (!std::filesystem::exists(tool)) GTEST_SKIP() << "make_bible_text was not built";
+  if (!std::filesystem::exists("/usr/share/bibledit/sources/morphhb/Gen.xml"))
+    GTEST_SKIP() << "bibledit-data is not installed";
+  Folder home, files;
+  ASSERT_EQ(std::system(("'" + tool + "' Gen > '" + files.at("GEN.TXT") + "'").c_str()), 0);
+  std::vector<std::string> words;
+  {
+    const std::string text = batch_testing::slurp(files.at("GEN.TXT"));
+    std::string word;
+    for (char ch : text + " ") {
+      if (ch == ' ' || ch == '\n') {
+        if (!word.empty()) words.push_back(std::exchange(word, ""));
+      } else {
+        word += ch;
+      }
+    }
+  }
+  ASSERT_GT(words.size(), 15000u);
+  std::mt19937 random(28);
+  std::shuffle(words.begin(), words.end(), random);
+  std::string shuffled;
+  for (size_t i = 0; i < words.size(); ++i) shuffled += words[i] + (i % 12 == 11 ? "\n" : " ");
+  const struct {
+    const char* file;
+    std::string text;
+  } cases[] = {{"SHUFFLED.TXT", shuffled}, {"GEN.TXT", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = c.text.empty() ? files.at(c.file) : files.file(c.file, c.text);
+    const RunResult r = run_zephran({"search", "--values", "hebrew-standard", "--range", "1-3000",
+                                     "--significance", "300", "--format", "csv", path},
+                                    "", home.path);
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<double> p, p_fit;
+    size_t passing = 0;
+    for (const std::vector<std::string>& row : csv_rows(r.out)) {
+      passing += row[9] == "yes";
+      if (std::stod(row[3]) < 30) continue;
+      p.push_back(std::stod(row[5]));
+      if (!row[7].empty()) p_fit.push_back(std::stod(row[7]));
+    }
+    if (!c.text.empty()) {
+      ASSERT_GT(p.size(), 1000u);
+      EXPECT_LT(engine::ks_uniform(p), 0.1);
+      EXPECT_LT(engine::ks_uniform(p_fit), 0.1);
+      EXPECT_EQ(passing, 0u);
+    } else {
+      EXPECT_GT(passing, 0u);
+    }
+  }
+}
+
+TEST(BatchSearch, SignificanceALongLineIsOneVerse) {
+  // A line of 40,000 characters is stored in pieces, but it is one verse:
+  // shuffling the verses of a text of that one line changes nothing, so
+  // every value's copies all count what the text counts.
+  std::string line;
+  const char* words[] = {"a", "bc", "d", "efg", "hi"};
+  for (int i = 0; line.size() < 40000; ++i) line += std::string(words[(i * 3 + i / 7) % 5]) + " ";
+  Folder home, files;
+  const RunResult r = run_zephran({"search", "--range", "1-200", "--significance", "40", "--shuffle", "verses",
+                                   "--format", "csv", files.file("LONG.TXT", line + "\n")},
+                                  "", home.path);
+  ASSERT_EQ(r.code, 0) << r.err;
+  size_t rows = 0;
+  for (const std::vector<std::string>& row : csv_rows(r.out)) {
+    ++rows;
+    EXPECT_EQ(row[4], "0.0000") << row[1];
+    EXPECT_EQ(row[5], "1") << row[1];
+  }
+  EXPECT_EQ(rows, 200u);
+}
+
+TEST(BatchSearch, SignificanceCalibratedOnHebrewOfOurOwn) {
+  // Hebrew texts of our own whose order means nothing, so that each is one
+  // more shuffle among its copies: everyday words drawn one by one (for the
+  // words model), and words of two to six letters each drawn one by one
+  // (for the letters model). Over a range where every value's copies count
+  // dozens of phrases the p-values are close to uniform
+  // (Kolmogorov-Smirnov distance below 0.1, as in the engine's test), and
+  // no value passes the correction.
+  const char* words[] = {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", "\xD7\x91\xD7\x99\xD7\xAA", "\xD7\xA1\xD7\xA4\xD7\xA8",
+                         "\xD7\x99\xD7\x9C\xD7\x93", "\xD7\x92\xD7\x93\xD7\x95\xD7\x9C", "\xD7\xA7\xD7\x98\xD7\x9F",
+                         "\xD7\xA2\xD7\x99\xD7\xA8", "\xD7\xA8\xD7\x97\xD7\x95\xD7\x91", "\xD7\x97\xD7\x9C\xD7\x95\xD7\x9F",
+                         "\xD7\xA9\xD7\x95\xD7\x9C\xD7\x97\xD7\x9F", "\xD7\x9E\xD7\x99\xD7\x9D", "\xD7\x9C\xD7\x97\xD7\x9D",
+                         "\xD7\x97\xD7\x91\xD7\xA8", "\xD7\xA2\xD7\x91\xD7\x95\xD7\x93\xD7\x94",
+                         "\xD7\x91\xD7\x95\xD7\xA7\xD7\xA8", "\xD7\xA2\xD7\xA8\xD7\x91", "\xD7\x98\xD7\x95\xD7\x91",
+                         "\xD7\x90\xD7\xA0\xD7\x99", "\xD7\x94\xD7\x95\xD7\x90", "\xD7\x94\xD7\x99\xD7\x90"};
+  // The second bytes of the 22 letters (not the final forms) in UTF-8.
+  const unsigned char letters[] = {0x90, 0x91, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99, 0x9B,
+                                   0x9C, 0x9E, 0xA0, 0xA1, 0xA2, 0xA4, 0xA6, 0xA7, 0xA8, 0xA9, 0xAA};
+  std::mt19937 random(2027);
+  std::string drawn_words, drawn_letters;
+  for (int i = 0; i < 12000; ++i) {
+    const char* end = i % 9 == 8 ? "\n" : " ";
+    drawn_words += std::string(words[random() % 20]) + end;
+    for (unsigned n = 2 + random() % 5; n > 0; --n) {
+      drawn_letters += '\xD7';
+      drawn_letters += static_cast<char>(letters[random() % 22]);
+    }
+    drawn_letters += end;
+  }
+  Folder home, files;
+  const struct {
+    const char* shuffle;
+    std::string text;
+  } cases[] = {{"words", drawn_words}, {"letters", drawn_letters}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shuffle);
+    const RunResult r = run_zephran({"search", "--values", "hebrew-standard", "--range", "1000-1500",
+                                     "--significance", "300", "--shuffle", c.shuffle, "--format", "csv",
+                                     files.file("OURS.TXT", c.text)},
+                                    "", home.path);
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<double> p, p_fit;
+    size_t passing = 0;
+    for (const std::vector<std::string>& row : csv_rows(r.out)) {
+      passing += row[9] == "yes";
+      if (std::stod(row[3]) < 30) continue;
+      p.push_back(std::stod(row[5]));
+      if (!row[7].empty()) p_fit.push_back(std::stod(row[7]));
+    }
+    ASSERT_GT(p.size(), 400u);
+    ASSERT_GT(p_fit.size(), 400u);
+    EXPECT_LT(engine::ks_uniform(p), 0.1);
+    EXPECT_LT(engine::ks_uniform(p_fit), 0.1);
+    EXPECT_EQ(passing, 0u);
   }
 }
 
@@ -481,6 +775,36 @@ TEST(BatchBadInput, OneLineErrorAndNoFileLeft) {
       {"a choice that is none", {"value", "--hyphen", "maybe", "x"}, "The option --hyphen takes on or off, not \"maybe\"", 2, 0},
       {"a dictionary to merge that is missing", {"dictionary", "--merge", "FILES/NO.DIC", "FILES/T.TXT"},
        "NO.DIC: No such file or directory", 1, 0},
+      {"no shuffles", {"search", "--value", "1", "--significance", "0", "FILES/T.TXT"},
+       "\"0\" is not a number from 1 to 10000000", 2, 0},
+      {"shuffles below none", {"search", "--value", "1", "--significance", "-5", "FILES/T.TXT"},
+       "\"-5\" is not a number from 1 to 10000000", 2, 0},
+      {"shuffles not a number", {"search", "--value", "1", "--significance", "many", "FILES/T.TXT"},
+       "\"many\" is not a number from 1 to 10000000", 2, 0},
+      {"too many shuffles", {"search", "--value", "1", "--significance", "10000001", "FILES/T.TXT"},
+       "\"10000001\" is not a number from 1 to 10000000", 2, 0},
+      {"alpha 0", {"search", "--value", "1", "--significance", "9", "--alpha", "0", "FILES/T.TXT"},
+       "--alpha \"0\" is not a number above 0 and below 1", 2, 0},
+      {"alpha 1", {"search", "--value", "1", "--significance", "9", "--alpha=1", "FILES/T.TXT"},
+       "--alpha \"1\" is not", 2, 0},
+      {"alpha above 1", {"search", "--value", "1", "--significance", "9", "--alpha", "1.5", "FILES/T.TXT"},
+       "--alpha \"1.5\" is not", 2, 0},
+      {"alpha below 0", {"search", "--value", "1", "--significance", "9", "--alpha", "-0.1", "FILES/T.TXT"},
+       "--alpha \"-0.1\" is not", 2, 0},
+      {"alpha not a number", {"search", "--value", "1", "--significance", "9", "--alpha", "nan", "FILES/T.TXT"},
+       "--alpha \"nan\" is not", 2, 0},
+      {"alpha with more after it", {"search", "--value", "1", "--significance", "9", "--alpha", "0.05x", "FILES/T.TXT"},
+       "--alpha \"0.05x\" is not", 2, 0},
+      {"an unknown shuffle", {"search", "--value", "1", "--significance", "9", "--shuffle", "chars", "FILES/T.TXT"},
+       "--shuffle takes words, letters, verses or words-in-verse, not \"chars\"", 2, 0},
+      {"an unknown correction", {"search", "--value", "1", "--significance", "9", "--correction", "holm", "FILES/T.TXT"},
+       "--correction takes bh, bonferroni or none, not \"holm\"", 2, 0},
+      {"no threads", {"search", "--value", "1", "--significance", "9", "--threads", "0", "FILES/T.TXT"},
+       "threads \"0\" is not a number from 1 to 4096", 2, 0},
+      {"a shuffle without the significance check", {"search", "--value", "1", "--shuffle", "words", "FILES/T.TXT"},
+       "--shuffle goes with --significance", 2, 0},
+      {"a text without valued words", {"search", "--value", "1", "--significance", "20", "FILES/NUM.TXT"},
+       "NUM.TXT: No valued words under cypher 6", 1, 0},
       {"a dictionary written to a missing folder", {"dictionary", "-o", "FILES/NO/NEW.DIC", "FILES/T.TXT"},
        "No such directory", 1, 0},
   };
@@ -492,6 +816,7 @@ TEST(BatchBadInput, OneLineErrorAndNoFileLeft) {
     files.file("T.TXT", text);
     files.file("BIN.TXT", std::string("ab\0cd\n", 6));
     files.file("EMPTY.TXT", "");
+    files.file("NUM.TXT", "1988 -- !\n");
     mkfifo(files.at("PIPE").c_str(), 0600);
     const std::vector<std::string> before = files.names();
     std::vector<std::string> args;
@@ -536,6 +861,11 @@ TEST(BatchBadInput, MemoryIsBounded) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's shadow memory alone is more than the address space
+    // the case allows.
+    if (c.memory_limit != 0) continue;
+#endif
     const RunResult r = run_zephran(c.args, "", home.path, {}, 0, c.memory_limit, c.input_path);
     EXPECT_EQ(r.code, 1) << r.err;
     EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
@@ -702,6 +1032,16 @@ TEST(BatchRun, ProgressLineOnlyOnATerminal) {
   const std::string seen = batch_testing::slurp(transcript);
   EXPECT_NE(seen.find("\rzephran search: T.TXT: value "), std::string::npos) << seen;
   EXPECT_NE(seen.find("\r\033[K"), std::string::npos) << seen;
+  // The significance check's line comes from the threads that count the
+  // copies, one at a time.
+  const std::string significance = "HOME=" + home.path + " " + batch_testing::zephran_binary() +
+                                   " search --range 1-50 --significance 500 -o " + out + " " + input;
+  ASSERT_EQ(std::system(("script -qec '" + significance + "' " + transcript + " > /dev/null 2>&1 < /dev/null").c_str()),
+            0);
+  const std::string counted = batch_testing::slurp(transcript);
+  EXPECT_NE(counted.find("\rzephran search: T.TXT: copy "), std::string::npos) << counted;
+  EXPECT_NE(counted.find(" of 500\033[K"), std::string::npos) << counted;
+  EXPECT_NE(counted.find("\r\033[K"), std::string::npos) << counted;
 }
 
 // A reader that stops early (| head): the run ends without a word, by
@@ -744,15 +1084,15 @@ TEST(BatchRun, HelpVersionAndTheManagerUntouched) {
   // The manager's help names the subcommands.
   const RunResult help = run_zephran({"--help"}, "", home.path);
   EXPECT_EQ(help.code, 0);
-  for (const char* command : {"  value ", "  search ", "  dictionary "})
+  for (const char* command : {"  value ", "  search ", "  dictionary ", "  serve "})
     EXPECT_NE(help.out.find(command), std::string::npos) << help.out;
   // A word that is no subcommand is refused, naming the subcommands; an
   // option that is not the manager's goes to the manager, which refuses it.
   RunResult r = run_zephran({"values"}, "", home.path);
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(r.err,
-            "zephran: Unknown subcommand values: the subcommands are value, search and dictionary (see zephran "
-            "--help)\n");
+            "zephran: Unknown subcommand values: the subcommands are value, search, dictionary and serve (see "
+            "zephran --help)\n");
   r = run_zephran({"--values"}, "", home.path);
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(r.err, "zephran: Unknown argument --values (see zephran --help)\n");

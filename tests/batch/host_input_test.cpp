@@ -52,7 +52,7 @@ TEST(HostInput, FilesReadWholeAndInTextMode) {
       f.write(c.file.data(), static_cast<std::streamsize>(c.file.size()));
     }
     std::string bytes = "left from before", error;
-    ASSERT_TRUE(platform::read_host_input(path, c.text_mode, bytes, error)) << error;
+    ASSERT_TRUE(batch::read_host_input(path, c.text_mode, bytes, error)) << error;
     EXPECT_EQ(bytes.size(), c.read.size());
     EXPECT_TRUE(bytes == c.read);
   }
@@ -79,14 +79,14 @@ TEST(HostInput, TextModeRefusesBinaryDataAndTooMuch) {
     SCOPED_TRACE(c.name);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << c.file;
     std::string bytes, error;
-    EXPECT_FALSE(platform::read_host_input(path, true, bytes, error, c.most));
+    EXPECT_FALSE(batch::read_host_input(path, true, bytes, error, c.most));
     EXPECT_EQ(error, c.error);
     EXPECT_TRUE(bytes.empty());
   }
   // Exactly the most is still a text.
   std::ofstream(path, std::ios::binary | std::ios::trunc) << "abcd";
   std::string bytes, error;
-  EXPECT_TRUE(platform::read_host_input(path, true, bytes, error, 4)) << error;
+  EXPECT_TRUE(batch::read_host_input(path, true, bytes, error, 4)) << error;
   EXPECT_EQ(bytes, "abcd");
   unlink(path.c_str());
   rmdir(dir);

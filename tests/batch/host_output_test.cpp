@@ -48,10 +48,10 @@ TEST(HostOutput, PiecesOfStretchesGoOutWholeAndInOrder) {
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(shape.name);
     std::string error;
-    platform::HostOutput* out = platform::open_host_output(path, error);
+    batch::HostOutput* out = batch::open_host_output(path, error);
     ASSERT_NE(out, nullptr) << error;
     std::string expected = "before\n";
-    ASSERT_TRUE(platform::write_host_output(out, "before\n", 7, error)) << error;
+    ASSERT_TRUE(batch::write_host_output(out, "before\n", 7, error)) << error;
     // Two pieces of the shape, each stretch of its own bytes; they stay
     // untouched until the output is committed.
     std::vector<std::string> bytes;
@@ -60,16 +60,16 @@ TEST(HostOutput, PiecesOfStretchesGoOutWholeAndInOrder) {
         bytes.push_back(std::string(shape.sizes[i], static_cast<char>('a' + (piece * 7 + i) % 26)));
     size_t at = 0;
     for (int piece = 0; piece < 2; ++piece) {
-      std::vector<platform::OutputStretch> stretches;
+      std::vector<batch::OutputStretch> stretches;
       for (size_t i = 0; i < shape.sizes.size(); ++i, ++at) {
         stretches.push_back({bytes[at].data(), bytes[at].size()});
         expected += bytes[at];
       }
-      ASSERT_TRUE(platform::write_host_output_behind(out, stretches, error)) << error;
+      ASSERT_TRUE(batch::write_host_output_behind(out, stretches, error)) << error;
     }
-    ASSERT_TRUE(platform::write_host_output(out, "after\n", 6, error)) << error;
+    ASSERT_TRUE(batch::write_host_output(out, "after\n", 6, error)) << error;
     expected += "after\n";
-    ASSERT_TRUE(platform::commit_host_output(out, error)) << error;
+    ASSERT_TRUE(batch::commit_host_output(out, error)) << error;
     const std::string written = slurp(path);
     ASSERT_EQ(written.size(), expected.size());
     EXPECT_TRUE(written == expected);
@@ -107,19 +107,19 @@ TEST(HostOutput, AWriterStartedBeforeItsFirstPiece) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string error;
-    platform::HostOutput* out = platform::open_host_output(path, error);
+    batch::HostOutput* out = batch::open_host_output(path, error);
     ASSERT_NE(out, nullptr) << error;
-    platform::start_host_writer(out);
-    ASSERT_TRUE(platform::write_host_output(out, "one\n", 4, error)) << error;
+    batch::start_host_writer(out);
+    ASSERT_TRUE(batch::write_host_output(out, "one\n", 4, error)) << error;
     if (c.behind) {
-      ASSERT_TRUE(platform::write_host_output_behind(out, {{behind.data(), behind.size()}}, error)) << error;
+      ASSERT_TRUE(batch::write_host_output_behind(out, {{behind.data(), behind.size()}}, error)) << error;
     }
-    ASSERT_TRUE(platform::write_host_output(out, "two\n", 4, error)) << error;
+    ASSERT_TRUE(batch::write_host_output(out, "two\n", 4, error)) << error;
     if (c.commit) {
-      ASSERT_TRUE(platform::commit_host_output(out, error)) << error;
+      ASSERT_TRUE(batch::commit_host_output(out, error)) << error;
       EXPECT_EQ(slurp(path), c.expected);
     } else {
-      platform::abandon_host_output(out);
+      batch::abandon_host_output(out);
       EXPECT_TRUE(std::filesystem::is_empty(dir));
     }
     unlink(path.c_str());
@@ -131,14 +131,14 @@ TEST(HostOutput, ADiskThatFillsFailsTheOutputAndLeavesNoFile) {
   support::SmallFileSystem small("1m");
   if (!small.mounted) GTEST_SKIP() << "mounting a tmpfs is not permitted here";
   std::string error;
-  platform::HostOutput* out = platform::open_host_output(small.dir + "/OUT.PHR", error);
+  batch::HostOutput* out = batch::open_host_output(small.dir + "/OUT.PHR", error);
   ASSERT_NE(out, nullptr) << error;
   const std::string piece(512 << 10, 'x');
   bool ok = true;
   for (int i = 0; i < 4 && ok; ++i)
-    ok = platform::write_host_output_behind(out, {{piece.data(), piece.size()}}, error);
-  if (ok) ok = platform::commit_host_output(out, error);
-  else platform::abandon_host_output(out);
+    ok = batch::write_host_output_behind(out, {{piece.data(), piece.size()}}, error);
+  if (ok) ok = batch::commit_host_output(out, error);
+  else batch::abandon_host_output(out);
   EXPECT_FALSE(ok);
   EXPECT_EQ(error, "No space left on device");
   EXPECT_TRUE(std::filesystem::is_empty(small.dir));

@@ -44,7 +44,7 @@ TEST(BatchManual, SynopsesNameTheOptionsAndFormatsOfHelp) {
   const std::regex help_format(R"(--format ([a-z|]+)\])");
   const std::regex manual_format(R"re(\\-\\-format " ([a-z|]+)\])re");
   Folder home;
-  for (const char* command : {"value", "search", "dictionary"}) {
+  for (const char* command : {"value", "search", "dictionary", "serve"}) {
     SCOPED_TRACE(command);
     const std::string help = run_zephran({command, "--help"}, "", home.path).out;
     const std::string synopsis = manual_synopsis(manual, command);

@@ -50,7 +50,7 @@ struct CopyCase {
 class CopyForms : public CommandTest, public ::testing::WithParamInterface<CopyCase> {};
 
 TEST_P(CopyForms, FileLandsWhereTheCommandSays) {
-  platform::CommandResult r = platform::interpret_command(GetParam().command);
+  installer::CommandResult r = installer::interpret_command(GetParam().command);
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(read(b, GetParam().lands), GetParam().bytes);
   EXPECT_EQ(r.output, GetParam().output);
@@ -71,19 +71,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CommandTest, CopyOverwritesAShorterOrLongerFile) {
   write(b, "ONE.TXT", "a much longer old file than the new one\n");
-  EXPECT_EQ(platform::interpret_command("COPY A:\\ONE.TXT B:\\ONE.TXT").status, 0);
+  EXPECT_EQ(installer::interpret_command("COPY A:\\ONE.TXT B:\\ONE.TXT").status, 0);
   EXPECT_EQ(read(b, "ONE.TXT"), "first\n");
 }
 
 TEST_F(CommandTest, CopyOfSeveralFilesListsThem) {
-  platform::CommandResult r = platform::interpret_command("COPY A:\\*.TXT B:\\SUB\\");
+  installer::CommandResult r = installer::interpret_command("COPY A:\\*.TXT B:\\SUB\\");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output, "A:\\ONE.TXT\nA:\\TWO.TXT\n        2 File(s) copied\n");
   EXPECT_EQ(read(b, "SUB/TWO.TXT"), "second\n");
 }
 
 TEST_F(CommandTest, CopyKeepsTheProgramRunnable) {
-  ASSERT_EQ(platform::interpret_command("COPY A:\\PROG.EXE B:\\").status, 0);
+  ASSERT_EQ(installer::interpret_command("COPY A:\\PROG.EXE B:\\").status, 0);
   EXPECT_EQ(fs::status(fs::path(b) / "PROG.EXE").permissions(), fs::perms::owner_all | fs::perms::group_read);
 }
 
@@ -94,7 +94,7 @@ struct CopyFailure {
 class CopyFailures : public CommandTest, public ::testing::WithParamInterface<CopyFailure> {};
 
 TEST_P(CopyFailures, AreSaidAndCounted) {
-  platform::CommandResult r = platform::interpret_command(GetParam().command);
+  installer::CommandResult r = installer::interpret_command(GetParam().command);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.output, GetParam().output);
   EXPECT_FALSE(exists(b, "ONE.TXT"));
@@ -121,19 +121,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CommandTest, FullDiskLeavesNoPartialCopy) {
   write(a, "BIG.DAT", std::string(40000, 'x'));
   platform::headless_fail_writes_after('B', 1000);
-  platform::CommandResult r = platform::interpret_command("COPY A:\\BIG.DAT B:\\");
+  installer::CommandResult r = installer::interpret_command("COPY A:\\BIG.DAT B:\\");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.output, "Insufficient disk space\n        0 File(s) copied\n");
   EXPECT_FALSE(exists(b, "BIG.DAT"));
 }
 
 TEST_F(CommandTest, SysPutsTheStartupFilesOnTheTarget) {
-  for (const std::string& name : platform::startup_files()) write(a, name, "start-up " + name);
+  for (const std::string& name : installer::startup_files()) write(a, name, "start-up " + name);
   platform::set_current_drive(0);
-  platform::CommandResult r = platform::interpret_command("SYS B:");
+  installer::CommandResult r = installer::interpret_command("SYS B:");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output, "System transferred\n");
-  for (const std::string& name : platform::startup_files()) EXPECT_EQ(read(b, name), "start-up " + name);
+  for (const std::string& name : installer::startup_files()) EXPECT_EQ(read(b, name), "start-up " + name);
 }
 
 struct SysCase {
@@ -145,7 +145,7 @@ class SysFailures : public CommandTest, public ::testing::WithParamInterface<Sys
 
 TEST_P(SysFailures, AreSaid) {
   platform::set_current_drive(GetParam().drive);
-  platform::CommandResult r = platform::interpret_command(GetParam().command);
+  installer::CommandResult r = installer::interpret_command(GetParam().command);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.output, GetParam().output);
   EXPECT_FALSE(exists(b, "IO.SYS"));
@@ -172,7 +172,7 @@ TEST_P(DirectoryCommands, Work) {
   write(b, "DEL1.TMP", "x");
   write(b, "DEL2.TMP", "x");
   fs::create_directories(fs::path(b) / "EMPTY");
-  platform::CommandResult r = platform::interpret_command(GetParam().command);
+  installer::CommandResult r = installer::interpret_command(GetParam().command);
   EXPECT_EQ(r.status, GetParam().status);
   EXPECT_EQ(r.output, GetParam().output);
   if (*GetParam().exists_after) {
@@ -218,9 +218,9 @@ TEST_F(CommandTest, DeletingEveryFileOfAFolderTakesTheAnswer) {
     write(b, "KEEP.TXT", "x");
     answered_yes = yes;
     asked.clear();
-    platform::set_command_confirmation(answer);
-    const platform::CommandResult r = platform::interpret_command("DEL B:\\SUB\\*.*");
-    platform::set_command_confirmation(nullptr);
+    installer::set_command_confirmation(answer);
+    const installer::CommandResult r = installer::interpret_command("DEL B:\\SUB\\*.*");
+    installer::set_command_confirmation(nullptr);
     EXPECT_EQ(asked, "Are you sure (Y/N)?");
     EXPECT_EQ(r.output, "");
     EXPECT_EQ(exists(b, "SUB/OLD.TXT"), !yes);
@@ -248,24 +248,24 @@ TEST_F(CommandTest, CopyToADeviceMakesNoFile) {
   write(a, "ZED.BIN", std::string("shown\x1ahidden", 12));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    const platform::CommandResult r = platform::interpret_command(c.command);
+    const installer::CommandResult r = installer::interpret_command(c.command);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.output, c.output);
     size_t entries = 0;
     for (const auto& e : fs::directory_iterator(b)) entries += e.path().filename() != "SUB";
     EXPECT_EQ(entries, 0u);
   }
-  EXPECT_EQ(platform::interpret_command("COPY A:\\ZED.BIN CON").output, "shown\n        1 File(s) copied\n");
+  EXPECT_EQ(installer::interpret_command("COPY A:\\ZED.BIN CON").output, "shown\n        1 File(s) copied\n");
 }
 
 TEST_F(CommandTest, ChangingDirectoryAndDrive) {
-  EXPECT_EQ(platform::interpret_command("CD SUB").status, 0);
-  EXPECT_EQ(platform::interpret_command("CD").output, "B:\\SUB\n");
-  EXPECT_EQ(platform::interpret_command("CD\\").status, 0);
-  EXPECT_EQ(platform::interpret_command("CD B:").output, "B:\\\n");
-  EXPECT_EQ(platform::interpret_command("A:").status, 0);
+  EXPECT_EQ(installer::interpret_command("CD SUB").status, 0);
+  EXPECT_EQ(installer::interpret_command("CD").output, "B:\\SUB\n");
+  EXPECT_EQ(installer::interpret_command("CD\\").status, 0);
+  EXPECT_EQ(installer::interpret_command("CD B:").output, "B:\\\n");
+  EXPECT_EQ(installer::interpret_command("A:").status, 0);
   EXPECT_EQ(platform::current_drive(), 0);
-  EXPECT_EQ(platform::interpret_command("Q:").output, "Invalid drive\n");
+  EXPECT_EQ(installer::interpret_command("Q:").output, "Invalid drive\n");
   EXPECT_EQ(platform::current_drive(), 0);
 }
 
@@ -283,33 +283,33 @@ TEST_F(CommandTest, DirListsAFolder) {
                         Case{"DIR B:\\NOWHERE\\", 1, "Path not found\n"},
                         Case{"DIR B:\\SUB\\*.BAK", 1, "File not found\n"},
                         Case{"DIR Q:", 1, "Invalid drive\n"}}) {
-    platform::CommandResult r = platform::interpret_command(c.command);
+    installer::CommandResult r = installer::interpret_command(c.command);
     EXPECT_EQ(r.status, c.status) << c.command;
     EXPECT_EQ(r.output, c.output) << c.command;
   }
-  platform::CommandResult all = platform::interpret_command("DIR SUB");
+  installer::CommandResult all = installer::interpret_command("DIR SUB");
   EXPECT_NE(all.output.find("INNER           <DIR>\n"), std::string::npos) << all.output;
   EXPECT_NE(all.output.find("      3 File(s)\n"), std::string::npos) << all.output;
 }
 
 TEST_F(CommandTest, InterpreterTakesOneCommandAfterSlashC) {
-  platform::CommandResult r = platform::run_interpreter("A:\\COMMAND.COM", {"/c", "COPY", "A:\\ONE.TXT", "B:\\"});
+  installer::CommandResult r = installer::run_interpreter("A:\\COMMAND.COM", {"/c", "COPY", "A:\\ONE.TXT", "B:\\"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(read(b, "ONE.TXT"), "first\n");
-  EXPECT_EQ(platform::run_interpreter("A:\\COMMAND.COM", {"COPY A:\\TWO.TXT B:\\"}).status, 1);
-  EXPECT_EQ(platform::run_interpreter("", {"/C", "COPY A:\\TWO.TXT B:\\"}).status, 1);
+  EXPECT_EQ(installer::run_interpreter("A:\\COMMAND.COM", {"COPY A:\\TWO.TXT B:\\"}).status, 1);
+  EXPECT_EQ(installer::run_interpreter("", {"/C", "COPY A:\\TWO.TXT B:\\"}).status, 1);
   EXPECT_FALSE(exists(b, "TWO.TXT"));
 }
 
 TEST_F(CommandTest, ProgramEnvironmentHidesThePlatformEntry) {
-  platform::reset_program_environment();
+  installer::reset_program_environment();
   platform::headless_set_environment("COMSPEC", "C:\\COMMAND.COM");
-  EXPECT_EQ(platform::program_environment("COMSPEC"), "C:\\COMMAND.COM");
-  platform::set_program_environment("comspec", "B:\\COMMAND.COM");
-  EXPECT_EQ(platform::program_environment("COMSPEC"), "B:\\COMMAND.COM");
+  EXPECT_EQ(installer::program_environment("COMSPEC"), "C:\\COMMAND.COM");
+  installer::set_program_environment("comspec", "B:\\COMMAND.COM");
+  EXPECT_EQ(installer::program_environment("COMSPEC"), "B:\\COMMAND.COM");
   EXPECT_EQ(platform::dos_environment("COMSPEC"), "C:\\COMMAND.COM");
-  platform::reset_program_environment();
-  EXPECT_EQ(platform::program_environment("COMSPEC"), "C:\\COMMAND.COM");
+  installer::reset_program_environment();
+  EXPECT_EQ(installer::program_environment("COMSPEC"), "C:\\COMMAND.COM");
 }
 
 TEST(DisketteFolders, SiblingIsFoundWhateverItsCase) {
@@ -318,10 +318,10 @@ TEST(DisketteFolders, SiblingIsFoundWhateverItsCase) {
   fs::path base = pattern;
   fs::create_directories(base / "SYSTEM");
   fs::create_directories(base / "data");
-  EXPECT_EQ(platform::sibling_folder((base / "SYSTEM").string(), "DATA"), (base / "data").string());
-  EXPECT_EQ(platform::sibling_folder((base / "SYSTEM").string() + "/", "DATA"), (base / "data").string());
-  EXPECT_EQ(platform::sibling_folder((base / "SYSTEM").string(), "DOS"), "");
-  EXPECT_EQ(platform::sibling_folder("", "DOS"), "");
+  EXPECT_EQ(installer::sibling_folder((base / "SYSTEM").string(), "DATA"), (base / "data").string());
+  EXPECT_EQ(installer::sibling_folder((base / "SYSTEM").string() + "/", "DATA"), (base / "data").string());
+  EXPECT_EQ(installer::sibling_folder((base / "SYSTEM").string(), "DOS"), "");
+  EXPECT_EQ(installer::sibling_folder("", "DOS"), "");
   fs::remove_all(base);
 }
 

@@ -72,7 +72,7 @@ struct InstallerTest : ::testing::Test {
     platform::set_current_drive(2);
     platform::headless_set_program_path("A:\\ZEPSETUP.EXE");
     platform::headless_set_environment("COMSPEC", "A:\\COMMAND.COM");
-    platform::reset_program_environment();
+    installer::reset_program_environment();
 
     installer::state() = installer::InstallerState{};
     auto& folders = installer::state().diskette_folder;

@@ -501,7 +501,7 @@ TEST_F(InstallerTest, FurtherWorkDataDisk) {
   EXPECT_EQ(tree(floppy2()), std::vector<std::string>{"KEEP.TXT"});
   EXPECT_TRUE(tree(hard_disk()).empty());
   EXPECT_ROW_STARTS(5, std::string("You Should Label it \"ZEPHRAN WORK DATA DISK - DRIVE B:\""));
-  EXPECT_EQ(platform::program_environment("COMSPEC"), "A:\\COMMAND.COM");
+  EXPECT_EQ(installer::program_environment("COMSPEC"), "A:\\COMMAND.COM");
 }
 
 TEST_F(InstallerTest, WorkDataDiskAsksForTheDiskWithTheDataFiles) {

@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -117,6 +118,52 @@ TEST(Workers, JobsOneRightAfterAnother) {
     ASSERT_EQ(t.betweens.load(), job.phases == 2 ? 1 : 0);
     ASSERT_EQ(t.early.load(), 0);
   }
+}
+
+// The pool of every processor: every part once, the helpers taking no
+// signal, at most `parts` threads at once; two callers take turns, and one
+// that gives up while waiting runs nothing.
+TEST(Workers, EveryProcessorsPool) {
+  EXPECT_GE(platform::processors(), 1u);
+  for (int round = 0; round < 20; ++round) {
+    Record r;
+    EXPECT_TRUE(platform::run_parts_on_every_processor(r.job()));
+    r.expect_every_part_once();
+  }
+  std::atomic<int> running{0}, most{0};
+  auto work = [&](unsigned) {
+    const int now = ++running;
+    for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    --running;
+  };
+  for (unsigned parts : {1u, 2u, 3u}) {
+    most = 0;
+    EXPECT_TRUE(platform::run_parts_on_every_processor(parts, work));
+    EXPECT_LE(most.load(), static_cast<int>(parts));
+  }
+  // One caller's job holds the pool; a second waits, then gives up.
+  std::atomic<bool> release{false}, give_up{false}, started{false};
+  auto hold = [&](unsigned) {
+    started = true;
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  std::thread first([&] { platform::run_parts_on_every_processor(1, hold); });
+  while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::atomic<int> ran{0};
+  auto count = [&](unsigned) { ++ran; };
+  std::thread second([&] {
+    EXPECT_FALSE(platform::run_parts_on_every_processor(1, count, &give_up));
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  give_up = true;
+  second.join();
+  release = true;
+  first.join();
+  EXPECT_EQ(ran.load(), 0);
+  EXPECT_TRUE(platform::run_parts_on_every_processor(4, count));
+  EXPECT_EQ(ran.load(), 4);
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+# Turns the page's files (FILES, a list) into one C++ source (OUTPUT) that
+# holds each file's bytes and name, for server/assets.h. Run as
+# cmake -DOUTPUT=... -DFILES=... -P embed_web.cmake
+set(body "// Made by server/embed_web.cmake from the files of web/: do not edit.\n#include \"server/assets.h\"\n\nnamespace server {\nnamespace {\n")
+set(table "")
+set(n 0)
+foreach(file ${FILES})
+  get_filename_component(name ${file} NAME)
+  file(READ ${file} hex HEX)
+  string(LENGTH "${hex}" hex_length)
+  math(EXPR size "${hex_length} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(APPEND body "const unsigned char kFile${n}[] = {${bytes}0};\n")
+  string(APPEND table "    {\"${name}\", reinterpret_cast<const char*>(kFile${n}), ${size}},\n")
+  math(EXPR n "${n} + 1")
+endforeach()
+string(APPEND body "}  // namespace\n\nconst std::vector<Asset>& assets() {\n  static const std::vector<Asset> all = {\n${table}  };\n  return all;\n}\n\n}  // namespace server\n")
+file(WRITE ${OUTPUT}.new "${body}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different ${OUTPUT}.new ${OUTPUT})
+file(REMOVE ${OUTPUT}.new)
