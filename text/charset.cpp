@@ -386,6 +386,17 @@ Utf8Conversion convert_utf8(const char* bytes, size_t n, core::Charset set) {
 Utf8Conversion convert_utf8_lines(const char* bytes, size_t n, core::Charset set) {
   const unsigned most = platform::parallel_parts();
   if (most == 1 || n < kSplitBytes || n > static_cast<size_t>(INT32_MAX)) return convert_one(bytes, n, set, nullptr);
+  // Plain ASCII, or bytes that are not UTF-8 from their first character
+  // beyond ASCII on (codes of a set), are not worth the helper threads.
+  const uint8_t* s = reinterpret_cast<const uint8_t*>(bytes);
+  const size_t first_high = ascii_run(s, 0, n);
+  if (first_high == n) return Utf8Conversion{};
+  {
+    int32_t i = 0;
+    UChar32 c;
+    U8_NEXT(s + first_high, i, static_cast<int32_t>(std::min<size_t>(n - first_high, 4)), c);
+    if (c < 0) return convert_one(bytes, n, set, nullptr);
+  }
   // The parts end at line feeds, about as long as each other.
   std::vector<size_t> cut{0};
   for (unsigned p = 1; p < most; ++p) {
@@ -420,7 +431,7 @@ Utf8Conversion convert_utf8_lines(const char* bytes, size_t n, core::Charset set
   for (unsigned p = 0; p < parts; ++p) {
     const Utf8Conversion& c = part[p].c;
     const size_t length = cut[p + 1] - cut[p];
-    if (!c.converted && ascii_run(reinterpret_cast<const uint8_t*>(bytes) + cut[p], 0, length) != length)
+    if (!c.converted && ascii_run(s + cut[p], 0, length) != length)
       return Utf8Conversion{};
     any = any || c.converted;
     total += c.converted ? c.bytes.size() : length;
