@@ -1,6 +1,7 @@
 // The Search menu: the exact-value and range prompts, the report device and
 // file choice, and the run of the phrase search with its status panel and
 // closing lines.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -209,6 +210,27 @@ uint64_t estimated_report_bytes(uint16_t first, uint16_t last) {
       [&](size_t k) { return k < lengths.size() ? lengths[k] : 0; }, first, last);
 }
 
+// A bound on estimated_report_bytes found without counting the runs, from
+// the word chain (every word worth at least 1, so a run of a total up to
+// `last` holds at most `last` words, and a start has at most one run of
+// each total); UINT64_MAX when there is no such chain.
+uint64_t report_bytes_at_most(uint16_t first, uint16_t last) {
+  ValuedWords words;
+  if (!valued_words(words)) return UINT64_MAX;
+  uint64_t letters = 0;  // of all the words, a separator each
+  int longest = 0;
+  for (uint32_t i = 0; i < words.count; ++i) {
+    const int length = words.places[i].end - words.places[i].start;
+    letters += static_cast<uint64_t>(length) + 1;
+    longest = length > longest ? length : longest;
+  }
+  const uint64_t span = static_cast<uint64_t>(last - first) + 1;
+  const uint64_t run_letters = std::min<uint64_t>(letters, uint64_t{last} * (static_cast<uint64_t>(longest) + 1));
+  const unsigned __int128 bound = static_cast<unsigned __int128>(words.count) * span * (kEntryBytes + run_letters) +
+                                  span * kHeaderBytes;
+  return bound > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(bound);
+}
+
 std::string size_text(uint64_t bytes) {
   char text[32];
   if (bytes >= (uint64_t{10} << 30))
@@ -228,6 +250,8 @@ bool room_for_report(const std::string& path, uint16_t first, uint16_t last) {
                         : platform::current_drive();
   const int64_t free_bytes = platform::disk_free_space(drive);
   if (free_bytes < 0) return true;  // nothing to compare with; the writes will tell
+  // Most searches need far less than the drive has: then the runs are not counted.
+  if (report_bytes_at_most(first, last) <= static_cast<uint64_t>(free_bytes)) return true;
   const uint64_t needed = estimated_report_bytes(first, last);
   if (needed <= static_cast<uint64_t>(free_bytes)) return true;
   ui::MenuPosition position{0, 2};
