@@ -363,16 +363,22 @@ int build_compact_split(WordChain& c, const Place& first, const uint32_t* kind, 
   }
   auto scan = [&](unsigned p) {
     Part& q = part[p];
+    // The part's own copies of what it reads and counts as it goes: the
+    // parts' counts lie side by side, and the table on the caller's stack.
+    uint32_t own_kind[256];
+    std::memcpy(own_kind, kind, sizeof own_kind);
     CompactScratch scratch(longest);
     Place* place = q.places.data();
     uint32_t* sum = q.sums.data();
     sum[0] = 0;
-    for (int r = q.from; r < q.to; ++r) {
-      if (!compact_row(rows[r], r, r == first.row, kind, scratch, place, sum, q.n, q.total)) {
-        q.fine = false;
-        return;
-      }
-    }
+    size_t n = 0;
+    uint64_t total = 0;
+    bool fine = true;
+    for (int r = q.from; r < q.to && fine; ++r)
+      fine = compact_row(rows[r], r, r == first.row, own_kind, scratch, place, sum, n, total);
+    q.n = n;
+    q.total = total;
+    q.fine = fine;
   };
   platform::run_parts(parts, scan);
   size_t n = 0;
@@ -428,7 +434,9 @@ int build_compact_split(WordChain& c, const Place& first, const uint32_t* kind, 
   }
   const unsigned parts = platform::parallel_parts();
   if (parts > 1 && characters >= kSplitCharacters) {
-    const int split = build_compact_split(c, first, kind, longest, parts);
+    // More parts than threads: a thread that is slowed (the machine may be
+    // busy) leaves its share to the others.
+    const int split = build_compact_split(c, first, kind, longest, parts * 4);
     if (split != 2) return split;
   }
   size_t room = 0;
