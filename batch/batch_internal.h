@@ -8,6 +8,7 @@
 
 #include "core/run_state.h"
 #include "batch/host_files.h"
+#include "cypher/value_sets.h"
 
 namespace batch {
 
@@ -15,8 +16,10 @@ constexpr int kUsageError = 2;
 constexpr int kFileError = 1;
 
 // The largest value a phrase can be searched for: the phrase report keeps
-// its value in 16 bits.
+// its value in 16 bits. Under a method counted by the engine, csv and json
+// take values up to kLargestMethodValue.
 constexpr uint32_t kLargestValue = 65535;
+constexpr uint64_t kLargestMethodValue = uint64_t{1} << 62;
 
 // The most bytes a text may have: the text, its stored lines and rows and
 // what is worked out from them take several times that much memory.
@@ -27,7 +30,10 @@ enum class Format { none, text, phr, csv, json, dic };
 struct Options {
   std::string command;          // value, search, dictionary
   int32_t cypher = 0;           // 0: the built-in cypher
-  std::string value_set;        // --values
+  std::string value_set;        // --values (one name, a comma list, all or all-SCRIPT)
+  bool several_methods = false; // --values named a list: one result a method
+  bool explain = false;         // value --explain
+  std::vector<cypher::ValueSet> methods;  // the sets --values names, read
   core::Charset charset = core::Charset::latin;  // --charset
   bool charset_given = false;
   bool hyphen = true;
@@ -38,6 +44,8 @@ struct Options {
   Format format = Format::none;
   bool words = false;           // value --words
   uint32_t first_value = 0, last_value = 0;  // search --value / --range
+  uint64_t wide_first = 0, wide_last = 0;    // the same, up to kLargestMethodValue
+  std::string wide_refusal;  // the error for a value beyond 16 bits where none is taken
   uint32_t shuffles = 0;        // search --significance
   uint64_t seed = 1;
   std::string shuffle = "words";  // search --shuffle
@@ -132,7 +140,28 @@ void append_csv_field(std::string& out, const std::string& utf8);
 std::string name_as_utf8(const std::string& name);
 void append_json_string(std::string& out, const std::string& utf8);
 
+// --values resolved: o.methods read (built-in names, users' files), and
+// several_methods set for a list; false (after the message) when a name is
+// unknown (the message lists the built-in names) or a file is faulty.
+bool resolve_methods(Options& o);
+// Why --values NAME cannot be had, in one sentence (the built-in names
+// listed for a name that is none of them).
+std::string value_set_fault(const std::string& name, const cypher::SetRead& read);
+// The character set a method is counted in: --charset, else the one holding
+// most of its letters.
+core::Charset charset_for(const Options& o, const cypher::ValueSet& set);
+// The workbench's tables as a run under methods starts from: the home, the
+// character set of --charset, the hyphen mode, the built-in cypher.
+void start_values(const Options& o);
+// Whether the subcommand needs the engine's 64-bit counting: several
+// methods, one the workbench's 16-bit tables do not hold, --explain, or a
+// search value beyond 16 bits.
+bool needs_methods_path(const Options& o);
+
 int run_value(const Options& o);
+int run_value_methods(const Options& o);
+int run_search_methods(const Options& o);
+int run_methods(const Options& o);
 int run_search(const Options& o);
 int run_significance(const Options& o);
 int run_dictionary(const Options& o);

@@ -17,6 +17,7 @@ namespace batch {
 constexpr uint32_t kValueCommand = 1u << 0;
 constexpr uint32_t kSearchCommand = 1u << 1;
 constexpr uint32_t kDictionaryCommand = 1u << 2;
+constexpr uint32_t kMethodsCommand = 1u << 3;
 constexpr uint32_t kEveryCommand = ~0u;
 
 // What the shell completes after an option.

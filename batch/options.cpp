@@ -95,13 +95,23 @@ bool set_words(Options& o, const std::string&, std::string&) {
   return true;
 }
 
+bool set_explain(Options& o, const std::string&, std::string&) {
+  o.explain = true;
+  return true;
+}
+
+// Values beyond 16 bits are taken up to kLargestMethodValue; whether the
+// search can have them is settled with --values (finish_search, run).
 bool set_value(Options& o, const std::string& value, std::string& wrong) {
   uint64_t v = 0;
-  if (!parse_number(value, UINT64_MAX, v) || v < 1 || v > kLargestValue) {
-    wrong = "The value \"" + value + "\" is not a number from 1 to " + kLargest;
+  const std::string too_large = "The value \"" + value + "\" is not a number from 1 to " + kLargest;
+  if (!parse_number(value, UINT64_MAX, v) || v < 1 || v > kLargestMethodValue) {
+    wrong = too_large;
     return false;
   }
-  o.first_value = o.last_value = static_cast<uint32_t>(v);
+  o.first_value = o.last_value = static_cast<uint32_t>(std::min<uint64_t>(v, kLargestValue));
+  o.wide_first = o.wide_last = v;
+  o.wide_refusal = too_large;
   return true;
 }
 
@@ -113,16 +123,20 @@ bool set_range(Options& o, const std::string& value, std::string& wrong) {
     wrong = "The range \"" + value + "\" is not written A-B";
     return false;
   }
-  if (a < 1 || b > kLargestValue) {
-    wrong = "The range \"" + value + "\" leaves the values 1 to " + kLargest;
+  const std::string too_large = "The range \"" + value + "\" leaves the values 1 to " + kLargest;
+  if (a < 1 || b > kLargestMethodValue) {
+    wrong = too_large;
     return false;
   }
   if (b < a) {
     wrong = "The range \"" + value + "\" ends before it starts";
     return false;
   }
-  o.first_value = static_cast<uint32_t>(a);
-  o.last_value = static_cast<uint32_t>(b);
+  o.first_value = static_cast<uint32_t>(std::min<uint64_t>(a, kLargestValue));
+  o.last_value = static_cast<uint32_t>(std::min<uint64_t>(b, kLargestValue));
+  o.wide_first = a;
+  o.wide_last = b;
+  o.wide_refusal = too_large;
   return true;
 }
 
@@ -194,25 +208,39 @@ bool set_merge(Options& o, const std::string& value, std::string&) {
 
 // ---------------------------------------------------------------- the table
 
-constexpr uint32_t kValue = kValueCommand, kSearch = kSearchCommand, kDictionary = kDictionaryCommand;
+constexpr uint32_t kValue = kValueCommand, kSearch = kSearchCommand, kDictionary = kDictionaryCommand,
+                   kMethods = kMethodsCommand;
+// The subcommands that count texts (all but methods).
+constexpr uint32_t kCounting = kValue | kSearch | kDictionary;
 
 // The options in the order the usage and the help show them. The help of
 // --values gets the built-in sets' names from their table.
 const std::vector<OptionRow> kOptions = {
-    {"--cypher", 0, "N", nullptr, Completes::nothing, kEveryCommand, 1, false,
+    {"--cypher", 0, "N", nullptr, Completes::nothing, kCounting, 1, false,
      "the cypher N of the cypher database ZEPHRAN.DAT (in your Zephran home, else the package's); without it "
      "the built-in cypher 6",
      set_cypher},
-    {"--values", 0, "SET", nullptr, Completes::value_sets, kEveryCommand, 1, false,
-     "a value set: @SETS, or NAME for NAME.VAL in your Zephran home", set_value_set},
-    {"--charset", 0, "latin|hebrew|greek", "latin|hebrew|greek", Completes::choices, kEveryCommand, 0, false,
+    {"--values", 0, "SET", nullptr, Completes::value_sets, kDictionary, 1, false,
+     "a value set (a method): @SETS, or NAME for NAME.VAL in your Zephran home", set_value_set},
+    {"--values", 0, "SET[,SET...]", nullptr, Completes::value_sets, kValue | kSearch, 1, false,
+     "a value set (a method): @SETS, or NAME for NAME.VAL in your Zephran home. A comma list, all, all-hebrew, "
+     "all-greek or all-english counts under each method in turn, each in the character set holding its letters, "
+     "in 64 bits with its word rule: value prints a line a method (name, total, text), search a phr report a "
+     "method or csv and json records with a method field. One method with a word rule or values beyond 16 bits "
+     "is counted the same way, and csv and json then take values up to 2^62",
+     set_value_set},
+    {"--charset", 0, "latin|hebrew|greek", "latin|hebrew|greek", Completes::choices, kCounting, 0, false,
      "the character set a UTF-8 text is read in (code page 437, 862, 737); default latin, or the one holding "
      "the most of the value set's characters",
      set_charset},
-    {"--hyphen", 0, "on|off", "on|off", Completes::choices, kEveryCommand, 0, false,
+    {"--hyphen", 0, "on|off", "on|off", Completes::choices, kCounting, 0, false,
      "whether a hyphen joins words (default on)", set_hyphen},
     {"--words", 0, nullptr, nullptr, Completes::nothing, kValue, 0, false,
      "each valued word's value follows the total", set_words},
+    {"--explain", 0, nullptr, nullptr, Completes::nothing, kValue, 0, false,
+     "under each line, a line a word: its letters each with its value, and the steps of the word rule "
+     "(format text)",
+     set_explain},
     {"--value", 0, "V", nullptr, Completes::nothing, kSearch, 2, true, "the phrases whose total is V", set_value},
     {"--range", 0, "A-B", nullptr, Completes::nothing, kSearch, 2, true,
      "the phrases of each value from A to B, value by value", set_range},
@@ -273,14 +301,32 @@ const std::vector<OptionRow> kOptions = {
      nullptr},
 };
 
-bool finish_value(Options& o, std::string&) {
+bool finish_value(Options& o, std::string& wrong) {
+  if (o.explain && o.format != Format::none && o.format != Format::text) {
+    wrong = "The option --explain writes text";
+    return false;
+  }
   if (o.format == Format::none) o.format = Format::text;
+  return true;
+}
+
+bool finish_methods(Options& o, std::string& wrong) {
+  if (o.inputs.size() > 1) {
+    wrong = "Name one method";
+    return false;
+  }
   return true;
 }
 
 bool finish_search(Options& o, std::string& wrong) {
   if (o.first_value == 0) {
     wrong = "Give the value with --value V or --range A-B";
+    return false;
+  }
+  // Values beyond 16 bits only under --values (the methods say later
+  // which formats take them).
+  if (o.wide_last > kLargestValue && o.value_set.empty()) {
+    wrong = o.wide_refusal;
     return false;
   }
   if (o.inputs.empty()) {
@@ -330,6 +376,11 @@ const std::vector<CommandRow> kCommands = {
      "its letter case) and writes them as a .DIC file (one word a line, CR LF), or as csv (word,value) or json "
      "records. FILE - is standard input.",
      finish_dictionary, run_dictionary},
+    {"methods", kMethods, "[NAME]", false, "the methods of valuing letters, or one of them",
+     "Lists the built-in methods (name, script and title, and the word rule of those that have one), or prints "
+     "the method NAME (built in, or your NAME.VAL): its description, its word rule, and each letter with its "
+     "Unicode code and value.",
+     finish_methods, run_methods},
 };
 
 // The words of a choices list, "on|off".
@@ -664,6 +715,27 @@ int run_command(int argc, char** argv) {
   platform::set_pool_budget(size_t{1} << 40);
   const CommandRow* command = find_command(o.command);
   if (!settle_output(o, command->operands_are_files)) return kUsageError;
+  if (o.command == "methods") return command->run(o);
+  if (!resolve_methods(o)) return kFileError;
+  if (o.several_methods && o.command == "dictionary") {
+    fail(o, "Several methods are for value and search (name one with --values)");
+    return kUsageError;
+  }
+  if (o.shuffles > 0 && needs_methods_path(o)) {
+    // Each method its own letter table, the text read in its character set.
+    start_values(o);
+    return run_significance(o);
+  }
+  if (o.command == "dictionary" && needs_methods_path(o)) {
+    fail(o, "A dictionary holds the workbench's 16-bit word values, which do not hold " + o.value_set);
+    return kUsageError;
+  }
+  if (o.command == "search" && o.wide_last > kLargestValue && o.format == Format::phr) {
+    fail(o, "A phr report holds values up to " + kLargest + ": write csv or json");
+    return kUsageError;
+  }
+  if (o.command == "value" && (needs_methods_path(o) || o.explain)) return run_value_methods(o);
+  if (o.command == "search" && o.shuffles == 0 && needs_methods_path(o)) return run_search_methods(o);
   if (!set_values(o)) return kFileError;
   return command->run(o);
 }

@@ -32,44 +32,6 @@ std::string home_folder() {
   return platform::drive_host_directory('C') + "/ZEPHRAN";
 }
 
-// Why --values NAME cannot be had, in one sentence.
-std::string value_set_fault(const std::string& name, const cypher::SetRead& read) {
-  using cypher::SetFault;
-  std::string builtins;
-  for (const cypher::ValueSet& s : cypher::builtin_value_sets()) builtins += (builtins.empty() ? "" : ", ") + s.name;
-  const std::string file = home_folder() + "/" + read.set.title;
-  const std::string at_line = file + ", line " + std::to_string(read.line) + ": ";
-  switch (read.fault) {
-    case SetFault::bad_name:
-      return "There is no value set named \"" + name + "\": the built-in sets are " + builtins +
-             "; a set of your own is a file NAME.VAL (NAME of up to 8 letters or digits) in " + home_folder();
-    case SetFault::not_found:
-      return "There is no value set named \"" + name + "\": it is none of the built-in sets (" + builtins + ") and " +
-             home_folder() + " holds no " + read.set.title;
-    case SetFault::unreadable:
-      return file + ": Could not be read";
-    case SetFault::too_large:
-      return file + ": Too large (over " + std::to_string(cypher::kMaxSetFileSize) + " bytes)";
-    case SetFault::empty:
-      return file + ": Holds no values";
-    case SetFault::not_utf8:
-      return at_line + "Not UTF-8 text";
-    case SetFault::bad_line:
-      return at_line + "Not a character and a value";
-    case SetFault::unknown_character:
-      return at_line + "A character no character set holds";
-    case SetFault::reserved_character:
-      return at_line + "A character that may not be given a value";
-    case SetFault::value_too_large:
-      return at_line + "A value over " + std::to_string(cypher::kMaxSetValue);
-    case SetFault::duplicate:
-      return at_line + "The character was given on line " + std::to_string(read.first_line);
-    case SetFault::none:
-      break;
-  }
-  return "";
-}
-
 // Looks for the cypher database and reads cypher n from it.
 bool load_database_cypher(const Options& o) {
   std::string bytes, error, tried;
@@ -101,6 +63,49 @@ bool load_database_cypher(const Options& o) {
 }
 
 }  // namespace
+
+std::string value_set_fault(const std::string& name, const cypher::SetRead& read) {
+  using cypher::SetFault;
+  std::string builtins;
+  for (const cypher::ValueSet& s : cypher::builtin_value_sets()) builtins += (builtins.empty() ? "" : ", ") + s.name;
+  const std::string file = home_folder() + "/" + read.set.title;
+  const std::string at_line = file + ", line " + std::to_string(read.line) + ": ";
+  switch (read.fault) {
+    case SetFault::bad_name:
+      return "There is no value set named \"" + name + "\": the built-in sets are " + builtins +
+             "; a set of your own is a file NAME.VAL (NAME of up to 8 letters or digits) in " + home_folder();
+    case SetFault::not_found:
+      return "There is no value set named \"" + name + "\": it is none of the built-in sets (" + builtins + ") and " +
+             home_folder() + " holds no " + read.set.title;
+    case SetFault::unreadable:
+      return file + ": Could not be read";
+    case SetFault::too_large:
+      return file + ": Too large (over " + std::to_string(cypher::kMaxSetFileSize) + " bytes)";
+    case SetFault::empty:
+      return file + ": Holds no values";
+    case SetFault::not_utf8:
+      return at_line + "Not UTF-8 text";
+    case SetFault::bad_line:
+      return at_line + "Not a character and a value";
+    case SetFault::unknown_character:
+      return at_line + "A character no character set holds";
+    case SetFault::reserved_character:
+      return at_line + "A character that may not be given a value";
+    case SetFault::value_too_large:
+      return at_line + "A value over " + std::to_string(cypher::kMaxSetValue);
+    case SetFault::duplicate:
+      return at_line + "The character was given on line " + std::to_string(read.first_line);
+    case SetFault::bad_base:
+      return at_line + "base names no built-in method (zephran methods lists them)";
+    case SetFault::bad_rule:
+      return at_line + "rule names no word rule: " + engine::rule_names();
+    case SetFault::repeated:
+      return at_line + "Given before on line " + std::to_string(read.first_line);
+    case SetFault::none:
+      break;
+  }
+  return "";
+}
 
 bool set_values(const Options& o) {
   // The home's DOS path, where a user's value set file is looked for.
@@ -214,6 +219,7 @@ bool load_into_buffer(const std::string& given, uint32_t* unheld) {
   file_line_of_stored.push_back(line_in_file);
   b.line_count = static_cast<int32_t>(counter);
   b.row_cap = INT32_MAX;
+  b.fit_rows = false;  // never shown: the rows are the word rule's
   b.from_utf8 = conversion.converted;
   return text::build_rows();
 }

@@ -1,6 +1,7 @@
 // The value set screens: the Cypher menu's "Select a Value Set" choice, the
 // box that shows the set in use, the box for a set file that cannot be used,
 // and bringing back at start-up the set chosen in an earlier run.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -26,7 +27,7 @@ std::string item_text(const std::string& title, const std::string& name) {
   std::string s = title;
   s.resize(30, ' ');
   s += name;
-  s.resize(47, ' ');
+  s.resize(std::max<size_t>(47, 30 + name.size()), ' ');
   return s;
 }
 
@@ -86,27 +87,114 @@ void restore_value_set(const std::string& name, bool quiet) {
   use_value_set(read.set);
 }
 
+namespace {
+
+// The Select a Value Set list shows the first methods of each script
+// itself and the rest under a "More ... Methods" entry, so that every list
+// fits the screen.
+constexpr size_t kFirstOfScript = 5;
+// A list of a script's other methods shows this many at a time, then an
+// entry for the next ones.
+constexpr size_t kPageOfMethods = 16;
+
+// One entry of the list: a set (its index among the built-in sets), a
+// script's other methods, the cypher's values or a user's file.
+struct Entry {
+  enum Kind { cypher_values, set, more, own_file } kind = set;
+  size_t set_index = 0;
+  engine::Script script = engine::Script::hebrew;
+};
+
+std::vector<size_t> sets_of_script(engine::Script script) {
+  std::vector<size_t> out;
+  const std::vector<engine::Method>& methods = engine::builtin_methods();
+  for (size_t i = 0; i < methods.size(); ++i)
+    if (methods[i].script == script) out.push_back(i);
+  return out;
+}
+
+// The script's methods beyond the first ones, a page at a time; the set
+// chosen (its index), or -1 when Esc left the list.
+int choose_more(engine::Script script) {
+  const std::vector<ValueSet>& sets = builtin_value_sets();
+  const std::vector<size_t> all = sets_of_script(script);
+  const std::string title = std::string("More ") + engine::script_title(script) + " Methods";
+  size_t first = kFirstOfScript;
+  for (;;) {
+    ui::MenuList items = {""};
+    std::vector<size_t> shown;
+    for (size_t i = first; i < all.size() && shown.size() < kPageOfMethods; ++i) {
+      shown.push_back(all[i]);
+      items.push_back(item_text(sets[all[i]].title, sets[all[i]].name));
+    }
+    const bool further = first + shown.size() < all.size();
+    if (further) items.push_back(item_text(title + " ...", ""));
+    ui::MenuPosition position{1, 1};
+    if (const ValueSet* current = current_value_set()) {
+      for (size_t k = 0; k < shown.size(); ++k)
+        if (sets[shown[k]].name == current->name) position.sub = static_cast<int16_t>(k + 1);
+    }
+    ui::clear_work_area();
+    const int choice = ui::choice_dialog({title, "Give Every Letter its Value by:"}, items, position, 1, 1, 0, 0);
+    if (choice == ui::key::ESC) return -1;
+    if (choice >= 1 && static_cast<size_t>(choice) <= shown.size()) return static_cast<int>(shown[choice - 1]);
+    if (further && static_cast<size_t>(choice) == shown.size() + 1) {
+      first += shown.size();
+      continue;
+    }
+    ui::beep();
+  }
+}
+
+}  // namespace
+
 void select_value_set_dialog() {
   ui::SavedRegion* saved = ui::save_region(2, 0, 22, 79);
   ui::draw_frame(0, 0);
   const std::vector<ValueSet>& sets = builtin_value_sets();
   ui::MenuList items = {"", item_text("Cypher Values (ZEPHRAN.DAT)", "")};
-  for (const ValueSet& s : sets) items.push_back(item_text(s.title, s.name));
+  std::vector<Entry> entries = {Entry{}, Entry{Entry::cypher_values}};
+  for (engine::Script script : {engine::Script::hebrew, engine::Script::greek, engine::Script::english}) {
+    const std::vector<size_t> of_script = sets_of_script(script);
+    for (size_t k = 0; k < of_script.size() && k < kFirstOfScript; ++k) {
+      items.push_back(item_text(sets[of_script[k]].title, sets[of_script[k]].name));
+      entries.push_back(Entry{Entry::set, of_script[k], script});
+    }
+    if (of_script.size() > kFirstOfScript) {
+      items.push_back(item_text(std::string("More ") + engine::script_title(script) + " Methods ...", ""));
+      entries.push_back(Entry{Entry::more, 0, script});
+    }
+  }
   items.push_back(item_text("A Value Set File of Your Own", "*.VAL"));
+  entries.push_back(Entry{Entry::own_file});
   const int own = static_cast<int>(items.size()) - 1;
-  // The highlight starts on the set in use.
+  // The highlight starts on the set in use (or the entry of the list that
+  // holds it).
   ui::MenuPosition position{1, 1};
   if (const ValueSet* current = current_value_set()) {
     position.sub = static_cast<int16_t>(own);
-    for (size_t i = 0; i < sets.size(); ++i)
-      if (sets[i].name == current->name) position.sub = static_cast<int16_t>(i + 2);
+    const engine::Method* method = engine::find_method(current->name);
+    for (size_t i = 2; i < entries.size(); ++i) {
+      const Entry& e = entries[i];
+      if (e.kind == Entry::more && method != nullptr && method->script == e.script)
+        position.sub = static_cast<int16_t>(i);
+    }
+    for (size_t i = 2; i < entries.size(); ++i) {
+      const Entry& e = entries[i];
+      if (e.kind == Entry::set && sets[e.set_index].name == current->name) position.sub = static_cast<int16_t>(i);
+    }
   }
   for (;;) {
     ui::clear_work_area();
     const int choice = ui::choice_dialog({"Select a Value Set", "Give Every Letter its Value by:"}, items,
                                          position, 1, 1, 0, 0);
     if (choice == ui::key::ESC) break;
-    if (choice == 1) {
+    if (choice < 1 || choice > own) {
+      ui::beep();
+      continue;
+    }
+    const Entry& entry = entries[static_cast<size_t>(choice)];
+    if (entry.kind == Entry::cypher_values) {
       // Back to the letters of the cypher in force.
       forget_value_set();
       reapply_values();
@@ -114,26 +202,25 @@ void select_value_set_dialog() {
       show_current_cypher();
       break;
     }
-    if (choice >= 2 && choice < own) {
+    if (entry.kind == Entry::set || entry.kind == Entry::more) {
+      const int chosen = entry.kind == Entry::set ? static_cast<int>(entry.set_index) : choose_more(entry.script);
+      if (chosen < 0) continue;
       ui::clear_work_area();
-      take_set(sets[static_cast<size_t>(choice - 2)]);
+      take_set(sets[static_cast<size_t>(chosen)]);
       show_current_cypher();
       break;
     }
-    if (choice == own) {
-      const std::string file = choose_set_file();
-      if (file.empty()) continue;
-      const SetRead read = find_value_set(file);
-      ui::clear_work_area();
-      if (read.fault != SetFault::none) {
-        value_set_fault_box(read, file);
-        continue;
-      }
-      take_set(read.set);
-      show_current_cypher();
-      break;
+    const std::string file = choose_set_file();
+    if (file.empty()) continue;
+    const SetRead read = find_value_set(file);
+    ui::clear_work_area();
+    if (read.fault != SetFault::none) {
+      value_set_fault_box(read, file);
+      continue;
     }
-    ui::beep();
+    take_set(read.set);
+    show_current_cypher();
+    break;
   }
   ui::restore_region(saved);
 }
@@ -142,7 +229,7 @@ void select_value_set_dialog() {
 // the letters the character set holds, thirty to a page.
 void show_value_set(const ValueSet& set) {
   const core::Charset charset = core::options().charset;
-  std::vector<std::pair<uint8_t, uint16_t>> shown;
+  std::vector<std::pair<uint8_t, uint32_t>> shown;
   for (const ValueEntry& e : set.entries) {
     const int16_t code = text::code_for(e.character, charset);
     if (code >= 0) shown.emplace_back(static_cast<uint8_t>(code), e.value);
@@ -151,14 +238,23 @@ void show_value_set(const ValueSet& set) {
   char line[160];
   std::snprintf(line, sizeof line, "Letters Valued = %d   Not in this Character Set = %d", placed.placed,
                 placed.not_placed);
-  ui::SavedRegion* saved = open_show_box({"Value Set = " + set.title, "Short Name = " + set.name,
-                                          std::string("Character Set = ") + text::charset_name(charset), line});
+  // A word rule is named beside the character set.
+  std::string charset_line = std::string("Character Set = ") + text::charset_name(charset);
+  if (set.rule != engine::WordRule::none) charset_line += std::string("   Word Rule = ") + engine::rule_name(set.rule);
+  ui::SavedRegion* saved = open_show_box({"Value Set = " + set.title, "Short Name = " + set.name, charset_line, line});
   constexpr size_t kPage = 30;
   for (size_t first = 0;; first += kPage) {
     show_box_clear_letters();
     for (size_t i = first; i < shown.size() && i < first + kPage; ++i) {
       const size_t k = i - first;
-      std::snprintf(line, sizeof line, "[%c = %3.3d]", static_cast<char>(shown[i].first), shown[i].second);
+      // A cell is nine wide: three digits as always, larger values as
+      // many digits as fit, then thousands (k) and millions (M).
+      const char c = static_cast<char>(shown[i].first);
+      const uint32_t v = shown[i].second;
+      if (v <= 999) std::snprintf(line, sizeof line, "[%c = %3.3u]", c, v);
+      else if (v <= 99999) std::snprintf(line, sizeof line, "[%c=%5u]", c, v);
+      else if (v <= 9999999) std::snprintf(line, sizeof line, "[%c=%4uk]", c, v / 1000);
+      else std::snprintf(line, sizeof line, "[%c=%4uM]", c, v / 1000000);
       show_box_cell(12 + static_cast<int>(k % 6), 14 + 10 * static_cast<int>(k / 6), line);
     }
     const bool last = first + kPage >= shown.size();

@@ -24,91 +24,13 @@ namespace {
 
 // ---------------------------------------------------------------- built in
 
-// The Hebrew letters in alphabet order, each final form right after its
-// letter; the values below follow this order.
-constexpr char32_t kHebrew[27] = {0x5D0, 0x5D1, 0x5D2, 0x5D3, 0x5D4, 0x5D5, 0x5D6, 0x5D7, 0x5D8,
-                                  0x5D9, 0x5DB, 0x5DA, 0x5DC, 0x5DE, 0x5DD, 0x5E0, 0x5DF, 0x5E1,
-                                  0x5E2, 0x5E4, 0x5E3, 0x5E6, 0x5E5, 0x5E7, 0x5E8, 0x5E9, 0x5EA};
-// Where the finals stand in kHebrew: kaf, mem, nun, pe, tsadi.
-constexpr bool kFinal[27] = {false, false, false, false, false, false, false, false, false,
-                             false, false, true,  false, false, true,  false, true,  false,
-                             false, false, true,  false, true,  false, false, false, false};
-
-// The standard value of the n-th of the 22 letters (0-based): 1-9, 10-90,
-// 100-400.
-uint16_t hebrew_standard(int n) {
-  if (n < 9) return static_cast<uint16_t>(n + 1);
-  if (n < 18) return static_cast<uint16_t>((n - 8) * 10);
-  return static_cast<uint16_t>((n - 17) * 100);
-}
-
-// Builds a Hebrew set from the value of each of the 22 letters and of each
-// of the 5 finals (their number among the finals, 0-4).
-template <class Letter, class Final>
-ValueSet hebrew_set(const char* name, const char* title, Letter letter, Final final_value) {
-  ValueSet s{name, title, {}};
-  int n = -1, f = 0;
-  for (int i = 0; i < 27; ++i) {
-    if (!kFinal[i]) ++n;
-    const uint16_t v = kFinal[i] ? final_value(n, f++) : letter(n);
-    s.entries.push_back({kHebrew[i], v});
-  }
-  return s;
-}
-
-ValueSet greek_set() {
-  // Capitals only: a letter's small form takes the capital's value. The
-  // archaic letters (digamma and stigma 6, koppa 90, sampi 900) count where
-  // a text holds them.
-  const ValueEntry e[] = {
-      {0x391, 1},   {0x392, 2},   {0x393, 3},   {0x394, 4},   {0x395, 5},   {0x3DC, 6},
-      {0x3DA, 6},   {0x396, 7},   {0x397, 8},   {0x398, 9},   {0x399, 10},  {0x39A, 20},
-      {0x39B, 30},  {0x39C, 40},  {0x39D, 50},  {0x39E, 60},  {0x39F, 70},  {0x3A0, 80},
-      {0x3DE, 90},  {0x3D8, 90},  {0x3A1, 100}, {0x3A3, 200}, {0x3C2, 200}, {0x3A4, 300},
-      {0x3A5, 400}, {0x3A6, 500}, {0x3A7, 600}, {0x3A8, 700}, {0x3A9, 800}, {0x3E0, 900}};
-  return ValueSet{"greek", "Greek Isopsephy", std::vector<ValueEntry>(std::begin(e), std::end(e))};
-}
-
-// An English set from the value of the n-th letter (0-based); capitals only.
-template <class Value>
-ValueSet english_set(const char* name, const char* title, Value value) {
-  ValueSet s{name, title, {}};
-  for (int n = 0; n < 26; ++n) s.entries.push_back({static_cast<char32_t>('A' + n), value(n)});
-  return s;
-}
-
 std::vector<ValueSet> make_builtins() {
   std::vector<ValueSet> v;
-  auto standard_final = [](int n, int) { return hebrew_standard(n); };
-  v.push_back(hebrew_set("hebrew-standard", "Hebrew Standard", hebrew_standard, standard_final));
-  v.push_back(hebrew_set("hebrew-great", "Hebrew Great", hebrew_standard,
-                         [](int, int f) { return static_cast<uint16_t>(500 + 100 * f); }));
-  v.push_back(hebrew_set(
-      "hebrew-ordinal", "Hebrew Ordinal", [](int n) { return static_cast<uint16_t>(n + 1); },
-      [](int n, int) { return static_cast<uint16_t>(n + 1); }));
-  auto reduced = [](int n) {
-    const uint16_t s = hebrew_standard(n);
-    return static_cast<uint16_t>(s >= 100 ? s / 100 : s >= 10 ? s / 10 : s);
-  };
-  v.push_back(hebrew_set("hebrew-reduced", "Hebrew Reduced", reduced,
-                         [&](int n, int) { return reduced(n); }));
-  // Atbash: each letter takes the standard value of its mirror (alef the
-  // value of tav, ...).
-  v.push_back(hebrew_set(
-      "atbash", "Atbash", [](int n) { return hebrew_standard(21 - n); },
-      [](int n, int) { return hebrew_standard(21 - n); }));
-  v.push_back(greek_set());
-  v.push_back(english_set("english-ordinal", "English Ordinal",
-                          [](int n) { return static_cast<uint16_t>(n + 1); }));
-  v.push_back(english_set("english-reduction", "English Reduction",
-                          [](int n) { return static_cast<uint16_t>(n % 9 + 1); }));
-  v.push_back(english_set("english-reverse", "English Reverse Ordinal",
-                          [](int n) { return static_cast<uint16_t>(26 - n); }));
-  v.push_back(english_set("sumerian", "Sumerian",
-                          [](int n) { return static_cast<uint16_t>(6 * (n + 1)); }));
-  v.push_back(english_set("english-standard", "English Standard", [](int n) {
-    return static_cast<uint16_t>(n < 9 ? n + 1 : n < 18 ? (n - 8) * 10 : (n - 17) * 100);
-  }));
+  for (const engine::Method& m : engine::builtin_methods()) {
+    ValueSet s{m.name, m.title, {}, m.rule, {}};
+    for (const engine::MethodLetter& l : m.letters) s.entries.push_back({l.character, l.value});
+    v.push_back(std::move(s));
+  }
   return v;
 }
 
@@ -181,6 +103,22 @@ const ValueSet* find_builtin_value_set(std::string_view name) {
   return nullptr;
 }
 
+namespace {
+
+// The word of a keyword line ("base NAME", "rule NAME"): the name, or empty
+// when the line is not that keyword's.
+std::string_view keyword_argument(std::string_view line, std::string_view keyword) {
+  if (line.size() <= keyword.size() || line.substr(0, keyword.size()) != keyword || !blank(line[keyword.size()]))
+    return {};
+  size_t p = keyword.size();
+  while (p < line.size() && blank(line[p])) ++p;
+  size_t end = line.size();
+  while (end > p && blank(line[end - 1])) --end;
+  return line.substr(p, end - p);
+}
+
+}  // namespace
+
 SetRead parse_value_set(std::string_view bytes, const std::string& name) {
   SetRead r;
   r.set.name = name;
@@ -191,6 +129,8 @@ SetRead parse_value_set(std::string_view bytes, const std::string& name) {
   }
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   std::unordered_map<char32_t, int> first_line;
+  const engine::Method* base = nullptr;
+  int base_line = 0, rule_line = 0;
   int number = 0;
   size_t at = 0;
   while (at < bytes.size()) {
@@ -204,12 +144,43 @@ SetRead parse_value_set(std::string_view bytes, const std::string& name) {
       r.fault = f;
       r.line = number;
       r.set.entries.clear();
+      r.set.rule = engine::WordRule::none;
+      r.set.base.clear();
       return r;
     };
     if (!utf8_line(line) || line.find('\0') != std::string_view::npos) return fail(SetFault::not_utf8);
     size_t p = 0;
     while (p < line.size() && blank(line[p])) ++p;
     if (p == line.size()) continue;
+    line.remove_prefix(p);
+    p = 0;
+    // A comment behind a value: a blank, then '#'.
+    for (size_t k = 1; k < line.size(); ++k) {
+      if (line[k] == '#' && blank(line[k - 1])) {
+        line = line.substr(0, k);
+        break;
+      }
+    }
+    while (!line.empty() && blank(line.back())) line.remove_suffix(1);
+    if (const std::string_view method = keyword_argument(line, "base"); !method.empty()) {
+      if (base_line != 0) {
+        r.first_line = base_line;
+        return fail(SetFault::repeated);
+      }
+      base = engine::find_method(method);
+      if (base == nullptr) return fail(SetFault::bad_base);
+      base_line = number;
+      continue;
+    }
+    if (const std::string_view rule = keyword_argument(line, "rule"); !rule.empty()) {
+      if (rule_line != 0) {
+        r.first_line = rule_line;
+        return fail(SetFault::repeated);
+      }
+      if (!engine::rule_from_name(rule, r.set.rule)) return fail(SetFault::bad_rule);
+      rule_line = number;
+      continue;
+    }
     const size_t token_start = p;
     while (p < line.size() && !blank(line[p])) ++p;
     const std::string_view token = line.substr(token_start, p - token_start);
@@ -218,7 +189,10 @@ SetRead parse_value_set(std::string_view bytes, const std::string& name) {
     while (p < line.size() && line[p] >= '0' && line[p] <= '9') ++p;
     const std::string_view digits = line.substr(digits_start, p - digits_start);
     while (p < line.size() && blank(line[p])) ++p;
-    if (digits.empty() || p != line.size()) return fail(SetFault::bad_line);
+    const bool value_line = !digits.empty() && p == line.size();
+    // A line that begins with '#' is a comment, unless it values the '#'.
+    if (line[0] == '#' && !(value_line && token == "#")) continue;
+    if (!value_line) return fail(SetFault::bad_line);
     bool valid = true;
     const int32_t c = single_character(token, valid);
     if (!valid) return fail(SetFault::not_utf8);
@@ -228,8 +202,8 @@ SetRead parse_value_set(std::string_view bytes, const std::string& name) {
     if (!known_character(ch)) return fail(SetFault::unknown_character);
     size_t lead = 0;
     while (lead + 1 < digits.size() && digits[lead] == '0') ++lead;
-    if (digits.size() - lead > 3) return fail(SetFault::value_too_large);
-    const int value = std::stoi(std::string(digits.substr(lead)));
+    if (digits.size() - lead > 9) return fail(SetFault::value_too_large);
+    const uint32_t value = static_cast<uint32_t>(std::stoul(std::string(digits.substr(lead))));
     if (value > kMaxSetValue) return fail(SetFault::value_too_large);
     auto seen = first_line.find(ch);
     if (seen != first_line.end()) {
@@ -237,7 +211,28 @@ SetRead parse_value_set(std::string_view bytes, const std::string& name) {
       return fail(SetFault::duplicate);
     }
     first_line.emplace(ch, number);
-    r.set.entries.push_back({ch, static_cast<uint16_t>(value)});
+    r.set.entries.push_back({ch, value});
+  }
+  if (base != nullptr) {
+    // The method's letters, each changed by the file's line for it, then the
+    // file's other letters; the method's rule unless the file gives one.
+    std::vector<ValueEntry> entries;
+    std::vector<bool> used(r.set.entries.size(), false);
+    for (const engine::MethodLetter& l : base->letters) {
+      ValueEntry e{l.character, l.value};
+      for (size_t i = 0; i < r.set.entries.size(); ++i) {
+        if (r.set.entries[i].character == l.character) {
+          e.value = r.set.entries[i].value;
+          used[i] = true;
+        }
+      }
+      entries.push_back(e);
+    }
+    for (size_t i = 0; i < r.set.entries.size(); ++i)
+      if (!used[i]) entries.push_back(r.set.entries[i]);
+    r.set.entries = std::move(entries);
+    if (rule_line == 0) r.set.rule = base->rule;
+    r.set.base = base->name;
   }
   if (r.set.entries.empty()) r.fault = SetFault::empty;
   return r;
@@ -333,7 +328,18 @@ std::vector<std::string> value_set_fault_lines(const SetRead& read, const std::s
       at_line("Character May not be Given a Value");
       break;
     case SetFault::value_too_large:
-      at_line("Value Over 999");
+      at_line("Value Over 100,000,000");
+      break;
+    case SetFault::bad_base:
+      at_line("base Names No Built-in Method");
+      break;
+    case SetFault::bad_rule:
+      at_line("rule Names No Word Rule");
+      break;
+    case SetFault::repeated:
+      std::snprintf(text, sizeof text, "Line %d: Given Before on Line %d", read.line, read.first_line);
+      lines.push_back("Value Set File \"" + file + "\"");
+      lines.push_back(text);
       break;
     case SetFault::duplicate:
       std::snprintf(text, sizeof text, "Line %d: Character Given on Line %d", read.line,
@@ -350,38 +356,22 @@ std::vector<std::string> value_set_fault_lines(const SetRead& read, const std::s
 namespace {
 
 // For each code of the character set, the entry whose value it takes, or -1.
+// What each code of the character set stands for.
+void unicode_of_codes(core::Charset charset, char32_t unicode[256]) {
+  for (int code = 0; code < 256; ++code) unicode[code] = text::unicode_of(static_cast<uint8_t>(code), charset);
+}
+
+std::vector<engine::MethodLetter> letters_of(const ValueSet& set) {
+  std::vector<engine::MethodLetter> letters;
+  letters.reserve(set.entries.size());
+  for (const ValueEntry& e : set.entries) letters.push_back({e.character, e.value});
+  return letters;
+}
+
 void entry_for_codes(const ValueSet& set, core::Charset charset, int which[256]) {
-  std::unordered_map<char32_t, int> index;
-  for (size_t i = 0; i < set.entries.size(); ++i)
-    index.emplace(set.entries[i].character, static_cast<int>(i));
-  auto lookup = [&](UChar32 c) -> int {
-    auto it = index.find(static_cast<char32_t>(c));
-    if (it != index.end()) return it->second;
-    it = index.find(static_cast<char32_t>(u_toupper(c)));
-    if (it != index.end()) return it->second;
-    it = index.find(static_cast<char32_t>(u_tolower(c)));
-    return it != index.end() ? it->second : -1;
-  };
-  UErrorCode err = U_ZERO_ERROR;
-  const UNormalizer2* nfd = unorm2_getNFDInstance(&err);
-  for (int code = 0; code < 256; ++code) {
-    which[code] = -1;
-    const UChar32 u = static_cast<UChar32>(text::unicode_of(static_cast<uint8_t>(code), charset));
-    if (code < 0x21 || reserved_character(static_cast<char32_t>(u)) || code == '\'' || code == '-') continue;
-    int found = lookup(u);
-    if (found < 0 && U_SUCCESS(err)) {
-      UChar parts[16];
-      UErrorCode e = U_ZERO_ERROR;
-      const int32_t n = unorm2_getDecomposition(nfd, u, parts, 16, &e);
-      if (U_SUCCESS(e) && n > 0) {
-        UChar32 base;
-        int32_t i = 0;
-        U16_NEXT(parts, i, n, base);
-        found = lookup(base);
-      }
-    }
-    which[code] = found;
-  }
+  char32_t unicode[256];
+  unicode_of_codes(charset, unicode);
+  engine::letters_of_codes(letters_of(set), unicode, which);
 }
 
 Placement count(const ValueSet& set, const int which[256]) {
@@ -409,13 +399,46 @@ Placement apply_value_set(const ValueSet& set, core::Charset charset) {
   entry_for_codes(set, charset, which);
   text::ValueTables& t = text::values();
   for (int c = 0; c < 256; ++c) {
-    const uint16_t v = which[c] >= 0 ? set.entries[static_cast<size_t>(which[c])].value : 0;
-    t.char_value[c] = v;
-    t.word_char[c] = v;
+    // A value beyond 16 bits keeps its low 16 bits, as a cypher's word sum
+    // wraps; its letter stays a word character.
+    const uint32_t v = which[c] >= 0 ? set.entries[static_cast<size_t>(which[c])].value : 0;
+    t.char_value[c] = static_cast<uint16_t>(v);
+    t.word_char[c] = static_cast<uint16_t>(v) != 0 ? static_cast<uint16_t>(v) : v != 0 ? 1 : 0;
   }
   t.word_char[39] = 1;
   t.word_char[45] = t.hyphen_mode ? 1 : 0;
   return count(set, which);
+}
+
+bool set_fits_16_bits(const ValueSet& set) {
+  if (set.rule != engine::WordRule::none) return false;
+  for (const ValueEntry& e : set.entries)
+    if (e.value > 65535) return false;
+  return true;
+}
+
+engine::Method method_of(const ValueSet& set) {
+  engine::Method m;
+  m.name = set.name;
+  m.title = set.title;
+  m.letters = letters_of(set);
+  m.rule = set.rule;
+  if (const engine::Method* base = engine::find_method(set.base.empty() ? set.name : set.base)) {
+    m.script = base->script;
+    m.description = base->description;
+  } else if (!set.entries.empty()) {
+    const char32_t c = set.entries.front().character;
+    m.script = c >= 0x590 && c < 0x600 ? engine::Script::hebrew
+               : c >= 0x370 && c < 0x400 ? engine::Script::greek
+                                          : engine::Script::english;
+  }
+  return m;
+}
+
+engine::LetterTable letters_of_set(const ValueSet& set, core::Charset charset, bool hyphen_joins) {
+  char32_t unicode[256];
+  unicode_of_codes(charset, unicode);
+  return engine::letters_for(method_of(set), unicode, hyphen_joins);
 }
 
 Placement value_set_placement(const ValueSet& set, core::Charset charset) {
@@ -480,6 +503,16 @@ std::string word_view_header_text(const std::string& line_value, int32_t cypher_
   else
     std::snprintf(header, sizeof header, "[ Word View ]  Line Value = %s  Values = %s  %s", line_value.c_str(),
                   value_set.c_str(), exit_text + std::strspn(exit_text, " "));
+  // A long method name: single blanks, then as much of the name as leaves
+  // the line within the screen's 80 columns.
+  constexpr size_t kWidth = 80;
+  if (std::strlen(header) > kWidth) {
+    const char* exit_words = exit_text + std::strspn(exit_text, " ");
+    const size_t fixed = std::strlen("[ Word View ] Line Value =  Values =  ") + line_value.size() + std::strlen(exit_words);
+    const std::string name = value_set.substr(0, fixed < kWidth ? kWidth - fixed : 0);
+    std::snprintf(header, sizeof header, "[ Word View ] Line Value = %s Values = %s %s", line_value.c_str(), name.c_str(),
+                  exit_words);
+  }
   return header;
 }
 

@@ -9,17 +9,20 @@
 
 namespace engine {
 
-// How a word's letters become its value.
+// How a word's letters become its value. A word's letters are its
+// characters of value other than 0 (an apostrophe or a hyphen joins a word
+// but is no letter of it); a word whose letters sum to 0 has value 0 under
+// every rule and is no valued word.
 enum class WordRule : uint8_t {
   none,          // the sum of the letters
-  add_letters,   // the sum plus the number of valued letters
-  add_one,       // the sum plus one
-  building,      // each letter adds itself and every letter before it
-  positional,    // each letter times its place among the valued letters, from 1
-  square_word,   // the square of the sum
-  digit_root,    // the sum's digits summed until one digit is left
-  first_letter,  // the first valued letter alone
-  last_letter,   // the last valued letter alone
+  add_letters,   // the sum plus the number of letters
+  add_one,       // the sum plus one for the word
+  building,      // each letter adds the sum of itself and all letters before it
+  positional,    // each letter times its place in the word, from 1
+  square_word,   // the square of the word's sum
+  digit_root,    // the sum reduced by summing its digits until one digit is left
+  first_letter,  // the word valued by its first letter only (roshei tevot)
+  last_letter,   // the word valued by its last letter only (sofei tevot)
 };
 
 // The highest value a letter may have.

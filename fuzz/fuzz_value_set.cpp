@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::require(!r.set.entries.empty(), "a good set without entries");
   std::set<char32_t> seen;
   for (const cypher::ValueEntry& e : r.set.entries) {
-    fuzzing::require(e.value <= cypher::kMaxSetValue, "a value over 999");
+    fuzzing::require(e.value <= cypher::kMaxSetValue, "a value over 100,000,000");
     fuzzing::require(seen.insert(e.character).second, "a character given twice");
   }
   for (core::Charset cs : {core::Charset::latin, core::Charset::hebrew, core::Charset::greek}) {
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     constexpr unsigned char apostrophe = '\'', hyphen = '-';
     fuzzing::require(t.char_value[apostrophe] == 0 && t.word_char[apostrophe] == 1, "the apostrophe changed");
     fuzzing::require(t.char_value[hyphen] == 0, "the hyphen got a value");
-    for (int c = 0; c < 256; ++c) fuzzing::require(t.char_value[c] <= cypher::kMaxSetValue, "a table value over 999");
+    for (int c = 0; c < 256; ++c) fuzzing::require((t.char_value[c] != 0) <= (t.word_char[c] != 0), "a valued code that is no word character");
   }
   return 0;
 }

@@ -4,7 +4,11 @@
 // and its inverse for typed characters. Codes 176-223 (the frames) are the
 // same in all three; the Hebrew and Greek tables take their set's letters and
 // keep code page 437's glyph for every other code, so the screen furniture
-// looks the same whichever set is chosen.
+// looks the same whichever set is chosen. Code page 737 has no room for the
+// archaic Greek letters that count 6, 90 and 900 (stigma, digamma, koppa,
+// sampi): the Greek table gives them ten of its mathematical signs, which a
+// Greek text does not need (± ≥ ≤ ÷ ≈ ° ∙ √ ⁿ ²; the middle dot, the ano
+// teleia's form, stays).
 #include <iconv.h>
 
 #include <cstring>
@@ -21,6 +25,19 @@ constexpr char32_t kControlGlyphs[32] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
     0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
     0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
+
+// The archaic Greek letters' codes in the Greek table: capital and small.
+struct ArchaicLetter {
+  uint8_t code;
+  char32_t letter;
+};
+constexpr ArchaicLetter kArchaicGreek[] = {
+    {0xF1, 0x03DA}, {0xF2, 0x03DB},  // stigma
+    {0xF3, 0x03DC}, {0xF6, 0x03DD},  // digamma
+    {0xF7, 0x03D8}, {0xF8, 0x03D9},  // archaic koppa
+    {0xF9, 0x03DE}, {0xFB, 0x03DF},  // koppa
+    {0xFC, 0x03E0}, {0xFD, 0x03E1},  // sampi
+};
 
 struct Tables {
   char32_t to_unicode[256];
@@ -61,6 +78,9 @@ Tables build(int code_page) {
     for (int i = 128; i < 256; ++i) {
       bool letter = (own[i] >= 0x0370 && own[i] <= 0x03FF) || (own[i] >= 0x0590 && own[i] <= 0x05FF);
       if (letter) t.to_unicode[i] = own[i];
+    }
+    if (code_page == 737) {
+      for (const ArchaicLetter& a : kArchaicGreek) t.to_unicode[a.code] = a.letter;
     }
   }
   for (int i = 0; i < 32; ++i) t.to_unicode[i] = kControlGlyphs[i];

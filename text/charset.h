@@ -1,5 +1,6 @@
 // The character sets a text is read and shown in (Latin: code page 437,
-// Hebrew: 862, Greek: 737): which code a Unicode character folds to in a set,
+// Hebrew: 862, Greek: 737 with the archaic letters stigma, digamma, koppa
+// and sampi in place of ten mathematical signs): which code a Unicode character folds to in a set,
 // what a code stands for, the conversion of a UTF-8 file's bytes on load and
 // the writing of codes back as UTF-8.
 #pragma once
@@ -101,6 +102,9 @@ void choose_charset(core::Charset set);
 // Called, when set, after choose_charset changed the set (whoever fills the
 // value tables from Unicode fills them again in the new set).
 void set_charset_changed_hook(void (*hook)());
+// By code: 1 where the set's character is a letter, whatever any value
+// table says of it.
+const uint8_t* letter_codes(core::Charset set);
 
 // True when the working text was loaded from UTF-8: reports and word lists
 // made from it are written in UTF-8 (through unicode_of in the current set).

@@ -97,7 +97,8 @@ TEST(CommandTable, BashCompletesFromTheTable) {
       {"zephran value --ran", ""},  // search's option, not value's
       {"zephran search --hyphen o", "on off"},
       {"zephran dictionary --format ", "dic csv json"},
-      {"zephran value --values hebrew-s", "hebrew-standard"},
+      {"zephran value --values hebrew-s", "hebrew-standard hebrew-square hebrew-square-word"},
+      {"zephran value --values hebrew-st", "hebrew-standard"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.words);

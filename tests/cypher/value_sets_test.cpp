@@ -7,6 +7,7 @@
 #include "core/run_state.h"
 #include "cypher/value_sets.h"
 #include "cypher_fixture.h"
+#include "startup/main_menu.h"
 #include "text/charset.h"
 #include "text/values.h"
 
@@ -120,8 +121,8 @@ TEST_F(ValueSetTest, PlacementCountsTheLettersACharacterSetLacks) {
     int placed, not_placed;
   };
   const Case cases[] = {
-      // Code page 737 has no digamma, stigma, koppa (two forms) or sampi.
-      {"greek", Charset::greek, 25, 5},
+      // The Greek set holds digamma, stigma, koppa (two forms) and sampi.
+      {"greek", Charset::greek, 30, 0},
       {"hebrew-standard", Charset::hebrew, 27, 0},
       {"hebrew-standard", Charset::latin, 0, 27},
       {"english-ordinal", Charset::greek, 26, 0},
@@ -156,7 +157,7 @@ TEST_F(ValueSetTest, SetFileLines) {
       {"a word after the value", "A 1 x\n", F::bad_line, 1, 0},
       {"a negative value", "A -1\n", F::bad_line, 1, 0},
       {"value first", "1 A\n", F::bad_line, 1, 0},
-      {"value over 999", "A 1\nB 2\nC 1000\n", F::value_too_large, 3, 0},
+      {"value over 100,000,000", "A 1\nB 2\nC 100000001\n", F::value_too_large, 3, 0},
       {"long value", "A 00000000000000000000012\n", F::none, 0, 1},
       {"huge value", "A 99999999999999999999\n", F::value_too_large, 1, 0},
       {"duplicate", "A 1\nB 2\nA 3\n", F::duplicate, 3, 0},
@@ -170,6 +171,20 @@ TEST_F(ValueSetTest, SetFileLines) {
       {"lone surrogate", "\xED\xA0\x80 5\n", F::not_utf8, 1, 0},
       {"binary", std::string("A 1\n\0\x01\x02 3\n", 10), F::not_utf8, 2, 0},
       {"oversized", std::string(cypher::kMaxSetFileSize + 1, '\n'), F::too_large, 0, 0},
+      {"comments", "# my own set\nA 1  # alef\n\n#B 2\n  # C 3\n", F::none, 0, 1},
+      {"a line valuing the #", "# 5\n", F::none, 0, 1},
+      {"a value of 100,000,000", "A 100000000\n", F::none, 0, 1},
+      {"a ten-digit value", "A 1000000000\n", F::value_too_large, 1, 0},
+      {"a comment without a blank is part of the line", "A 1#x\n", F::bad_line, 1, 0},
+      {"base alone", "base hebrew-standard\n", F::none, 0, 27},
+      {"base and a changed letter", "base hebrew-standard\n\xD7\x90 1000\n", F::none, 0, 27},
+      {"base and a new letter", "A 1\nbase greek\n", F::none, 0, 31},
+      {"base naming no method", "A 1\nbase hebrew\n", F::bad_base, 2, 0},
+      {"base without a name", "base\n", F::bad_line, 1, 0},
+      {"base twice", "base atbash\n\nbase albam\n", F::repeated, 3, 0},
+      {"rule naming no rule", "\nrule square\nA 1\n", F::bad_rule, 2, 0},
+      {"rule twice", "rule building\nrule none\nA 1\n", F::repeated, 2, 0},
+      {"a rule without letters", "rule building\n", F::empty, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -181,8 +196,56 @@ TEST_F(ValueSetTest, SetFileLines) {
   const cypher::SetRead dup = cypher::parse_value_set("A 1\nB 2\nA 3\n", "MINE");
   EXPECT_EQ(cypher::value_set_fault_lines(dup, "MINE"),
             (std::vector<std::string>{"Value Set File \"MINE.VAL\"", "Line 3: Character Given on Line 1"}));
-  const cypher::SetRead big = cypher::parse_value_set("A 1\nC 1000\n", "MINE");
-  EXPECT_EQ(cypher::value_set_fault_lines(big, "MINE")[1], "Line 2: Value Over 999");
+  const cypher::SetRead big = cypher::parse_value_set("A 1\nC 100000001\n", "MINE");
+  EXPECT_EQ(cypher::value_set_fault_lines(big, "MINE")[1], "Line 2: Value Over 100,000,000");
+}
+
+TEST_F(ValueSetTest, ASetFileStartsFromABuiltInMethodWithItsOwnRule) {
+  // Hebrew Great with alef 1000 and the building rule.
+  const cypher::SetRead r =
+      cypher::parse_value_set("# mine\nbase hebrew-great\nrule building\n\xD7\x90 1000 # alef\n", "MINE");
+  ASSERT_EQ(r.fault, cypher::SetFault::none);
+  EXPECT_EQ(r.set.base, "hebrew-great");
+  EXPECT_EQ(r.set.rule, engine::WordRule::building);
+  ASSERT_EQ(r.set.entries.size(), 27u);
+  EXPECT_EQ(r.set.entries[0].character, U'\u05D0');
+  EXPECT_EQ(r.set.entries[0].value, 1000u);
+  EXPECT_EQ(r.set.entries[1].value, 2u) << "bet as the base has it";
+  EXPECT_EQ(r.set.entries[14].character, U'\u05DD');
+  EXPECT_EQ(r.set.entries[14].value, 600u) << "final mem of the great method";
+  EXPECT_FALSE(cypher::set_fits_16_bits(r.set)) << "a rule";
+  // The base's rule unless the file gives one.
+  const cypher::SetRead digit = cypher::parse_value_set("base hebrew-integral-reduced\n", "MINE");
+  EXPECT_EQ(digit.set.rule, engine::WordRule::digit_root);
+  const cypher::SetRead plain = cypher::parse_value_set("base hebrew-integral-reduced\nrule none\n", "MINE");
+  EXPECT_EQ(plain.set.rule, engine::WordRule::none);
+  // The words of the faults, with their lines.
+  const struct {
+    const char* bytes;
+    const char* line;
+  } faults[] = {
+      {"A 1\nbase hebrew\n", "Line 2: base Names No Built-in Method"},
+      {"A 1\n\nrule square\n", "Line 3: rule Names No Word Rule"},
+      {"base atbash\nbase albam\n", "Line 2: Given Before on Line 1"},
+  };
+  for (const auto& f : faults)
+    EXPECT_EQ(cypher::value_set_fault_lines(cypher::parse_value_set(f.bytes, "MINE"), "MINE")[1], f.line);
+}
+
+TEST_F(ValueSetTest, ValuesBeyond16BitsKeepTheirLowBitsInTheWorkbenchTables) {
+  const cypher::SetRead r = cypher::parse_value_set("A 65536\nB 65537\nC 65535\n", "BIG");
+  ASSERT_EQ(r.fault, cypher::SetFault::none);
+  EXPECT_FALSE(cypher::set_fits_16_bits(r.set));
+  cypher::apply_value_set(r.set, Charset::latin);
+  const text::ValueTables& t = text::values();
+  EXPECT_EQ(t.char_value[static_cast<uint8_t>('A')], 0);
+  EXPECT_NE(t.word_char[static_cast<uint8_t>('A')], 0) << "still a letter of the set";
+  EXPECT_EQ(t.char_value[static_cast<uint8_t>('B')], 1);
+  EXPECT_EQ(t.char_value[static_cast<uint8_t>('C')], 65535);
+  // The batch mode's table holds them whole.
+  const engine::LetterTable whole = cypher::letters_of_set(r.set, Charset::latin, true);
+  EXPECT_EQ(whole.value[static_cast<uint8_t>('a')], 65536u);
+  EXPECT_EQ(whole.value[static_cast<uint8_t>('B')], 65537u);
 }
 
 TEST_F(ValueSetTest, UsersSetFileGivesBothCasesAndAccentedLetters) {
@@ -278,7 +341,7 @@ TEST_F(ValueSetTest, HandAssignmentsCountOnTopOfASet) {
 }
 
 TEST_F(ValueSetTest, StartUpRestoresTheSetOrSaysWhyNot) {
-  session.write_file("ZEPHRAN/MINE.VAL", "A 5\nB 1000\n");
+  session.write_file("ZEPHRAN/MINE.VAL", "A 5\nB 100000001\n");
   cypher::restore_value_set("english-ordinal", false);
   EXPECT_EQ(core::options().value_set, "english-ordinal");
   EXPECT_EQ(text::values().char_value[static_cast<uint8_t>('B')], 2);
@@ -288,7 +351,7 @@ TEST_F(ValueSetTest, StartUpRestoresTheSetOrSaysWhyNot) {
   platform::headless_push_keys({SHOT, ui::key::ENTER});
   cypher::restore_value_set("MINE", false);
   ASSERT_EQ(shots().size(), 1u);
-  EXPECT_TRUE(shots()[0].has("Line 2: Value Over 999")) << shots()[0].dump();
+  EXPECT_TRUE(shots()[0].has("Line 2: Value Over 100,000,000")) << shots()[0].dump();
   EXPECT_TRUE(shots()[0].has("The Value Set is Not Used"));
   EXPECT_EQ(core::options().value_set, "");
   EXPECT_EQ(text::values().char_value[static_cast<uint8_t>('B')], 20) << "the built-in cypher's B";
@@ -304,7 +367,7 @@ TEST_F(ValueSetTest, SelectAValueSetFromTheCypherMenu) {
   const std::vector<uint16_t> before = screen();
   // The second entry (Hebrew Standard), then the set's box.
   platform::headless_push_keys({SHOT, ui::key::DOWN, ui::key::ENTER, SHOT, ui::key::ENTER});
-  cypher::cypher_menu(5);
+  startup::run_menu_item(5, 5);  // the Cypher pull-down
   ASSERT_EQ(shots().size(), 2u);
   EXPECT_TRUE(shots()[0].has("Hebrew Standard               hebrew-standard")) << shots()[0].dump();
   EXPECT_TRUE(shots()[0].has("A Value Set File of Your Own")) << shots()[0].dump();
@@ -334,6 +397,60 @@ TEST_F(ValueSetTest, SelectAValueSetFromTheCypherMenu) {
   EXPECT_TRUE(shots().back().has("Cypher Number = 6")) << shots().back().dump();
   EXPECT_EQ(core::options().value_set, "");
   EXPECT_EQ(text::values().char_value[static_cast<uint8_t>('A')], 1);
+}
+
+TEST_F(ValueSetTest, TheOtherMethodsOfAScriptAreListedAPageAtATime) {
+  core::options().charset = Charset::hebrew;
+  // The seventh entry, More Hebrew Methods; its second, hebrew-square.
+  platform::headless_push_keys({ui::key::DOWN, ui::key::DOWN, ui::key::DOWN, ui::key::DOWN, ui::key::DOWN,
+                                ui::key::DOWN, SHOT, ui::key::ENTER, SHOT, ui::key::DOWN, ui::key::ENTER, SHOT,
+                                ui::key::ENTER});
+  cypher::select_value_set_dialog();
+  ASSERT_EQ(shots().size(), 3u);
+  EXPECT_TRUE(shots()[0].has("Greek Isopsephy               greek")) << shots()[0].dump();
+  EXPECT_TRUE(shots()[0].has("More Hebrew Methods ...")) << shots()[0].dump();
+  EXPECT_TRUE(shots()[0].has("More English Methods ...")) << shots()[0].dump();
+  EXPECT_TRUE(shots()[1].has("MORE HEBREW METHODS")) << shots()[1].dump();
+  EXPECT_TRUE(shots()[1].has("Hebrew Integral Reduced       hebrew-integral-reduced")) << shots()[1].dump();
+  EXPECT_EQ(core::options().value_set, "hebrew-square");
+  // Tav 160000 does not fit three digits: thousands.
+  EXPECT_EQ(shots()[2].text(14, 54, 9), "[\x9A= 160k]") << shots()[2].dump();
+  EXPECT_EQ(shots()[2].text(13, 34, 9), "[\x8E= 1600]") << "mem: five digits";
+  EXPECT_EQ(platform::headless_keys_left(), 0u);
+
+  // The list opens on the entry that holds the set in use; its second page
+  // through the entry after the sixteenth; the last of the second page.
+  platform::headless_push_keys({SHOT, ui::key::ENTER, ui::key::UP, ui::key::UP, ui::key::ENTER, SHOT,
+                                ui::key::UP, ui::key::ENTER, SHOT, ui::key::ENTER});
+  cypher::select_value_set_dialog();
+  ASSERT_EQ(shots().size(), 6u);
+  EXPECT_TRUE(shots()[4].has("albam")) << shots()[4].dump();
+  EXPECT_FALSE(shots()[4].has("hebrew-square")) << shots()[4].dump();
+  EXPECT_EQ(core::options().value_set, "ofanim");
+  EXPECT_TRUE(shots()[5].has("Value Set = Ofanim")) << shots()[5].dump();
+}
+
+TEST_F(ValueSetTest, ShowCurrentCypherNamesTheWordRule) {
+  core::options().charset = Charset::hebrew;
+  cypher::use_value_set(*cypher::find_builtin_value_set("hebrew-integral-reduced"));
+  platform::headless_push_keys({SHOT, ui::key::ENTER});
+  cypher::show_current_cypher();
+  ASSERT_EQ(shots().size(), 1u);
+  EXPECT_EQ(shots()[0].text(8, 11, 55), centred55("Short Name = hebrew-integral-reduced")) << shots()[0].dump();
+  EXPECT_EQ(shots()[0].text(9, 11, 55), centred55("Character Set = Hebrew   Word Rule = digit-root"));
+  EXPECT_EQ(shots()[0].text(12, 14, 9), "[\x80 = 001]");
+}
+
+TEST_F(ValueSetTest, WordViewsHeaderKeepsTheLongestNameOnTheLine) {
+  EXPECT_EQ(cypher::word_view_header_text("12", 6, "greek", "      ENTER to Exit"),
+            "[ Word View ]  Line Value = 12  Values = greek  ENTER to Exit");
+  const std::string longest =
+      cypher::word_view_header_text("4294967295", 6, "english-reverse-reduction", "      ENTER to Exit");
+  EXPECT_LE(longest.size(), 80u) << longest;
+  EXPECT_EQ(longest.rfind("[ Word View ] Line Value = 4294967295 Values = english-reverse", 0), 0u) << longest;
+  EXPECT_EQ(longest.substr(longest.size() - 14), " ENTER to Exit");
+  const std::string fits = cypher::word_view_header_text("376", 6, "english-reverse-reduction", "    ESC to Exit");
+  EXPECT_EQ(fits, "[ Word View ]  Line Value = 376  Values = english-reverse-reduction  ESC to Exit");
 }
 
 TEST_F(ValueSetTest, ShowCurrentCypherPagesThroughALongSet) {

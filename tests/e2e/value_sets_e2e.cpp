@@ -96,19 +96,73 @@ TEST(ValueSetsE2E, ChosenFromTheCypherMenuKeptForTheNextRunAndEndedByACypher) {
   EXPECT_EQ(read_host_file(pane.home() / "ZEPHRAN.OPT"), "charset=hebrew\n");
 }
 
+TEST(ValueSetsE2E, TheArchaicGreekLettersAreShownAndValued) {
+  SetPane pane;
+  ASSERT_TRUE(pane.copy_demo_drive()) << "the demo drive is not built";
+  std::ofstream(pane.home() / "ZEPHRAN.OPT", std::ios::binary) << "charset=greek\nvalues=greek\n";
+  // Revelation 13:18's number: chi 600, xi 60, stigma 6; then sampi 900.
+  std::ofstream(pane.home() / "TEXT" / "ZREV.TXT", std::ios::binary) << "χξϛ ϡ\n";
+  ASSERT_TRUE(pane.start_zepword("ZEPTALK 1.11")) << "zepword not built or tmux missing";
+  ASSERT_TRUE(pane.wait_for("Select a Text File")) << pane.screen();
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("ZREV.TXT")) << pane.screen();
+  pane.keys("End");
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("[Block View Mode]")) << pane.screen();
+  EXPECT_TRUE(pane.wait_for("χξϛ ϡ")) << pane.screen();
+  EXPECT_TRUE(pane.wait_status("[00001][00000666]")) << pane.screen();
+  pane.keys("Escape");
+  ASSERT_TRUE(pane.wait_for("Display Current Text")) << pane.screen();
+  pane.exit_program();
+}
+
 TEST(ValueSetsE2E, AUsersSetWithABadLineIsRefusedAtStartUp) {
   SetPane pane;
   ASSERT_TRUE(pane.copy_demo_drive()) << "the demo drive is not built";
   std::ofstream(pane.home() / "ZEPHRAN.OPT", std::ios::binary) << "charset=latin\nvalues=MINE\n";
-  std::ofstream(pane.home() / "MINE.VAL", std::ios::binary) << "A 1\nB 2\nC 1000\n";
+  std::ofstream(pane.home() / "MINE.VAL", std::ios::binary) << "A 1\nB 2\nC 100000001\n";
   ASSERT_TRUE(pane.start_zepword("ZEPTALK 1.11")) << "zepword not built or tmux missing";
-  ASSERT_TRUE(pane.wait_for("Line 3: Value Over 999")) << pane.screen();
+  ASSERT_TRUE(pane.wait_for("Line 3: Value Over 100,000,000")) << pane.screen();
   EXPECT_TRUE(pane.wait_for("The Value Set is Not Used")) << pane.screen();
   pane.keys("Enter");
   ASSERT_TRUE(pane.wait_for("Select a Text File")) << pane.screen();
   pane.keys("F7");
   EXPECT_TRUE(pane.wait_for("Cypher Number = 6")) << pane.screen();
   pane.keys("Enter");
+  pane.exit_program();
+}
+
+// A set that values the frame's line character leaves the pull-downs'
+// separators what they are: the highlight steps over them, and Enter runs the
+// item it shows.
+TEST(ValueSetsE2E, ASetValuingTheSeparatorsLineKeepsTheMenusSeparators) {
+  SetPane pane;
+  ASSERT_TRUE(pane.copy_demo_drive()) << "the demo drive is not built";
+  std::ofstream(pane.home() / "ZEPHRAN.OPT", std::ios::binary) << "charset=latin\nvalues=FRAME\n";
+  std::ofstream(pane.home() / "FRAME.VAL", std::ios::binary) << "A 1\n\u2500 5\n\u2550 6\n";
+  ASSERT_TRUE(pane.start_zepword("ZEPTALK 1.11")) << "zepword not built or tmux missing";
+  pane.open_cypher_menu();
+  if (HasFatalFailure()) return;
+  // The marker and the reverse video stand on the item after the separator.
+  pane.keys("Down");
+  ASSERT_TRUE(pane.wait_for("\u25ba" "Select a Cypher")) << pane.screen();
+  EXPECT_NE(pane.styled().find("\033[7mSelect a Cypher"), std::string::npos) << pane.styled();
+  pane.keys("Up");
+  ASSERT_TRUE(pane.wait_for("\u25ba" "Toggle Hyphen")) << pane.screen();
+  // Up from the first item wraps to the last, over no separator.
+  pane.keys("Up");
+  ASSERT_TRUE(pane.wait_for("\u25ba" "Print Char Assignments")) << pane.screen();
+  pane.keys("Up");
+  ASSERT_TRUE(pane.wait_for("\u25ba" "List Char Assignments")) << pane.screen();
+  pane.keys("Up");
+  ASSERT_TRUE(pane.wait_for("\u25ba" "Set a Char to a Value")) << pane.screen();
+  pane.keys("Up");
+  ASSERT_TRUE(pane.wait_for("\u25ba" "Show Current Cypher")) << pane.screen();
+  // Enter runs the item shown: the box of the set in force.
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("Value Set = FRAME.VAL")) << pane.screen();
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_gone("Value Set = FRAME.VAL")) << pane.screen();
   pane.exit_program();
 }
 

@@ -3,6 +3,7 @@
 // the placeholder count, and bytes that are left as they are.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,41 @@ TEST(Charset, CodesWrittenBackAsUtf8) {
   text::append_utf8(out, static_cast<uint8_t>(130), Charset::latin);
   text::append_utf8(out, text::kPlaceholder, Charset::greek);
   EXPECT_EQ(out, "\xC3\xA9\xE2\x96\xA0");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Charset, TheArchaicGreekLettersHaveCodesOfTheirOwn) {
+  // Stigma, digamma, koppa (both forms) and sampi, capital and small: each a
+  // code of the Greek set, shown and written back as itself.
+  const char32_t archaic[] = {0x03DA, 0x03DB, 0x03DC, 0x03DD, 0x03D8, 0x03D9, 0x03DE, 0x03DF, 0x03E0, 0x03E1};
+  std::vector<int16_t> codes;
+  for (char32_t c : archaic) {
+    const int16_t code = text::code_for(c, Charset::greek);
+    ASSERT_GE(code, 128) << std::hex << static_cast<uint32_t>(c);
+    EXPECT_EQ(text::unicode_of(static_cast<uint8_t>(code), Charset::greek), c);
+    for (int16_t other : codes) EXPECT_NE(other, code);
+    codes.push_back(code);
+  }
+  const text::Utf8Conversion read = text::convert_utf8("χξϛ", std::strlen("χξϛ"), Charset::greek);
+  ASSERT_TRUE(read.converted);
+  EXPECT_EQ(read.placeholders, 0u);
+  std::string back;
+  text::append_utf8(back, read.bytes.data(), read.bytes.size(), Charset::greek);
+  EXPECT_EQ(back, "χξϛ");
+  // The Greek letters of code page 737 and its frames keep their codes; the
+  // signs that gave up their places fold like any character the set lacks.
+  EXPECT_EQ(text::code_for(0x03B1, Charset::greek), 0x98);
+  EXPECT_EQ(text::code_for(0x03C9, Charset::greek), 0xE0);
+  EXPECT_EQ(text::unicode_of(0xC4, Charset::greek), 0x2500);
+  EXPECT_EQ(text::unicode_of(0xFA, Charset::greek), 0x00B7) << "the middle dot stays";
+  EXPECT_EQ(text::code_for(0x00B1, Charset::greek), -1) << "plus-minus";
+  EXPECT_EQ(text::code_for(0x00B2, Charset::greek), '2') << "superscript two folds to its digit";
+  // The other sets are untouched.
+  EXPECT_EQ(text::code_for(0x03DB, Charset::latin), -1);
+  EXPECT_EQ(text::unicode_of(0xF1, Charset::latin), 0x00B1);
 }
 
 }  // namespace
