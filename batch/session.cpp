@@ -214,7 +214,8 @@ bool load_into_buffer(const std::string& given, uint32_t* unheld, TextLabels* la
   file_line_of_stored.assign(1, 0);
   uint32_t line_in_file = 1;
   // A UTF-8 text is read in the character set, as the workbench reads it.
-  const text::Utf8Conversion conversion = text::convert_utf8(given.data(), given.size(), core::options().charset);
+  const text::Utf8Conversion conversion =
+      text::convert_utf8_lines(given.data(), given.size(), core::options().charset);
   const std::string& bytes = conversion.converted ? conversion.bytes : given;
   if (unheld != nullptr) *unheld = conversion.placeholders;
   const bool labelled = labelled_codes(bytes);

@@ -2,9 +2,13 @@
 // baseline), loading it into lines and cutting the rows, against the floor
 // of reading the file's bytes in the same run, cutting alone, the value
 // find over the whole text for a number that occurs nowhere, and Block
-// View's paging and word steps on it. The text is kjv2mb.txt from
+// View's paging and word steps on it, and the 2 MB loads (Latin and
+// Hebrew UTF-8) against cat of the same file run as a program. The text is kjv2mb.txt from
 // ZEPHRAN_BENCH_TEXTS (bench/run.sh writes it with the bible command).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cctype>
@@ -23,6 +27,8 @@
 #include "text/values.h"
 #include "text/views.h"
 #include "ui/keys.h"
+
+extern char** environ;
 
 namespace {
 
@@ -185,6 +191,63 @@ void BM_Load2MBAgainstReadingIt(benchmark::State& state) {
   text::release_text();
 }
 BENCHMARK(BM_Load2MBAgainstReadingIt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
+// A 2 MB load as the user waits for it, against cat of the same file run
+// as a program of its own from its start to its end, its output thrown
+// away: the time a program that only reads the file takes. The load has
+// no start-up to pay, so the two compare as they do from outside with the
+// workbench's start-up taken off. The Hebrew text (UTF-8) and the Latin
+// one; the best of the runs counts for each, the two taking turns.
+double cat_seconds(const std::string& path) {
+  const char* argv[] = {"cat", path.c_str(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  const auto began = std::chrono::steady_clock::now();
+  pid_t child = 0;
+  const int spawned =
+      posix_spawnp(&child, "cat", &actions, nullptr, const_cast<char* const*>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  waitpid(child, &status, 0);
+  const double t = seconds_since(began);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? t : -1;
+}
+
+void load_against_cat(benchmark::State& state, bool hebrew) {
+  if (!(hebrew ? hebrew_machine(state) : machine(state))) return;
+  const std::string path = std::string(bench::texts_env()) + (hebrew ? "/heb2mb.txt" : "/kjv2mb.txt");
+  const char* dos = hebrew ? "C:\\HEB2MB.TXT" : "C:\\KJV2MB.TXT";
+  double load = 1e30, floor = 1e30;
+  for (auto _ : state) {
+    const double c = cat_seconds(path);
+    if (c < 0) {
+      state.SkipWithError("cat could not be run");
+      break;
+    }
+    floor = std::min(floor, c);
+    text::release_text();
+    const auto began = std::chrono::steady_clock::now();
+    bench::load_whole_text(dos);
+    const double t = seconds_since(began);
+    load = std::min(load, t);
+    state.SetIterationTime(t);
+  }
+  if (hebrew && !text::text_buffer().from_utf8) state.SkipWithError("the text was not read as UTF-8");
+  state.SetLabel("floor: cat of the file, a whole process");
+  state.counters["floor_ms"] = floor * 1000;
+  state.counters["load_ms"] = load * 1000;
+  state.counters["x_floor"] = floor > 0 ? load / floor : 0;
+  text::release_text();
+  core::options().charset = core::Charset::latin;
+}
+
+void BM_Load2MBUtf8HebrewAgainstCat(benchmark::State& state) { load_against_cat(state, true); }
+BENCHMARK(BM_Load2MBUtf8HebrewAgainstCat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
+
+void BM_Load2MBLatinAgainstCat(benchmark::State& state) { load_against_cat(state, false); }
+BENCHMARK(BM_Load2MBLatinAgainstCat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 
 void BM_CutRowsOnly(benchmark::State& state) {
   if (!machine(state)) return;

@@ -1,6 +1,7 @@
 // The Search menu: the exact-value and range prompts, the report device and
 // file choice, and the run of the phrase search with its status panel and
 // closing lines.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -141,12 +142,61 @@ constexpr uint64_t kEntryBytes = 84;
 // Bytes of a value's header: blank lines, two rules and the title.
 constexpr uint64_t kHeaderBytes = 250;
 
+// A place among the words of the estimate: word k, with letters[k] (the
+// letters and separators of the words before it) and letter_sums[k] (the
+// sum of letters[0] to letters[k - 1]), moved on a word at a time.
+struct LetterCursor {
+  size_t k = 0;
+  uint64_t letters = 0;
+  uint64_t letter_sums = 0;
+  template <class Length>
+  void next(const Length& length) {
+    letter_sums += letters;
+    letters += length(k) + 1;
+    ++k;
+  }
+};
+
+// The estimate over n words: total(k) the sum of the values of words 0 to
+// k - 1 (k = 0..n, growing), length(k) the letters of word k.
+template <class Total, class Length>
+uint64_t estimate_over(size_t n, const Total& total, const Length& length, uint16_t first, uint16_t last) {
+  uint64_t bytes = 0, phrases = 0;
+  // The ends e of the runs [i, e) in range: lo <= e < hi.
+  LetterCursor i, lo, hi;
+  lo.next(length);
+  hi = lo;
+  for (; i.k < n; i.next(length)) {
+    if (lo.k < i.k + 1) lo.next(length);
+    const uint64_t base = total(i.k);
+    while (lo.k <= n && total(lo.k) - base < first) lo.next(length);
+    if (hi.k < lo.k) hi = lo;
+    while (hi.k <= n && total(hi.k) - base <= last) hi.next(length);
+    if (hi.k <= lo.k) continue;
+    const uint64_t count = hi.k - lo.k;
+    phrases += count;
+    bytes += count * kEntryBytes + (hi.letter_sums - lo.letter_sums) - count * i.letters;
+  }
+  const uint64_t values = static_cast<uint64_t>(last - first) + 1;
+  return bytes + (phrases < values ? phrases : values) * kHeaderBytes;
+}
+
 // About how many bytes the report of a search for the values first to last
 // will take: the number of runs of consecutive valued words whose total lies
 // in the range, each with its heading and its words, counted with two
 // pointers over the running totals (a negative word value counts as 0).
 uint64_t estimated_report_bytes(uint16_t first, uint16_t last) {
-  std::vector<uint64_t> totals{0}, letters{0};  // running sums over the words
+  ValuedWords words;
+  if (valued_words(words)) {
+    // The word chain has them (every value positive, no total wrapping).
+    return estimate_over(
+        words.count, [&](size_t k) { return static_cast<uint64_t>(words.totals[k]); },
+        [&](size_t k) {
+          return k < words.count ? static_cast<uint64_t>(words.places[k].end - words.places[k].start) : 0;
+        },
+        first, last);
+  }
+  std::vector<uint64_t> totals{0}, lengths;
   Place p;
   if (!first_valued_place(p)) return 0;
   for (int kind = 2; kind != 0; kind = step_place(p)) {
@@ -154,25 +204,32 @@ uint64_t estimated_report_bytes(uint16_t first, uint16_t last) {
     const text::Row& r = text::text_buffer().rows[p.row];
     const int32_t v = text::word_value(r.text + p.start, p.end - p.start);
     totals.push_back(totals.back() + static_cast<uint64_t>(v > 0 ? v : 0));
-    letters.push_back(letters.back() + static_cast<uint64_t>(p.end - p.start) + 1);
+    lengths.push_back(static_cast<uint64_t>(p.end - p.start));
   }
-  const size_t n = totals.size() - 1;
-  std::vector<uint64_t> letter_sums(n + 2, 0);  // letter_sums[k]: letters[0] + .. + letters[k - 1]
-  for (size_t k = 0; k <= n; ++k) letter_sums[k + 1] = letter_sums[k] + letters[k];
-  uint64_t bytes = 0, phrases = 0;
-  size_t lo = 1, hi = 1;  // the ends e of the runs [i, e) in range: lo <= e < hi
-  for (size_t i = 0; i < n; ++i) {
-    if (lo < i + 1) lo = i + 1;
-    while (lo <= n && totals[lo] - totals[i] < first) ++lo;
-    if (hi < lo) hi = lo;
-    while (hi <= n && totals[hi] - totals[i] <= last) ++hi;
-    if (hi <= lo) continue;
-    const uint64_t count = hi - lo;
-    phrases += count;
-    bytes += count * kEntryBytes + (letter_sums[hi] - letter_sums[lo]) - count * letters[i];
+  return estimate_over(
+      lengths.size(), [&](size_t k) { return totals[k]; },
+      [&](size_t k) { return k < lengths.size() ? lengths[k] : 0; }, first, last);
+}
+
+// A bound on estimated_report_bytes found without counting the runs, from
+// the word chain (every word worth at least 1, so a run of a total up to
+// `last` holds at most `last` words, and a start has at most one run of
+// each total); UINT64_MAX when there is no such chain.
+uint64_t report_bytes_at_most(uint16_t first, uint16_t last) {
+  ValuedWords words;
+  if (!valued_words(words)) return UINT64_MAX;
+  uint64_t letters = 0;  // of all the words, a separator each
+  int longest = 0;
+  for (uint32_t i = 0; i < words.count; ++i) {
+    const int length = words.places[i].end - words.places[i].start;
+    letters += static_cast<uint64_t>(length) + 1;
+    longest = length > longest ? length : longest;
   }
-  const uint64_t values = static_cast<uint64_t>(last - first) + 1;
-  return bytes + (phrases < values ? phrases : values) * kHeaderBytes;
+  const uint64_t span = static_cast<uint64_t>(last - first) + 1;
+  const uint64_t run_letters = std::min<uint64_t>(letters, uint64_t{last} * (static_cast<uint64_t>(longest) + 1));
+  const unsigned __int128 bound = static_cast<unsigned __int128>(words.count) * span * (kEntryBytes + run_letters) +
+                                  span * kHeaderBytes;
+  return bound > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(bound);
 }
 
 std::string size_text(uint64_t bytes) {
@@ -194,6 +251,8 @@ bool room_for_report(const std::string& path, uint16_t first, uint16_t last) {
                         : platform::current_drive();
   const int64_t free_bytes = platform::disk_free_space(drive);
   if (free_bytes < 0) return true;  // nothing to compare with; the writes will tell
+  // Most searches need far less than the drive has: then the runs are not counted.
+  if (report_bytes_at_most(first, last) <= static_cast<uint64_t>(free_bytes)) return true;
   const uint64_t needed = estimated_report_bytes(first, last);
   if (needed <= static_cast<uint64_t>(free_bytes)) return true;
   ui::MenuPosition position{0, 2};

@@ -256,6 +256,167 @@ using ChainPtr = std::unique_ptr<WordChain, WordChainFree>;
   return words;
 }
 
+// The buffers compact_row works in, for rows of up to `longest` characters.
+struct CompactScratch {
+  std::vector<uint32_t> pre;   // the running sums of a row's characters
+  std::vector<uint64_t> mask;  // a bit per word character
+  std::vector<int> words;      // where the row's words begin, then where they end
+  explicit CompactScratch(int longest)
+      : pre(static_cast<size_t>(longest) + 2),
+        mask(static_cast<size_t>(longest) / 64 + 2),
+        words(static_cast<size_t>(longest) + 2) {}
+};
+
+// One table read per character: bit 16 marks a word character, the low 16
+// bits are its value.
+constexpr uint32_t kWord = 0x10000;
+
+// One row of the compact chain: its valued words kept at n on (place[n],
+// and sum[n + 1] the total after the word), n and total moved on. The room
+// for all the row's words and one entry beyond must be there. False when
+// the text needs the full chain. first_row: the row of the first valued word.
+inline bool compact_row(const text::Row& w, int32_t row, bool first_row, const uint32_t* kind,
+                        CompactScratch& scratch, Place* place, uint32_t* sum, size_t& n, uint64_t& total) {
+  const unsigned char* t = reinterpret_cast<const unsigned char*>(w.text);
+  const int length = w.length;
+  if (length > 0 && (kind[t[length - 1]] & kind[t[length]] & kWord) != 0) return false;
+  uint32_t* pre = scratch.pre.data();
+  uint64_t* mask = scratch.mask.data();
+  int* starts = scratch.words.data();
+  int* stops = starts + ((static_cast<int>(scratch.words.size()) - 2) / 2 + 1);
+  const size_t before = n;
+  uint32_t negative = 0;
+  // The row in two steps with few branches on the text: the running sum
+  // of the character values and a bit per word character, 64 characters
+  // at a time; then the words from where the bits begin and end, each
+  // kept when it is worth something (the 16-bit difference of the sums).
+  const int chunks = length / 64 + 1;  // one more for a word at the end
+  sum_row(t, length, chunks, kind, pre, mask);
+  const int words = row_words(mask, chunks, starts, stops);
+  for (int q = 0; q < words; ++q) {
+    const int s0 = starts[q], e0 = stops[q];
+    const uint32_t v = (pre[e0] - pre[s0]) & 0xFFFF;
+    const uint32_t keep = static_cast<uint32_t>(v != 0);
+    place[n] = Place{row, static_cast<int16_t>(s0), static_cast<int16_t>(e0)};
+    total += v;  // nothing when the word is not kept (worth 0)
+    sum[n + 1] = static_cast<uint32_t>(total);
+    negative |= keep & (v >> 15);
+    n += keep;
+  }
+  if (negative != 0) return false;
+  // A no-word place: its first word characters must be worth nothing.
+  if (n == before && !first_row && length > 0 && (kind[t[0]] & kWord) != 0 &&
+      ((kind[t[0]] & 0xFFFF) != 0 || ((kind[t[1]] & kWord) != 0 && (kind[t[1]] & 0xFFFF) != 0)))
+    return false;
+  return true;
+}
+
+// Texts of fewer characters are not worth splitting among the helper threads.
+constexpr size_t kSplitCharacters = size_t{1} << 18;
+
+// The compact chain with its rows split among the helper threads: each part
+// takes the words of a stretch of rows into room for as many words as its
+// rows can hold, with totals from 0, and then copies them into the chain
+// after the words of the parts before it, adding their total. 1 built, -1
+// the full chain is needed, 2 memory for the parts is short (the rows are
+// then taken one after another).
+int build_compact_split(WordChain& c, const Place& first, const uint32_t* kind, int longest, unsigned parts) {
+  const text::TextBuffer& b = text::text_buffer();
+  const text::Row* rows = b.rows;
+  const int limit = b.row_limit;
+  // A word takes a character and a separator, bar the last of its row.
+  size_t bound = 0, characters = 0;
+  for (int r = first.row; r < limit; ++r) {
+    bound += (static_cast<size_t>(rows[r].length) + 1) / 2;
+    characters += static_cast<size_t>(rows[r].length);
+  }
+  struct Part {
+    int from = 0, to = 0;  // rows
+    PoolArray<Place> places;
+    PoolArray<uint32_t> sums;  // sums[j + 1]: the part's total after its word j
+    size_t n = 0;
+    uint64_t total = 0;
+    bool fine = true;
+  };
+  std::vector<Part> part(parts);
+  {
+    size_t so_far = 0;
+    unsigned p = 0;
+    part[0].from = first.row;
+    for (int r = first.row; r < limit && p + 1 < parts; ++r) {
+      so_far += static_cast<size_t>(rows[r].length);
+      if (so_far * parts >= characters * (p + 1)) {
+        part[p].to = r + 1;
+        part[++p].from = r + 1;
+      }
+    }
+    for (; p < parts; ++p) {
+      part[p].to = limit;
+      if (p + 1 < parts) part[p + 1].from = limit;
+    }
+  }
+  if (!room_for((bound + parts * 2) * (sizeof(Place) + sizeof(uint32_t)) +
+                (bound / 2) * (sizeof(Place) + sizeof(uint32_t))))
+    return 2;
+  for (Part& q : part) {
+    size_t room = 1;
+    for (int r = q.from; r < q.to; ++r) room += (static_cast<size_t>(rows[r].length) + 1) / 2;
+    if (!q.places.reserve(room) || !q.sums.reserve(room + 1)) return 2;
+  }
+  auto scan = [&](unsigned p) {
+    Part& q = part[p];
+    // The part's own copies of what it reads and counts as it goes: the
+    // parts' counts lie side by side, and the table on the caller's stack.
+    uint32_t own_kind[256];
+    std::memcpy(own_kind, kind, sizeof own_kind);
+    CompactScratch scratch(longest);
+    Place* place = q.places.data();
+    uint32_t* sum = q.sums.data();
+    sum[0] = 0;
+    size_t n = 0;
+    uint64_t total = 0;
+    bool fine = true;
+    for (int r = q.from; r < q.to && fine; ++r)
+      fine = compact_row(rows[r], r, r == first.row, own_kind, scratch, place, sum, n, total);
+    q.n = n;
+    q.total = total;
+    q.fine = fine;
+  };
+  platform::run_parts(parts, scan);
+  size_t n = 0;
+  uint64_t total = 0;
+  std::vector<size_t> offset(parts);
+  std::vector<uint32_t> base(parts);
+  for (unsigned p = 0; p < parts; ++p) {
+    if (!part[p].fine) return -1;
+    offset[p] = n;
+    base[p] = static_cast<uint32_t>(total);
+    n += part[p].n;
+    total += part[p].total;
+  }
+  if (total >= (uint64_t{1} << 31)) return -1;
+  if (!c.places.reserve(n) || !c.begin_sum.reserve(n + 2)) return 2;
+  Place* place = c.places.data();
+  uint32_t* sum = c.begin_sum.data();
+  auto copy = [&](unsigned p) {
+    const Part& q = part[p];
+    if (q.n > 0) std::memcpy(static_cast<void*>(place + offset[p]), q.places.data(), q.n * sizeof(Place));
+    uint32_t* to = sum + offset[p] + 1;
+    const uint32_t* from = q.sums.data() + 1;
+    const uint32_t add = base[p];
+    for (size_t j = 0; j < q.n; ++j) to[j] = from[j] + add;
+  };
+  platform::run_parts(parts, copy);
+  sum[0] = 0;
+  // One more sum, above every total, ends the runs of collect_exact.
+  sum[n + 1] = UINT32_MAX;
+  c.places.set_size(n);
+  c.begin_sum.set_size(n + 2);
+  c.compact = true;
+  c.growing = true;
+  return 1;
+}
+
 // The compact chain, when it walks as the full one does. 1 built, 0 memory
 // is short, -1 the full chain is needed.
 // The compact form leaves out the no-word places. That is the same walk when
@@ -278,9 +439,6 @@ using ChainPtr = std::unique_ptr<WordChain, WordChainFree>;
   const text::Row* rows = b.rows;
   const int limit = b.row_limit;
   if (!rows_end_between_words(1, first.row)) return -1;
-  // One table read per character: bit 16 marks a word character, the low
-  // 16 bits are its value.
-  constexpr uint32_t kWord = 0x10000;
   uint32_t kind[256];
   for (int k = 0; k < 256; ++k)
     kind[k] = (tables.word_char[k] != 0 ? kWord : 0) | tables.char_value[k];
@@ -291,6 +449,13 @@ using ChainPtr = std::unique_ptr<WordChain, WordChainFree>;
   for (int r = first.row; r < limit; ++r) {
     characters += static_cast<size_t>(rows[r].length);
     if (rows[r].length > longest) longest = rows[r].length;
+  }
+  const unsigned parts = platform::parallel_parts();
+  if (parts > 1 && characters >= kSplitCharacters) {
+    // More parts than threads: a thread that is slowed (the machine may be
+    // busy) leaves its share to the others.
+    const int split = build_compact_split(c, first, kind, longest, parts * 4);
+    if (split != 2) return split;
   }
   size_t room = 0;
   auto make_room = [&](size_t needed) {
@@ -303,26 +468,14 @@ using ChainPtr = std::unique_ptr<WordChain, WordChainFree>;
     return true;
   };
   if (!make_room(characters / 5 + 1024)) return 0;
-  // Per row: the running sums of its characters, and where its words begin
-  // and end (a word takes a character and a separator, bar the last).
-  std::vector<uint32_t> pre_buffer(static_cast<size_t>(longest) + 2);
-  std::vector<uint64_t> mask_buffer(static_cast<size_t>(longest) / 64 + 2);
-  std::vector<int> word_buffer(static_cast<size_t>(longest) + 2);
-  uint32_t* pre = pre_buffer.data();
-  uint64_t* mask = mask_buffer.data();
-  int* starts = word_buffer.data();
-  int* stops = starts + (longest / 2 + 1);
+  CompactScratch scratch(longest);
   Place* place = c.places.data();
   uint32_t* sum = c.begin_sum.data();
   size_t n = 0;
   uint64_t total = 0;
-  uint32_t negative = 0;
   sum[0] = 0;
   for (int r = first.row; r < limit; ++r) {
-    const text::Row& w = rows[r];
-    const unsigned char* t = reinterpret_cast<const unsigned char*>(w.text);
-    const int length = w.length;
-    if (length > 0 && (kind[t[length - 1]] & kind[t[length]] & kWord) != 0) return -1;
+    const int length = rows[r].length;
     // Every character writes a place and its sum at n, which the word ending
     // there keeps by moving n on: the row needs room for all its words and
     // the one entry beyond.
@@ -333,30 +486,7 @@ using ChainPtr = std::unique_ptr<WordChain, WordChainFree>;
       place = c.places.data();
       sum = c.begin_sum.data();
     }
-    const size_t before = n;
-    const int32_t row = r;
-    // The row in two steps with few branches on the text: the running sum
-    // of the character values and a bit per word character, 64 characters
-    // at a time; then the words from where the bits begin and end, each
-    // kept when it is worth something (the 16-bit difference of the sums).
-    const int chunks = length / 64 + 1;  // one more for a word at the end
-    sum_row(t, length, chunks, kind, pre, mask);
-    const int words = row_words(mask, chunks, starts, stops);
-    for (int q = 0; q < words; ++q) {
-      const int s0 = starts[q], e0 = stops[q];
-      const uint32_t v = (pre[e0] - pre[s0]) & 0xFFFF;
-      const uint32_t keep = static_cast<uint32_t>(v != 0);
-      place[n] = Place{row, static_cast<int16_t>(s0), static_cast<int16_t>(e0)};
-      total += v;  // nothing when the word is not kept (worth 0)
-      sum[n + 1] = static_cast<uint32_t>(total);
-      negative |= keep & (v >> 15);
-      n += keep;
-    }
-    if (negative != 0) return -1;
-    // A no-word place: its first word characters must be worth nothing.
-    if (n == before && r != first.row && length > 0 && (kind[t[0]] & kWord) != 0 &&
-        ((kind[t[0]] & 0xFFFF) != 0 || ((kind[t[1]] & kWord) != 0 && (kind[t[1]] & 0xFFFF) != 0)))
-      return -1;
+    if (!compact_row(rows[r], r, r == first.row, kind, scratch, place, sum, n, total)) return -1;
   }
   if (total >= (uint64_t{1} << 31)) return -1;
   // One more sum, above every total, ends the runs of collect_exact.
@@ -1150,6 +1280,19 @@ void drop_kept_chain() { search_state().kept_chain.reset(); }
 size_t kept_chain_bytes() {
   const ChainPtr& kept = search_state().kept_chain;
   return kept != nullptr ? kept->bytes() : 0;
+}
+
+bool valued_words(ValuedWords& words) {
+  ChainPtr& kept = search_state().kept_chain;
+  if (kept == nullptr || !kept->current()) {
+    kept.reset();
+    keep_chain(build_chain());
+  }
+  if (kept == nullptr || !kept->compact) return false;
+  words.places = kept->places.data();
+  words.totals = kept->begin_sum.data();
+  words.count = kept->size();
+  return true;
 }
 
 WalkResult walk_phrases(uint16_t first_value, uint16_t last_value, WalkOutput& output,

@@ -101,6 +101,20 @@ void drop_kept_chain();
 // The pool bytes the kept word chain holds (0 when none is kept).
 size_t kept_chain_bytes();
 
+// The valued words of the text as the word steps visit them, from the first
+// one on, with the running totals of their values: totals[i] is the sum of
+// the words before word i, totals[count] that of them all. Given from the
+// word chain, which is built (and kept for the next search) when none is
+// kept, and only when every word counts positive and no total reaches 2^31;
+// false otherwise, or when memory for the chain is short. What it gives
+// holds until the next search or a change of the text or values.
+struct ValuedWords {
+  const Place* places = nullptr;
+  const uint32_t* totals = nullptr;
+  uint32_t count = 0;
+};
+bool valued_words(ValuedWords& words);
+
 // The first valued word of the text; false when the text has none.
 bool first_valued_place(Place& place);
 // One word step of START or END (Block View's next_valued_word with wrap):

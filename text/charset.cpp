@@ -17,8 +17,10 @@
 #include <cstring>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/platform.h"
+#include "platform/workers.h"
 
 namespace text {
 
@@ -256,7 +258,48 @@ char32_t unicode_of(uint8_t code, core::Charset set) {
   return platform::code_page_to_unicode(code, code_page_of(set));
 }
 
-Utf8Conversion convert_utf8(const char* bytes, size_t n, core::Charset set) {
+namespace {
+
+// The folded codes a part of a conversion on a helper thread works out for
+// itself: the sets' caches are only read while the parts run, and what the
+// parts found is written into them afterwards, on the caller's thread.
+struct PartFolds {
+  static constexpr char32_t kLow = 0x800;  // every character of two bytes
+  static constexpr char32_t kHighFrom = 0x1F00, kHighTo = 0x2100;  // Greek extended, punctuation
+  int16_t low[kLow];
+  int16_t high[kHighTo - kHighFrom];
+  std::unordered_map<char32_t, int16_t> other;
+  PartFolds() {
+    std::fill(std::begin(low), std::end(low), kUnknown);
+    std::fill(std::begin(high), std::end(high), kUnknown);
+  }
+  int16_t code(const SetTables& t, char32_t cp, core::Charset set) {
+    int16_t* at = cp < kLow ? &low[cp] : cp >= kHighFrom && cp < kHighTo ? &high[cp - kHighFrom] : nullptr;
+    if (at != nullptr) {
+      if (*at == kUnknown) *at = fold(t, cp, set, nullptr);
+      return *at;
+    }
+    auto found = other.find(cp);
+    if (found != other.end()) return found->second;
+    const int16_t folded = fold(t, cp, set, nullptr);
+    other.emplace(cp, folded);
+    return folded;
+  }
+  // Into the set's cache.
+  void keep(SetTables& t) const {
+    int16_t* folded = t.folded.get();
+    for (char32_t cp = 0; cp < kLow; ++cp)
+      if (low[cp] != kUnknown) folded[cp] = low[cp];
+    for (char32_t cp = kHighFrom; cp < kHighTo; ++cp)
+      if (high[cp - kHighFrom] != kUnknown) folded[cp] = high[cp - kHighFrom];
+    for (const auto& [cp, code] : other)
+      if (cp < 65536) folded[cp] = code;
+  }
+};
+
+// convert_utf8, the codes not yet in the set's cache worked out into the
+// part's own when `part` is given (the cache is then not written).
+Utf8Conversion convert_one(const char* bytes, size_t n, core::Charset set, PartFolds* part) {
   Utf8Conversion result;
   const uint8_t* s = reinterpret_cast<const uint8_t*>(bytes);
   if (n > static_cast<size_t>(INT32_MAX)) return result;
@@ -291,6 +334,13 @@ Utf8Conversion convert_utf8(const char* bytes, size_t n, core::Charset set) {
   const int32_t length = static_cast<int32_t>(n);
   for (int32_t i = static_cast<int32_t>(first_high); i < length;) {
     if (s[i] < 128) {
+      if (i + 1 == length || s[i + 1] >= 128) {
+        // A lone ASCII byte, as between the words of a Hebrew or Greek text.
+        o[w++] = static_cast<char>(s[i]);
+        base = s[i++];
+        base_open = true;
+        continue;
+      }
       const size_t end = ascii_run(s, static_cast<size_t>(i), n);
       std::memcpy(o + w, s + i, end - static_cast<size_t>(i));
       w += end - static_cast<size_t>(i);
@@ -314,7 +364,7 @@ Utf8Conversion convert_utf8(const char* bytes, size_t n, core::Charset set) {
     }
     const char32_t cp = static_cast<char32_t>(c);
     int16_t code = cp < 65536 ? folded[cp] : kUnknown;
-    if (code == kUnknown) code = folded_code(t, cp, set);
+    if (code == kUnknown) code = part == nullptr ? folded_code(t, cp, set) : part->code(t, cp, set);
     if (code == kDropped || (code == kMissing && is_mark(cp))) {
       // A dropped character between two blanks (a paseq) leaves one.
       if (!is_mark(cp) && i < length && s[i] == ' ' && w > 0 && o[w - 1] == ' ') ++i;
@@ -355,33 +405,105 @@ Utf8Conversion convert_utf8(const char* bytes, size_t n, core::Charset set) {
   return result;
 }
 
-void check_utf8(Utf8Check& check, const char* bytes, size_t n) {
-  if (check.invalid) return;
+// Pieces shorter than this are converted on the caller's thread alone.
+constexpr size_t kSplitBytes = size_t{1} << 18;
+
+}  // namespace
+
+Utf8Conversion convert_utf8(const char* bytes, size_t n, core::Charset set) {
+  return convert_one(bytes, n, set, nullptr);
+}
+
+Utf8Conversion convert_utf8_lines(const char* bytes, size_t n, core::Charset set) {
+  const unsigned most = platform::parallel_parts();
+  if (most == 1 || n < kSplitBytes || n > static_cast<size_t>(INT32_MAX)) return convert_one(bytes, n, set, nullptr);
+  // Plain ASCII, or bytes that are not UTF-8 from their first character
+  // beyond ASCII on (codes of a set), are not worth the helper threads.
   const uint8_t* s = reinterpret_cast<const uint8_t*>(bytes);
-  size_t at = 0;
-  // Complete the sequence the last piece ended inside.
-  while (check.carried > 0 && at < n) {
-    check.carry[check.carried++] = s[at++];
-    const int32_t needed = U8_COUNT_TRAIL_BYTES(check.carry[0]) + 1;
-    if (check.carried < needed) {
-      if (!U8_IS_TRAIL(check.carry[check.carried - 1])) check.invalid = true;
-      if (check.invalid) return;
-      continue;
-    }
+  const size_t first_high = ascii_run(s, 0, n);
+  if (first_high == n) return Utf8Conversion{};
+  {
     int32_t i = 0;
     UChar32 c;
-    U8_NEXT(check.carry, i, needed, c);
-    if (c < 0 || i != needed) {
-      check.invalid = true;
-      return;
-    }
-    check.carried = 0;
+    U8_NEXT(s + first_high, i, static_cast<int32_t>(std::min<size_t>(n - first_high, 4)), c);
+    if (c < 0) return convert_one(bytes, n, set, nullptr);
   }
+  // The parts end at line feeds, about as long as each other.
+  std::vector<size_t> cut{0};
+  for (unsigned p = 1; p < most; ++p) {
+    size_t at = n / most * p;
+    if (at < cut.back()) at = cut.back();
+    const void* lf = std::memchr(bytes + at, '\n', n - at);
+    if (lf == nullptr) break;
+    at = static_cast<size_t>(static_cast<const char*>(lf) - bytes) + 1;
+    if (at >= n) break;
+    if (at > cut.back()) cut.push_back(at);
+  }
+  cut.push_back(n);
+  const unsigned parts = static_cast<unsigned>(cut.size() - 1);
+  if (parts == 1) return convert_one(bytes, n, set, nullptr);
+  SetTables& t = tables(set);  // built here, before the parts read it
+  struct Part {
+    Utf8Conversion c;
+    std::unique_ptr<PartFolds> folds;
+  };
+  std::vector<Part> part(parts);
+  for (Part& q : part) q.folds = std::make_unique<PartFolds>();
+  auto convert = [&](unsigned p) {
+    part[p].c = convert_one(bytes + cut[p], cut[p + 1] - cut[p], set, part[p].folds.get());
+  };
+  platform::run_parts(parts, convert);
+  for (const Part& q : part) q.folds->keep(t);
+  // As one conversion of them all: a part that is not UTF-8 makes the whole
+  // not; one of ASCII alone stays as it is.
+  Utf8Conversion result;
+  size_t total = 0;
+  bool any = false;
+  for (unsigned p = 0; p < parts; ++p) {
+    const Utf8Conversion& c = part[p].c;
+    const size_t length = cut[p + 1] - cut[p];
+    if (!c.converted && ascii_run(s + cut[p], 0, length) != length)
+      return Utf8Conversion{};
+    any = any || c.converted;
+    total += c.converted ? c.bytes.size() : length;
+    result.placeholders += c.placeholders;
+  }
+  if (!any) return Utf8Conversion{};
+  result.bytes.resize(total);
+  char* o = result.bytes.data();
+  for (unsigned p = 0; p < parts; ++p) {
+    const Utf8Conversion& c = part[p].c;
+    const size_t length = c.converted ? c.bytes.size() : cut[p + 1] - cut[p];
+    std::memcpy(o, c.converted ? c.bytes.data() : bytes + cut[p], length);
+    o += length;
+  }
+  result.converted = true;
+  return result;
+}
+
+namespace {
+
+// check_utf8 from `at` on, once no sequence is carried into the piece.
+void check_from(Utf8Check& check, const uint8_t* s, size_t at, size_t n) {
   while (at < n) {
     // Plain ASCII, eight bytes at a time: most texts are nothing else.
     at = ascii_run(s, at, n);
     if (at == n) break;
     check.beyond_ascii = true;
+    // Two-byte characters (every Hebrew and Greek letter and mark) and the
+    // lone ASCII bytes between them, without a call for each; a longer run
+    // of ASCII goes back to the run above.
+    while (at + 1 < n) {
+      const uint8_t b = s[at], next = s[at + 1];
+      if (b >= 0xC2 && b <= 0xDF && (next & 0xC0) == 0x80) {
+        at += 2;
+      } else if (b < 0x80 && next >= 0x80) {
+        ++at;
+      } else {
+        break;
+      }
+    }
+    if (at == n || s[at] < 0x80) continue;
     const int32_t length = static_cast<int32_t>(std::min<size_t>(n - at, 4));
     int32_t i = 0;
     UChar32 c;
@@ -404,6 +526,63 @@ void check_utf8(Utf8Check& check, const char* bytes, size_t n) {
     check.carried = static_cast<int>(left);
     return;
   }
+}
+
+}  // namespace
+
+void check_utf8(Utf8Check& check, const char* bytes, size_t n) {
+  if (check.invalid) return;
+  const uint8_t* s = reinterpret_cast<const uint8_t*>(bytes);
+  size_t at = 0;
+  // Complete the sequence the last piece ended inside.
+  while (check.carried > 0 && at < n) {
+    check.carry[check.carried++] = s[at++];
+    const int32_t needed = U8_COUNT_TRAIL_BYTES(check.carry[0]) + 1;
+    if (check.carried < needed) {
+      if (!U8_IS_TRAIL(check.carry[check.carried - 1])) check.invalid = true;
+      if (check.invalid) return;
+      continue;
+    }
+    int32_t i = 0;
+    UChar32 c;
+    U8_NEXT(check.carry, i, needed, c);
+    if (c < 0 || i != needed) {
+      check.invalid = true;
+      return;
+    }
+    check.carried = 0;
+  }
+  // Plain ASCII is looked at fastest here: the parts begin after it.
+  at = ascii_run(s, at, n);
+  const unsigned most = platform::parallel_parts();
+  if (most == 1 || n - at < kSplitBytes) {
+    check_from(check, s, at, n);
+    return;
+  }
+  // Split among the helper threads at the first byte of a character: a
+  // part that ends inside a sequence leaves it carried, and the byte after
+  // it, not one of its trail bytes, makes that a broken one.
+  std::vector<size_t> cut{at};
+  for (unsigned p = 1; p < most; ++p) {
+    size_t to = at + (n - at) / most * p;
+    for (int k = 0; k < 3 && to < n && U8_IS_TRAIL(s[to]); ++k) ++to;
+    if (to < n && !U8_IS_TRAIL(s[to]) && to > cut.back()) cut.push_back(to);
+  }
+  cut.push_back(n);
+  const unsigned parts = static_cast<unsigned>(cut.size() - 1);
+  std::vector<Utf8Check> part(parts);
+  auto look = [&](unsigned p) { check_from(part[p], s, cut[p], cut[p + 1]); };
+  platform::run_parts(parts, look);
+  for (unsigned p = 0; p < parts; ++p) {
+    const Utf8Check& q = part[p];
+    check.beyond_ascii = check.beyond_ascii || q.beyond_ascii;
+    if (q.invalid || (p + 1 < parts && q.carried > 0)) {
+      check.invalid = true;
+      return;
+    }
+  }
+  std::memcpy(check.carry, part[parts - 1].carry, sizeof check.carry);
+  check.carried = part[parts - 1].carried;
 }
 
 bool utf8_to_convert(const Utf8Check& check) {

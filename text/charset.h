@@ -62,6 +62,10 @@ struct Utf8Conversion {
   uint32_t placeholders = 0;  // characters the set does not hold
 };
 Utf8Conversion convert_utf8(const char* bytes, size_t n, core::Charset set);
+// The same for bytes that end at a line feed (or end the text), a long run
+// of them cut at line feeds into parts converted on the helper threads: the
+// same bytes and placeholders as convert_utf8 gives.
+Utf8Conversion convert_utf8_lines(const char* bytes, size_t n, core::Charset set);
 
 // Looks at a file's bytes piece by piece: whether they are valid UTF-8 with
 // characters beyond ASCII (what convert_utf8 converts), without holding them.

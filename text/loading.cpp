@@ -245,7 +245,7 @@ LineTable read_lines(platform::Stream* stream, const char* name, int show_progre
         if (cut > 0 && static_cast<uint8_t>(carry[cut - 1]) >= 0xC0) --cut;
       }
       if (cut > 0) {
-        Utf8Conversion piece = convert_utf8(carry.data(), cut, set);
+        Utf8Conversion piece = convert_utf8_lines(carry.data(), cut, set);
         if (piece.converted) {
           table.placeholders += piece.placeholders;
           take(piece.bytes.data(), piece.bytes.size());

@@ -203,6 +203,38 @@ TEST(PhraseWalk, ALongTextCountedByTheHelpersAsByTheLiteralWalk) {
   }
 }
 
+TEST(PhraseWalk, AChainBuiltInPartsAsByTheLiteralWalk) {
+  // More than 256 KB of text: the word chain is built with its rows split
+  // among the helper threads. A word worth more than 32767 near the end
+  // makes the parts give up the compact chain for the full one.
+  std::mt19937 rng(20270105);
+  const std::vector<std::string> words = {"a", "in", "the", "word", "was", "begin", "zeal", "light", "and", "so"};
+  std::uniform_int_distribution<int> count(0, 10), pick(0, static_cast<int>(words.size()) - 1);
+  std::string text;
+  while (text.size() < 300000) {
+    const int n = count(rng);  // some lines have no word
+    for (int i = 0; i < n; ++i) text += (i ? " " : "") + words[pick(rng)];
+    text += n == 0 && text.size() % 3 == 0 ? "1988, --- ?!\n" : "\n";
+  }
+  for (bool negative : {false, true}) {
+    SearchSession session;
+    std::string t = text;
+    if (negative) {
+      t.insert(t.size() - 2000, " qq ");
+      text::values().char_value[static_cast<uint8_t>('q')] = 20000;
+    }
+    session.load(t);
+    for (const auto& [first, last] : {std::pair{1, 40}, std::pair{365, 365}}) {
+      SCOPED_TRACE(std::string(negative ? "a word worth more than 32767" : "plain words") + ", range " +
+                   std::to_string(first) + "-" + std::to_string(last));
+      literal_walk::Outcome expected = literal_report(first, last);
+      uint32_t total = 0;
+      EXPECT_EQ(fast_report(first, last, true, &total), expected.report);
+      EXPECT_EQ(total, expected.grand_total);
+    }
+  }
+}
+
 TEST(PhraseWalk, ValuesChangedDuringAPause) {
   // Right after a phrase the values change (a hot key in the pause box):
   // the walk goes on from where it stands with the new values and the

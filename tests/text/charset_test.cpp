@@ -161,6 +161,43 @@ TEST(Charset, BytesThatAreNotUtf8OrPlainAsciiStayAsTheyAre) {
   }
 }
 
+TEST(Charset, ALongTextIsConvertedInPartsAsItIsLineByLine) {
+  // Hundreds of kilobytes of lines: convert_utf8_lines cuts them into parts
+  // at line feeds for the helper threads. Each line reads as it does alone;
+  // one broken sequence near the end leaves the whole text as it is.
+  const ConvertCase lines[] = {
+      {"pointed Hebrew", "\xD7\x91\xD6\xBC\xD6\xB0\xD7\xA8\xD6\xB5\xD7\x90 \xD7\x9E\xD7\x9D", Charset::hebrew,
+       U"\u05D1\u05E8\u05D0 \u05DE\u05DD", 0},
+      {"Hebrew with a character code page 862 lacks", "\xD7\x90\xE4\xB8\x80", Charset::hebrew, U"\u05D0\u25A0", 1},
+      {"polytonic Greek", "\xE1\xBC\x98\xCE\xBD \xE1\xBC\x80\xCF\x81\xCF\x87\xE1\xBF\x87", Charset::greek,
+       U"\u0395\u03BD \u03B1\u03C1\u03C7\u03B7", 0},
+      {"Latin accent composed, ligature", "cafe\xCC\x81 \xEF\xAC\x81sh \xE4\xB8\x80", Charset::latin,
+       U"caf\u00E9 fish \u25A0", 1},
+  };
+  for (const ConvertCase& c : lines) {
+    SCOPED_TRACE(c.name);
+    std::string text, expected;
+    const std::string codes = codes_of(c.plain, c.set) + "\n";
+    uint32_t count = 0;
+    while (text.size() < 700000) {
+      text += c.utf8 + "\n";
+      expected += codes;
+      ++count;
+    }
+    text::Utf8Conversion r = text::convert_utf8_lines(text.data(), text.size(), c.set);
+    ASSERT_TRUE(r.converted);
+    // Compared whole, not through EXPECT_EQ: its difference of two strings
+    // this long would take more memory than the machine has.
+    EXPECT_EQ(r.bytes.size(), expected.size());
+    EXPECT_TRUE(r.bytes == expected);
+    EXPECT_EQ(r.placeholders, c.placeholders * count);
+    text.insert(text.size() - 100, "\xFF");
+    r = text::convert_utf8_lines(text.data(), text.size(), c.set);
+    EXPECT_FALSE(r.converted);
+    EXPECT_EQ(r.placeholders, 0u);
+  }
+}
+
 TEST(Charset, CodesWrittenBackAsUtf8) {
   std::string out;
   const std::string hebrew = codes_of(U"\u05D1\u05E8\u05D0 ok", Charset::hebrew);
