@@ -150,6 +150,9 @@ std::string value_set_fault(const std::string& name, const cypher::SetRead& read
 // The character set a method is counted in: --charset, else the one holding
 // most of its letters.
 core::Charset charset_for(const Options& o, const cypher::ValueSet& set);
+// The workbench's tables as a run under methods starts from: the home, the
+// character set of --charset, the hyphen mode, the built-in cypher.
+void start_values(const Options& o);
 // Whether the subcommand needs the engine's 64-bit counting: several
 // methods, one the workbench's 16-bit tables do not hold, --explain, or a
 // search value beyond 16 bits.

@@ -27,6 +27,14 @@
 
 namespace batch {
 
+void start_values(const Options& o) {
+  std::snprintf(core::run_state().home_directory, sizeof core::run_state().home_directory, "C:\\ZEPHRAN\\");
+  core::options().charset = o.charset;
+  text::set_hyphen_mode(o.hyphen ? 1 : 0);
+  cypher::reset_cypher_state();
+  cypher::apply_letter_values(cypher::cypher_state().letter_values);
+}
+
 namespace {
 
 std::string lower(std::string s) {
@@ -45,14 +53,6 @@ bool group_of(const std::string& name, std::vector<std::string>& names) {
 }
 
 // The tables of the cypher state as every subcommand starts from them.
-void start_values(const Options& o) {
-  std::snprintf(core::run_state().home_directory, sizeof core::run_state().home_directory, "C:\\ZEPHRAN\\");
-  core::options().charset = o.charset;
-  text::set_hyphen_mode(o.hyphen ? 1 : 0);
-  cypher::reset_cypher_state();
-  cypher::apply_letter_values(cypher::cypher_state().letter_values);
-}
-
 // Control codes are blanks in a stored line.
 std::string blanked(std::string s) {
   for (char& c : s)

@@ -717,13 +717,14 @@ int run_command(int argc, char** argv) {
   if (!settle_output(o, command->operands_are_files)) return kUsageError;
   if (o.command == "methods") return command->run(o);
   if (!resolve_methods(o)) return kFileError;
-  if (o.several_methods && (o.command == "dictionary" || o.shuffles > 0)) {
+  if (o.several_methods && o.command == "dictionary") {
     fail(o, "Several methods are for value and search (name one with --values)");
     return kUsageError;
   }
   if (o.shuffles > 0 && needs_methods_path(o)) {
-    fail(o, "The option --significance counts with the workbench's 16-bit tables, which do not hold " + o.value_set);
-    return kUsageError;
+    // Each method its own letter table, the text read in its character set.
+    start_values(o);
+    return run_significance(o);
   }
   if (o.command == "dictionary" && needs_methods_path(o)) {
     fail(o, "A dictionary holds the workbench's 16-bit word values, which do not hold " + o.value_set);

@@ -218,6 +218,7 @@ bool load_into_buffer(const std::string& given, uint32_t* unheld) {
   file_line_of_stored.push_back(line_in_file);
   b.line_count = static_cast<int32_t>(counter);
   b.row_cap = INT32_MAX;
+  b.fit_rows = false;  // never shown: the rows are the word rule's
   b.from_utf8 = conversion.converted;
   return text::build_rows();
 }

@@ -33,20 +33,44 @@ engine::Correction correction_of(const std::string& name) {
   return engine::Correction::bh;
 }
 
-// The methods a run searches: today the one whose values are in the
-// workbench's tables. Searching several (each its own letter table) only
-// adds entries here: the engine corrects over all of them.
+// The methods a run searches: the one whose values are in the workbench's
+// tables, or each method --values names (a list, or one the tables do not
+// hold), with its own letter table in the character set that holds its
+// letters. The engine corrects over all of them.
 struct Method {
   std::string name;
   engine::LetterTable table;
+  core::Charset charset = core::Charset::latin;
 };
 
 std::vector<Method> methods_of(const Options& o) {
-  Method m;
-  m.name = !o.value_set.empty() ? o.value_set : "cypher " + std::to_string(cypher::cypher_state().number);
-  m.table = engine::letters_from_cypher(text::values().char_value, text::values().word_char);
-  return {m};
+  if (!needs_methods_path(o)) {
+    Method m;
+    m.name = !o.value_set.empty() ? o.value_set : "cypher " + std::to_string(cypher::cypher_state().number);
+    m.table = engine::letters_from_cypher(text::values().char_value, text::values().word_char);
+    m.charset = core::options().charset;
+    return {m};
+  }
+  std::vector<Method> methods;
+  for (const cypher::ValueSet& set : o.methods) {
+    Method m;
+    m.name = set.name;
+    m.charset = charset_for(o, set);
+    m.table = cypher::letters_of_set(set, m.charset, o.hyphen);
+    methods.push_back(std::move(m));
+  }
+  return methods;
 }
+
+// The text's stored lines in one character set: read into the text buffer
+// in that set and kept, so that methods of several scripts each see the
+// text in their own.
+struct CharsetLines {
+  core::Charset charset;
+  std::vector<std::string> stored;
+  std::vector<std::string_view> lines;
+  bool labelled = false;
+};
 
 // The lines of the text in the buffer, as it stores them.
 std::vector<std::string_view> buffer_lines() {
@@ -145,25 +169,55 @@ int run_significance(const Options& o) {
   for (const std::string& path : o.inputs) {
     if (!read_text(o, path, bytes)) return kFileError;
     const std::string name = display_name(path);
-    uint32_t unheld = 0;
-    if (!load_into_buffer(bytes, &unheld)) {
-      fail(o, name + ": Not enough memory for the text");
-      return kFileError;
+    // The text in each character set its methods need, the first one's
+    // count of characters it does not hold told as a search tells it.
+    std::vector<CharsetLines> sets;
+    sets.reserve(methods.size());
+    for (const Method& m : methods) {
+      bool have = false;
+      for (const CharsetLines& s : sets) have = have || s.charset == m.charset;
+      if (have) continue;
+      core::options().charset = m.charset;
+      uint32_t unheld = 0;
+      if (!load_into_buffer(bytes, &unheld)) {
+        fail(o, name + ": Not enough memory for the text");
+        return kFileError;
+      }
+      if (sets.empty()) tell_unheld(o, name, unheld);
+      CharsetLines s;
+      s.charset = m.charset;
+      for (std::string_view line : buffer_lines()) s.stored.emplace_back(line);
+      for (const std::string& line : s.stored) s.lines.emplace_back(line);
+      sets.push_back(std::move(s));
     }
-    tell_unheld(o, name, unheld);
-    const std::vector<std::string_view> lines = buffer_lines();
+    auto lines_of = [&](core::Charset cs) -> const std::vector<std::string_view>& {
+      for (const CharsetLines& s : sets)
+        if (s.charset == cs) return s.lines;
+      return sets.front().lines;
+    };
     std::vector<engine::ValuedText> texts;
     texts.reserve(methods.size());
     engine::SignificanceRequest q;
+    std::string left_out;
     for (const Method& m : methods) {
+      const std::vector<std::string_view>& lines = lines_of(m.charset);
       texts.push_back(engine::value_lines(lines, m.table));
       join_long_lines(texts.back());
       if (texts.back().words.empty()) {
-        fail(o, name + ": No valued words under " + m.name);
-        return kFileError;
+        // Among several methods one of another script is left out, and
+        // said; a text no method values is an error.
+        if (methods.size() == 1) {
+          fail(o, name + ": No valued words under " + m.name);
+          return kFileError;
+        }
+        left_out += (left_out.empty() ? "" : ", ") + m.name;
+        texts.pop_back();
+        continue;
       }
       q.methods.push_back(engine::MethodText{m.name, &texts.back(), &m.table, &lines});
     }
+    if (!left_out.empty()) fail(o, name + ": No valued words under " + left_out + ": left out");
+    if (q.methods.empty()) return kFileError;
     // A text without labels has a verse a line, and the report says so.
     std::string shuffle = engine::null_model_name(model);
     const bool by_verse = model == engine::NullModel::verses || model == engine::NullModel::words_in_verse;
@@ -192,7 +246,7 @@ int run_significance(const Options& o) {
     }
     const std::string name_utf8 = name_as_utf8(name);
     for (const engine::ValueRow& r : result.rows) {
-      const std::string& method = methods[r.method].name;
+      const std::string& method = q.methods[r.method].name;
       const std::string p_fit = engine::has_tail(r.fit) ? probability(r.p_fit) : "";
       if (o.format == Format::json) {
         all += records++ == 0 ? "{\"file\": " : ",\n{\"file\": ";

@@ -37,12 +37,18 @@ int load_cypher(int32_t number);
 int next_cypher();
 int previous_cypher();
 
-void cypher_menu(int ordinal);  // Cypher pull-down, choices 1-8
-void select_cypher_dialog();    // "Select a New Cypher" (F8, Select item 4)
+// The Cypher pull-down's items that are not dialogs of their own: the
+// hyphen toggle (also the views' H key; the caller marks the settings
+// changed) and the steps to the next and the previous cypher, whose box says
+// where they arrived.
+void toggle_hyphen();
+void next_cypher_item();
+void previous_cypher_item();
+void select_cypher_dialog();    // "Select a New Cypher" (F8, and "Select a Cypher" in two menus)
 void show_current_cypher();     // F7
 void list_assignments();        // F5
 void set_char_value();          // F6
-void print_char_assignments();  // Cypher item 8
+void print_char_assignments();  // Cypher: "Print Char Assignments"
 
 // The Show Current Cypher box, for the cypher and for a value set: the frame
 // with its four heading lines (rows 7-10), the rules on rows 11 and 18 and

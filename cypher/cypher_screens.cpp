@@ -23,6 +23,8 @@ void write_at(int row, int column, const std::string& text) {
   ui::put_text(text.c_str(), ui::screen_offset(row, column), static_cast<int>(text.size()));
 }
 
+}  // namespace
+
 void toggle_hyphen() {
   int on = text::values().hyphen_mode ? 0 : 1;
   text::set_hyphen_mode(on);
@@ -31,42 +33,12 @@ void toggle_hyphen() {
   ui::click();
 }
 
-}  // namespace
+void next_cypher_item() {
+  if (next_cypher() == 0) show_current_cypher();
+}
 
-void cypher_menu(int choice) {
-  if (choice < 1 || choice > 9) return;
-  ui::SavedRegion* saved = ui::save_region(0, 0, 22, 79);
-  switch (choice) {
-    case 1:
-      toggle_hyphen();
-      break;
-    case 2:
-      select_cypher_dialog();
-      break;
-    case 3:
-      if (next_cypher() == 0) show_current_cypher();
-      break;
-    case 4:
-      if (previous_cypher() == 0) show_current_cypher();
-      break;
-    case 5:
-      select_value_set_dialog();
-      break;
-    case 6:
-      show_current_cypher();
-      break;
-    case 7:
-      set_char_value();
-      break;
-    case 8:
-      list_assignments();
-      break;
-    case 9:
-      print_char_assignments();
-      break;
-  }
-  if (choice <= 4) core::settings_change();
-  ui::restore_region(saved);
+void previous_cypher_item() {
+  if (previous_cypher() == 0) show_current_cypher();
 }
 
 void select_cypher_dialog() {
@@ -97,7 +69,7 @@ ui::SavedRegion* open_show_box(const std::string (&heading)[4]) {
   ui::SavedRegion* saved = ui::save_region(6, 10, 21, 67);
   ui::draw_box_style(6, 10, 21, 67, 0);
   for (int i = 0; i < 4; ++i) show_box_centred(7 + i, heading[i]);
-  const std::string rule = ui::separator(kShowWidth);
+  const std::string rule = ui::separator(kShowWidth).label;
   ui::put_text_reverse(rule.c_str(), ui::screen_offset(11, kShowLeft), kShowWidth);
   ui::put_text_reverse(rule.c_str(), ui::screen_offset(18, kShowLeft), kShowWidth);
   show_box_clear_letters();

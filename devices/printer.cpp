@@ -38,6 +38,31 @@ void before_problem() {
   if (problem_hook().hook) problem_hook().hook(problem_hook().context);
 }
 
+struct PauseHook {
+  int (*pause)(void*) = nullptr;
+  void* context = nullptr;
+};
+
+PauseHook& pause_hook() {
+  static PauseHook h;
+  return h;
+}
+
+// A key cut a wait for the printer short and whoever prints offers a pause
+// for it: the pause's answer, 1 go on, 0 abort the printing. -1 when it is
+// no such case (the printer's box and the retry dialog then follow).
+int paused(uint8_t status) {
+  if ((status & platform::kPrinterKeyCut) == 0 || pause_hook().pause == nullptr) return -1;
+  return pause_hook().pause(pause_hook().context) == 0 ? 1 : 0;
+}
+
+// Set when the user answered a pause inside the status check by aborting:
+// the retry dialog that would follow is not asked.
+bool& abort_after_pause() {
+  static bool aborted = false;
+  return aborted;
+}
+
 int active_port() {
   core::Settings& s = core::settings();
   if (s.printer_port < 0 || s.printer_port > 2) s.printer_port = 0;
@@ -79,6 +104,14 @@ int send_char(char c) {
 int printer_ready() {
   problem_text().clear();
   uint8_t status = platform::printer_status(active_port());
+  // A slow target whose wait a key cut short: the pause, then the check again.
+  for (int answer = paused(status); answer >= 0; answer = paused(status)) {
+    if (answer == 0) {
+      abort_after_pause() = true;
+      return 0;
+    }
+    status = platform::printer_status(active_port());
+  }
   const uint8_t problems = platform::kPrinterOutOfPaper | platform::kPrinterTimeOut | platform::kPrinterIoError;
   if (!(status & platform::kPrinterSelected) || (status & problems)) before_problem();
   if (!(status & platform::kPrinterSelected)) {
@@ -109,6 +142,10 @@ int printer_ready() {
 }
 
 int printer_retry() {
+  if (abort_after_pause()) {
+    abort_after_pause() = false;
+    return 0;
+  }
   ui::MenuPosition position{1, 1};
   int choice = ui::choice_dialog({"PRINTER PROBLEM", problem_text()},
                                  {"", "Retry Printing", "Abort Printing"}, position, 1, 1, 1, 0);
@@ -166,6 +203,10 @@ int print_text(const char* text) {
     // Past the characters the port took in full.
     p += (status & (platform::kPrinterTimeOut | platform::kPrinterIoError)) == 0 ? n : taken;
     if ((status & (platform::kPrinterTimeOut | platform::kPrinterIoError)) == 0) continue;
+    if (const int answer = paused(status); answer >= 0) {
+      if (answer == 0) return aborted();
+      continue;
+    }
     problem_text().clear();  // the status was good; only the send failed
     before_problem();
     if (!printer_retry()) return aborted();
@@ -189,6 +230,10 @@ int print_made(size_t n, Send send) {
     }
     const uint8_t status = send(at);
     if ((status & (platform::kPrinterTimeOut | platform::kPrinterIoError)) == 0) continue;
+    if (const int answer = paused(status); answer >= 0) {
+      if (answer == 0) return aborted();
+      continue;
+    }
     problem_text().clear();  // the status was good; only the send failed
     before_problem();
     if (!printer_retry()) return aborted();
@@ -216,10 +261,19 @@ void set_before_printer_problem(void (*hook)(void* context), void* context) {
   problem_hook() = ProblemHook{hook, context};
 }
 
+void set_printer_pause(int (*pause)(void* context), void* context) {
+  pause_hook() = PauseHook{pause, context};
+  abort_after_pause() = false;
+}
+
 int end_printing() {
   for (;;) {
     const uint8_t status = platform::printer_close(active_port());
     if ((status & (platform::kPrinterTimeOut | platform::kPrinterIoError)) == 0) return 1;
+    if (const int answer = paused(status); answer >= 0) {
+      if (answer == 0) return aborted();
+      continue;
+    }
     before_problem();
     if (status & platform::kPrinterIoError) {
       // The last bytes went nowhere: say so rather than let the report pass

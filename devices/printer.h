@@ -22,10 +22,15 @@ int send_char(char c);             // 1 sent, 0 timed out or failed
 // Ends a report: hands what it printed to the port's target. 1 delivered;
 // 0 when the target failed to take the last of it (after the I/O error box).
 int end_printing();
-void printer_setup();              // Setup item 2
+void printer_setup();              // Setup: "Set Printer Defaults"
 // Called before a printer problem box or the retry dialog opens, so that
 // whoever prints can bring its screen up to date first (the phrase search's
 // panel shows the phrase being printed). nullptr for none.
 void set_before_printer_problem(void (*hook)(void* context), void* context);
+// Called, when set, when a key the user pressed cut a wait for the printer
+// short: a slow printer is no problem, and the key asks whoever prints for
+// its pause instead of the printer's box. It returns 0 to go on (the wait
+// starts again), 1 to abort the printing. nullptr for none.
+void set_printer_pause(int (*pause)(void* context), void* context);
 
 }  // namespace devices

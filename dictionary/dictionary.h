@@ -12,9 +12,14 @@ namespace dictionary {
 
 // ---------------------------------------------------------------- menu
 
-// The Zephran pull-down, ordinals 1-5.
-void dictionary_menu(int ordinal);
-// Select item 3: select_dictionary into working_dictionary_file.
+// The Zephran pull-down's items; each draws over the work area and gives it
+// back.
+void select_dictionary_item();    // "Select Dictionary File"
+void print_dictionary_item();     // "Print Dictionary File": chooses one first if none is working
+void print_text_item();           // "Print Current Text": its words with their values
+void add_text_item();             // "Add Text to Dictionary": offers a new one if none is found
+void build_dictionary_item();     // "Build a New Dictionary"
+// Select: "Select Dictionary File": select_dictionary into working_dictionary_file.
 int select_dictionary_file();
 
 // target holds 64 bytes. 1 chosen (target set), -1 no dictionary file exists,

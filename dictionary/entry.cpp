@@ -141,45 +141,57 @@ int build_new_dictionary(char* target) {
   return 0;
 }
 
-void dictionary_menu(int ordinal) {
-  core::RunState& rs = core::run_state();
+namespace {
+
+// An item's screen: the work area cleared for it and given back after.
+struct ItemScreen {
   ui::SavedRegion* saved = ui::save_region(3, 0, 22, 79);
-  ui::clear_work_area();
-  switch (ordinal) {
-    case 1:
-      select_dictionary(rs.working_dictionary_file);
-      break;
-    case 2:
-      if (!named(rs.working_dictionary_file) && select_dictionary(rs.working_dictionary_file) != 1) {
-        ui::message_box({"P R O B L E M", "No Working Dictionary has been", "selected at this time.", " ",
-                         "You must first select a working", "Dictionary File"},
-                        1, 1);
-        break;
-      }
-      print_dictionary(rs.working_dictionary_file);
-      break;
-    case 3:
-      if (!working_text_present()) break;
-      word_list_options(text::text_buffer().text_lines, text::text_buffer().line_count);
-      break;
-    case 4:
-      if (!working_text_present()) break;
-      if (!named(rs.working_dictionary_file) && select_dictionary(rs.working_dictionary_file) == -1) {
-        // Any answer but NO (Esc too) goes on to the name prompt.
-        if (ui::yes_no_dialog("Create a New Dictionary File?") != 0)
-          build_new_dictionary(rs.working_dictionary_file);
-      }
-      ui::clear_work_area();
-      merge_text_into_dictionary(rs.working_dictionary_file, text::text_buffer().text_lines,
-                                 text::text_buffer().line_count);
-      break;
-    case 5:
-      build_new_dictionary(rs.working_dictionary_file);
-      break;
-    default:
-      break;
+  ItemScreen() { ui::clear_work_area(); }
+  ~ItemScreen() { ui::restore_region(saved); }
+  ItemScreen(const ItemScreen&) = delete;
+  ItemScreen& operator=(const ItemScreen&) = delete;
+};
+
+}  // namespace
+
+void select_dictionary_item() {
+  ItemScreen screen;
+  select_dictionary(core::run_state().working_dictionary_file);
+}
+
+void print_dictionary_item() {
+  ItemScreen screen;
+  char* working = core::run_state().working_dictionary_file;
+  if (!named(working) && select_dictionary(working) != 1) {
+    ui::message_box({"P R O B L E M", "No Working Dictionary has been", "selected at this time.", " ",
+                     "You must first select a working", "Dictionary File"},
+                    1, 1);
+    return;
   }
-  ui::restore_region(saved);
+  print_dictionary(working);
+}
+
+void print_text_item() {
+  ItemScreen screen;
+  if (!working_text_present()) return;
+  word_list_options(text::text_buffer().text_lines, text::text_buffer().line_count);
+}
+
+void add_text_item() {
+  ItemScreen screen;
+  if (!working_text_present()) return;
+  char* working = core::run_state().working_dictionary_file;
+  if (!named(working) && select_dictionary(working) == -1) {
+    // Any answer but NO (Esc too) goes on to the name prompt.
+    if (ui::yes_no_dialog("Create a New Dictionary File?") != 0) build_new_dictionary(working);
+  }
+  ui::clear_work_area();
+  merge_text_into_dictionary(working, text::text_buffer().text_lines, text::text_buffer().line_count);
+}
+
+void build_dictionary_item() {
+  ItemScreen screen;
+  build_new_dictionary(core::run_state().working_dictionary_file);
 }
 
 }  // namespace dictionary

@@ -75,7 +75,6 @@ void fresh_machine() {
   platform::headless_set_program_path("C:\\ZEPHRAN\\ZEPWORD.EXE");
   core::run_state() = core::RunState{};
   std::strcpy(core::run_state().home_directory, "C:\\ZEPHRAN\\");
-  startup::reset_menu_lists();
   cypher::reset_cypher_state();
   text::values() = text::ValueTables{};
   cypher::apply_letter_values(cypher::BUILTIN_VALUES);

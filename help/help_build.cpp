@@ -1,6 +1,7 @@
 // Building ZEPHRAN.HLP from help source text: parsing the topics, checking
 // them against the viewer's limits, and laying out the scrambled file.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -71,6 +72,18 @@ bool parse_help_source(const std::string& text, const std::string& source_name,
     }
     if (line.find('\0') != std::string::npos) {
       error = where + "NUL byte in a help line";
+      return false;
+    }
+    // The viewer draws a byte as the cell of that code in the character set
+    // in use: only printable ASCII looks the same in every set (UTF-8 would
+    // come out as two or three strange cells).
+    for (size_t i = 0; i < line.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(line[i]);
+      if (c >= 32 && c <= 126) continue;
+      char code[8];
+      std::snprintf(code, sizeof code, "0x%02X", c);
+      error = where + "byte " + code + " in column " + std::to_string(i + 1) +
+              " (help lines are printable ASCII: the viewer shows nothing else as written)";
       return false;
     }
     if (!in_topic) {

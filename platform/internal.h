@@ -58,6 +58,7 @@ struct PlatformState {
 
   // keys
   std::deque<int> keys;
+  std::deque<std::string> pastes;  // the texts of the paste keys not yet taken
   int pending_scan = -1;
   bool type_ahead = false;
   bool key_pending = false;

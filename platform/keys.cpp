@@ -69,6 +69,19 @@ void headless_push_keys(const std::vector<int>& codes) {
   for (int c : codes) state().keys.push_back(c);
 }
 
+std::string take_paste() {
+  PlatformState& s = state();
+  if (s.pastes.empty()) return std::string();
+  std::string text = std::move(s.pastes.front());
+  s.pastes.pop_front();
+  return text;
+}
+
+void headless_paste(const std::string& text) {
+  state().keys.push_back(500 + kPasteScan);
+  state().pastes.push_back(text.substr(0, kMaxPaste));
+}
+
 void headless_type(const std::string& text) {
   for (char c : text) state().keys.push_back(static_cast<unsigned char>(c));
 }

@@ -14,6 +14,13 @@ void terminal_resized();
 
 namespace {
 
+// Curses codes of our own for the marks of a bracketed paste.
+constexpr int kPasteBegins = KEY_MAX + 1, kPasteEnds = KEY_MAX + 2;
+
+}  // namespace
+
+namespace {
+
 bool extended(uint8_t scan, RawKey& out) {
   out.ch = 0;
   out.scan = scan;
@@ -112,6 +119,9 @@ void define_common_terminal_keys() {
   };
   for (const auto& k : keys)
     if (key_defined(k.sequence) == 0) define_key(k.sequence, k.code);
+  // The marks around a bracketed paste.
+  define_key("\033[200~", kPasteBegins);
+  define_key("\033[201~", kPasteEnds);
 }
 
 
@@ -141,6 +151,34 @@ void bind_common_keys_once() {
 }
 }  // namespace
 
+namespace {
+
+// The characters of a paste up to its end mark, as the character set's
+// codes (control characters, line ends among them, dropped; the rest past
+// kMaxPaste too). A paste whose end never comes ends when nothing more
+// arrives for a while.
+std::string read_paste() {
+  std::string text;
+  for (;;) {
+    wtimeout(stdscr, 200);
+    wint_t ch;
+    const int r = wget_wch(stdscr, &ch);
+    if (r == ERR) break;
+    if (r == KEY_CODE_YES && ch == kPasteEnds) break;
+    if (r == KEY_CODE_YES && ch == KEY_RESIZE) {
+      terminal_resized();
+      continue;
+    }
+    RawKey k;
+    if (r == KEY_CODE_YES || !decode_curses_key(static_cast<int>(ch), false, k)) continue;
+    if (k.ch < 32 || k.ch == 127) continue;
+    if (text.size() < kMaxPaste) text.push_back(static_cast<char>(k.ch));
+  }
+  return text;
+}
+
+}  // namespace
+
 int terminal_read_key() {
   terminal_present(true);
   bind_common_keys_once();
@@ -164,6 +202,14 @@ int terminal_read_key() {
       terminal_resized();
       continue;
     }
+    if (r == KEY_CODE_YES && ch == kPasteBegins) {
+      std::string text = read_paste();
+      if (!terminal_big_enough()) continue;  // held back, as any key below
+      state().pastes.push_back(std::move(text));
+      g_in_key_wait = 0;
+      return 500 + kPasteScan;
+    }
+    if (r == KEY_CODE_YES && ch == kPasteEnds) continue;
     RawKey k;
     if (!decode_curses_key(static_cast<int>(ch), r == KEY_CODE_YES, k)) continue;
     // While the window is too small the user cannot see what a key would
@@ -197,6 +243,11 @@ bool terminal_key_waiting() {
     if (r == KEY_CODE_YES && ch == KEY_RESIZE) {
       terminal_resized();
       continue;
+    }
+    if (r == KEY_CODE_YES && (ch == kPasteBegins || ch == kPasteEnds)) {
+      if (ch == kPasteEnds) continue;
+      ungetch(static_cast<int>(ch));
+      return true;
     }
     RawKey k;
     if (!decode_curses_key(static_cast<int>(ch), r == KEY_CODE_YES, k)) continue;

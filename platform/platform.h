@@ -132,6 +132,16 @@ bool decode_curses_key(int code, bool is_key_code, RawKey& out);
 // they are (a letter may be given in lower case), 500 + scan code for
 // extended keys, and kBreakKey for Ctrl-Break.
 constexpr int kBreakKey = -3;
+// A text the user pasted (the terminal's bracketed paste) arrives as one
+// extended key of this scan code; its characters, in the character set's
+// codes and without control characters, wait for take_paste. Each paste key
+// has its own text, taken in order.
+constexpr uint8_t kPasteScan = 0xF0;
+std::string take_paste();
+// The longest text a paste keeps; the rest is dropped.
+constexpr size_t kMaxPaste = 4096;
+// A paste of the text in the headless script.
+void headless_paste(const std::string& text);
 void headless_push_keys(std::initializer_list<int> codes);
 void headless_push_keys(const std::vector<int>& codes);
 // Types the characters of a text as keys.
@@ -371,6 +381,10 @@ void PoolAllocator<T>::deallocate(T* p, size_t n) noexcept {
 // Status bits of INT 17h.
 constexpr uint8_t kPrinterTimeOut = 0x01, kPrinterIoError = 0x08, kPrinterSelected = 0x10,
                   kPrinterOutOfPaper = 0x20, kPrinterAcknowledge = 0x40, kPrinterNotBusy = 0x80;
+// Beside a time-out, in a bit INT 17h leaves unused: a key the user pressed
+// cut the wait for the target short. The target may only be slow; the key
+// is the user's, and was read.
+constexpr uint8_t kPrinterKeyCut = 0x02;
 // INT 17h function 02h for port 0-2 (LPT1-LPT3).
 uint8_t printer_status(int port);
 // INT 17h function 00h: sends one byte and returns the status after it.

@@ -192,14 +192,26 @@ int start_command(PrinterTarget& t, int port, const std::string& command) {
   return fds[1];
 }
 
+// Set by a wait that a key cut short, until the status that wait ends in
+// says so.
+bool g_cut_by_key = false;
+
 // A user who presses a key while the program waits for the printer wants
-// the printer's box now rather than after the whole time-out. The key only
-// ends the wait (the box waits for one of its own); Ctrl-C stays for the key
-// wait that follows.
+// the printer's box now rather than after the whole time-out (or, printing
+// a phrase search, its pause). The key only ends the wait (the box waits for
+// one of its own); Ctrl-C stays for the key wait that follows.
 bool key_cuts_wait() {
   if (state().headless || !terminal_key_waiting()) return false;
   if (terminal_read_key() == kBreakKey) g_break_requested = 1;
+  g_cut_by_key = true;
   return true;
+}
+
+// The status of a wait that ended before the target took everything.
+uint8_t stalled_status() {
+  const uint8_t status = g_cut_by_key ? kPrinterStalled | kPrinterKeyCut : kPrinterStalled;
+  g_cut_by_key = false;
+  return status;
 }
 
 enum class Delivery { done, stalled, failed };
@@ -209,6 +221,7 @@ enum class Delivery { done, stalled, failed };
 // one that is slow but goes on is waited for.
 Delivery writer_idle(int port, bool wait) {
   PortWriter* w = writers[port];
+  g_cut_by_key = false;
   if (w == nullptr) return Delivery::done;
   const uint32_t began = milliseconds();
   for (;;) {
@@ -265,6 +278,7 @@ Delivery deliver_all(PrinterTarget& t, int port, bool wait) {
 // end. True once it ended; its exit code goes to `ok`.
 bool command_ended(PrinterTarget& t, int port, bool wait, bool& ok) {
   const uint32_t began = milliseconds();
+  g_cut_by_key = false;
   for (;;) {
     int status = 0;
     pid_t r = waitpid(t.child, &status, WNOHANG);
@@ -347,7 +361,7 @@ void drop_target(int port) {
 // The status after a delivery that did not go through: a stall, or a target
 // that failed, which is closed and stays failed until the report ends.
 uint8_t undelivered(PrinterTarget& t, int port, Delivery d) {
-  if (d == Delivery::stalled) return kPrinterStalled;
+  if (d == Delivery::stalled) return stalled_status();
   t.failed = true;
   close_fd(t, port);
   return kPrinterFailed;
@@ -394,7 +408,7 @@ uint8_t target_status(int port) {
       t.failed = true;
       return kPrinterFailed;
     }
-    return d == Delivery::done ? kPrinterReady : kPrinterStalled;
+    return d == Delivery::done ? kPrinterReady : stalled_status();
   }
   if (t.setting[0] == '|') return kPrinterReady;  // a command starts with the first byte
   // A file target is opened at once so a folder that is not there shows up
@@ -462,7 +476,7 @@ uint8_t target_close(int port) {
   bool failed = t.failed;
   if (t.fd >= 0 && !failed) {
     const Delivery d = deliver_all(t, port, true);
-    if (d == Delivery::stalled) return kPrinterStalled;
+    if (d == Delivery::stalled) return stalled_status();
     failed = d == Delivery::failed;
   }
   close_fd(t, port);
@@ -474,7 +488,7 @@ uint8_t target_close(int port) {
   }
   if (t.child > 0) {
     bool ok = false;
-    if (!command_ended(t, port, true, ok)) return kPrinterStalled;
+    if (!command_ended(t, port, true, ok)) return stalled_status();
     return ok ? kPrinterReady : kPrinterFailed;
   }
   return kPrinterReady;

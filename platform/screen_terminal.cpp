@@ -84,6 +84,14 @@ void show_too_small() {
 
 }  // namespace
 
+// Modes of the terminal the program sets while it runs, and their undoing
+// at every end: bracketed paste, so that a pasted text arrives as one paste
+// rather than as keys typed ahead (which are dropped); and the explicit
+// bidi mode (ECMA-48 BDSM reset), since the rows are already put in visual
+// order and a terminal that reorders by itself would turn them back.
+constexpr const char* kModesOn = "\033[?2004h\033[8l";
+constexpr const char* kModesOff = "\033[?2004l\033[8h";
+
 void terminal_start() {
   std::setlocale(LC_ALL, "");
   // With no locale set at all (plain ASCII), the box-drawing characters
@@ -111,6 +119,8 @@ void terminal_start() {
   keypad(stdscr, TRUE);
   intrflush(stdscr, FALSE);
   meta(stdscr, TRUE);
+  std::fputs(kModesOn, stdout);
+  std::fflush(stdout);
   if (has_colors() && start_color() == OK) {
     colours = COLOR_PAIRS >= 65;
     if (colours) {
@@ -144,6 +154,7 @@ void terminal_stop() {
   if (!screen) return;
   curs_set(1);
   endwin();
+  std::fputs(kModesOff, stdout);
   // A terminal with a screen of its own for full-screen programs drops the
   // picture with it. One without (TERM=linux, vt100) would keep the frame,
   // cut by any resize, above whatever is printed on the way out, so it is

@@ -28,8 +28,10 @@ std::string capability(const char* name, const char* common) {
 }  // namespace
 
 std::string terminal_reset_sequence() {
+  // The program's own modes go too: bracketed paste off, the terminal's
+  // implicit bidi mode back.
   return capability("sgr0", "\033[m") + capability("rmkx", "\033[?1l\033>") +
-         capability("rmcup", "\033[?1049l") + capability("cnorm", "\033[?25h");
+         capability("rmcup", "\033[?1049l") + capability("cnorm", "\033[?25h") + "\033[?2004l\033[8h";
 }
 
 }  // namespace platform

@@ -289,40 +289,48 @@ int64_t phrase_search(int range_start, int range_end) {
   return result.grand_total;
 }
 
-void phrase_search_menu(int ordinal) {
-  if (ordinal < 1 || ordinal > 3) return;
+namespace {
+
+// The items draw over rows 0-22 and give them back.
+ui::SavedRegion* save_search_screen() { return ui::save_region(0, 0, 22, 76); }
+
+}  // namespace
+
+void find_first_value_item() {
   if (!have_working_text()) return;
-  ui::SavedRegion* saved = ui::save_region(0, 0, 22, 76);
-  switch (ordinal) {
-    case 1: {
-      const int value = exact_value_prompt();
-      if (value < 1) break;
-      // Block View takes the screen over; what it hands on (a switch to
-      // another view) is followed as from the Display menu.
-      if (saved != nullptr) {
-        platform::pool_release(saved->counted);
-        delete saved;
-        saved = nullptr;
-      }
-      text::reset_view_positions();
-      const int next = text::block_view(value);
-      if (next >= 1 && next <= 4) {
-        const int shown = startup::display_dispatch(next);
-        if (shown == 1 || shown == 2) core::run_state().display_memory.sub = static_cast<int16_t>(shown);
-      }
-      break;
+  ui::SavedRegion* saved = save_search_screen();
+  const int value = exact_value_prompt();
+  if (value >= 1) {
+    // Block View takes the screen over; what it hands on (a switch to
+    // another view) is followed as from the Display menu.
+    if (saved != nullptr) {
+      platform::pool_release(saved->counted);
+      delete saved;
+      saved = nullptr;
     }
-    case 2: {
-      const int value = exact_value_prompt();
-      if (value >= 1) phrase_search(value, value);
-      break;
-    }
-    case 3: {
-      int first = 0, last = 0;
-      if (range_prompt(first, last)) phrase_search(first, last);
-      break;
+    text::reset_view_positions();
+    const int next = text::block_view(value);
+    if (next >= 1 && next <= 4) {
+      const int shown = startup::display_dispatch(next);
+      if (shown == 1 || shown == 2) core::run_state().display_memory.sub = static_cast<int16_t>(shown);
     }
   }
+  ui::restore_region(saved);
+}
+
+void exact_number_item() {
+  if (!have_working_text()) return;
+  ui::SavedRegion* saved = save_search_screen();
+  const int value = exact_value_prompt();
+  if (value >= 1) phrase_search(value, value);
+  ui::restore_region(saved);
+}
+
+void number_range_item() {
+  if (!have_working_text()) return;
+  ui::SavedRegion* saved = save_search_screen();
+  int first = 0, last = 0;
+  if (range_prompt(first, last)) phrase_search(first, last);
   ui::restore_region(saved);
 }
 

@@ -97,7 +97,10 @@ ReportWriter::ReportWriter(const ReportTarget& target, bool show_panel)
   utf8_ = text::text_from_utf8();
   charset_ = text::current_charset();
   if (utf8_) text::make_utf8_table(charset_, utf8_table_);
-  if (target_.printer) devices::set_before_printer_problem(before_printer_problem, this);
+  if (target_.printer) {
+    devices::set_before_printer_problem(before_printer_problem, this);
+    devices::set_printer_pause(printer_pause, this);
+  }
 }
 
 const std::string& ReportWriter::utf8_piece(const char* bytes, size_t n) {
@@ -109,7 +112,10 @@ const std::string& ReportWriter::utf8_piece(const char* bytes, size_t n) {
 }
 
 ReportWriter::~ReportWriter() {
-  if (target_.printer) devices::set_before_printer_problem(nullptr, nullptr);
+  if (target_.printer) {
+    devices::set_before_printer_problem(nullptr, nullptr);
+    devices::set_printer_pause(nullptr, nullptr);
+  }
   if (stream_ != nullptr) platform::close_stream(stream_);
   if (counted_ != 0) platform::pool_release(counted_);
   if (first_word_counted_ != 0) platform::pool_release(first_word_counted_);
@@ -221,6 +227,15 @@ bool ReportWriter::print_piece(std::unique_ptr<char[]>& bytes, size_t n, uint32_
 void ReportWriter::before_printer_problem(void* writer) {
   ReportWriter* w = static_cast<ReportWriter*>(writer);
   if (w->view_unshown_) w->show(w->view_);
+}
+
+// A key while the printer was slow: the pause prompt a key gives at any
+// time of the search, over a panel brought up to date.
+int ReportWriter::printer_pause(void* writer) {
+  ReportWriter* w = static_cast<ReportWriter*>(writer);
+  if (w->view_unshown_) w->show(w->view_);
+  w->printer_paused_ = true;
+  return ui::pause_prompt();
 }
 
 // The report file, opened for appending when it is not open.
@@ -430,6 +445,11 @@ int ReportWriter::poll(const WalkView& view, bool& values_changed) {
   values_changed = false;
   const uint32_t now = platform::milliseconds();
   if (now - shown_at_ >= kShowEveryMs) show(view);
+  if (printer_paused_) {
+    printer_paused_ = false;
+    values_changed = tables_changed();
+    if (values_changed) find_first_words();
+  }
   const SearchState& state = search_state();
   if (state.before_look != nullptr) state.before_look(++looks_);
   if (!state.poll_by_steps && looked_ && now - looked_at_ < kLookEveryMs) return 0;

@@ -69,6 +69,7 @@ class ReportWriter : public WalkOutput {
   bool print_piece(std::unique_ptr<char[]>& bytes, size_t n, uint32_t phrases);
   bool append(const char* bytes, size_t n, uint32_t phrases);
   static void before_printer_problem(void* writer);
+  static int printer_pause(void* writer);
   bool open_file();
   bool written_or_closed(bool ok);
   bool append_to_file(const char* bytes, size_t n);
@@ -104,6 +105,9 @@ class ReportWriter : public WalkOutput {
   uint32_t unconfirmed_ = 0;  // phrases written since the file was last closed
   uint32_t written_ = 0;
   bool first_flushed_ = false;
+  // The pause a key asked for while the printer was slow was answered: the
+  // tables may have changed in it (a hot key), which the next look tells.
+  bool printer_paused_ = false;
   WalkView view_;
   uint32_t shown_at_ = 0;
   bool view_unshown_ = false;  // view_ holds a printed phrase the panel does not show yet

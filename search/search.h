@@ -9,10 +9,12 @@
 
 namespace search {
 
-// Search menu entries 1-3: "Find First Occurrence of a Value" (Block View in
-// Scan Mode), "Locate Phrase by Exact Number", "Locate Phrases by Number
-// Range". Returns to the main menu.
-void phrase_search_menu(int ordinal);
+// The Search pull-down's items; each needs a working text and returns to
+// the main menu. "Find First Occurrence of a Value" opens Block View in Scan
+// Mode (and follows the views it hands on to).
+void find_first_value_item();
+void exact_number_item();  // "Locate Phrase by Exact Number"
+void number_range_item();  // "Locate Phrases by Number Range"
 
 // Results of phrase_search below 0.
 constexpr int64_t SEARCH_FAILED = -1;     // the report could not be written

@@ -111,6 +111,14 @@ struct ReportFile {
   // False when the scratch file cannot be made (the box has been shown).
   bool open(const std::string& report, const char* mode) {
     path = report;
+    // A name DOS would not open for writing (a folder, a read-only file) is
+    // refused as the open would refuse it, before anything is written: the
+    // scratch file's rename would only find out at the end.
+    const int attributes = platform::file_attributes(path);
+    if (attributes >= 0 && (attributes & (platform::kReadOnly | platform::kDirectory))) {
+      devices::report_dos_error(5);
+      return false;
+    }
     const size_t cut = report.find_last_of("\\:");
     scratch = (cut == std::string::npos ? std::string() : report.substr(0, cut + 1)) + kScratchName;
     if (mode[0] == 'a' && !copy_old_report()) return false;

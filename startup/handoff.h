@@ -3,7 +3,7 @@
 
 namespace startup {
 
-// Select item 2. Ends the program when the editor was asked for.
+// Select: "Edit a Text File". Ends the program when the editor was asked for.
 void edit_text_file();
 // Reads the hand-off text into a 64-byte buffer; its length, 0 when none.
 // The file is deleted after reading. A missing file gives 0 without a box.

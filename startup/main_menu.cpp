@@ -117,142 +117,16 @@ void register_hot_keys() {
 void show_display_label() {
   const MenuLists& m = menu_lists();
   ui::put_text_span(MENU_BAR_TEXT, ui::screen_offset(0, 0), 0, 7);
-  ui::put_field_span(m.list[1][0].c_str(), ui::screen_offset(1, 0), 0, 0, 80);
-}
-
-void display_action() {
-  core::RunState& rs = core::run_state();
-  if (rs.display_memory.sub != rs.menu_position.sub) {
-    core::settings_change();
-    rs.display_memory.sub = rs.menu_position.sub;
-  }
-  const int last = display_dispatch(rs.menu_position.sub);
-  if (last == 1 || last == 2) rs.display_memory.sub = static_cast<int16_t>(last);
-}
-
-void select_item(int ordinal) {
-  ui::SavedRegion* saved = ui::save_region(0, 0, 24, 79);
-  int loaded = 0;
-  switch (ordinal) {
-    case 1:
-      loaded = text::select_text_file();
-      break;
-    case 2:
-      edit_text_file();
-      break;
-    case 3:
-      dictionary::select_dictionary_file();
-      break;
-    case 4:
-      cypher::select_cypher_dialog();
-      core::settings_change();
-      break;
-    default:
-      break;
-  }
-  ui::restore_region(saved);
-  if (ordinal == 1 && loaded > 0) {
-    core::RunState& rs = core::run_state();
-    rs.menu_position.item = rs.display_memory.item;
-    rs.menu_position.sub = (rs.display_memory.sub == 1 || rs.display_memory.sub == 2) ? rs.display_memory.sub : 1;
-    show_display_label();
-    text::reset_view_positions();
-    display_action();
-  }
-}
-
-void toggle_sound() {
-  core::Settings& s = core::settings();
-  if (s.sound_on == 1) {
-    s.sound_on = 0;
-    set_sound_item_text(0);
-  } else {
-    s.sound_on = 1;
-    set_sound_item_text(1);
-    ui::beep();
-  }
-  core::settings_change();
-}
-
-void setup_item(int ordinal) {
-  ui::SavedRegion* saved = ui::save_region(3, 0, 22, 79);
-  switch (ordinal) {
-    case 1:
-      toggle_sound();
-      break;
-    case 2:
-      devices::printer_setup();
-      break;
-    case 3:
-      show_system_setup();
-      break;
-    case 4:
-      directory_manager();
-      break;
-    case 5:
-      screen_speed_manager();
-      break;
-    case 6:
-      charset_manager();
-      break;
-    default:
-      break;
-  }
-  ui::restore_region(saved);
-}
-
-void help_item(int ordinal) {
-  switch (ordinal) {
-    case 1:
-      help::help_viewer("TABLE OF CONTENTS");
-      break;
-    case 2:
-      information_panel();
-      break;
-    case 3:
-      ui::function_key_box();
-      break;
-    default:
-      break;
-  }
+  ui::put_field_span(m.list[1][0].label.c_str(), ui::screen_offset(1, 0), 0, 0, 80);
 }
 
 [[noreturn]] void main_menu() {
   core::RunState& rs = core::run_state();
   for (;;) {
+    // The toggles' texts follow their settings, however they were changed.
+    menu_lists();
     ui::menu_bar(MENU_BAR_TEXT, *menu_state().bar, rs.menu_position, rs.display_memory, MENU_BAR_ITEMS);
-    const int ordinal = rs.menu_position.sub;
-    switch (rs.menu_position.item) {
-      case 1:
-        display_action();
-        break;
-      case 2:
-        select_item(ordinal);
-        break;
-      case 3:
-        search::phrase_search_menu(ordinal);
-        break;
-      case 4:
-        dictionary::dictionary_menu(ordinal);
-        break;
-      case 5:
-        cypher::cypher_menu(ordinal);
-        // The Cypher pull-down's first item toggles the hyphen mode; its
-        // text follows the mode the next time the pull-down opens.
-        if (ordinal == 1) set_hyphen_item_text(core::settings().hyphen_mode);
-        break;
-      case 6:
-        setup_item(ordinal);
-        break;
-      case 7:
-        help_item(ordinal);
-        break;
-      case 8:
-        if (ordinal == 1 && ui::yes_no_dialog("Exit Text Analysis?") == 1) normal_exit();
-        break;
-      default:
-        break;
-    }
+    run_menu_item(rs.menu_position.item, rs.menu_position.sub);
   }
 }
 
@@ -269,28 +143,71 @@ bool set_home_directory(const std::string& program) {
 
 }  // namespace
 
+// The views hand each other on by these numbers (Display's items, in order).
+enum View : int { kNoView = 0, kBlockView = 1, kLineView = 2, kWordView = 3, kSpreadsheet = 4 };
+
 int display_dispatch(int choice) {
-  int last = 0;
+  int last = kNoView;
   for (;;) {
-    switch (choice) {
-      case 1:
-        last = 1;
+    switch (static_cast<View>(choice)) {
+      case kBlockView:
+        last = kBlockView;
         choice = text::block_view(0);
         break;
-      case 2:
-        last = 2;
+      case kLineView:
+        last = kLineView;
         choice = text::line_view();
         break;
-      case 3:
+      case kWordView:
         spreadsheet::word_view_display();
-        return 0;
-      case 4:
+        return kNoView;
+      case kSpreadsheet:
         spreadsheet::spreadsheet_viewer();
-        return 0;
+        return kNoView;
       default:
         return last;
     }
   }
+}
+
+void show_view_item(int view) {
+  core::RunState& rs = core::run_state();
+  if (rs.display_memory.sub != view) {
+    core::settings_change();
+    rs.display_memory.sub = static_cast<int16_t>(view);
+  }
+  const int last = display_dispatch(view);
+  if (last == kBlockView || last == kLineView) rs.display_memory.sub = static_cast<int16_t>(last);
+}
+
+void select_text_item() {
+  ui::SavedRegion* saved = ui::save_region(0, 0, 24, 79);
+  const int loaded = text::select_text_file();
+  ui::restore_region(saved);
+  if (loaded <= 0) return;
+  // A text just chosen is shown at once in the text view last used.
+  core::RunState& rs = core::run_state();
+  rs.menu_position.item = rs.display_memory.item;
+  rs.menu_position.sub = (rs.display_memory.sub == kBlockView || rs.display_memory.sub == kLineView)
+                             ? rs.display_memory.sub
+                             : static_cast<int16_t>(kBlockView);
+  show_display_label();
+  text::reset_view_positions();
+  show_view_item(rs.menu_position.sub);
+}
+
+void toggle_sound() {
+  core::Settings& s = core::settings();
+  if (s.sound_on == 1) {
+    s.sound_on = 0;
+  } else {
+    s.sound_on = 1;
+    ui::beep();
+  }
+}
+
+void exit_item() {
+  if (ui::yes_no_dialog("Exit Text Analysis?") == 1) normal_exit();
 }
 
 void forced_exit() {
@@ -316,7 +233,6 @@ void information_panel() {
 
 int run_zepword(int argc, char** argv) {
   core::RunState& rs = core::run_state();
-  reset_menu_lists();
 
   // 1-3: a clean screen in FAST mode, the cursor remembered and hidden.
   ui::clear_screen();
@@ -368,17 +284,8 @@ int run_zepword(int argc, char** argv) {
   // The hot keys act on the cypher, the help file and the settings, so they
   // go live once all three are in place.
   register_hot_keys();
-  static ui::MenuList* const table[MENU_BAR_ITEMS + 1] = {
-      nullptr,
-      &menu_lists().list[1],
-      &menu_lists().list[2],
-      &menu_lists().list[3],
-      &menu_lists().list[4],
-      &menu_lists().list[5],
-      &menu_lists().list[6],
-      &menu_lists().list[7],
-      &menu_lists().list[8],
-  };
+  ui::MenuList* table[MENU_BAR_ITEMS + 1] = {nullptr};
+  for (int k = 1; k <= MENU_BAR_ITEMS; ++k) table[k] = &menu_lists().list[k];
   // A start within the same process (tests) replaces the bar of the last one.
   delete menu_state().bar;
   menu_state().bar = ui::build_menu_bar(MENU_BAR_TEXT, table, MENU_BAR_ITEMS);
@@ -401,7 +308,7 @@ int run_zepword(int argc, char** argv) {
     }
   }
   rs.first_start = 0;
-  if (direct_display) display_action();
+  if (direct_display) show_view_item(rs.menu_position.sub);
   main_menu();
 }
 

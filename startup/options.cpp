@@ -51,7 +51,8 @@ std::string options_text(const core::Options& options) {
 core::Options options_from_text(const std::string& text) {
   core::Options options;
   if (text.size() > kOptionsLimit || text.find('\0') != std::string::npos) return options;
-  size_t at = 0;
+  // An editor may have put a byte order mark in front.
+  size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   while (at < text.size()) {
     size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();

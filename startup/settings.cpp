@@ -195,19 +195,13 @@ void load_settings() {
 
   repair_out_of_range(s);
   display_memory_from_record();
-  if (s.sound_on == 0) {
-    set_sound_item_text(0);
-  } else {
-    s.sound_on = 1;
-    set_sound_item_text(1);
-  }
+  // The menu's toggles show these two as they are now.
+  if (s.sound_on != 0) s.sound_on = 1;
   if (s.hyphen_mode == 1) {
     text::set_hyphen_mode(1);
-    set_hyphen_item_text(1);
   } else {
     s.hyphen_mode = 0;
     text::set_hyphen_mode(0);
-    set_hyphen_item_text(0);
   }
 }
 

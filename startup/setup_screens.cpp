@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/run_state.h"
+#include "cypher/value_sets.h"
 #include "devices/errors.h"
 #include "platform/platform.h"
 #include "startup/handoff.h"
@@ -56,15 +57,12 @@ void show_system_setup() {
   put_row(std::string(s.hyphen_mode ? "Hyphen Mode is ON" : "Hyphen Mode is OFF") + six +
               (s.line_feed == 1 ? "Printer Line Feed is ON" : "Printer Line Feed is OFF") + six,
           6, true);
-  // The character set is named only when it is not the Latin one, so the
-  // display of a Latin setup is the one it has always been.
-  if (text::current_charset() != core::Charset::latin) {
-    std::snprintf(line, sizeof line, "Character Set is %s (Code Page %d)",
-                  text::charset_name(text::current_charset()), text::code_page_of(text::current_charset()));
-    put_row(line, 7, true);
-  } else {
-    put_row("", 7, false);
-  }
+  // The letters texts are read in, and what gives them their values.
+  const cypher::ValueSet* set = cypher::current_value_set();
+  std::snprintf(line, sizeof line, "Character Set is %s (Code Page %d)%sValue Set is %s",
+                text::charset_name(text::current_charset()), text::code_page_of(text::current_charset()),
+                six.c_str(), set != nullptr ? set->title.c_str() : "None");
+  put_row(line, 7, true);
   put_row("Current Default Directory Settings", 8, true);
   put_row("", 9, false);
   put_row(format("Text File \".TXT\" Directory is: %s", s.text_dir), 10, false);
@@ -174,7 +172,7 @@ void directory_manager() {
       {s.spreadsheet_dir, "Set Default SPREADSHEET Report File \".SPD\" Directory"},
       {s.editor_dir, "Drive and Path Where ZEPEDIT is Found"},
   };
-  const std::string sep = ui::separator(29);
+  const ui::MenuItem sep = ui::separator(29);
   const ui::MenuList items{"",
                            "Default Text Directory       ",
                            "Default Dictionary Directory ",
@@ -252,8 +250,21 @@ void charset_manager() {
                                    position, 1, 1, 0, 1);
     if (choice < 1 || choice > 3) return;
     const core::Charset chosen = kSets[choice - 1];
-    if (chosen != text::current_charset()) {
+    const core::Charset before = text::current_charset();
+    if (chosen != before) {
       text::choose_charset(chosen);
+      // What the screen and the windows under it hold was drawn in the old
+      // set's codes: each character is shown as the new set has it (the
+      // placeholder where it has none), never as the new set's letter of
+      // the same code. An 8-bit text is the exception: its bytes stay and
+      // are the new set's letters from now on, on the screen as in its views.
+      if (!text::text_loaded() || text::text_from_utf8()) {
+        ui::recode_cells([before, chosen](uint8_t code) -> uint8_t {
+          if (code < 128) return code;
+          const int16_t now = text::code_for(text::unicode_of(code, before), chosen);
+          return now < 0 ? text::kPlaceholder : static_cast<uint8_t>(now);
+        });
+      }
       // A text read from UTF-8 holds the old set's codes: it is read again
       // in the new set. An 8-bit text keeps its bytes and shows the new
       // set's letters.
@@ -266,6 +277,8 @@ void charset_manager() {
       }
     }
     ui::message_box({"Character Set Update", " ", "Character Set Change has Been Registered", " "}, 0, 1);
+    // A choice made, the dialog has done its work.
+    return;
   }
 }
 

@@ -1,7 +1,9 @@
 // Right-to-left rows with GNU FriBidi. Each row is its own paragraph whose
 // direction is that of its first strong character, so a Hebrew row reads
-// from the right and a Latin row in a Hebrew text stays as it is. Rows are
-// drawn left-aligned in their cells, as every row of the system is.
+// from the right and a Latin row in a Hebrew text stays as it is. A row
+// that reads from the right is drawn against the right edge of its cells,
+// where a reader of it begins; the others, and the word columns, keep to
+// the left as every row of the system does.
 #include "text/bidi.h"
 
 #include <fribidi.h>
@@ -27,12 +29,13 @@ bool has_right_to_left(const FriBidiChar* chars, int n) {
 // Orders chars[from, from+n) into order/shown at the same places; false when
 // that stretch reads left to right as stored.
 bool order_stretch(const char* codes, const FriBidiChar* chars, int from, int n, int16_t* order,
-                   uint8_t* shown) {
+                   uint8_t* shown, bool* right_to_left) {
   if (n <= 0 || !has_right_to_left(chars + from, n)) return false;
   FriBidiChar visual[kMaxCells];
   FriBidiStrIndex to_logical[kMaxCells];
   FriBidiParType direction = FRIBIDI_PAR_ON;
   if (fribidi_log2vis(chars + from, n, &direction, visual, nullptr, to_logical, nullptr) == 0) return false;
+  if (right_to_left != nullptr) *right_to_left = FRIBIDI_IS_RTL(direction);
   for (int i = 0; i < n; ++i) {
     const int j = from + to_logical[i];
     order[from + i] = static_cast<int16_t>(j);
@@ -46,7 +49,8 @@ bool order_stretch(const char* codes, const FriBidiChar* chars, int from, int n,
 
 bool right_to_left_rows() { return current_charset() == core::Charset::hebrew; }
 
-bool visual_order(const char* codes, int n, bool per_word, int16_t* order, uint8_t* shown) {
+bool visual_order(const char* codes, int n, bool per_word, int16_t* order, uint8_t* shown, bool* right_to_left) {
+  if (right_to_left != nullptr) *right_to_left = false;
   if (!right_to_left_rows() || n <= 0) return false;
   if (n > kMaxCells) n = kMaxCells;
   FriBidiChar chars[kMaxCells];
@@ -55,7 +59,7 @@ bool visual_order(const char* codes, int n, bool per_word, int16_t* order, uint8
     order[i] = static_cast<int16_t>(i);
     shown[i] = static_cast<uint8_t>(codes[i]);
   }
-  if (!per_word) return order_stretch(codes, chars, 0, n, order, shown);
+  if (!per_word) return order_stretch(codes, chars, 0, n, order, shown, right_to_left);
   bool moved = false;
   for (int i = 0; i < n;) {
     if (codes[i] == ' ') {
@@ -64,7 +68,7 @@ bool visual_order(const char* codes, int n, bool per_word, int16_t* order, uint8
     }
     int end = i;
     while (end < n && codes[end] != ' ') ++end;
-    moved = order_stretch(codes, chars, i, end - i, order, shown) || moved;
+    moved = order_stretch(codes, chars, i, end - i, order, shown, nullptr) || moved;
     i = end;
   }
   return moved;
@@ -78,16 +82,22 @@ void put_visual_span(const char* text, int offset, int a, int b, int n, bool per
   const int length = static_cast<int>(strnlen(text, static_cast<size_t>(n)));
   int16_t order[kMaxCells];
   uint8_t shown[kMaxCells];
-  if (!visual_order(text, length, per_word, order, shown)) {
+  bool right_to_left = false;
+  if (!visual_order(text, length, per_word, order, shown, &right_to_left)) {
     ui::put_field_span(text, offset, a, b, n);
     return;
   }
+  // A row read from the right ends at the right edge; the blanks after its
+  // text come before it, the first of them nearest to it.
+  const int pad = right_to_left ? n - length : 0;
   uint16_t cells[kMaxCells];
   for (int i = 0; i < n; ++i) {
     // A character keeps the attribute of its own place in the text; blanks
-    // after the text keep the attribute of their cell.
-    const int logical = i < length ? order[i] : i;
-    const uint8_t ch = i < length ? shown[i] : static_cast<uint8_t>(' ');
+    // after the text keep the attribute of their place after it.
+    const int v = i - pad;
+    const bool in_text = v >= 0 && v < length;
+    const int logical = in_text ? order[v] : (v < 0 ? length - 1 - v : v);
+    const uint8_t ch = in_text ? shown[v] : static_cast<uint8_t>(' ');
     const bool reversed = logical >= a && logical < b;
     cells[i] = ui::make_cell(ch, reversed ? ui::REVERSE : ui::NORMAL);
   }

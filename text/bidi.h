@@ -18,11 +18,15 @@ bool right_to_left_rows();
 // with nothing filled, when the order is the reading order. With per_word
 // every run of non-blank characters is ordered on its own, so words in
 // columns (the spreadsheet's word line, Word View) stay above their values.
-bool visual_order(const char* codes, int n, bool per_word, int16_t* order, uint8_t* shown);
+// right_to_left, when given, tells whether the row reads from the right
+// (its first strong character is Hebrew; never with per_word).
+bool visual_order(const char* codes, int n, bool per_word, int16_t* order, uint8_t* shown,
+                  bool* right_to_left = nullptr);
 
 // Exactly n cells at the offset as ui::put_field_span draws them (cells of
 // characters at index a up to b reversed, blanks after the string), in
-// visual order when the row reads right to left.
+// visual order when the row reads right to left, and then against the
+// right edge of the n cells (unless per_word), the blanks before it.
 void put_visual_span(const char* text, int offset, int a, int b, int n, bool per_word = false);
 
 // The first n characters of text (fewer where it ends) as they are shown:

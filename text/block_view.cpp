@@ -600,7 +600,8 @@ int block_view(int32_t find_value_number) {
         process_menu();
         break;
       case 'H':
-        cypher::cypher_menu(1);
+        cypher::toggle_hyphen();
+        core::settings_change();
         show_hyphen_status();
         check_rows();
         break;

@@ -35,6 +35,7 @@ struct RowTable {
   uint32_t capacity = 0;
   uint32_t next = 1;  // the next free row number
   uint32_t cap = kMaxRowLimit;  // the most row numbers, the entry at row_limit included
+  bool fit = true;              // rows that show whole in Block View (cut_line)
 };
 
 int append_rows(RowTable& t, const char* text, int n, uint32_t line, bool ending);

@@ -431,4 +431,18 @@ void choose_charset(core::Charset set) {
 
 void set_charset_changed_hook(void (*hook)()) { state().changed_hook = hook; }
 
+const uint8_t* letter_codes(core::Charset set) {
+  static uint8_t letters[3][256];
+  static bool made[3] = {};
+  const int i = index_of(set);
+  if (!made[i]) {
+    for (int code = 0; code < 256; ++code) {
+      const char32_t cp = code < 32 ? 0 : unicode_of(static_cast<uint8_t>(code), set);
+      letters[i][code] = cp != 0 && u_isalpha(static_cast<UChar32>(cp)) ? 1 : 0;
+    }
+    made[i] = true;
+  }
+  return letters[i];
+}
+
 }  // namespace text

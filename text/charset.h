@@ -98,6 +98,9 @@ void choose_charset(core::Charset set);
 // Called, when set, after choose_charset changed the set (whoever fills the
 // value tables from Unicode fills them again in the new set).
 void set_charset_changed_hook(void (*hook)());
+// By code: 1 where the set's character is a letter, whatever any value
+// table says of it.
+const uint8_t* letter_codes(core::Charset set);
 
 // True when the working text was loaded from UTF-8: reports and word lists
 // made from it are written in UTF-8 (through unicode_of in the current set).

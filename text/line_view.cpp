@@ -241,7 +241,8 @@ int line_view() {
         process_menu();
         break;
       case 'H':
-        cypher::cypher_menu(1);
+        cypher::toggle_hyphen();
+        core::settings_change();
         show_hyphen_status();
         break;
       case 'B':

@@ -3,6 +3,7 @@
 // the boxes that tell what went wrong.
 #include "text/text_buffer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -92,18 +93,30 @@ ReadBlock first_block(platform::Stream* stream) {
 }
 
 // Whether the file is UTF-8 with characters beyond ASCII: its bytes are
-// looked at once. When the first block did not hold the whole file, the
-// rest is read for the look and the stream is put back at its start, the
-// first block read again.
+// looked at once. When the first block did not hold the whole file, more is
+// read for the look and the stream is put back at its start, the first block
+// read again. The look ends at the first byte that is no UTF-8, and at the
+// most the pool could ever hold of the text: what lies beyond is never
+// loaded (a huge file is not read to its end). Ctrl-C ends the program
+// between the blocks, as at a key wait.
 bool utf8_file(platform::Stream* stream, ReadBlock& read) {
   Utf8Check check;
   check_utf8(check, read.bytes, read.got);
   if (check.invalid || read.got < read.size) return utf8_to_convert(check);
-  while (!check.invalid) {
-    const size_t got = read_block(stream, read.bytes, read.size);
+  const size_t reach = platform::pool_available();
+  size_t looked = read.got;
+  while (!check.invalid && looked < reach) {
+    // A key read here runs the break handler for Ctrl-C; any other key is
+    // one typed ahead of the screen, which is dropped.
+    while (platform::char_waiting())
+      if (platform::get_char() == 0) platform::get_char();
+    const size_t got = read_block(stream, read.bytes, std::min(read.size, reach - looked));
     if (got == 0) break;
+    looked += got;
     check_utf8(check, read.bytes, got);
   }
+  // Cut off at the reach inside a character: that character is never loaded.
+  if (looked >= reach) check.carried = 0;
   const bool convert = utf8_to_convert(check);
   if (platform::stream_seek(stream, 0, SEEK_SET) != 0) {
     read.got = 0;

@@ -67,7 +67,7 @@ int append_rows(RowTable& t, const char* text, int n, uint32_t line, bool ending
     r.text = text + start;
     r.length = static_cast<int16_t>(length);
     r.line = static_cast<int32_t>(line);
-  });
+  }, t.fit);
   if (failed != 0) t.next = first;
   return failed;
 }
@@ -147,6 +147,7 @@ bool build_rows() {
   if (b.text_lines == nullptr) return true;
   RowTable t;
   t.cap = static_cast<uint32_t>(b.row_cap);
+  t.fit = b.fit_rows;
   bool complete = true;
   for (int32_t line = 1; line <= b.line_count; ++line) {
     const char* text = b.text_lines[line];
@@ -179,12 +180,17 @@ int recut_rows() {
   TextBuffer& b = text_buffer();
   if (b.rows == nullptr || !word_table_changed()) return 0;
   // A row must not end inside a word: its last character and the first of
-  // the next row of the same line may not both be word characters.
+  // the next row of the same line may not both be word characters. A row
+  // that a run without blanks longer than the width filled is the one
+  // exception, whatever the word table.
+  auto wrapped_run = [](const Row& row) {
+    return row.length == kRowWidth && std::memchr(row.text, ' ', static_cast<size_t>(row.length)) == nullptr;
+  };
   bool broken = false;
   for (int32_t r = 1; r + 1 < b.row_limit && !broken; ++r) {
     const Row& row = b.rows[r];
     const Row& after = b.rows[r + 1];
-    if (after.line != row.line || row.length <= 0) continue;
+    if (after.line != row.line || row.length <= 0 || wrapped_run(row)) continue;
     broken = is_word_char(static_cast<uint8_t>(row.text[row.length - 1])) &&
              is_word_char(static_cast<uint8_t>(row.text[row.length]));
   }

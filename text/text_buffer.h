@@ -7,11 +7,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "text/charset.h"
 #include "text/values.h"
 
 namespace text {
 
-// Select handler item 1: choose a text with the file selection manager and
+// Select: "Select a Text File": choose a text with the file selection manager and
 // load it. 1 when a text was loaded, -2 when the user cancelled, -1 when no
 // file matched (or the chosen file could not be opened).
 int select_text_file();
@@ -72,6 +73,9 @@ struct TextBuffer {
   // working text keeps its row numbers within signed 16 bits; a text read
   // for the command line is not held to that.
   int32_t row_cap = kMaxRowLimit;
+  // The rows show whole in Block View's cells (cut_line's fit): the working
+  // text's. A text read for the command line keeps the word rule's rows.
+  bool fit_rows = true;
   // The word-character flags the rows were cut with; when the word table
   // changes, rows that now end inside a word are cut again.
   uint8_t cut_word_chars[256] = {};
@@ -150,9 +154,12 @@ void release_text();
 
 // How many rows a line of n characters is cut into.
 int count_line_rows(const char* line, int n);
-// Calls emit(start, length) for each row of a line, in order.
+// Calls emit(start, length) for each row of a line, in order. With fit
+// false the rows are the word rule's alone (see below), wider than Block
+// View where the rule makes them so: a text read for the command line,
+// whose rows are never shown.
 template <class Emit>
-void cut_line(const char* line, int n, Emit emit);
+void cut_line(const char* line, int n, Emit emit, bool fit = true);
 
 // True when every row still ends at a word boundary under the current word
 // table; rows are cut again (and true returned from rows_rebuilt) when not.
@@ -206,26 +213,38 @@ void show_hyphen_status();
 
 // ---------------------------------------------------------------- cutting
 
+// The cells Block View shows of a row: no row holds more characters than
+// these but for blanks at its end.
+constexpr int kRowWidth = 77;
+
 // A row is closed as soon as it would reach its 80th character, before the
 // last word completed since it began; with no such word, just before the
 // separator it reached, or before the word it is in, or, when one word fills
 // the whole row, after that word. The cutting only looks at the characters
 // around each place a row may close: from the 80th character of the row back
 // to the last word completed, and past a word longer than a row to its end.
+//
+// A row that rule makes which would not show whole in kRowWidth cells (a
+// character other than a blank past them), or which would end between two
+// letters of the character set (a word the value tables leave partly
+// unvalued), is cut by the blanks instead, so that what the value tables say
+// plays no part: it ends before the run of characters between blanks that
+// passes the width (its blanks kept), and a run longer than the width from
+// the row's start goes on on the next row.
 template <class Emit>
-void cut_line(const char* line, int n, Emit emit) {
-  if (n < 78) {
+void cut_line(const char* line, int n, Emit emit, bool fit) {
+  if (n <= kRowWidth) {
     emit(0, n);
     return;
   }
   // The table is read through a plain pointer: this is the load's inner loop.
   const uint16_t* const word_char = values().word_char;
   auto word = [&](int i) { return word_char[static_cast<uint8_t>(line[i])] != 0; };
-  int row_start = 0;
-  for (;;) {
+  // Where the word rule closes the row begun at row_start; n when the rest
+  // of the line is the row.
+  auto word_rule_cut = [&](int row_start) {
     const int i = row_start + 79;  // the row's 80th character
-    if (i >= n) break;
-    int cut = -1;
+    if (i >= n) return n;
     // The start of the word at i, if it is in one.
     int word_begins = i;
     if (word(i)) {
@@ -237,25 +256,43 @@ void cut_line(const char* line, int n, Emit emit) {
     if (j > row_start && word(j)) {
       int completed = j;
       while (completed > row_start && word(completed - 1)) --completed;
-      if (completed > row_start) cut = completed;
+      if (completed > row_start) return completed;
     }
-    if (cut < 0) {
-      if (!word(i)) {
-        // No word to cut before (a run of separators): close the row here,
-        // which never splits a word because this character is none.
-        cut = i;
-      } else if (word_begins > row_start) {
-        // Inside a word that began in this row: the row ends before it.
-        cut = word_begins;
-      } else {
-        // One word fills the whole row; it stays whole and the row ends
-        // after it.
-        int after = i + 1;
-        while (after < n && word(after)) ++after;
-        if (after >= n) break;
-        cut = after;
-      }
+    // No word to cut before (a run of separators): close the row here,
+    // which never splits a word because this character is none.
+    if (!word(i)) return i;
+    // Inside a word that began in this row: the row ends before it.
+    if (word_begins > row_start) return word_begins;
+    // One word fills the whole row; it stays whole and the row ends after it.
+    int after = i + 1;
+    while (after < n && word(after)) ++after;
+    return after;
+  };
+  const uint8_t* const letter = letter_codes(current_charset());
+  auto splits_letters = [&](int cut) {
+    return cut < n && letter[static_cast<uint8_t>(line[cut - 1])] && letter[static_cast<uint8_t>(line[cut])];
+  };
+  auto shows_whole = [&](int row_start, int cut) {
+    for (int k = row_start + kRowWidth; k < cut; ++k)
+      if (line[k] != ' ') return false;
+    return true;
+  };
+  // The cut by the blanks of a row that passes the width.
+  auto fitting_cut = [&](int row_start) {
+    int cut = row_start + kRowWidth;
+    if (line[cut] == ' ') {
+      while (cut < n && line[cut] == ' ') ++cut;
+      return cut;
     }
+    int run = cut;
+    while (run > row_start && line[run - 1] != ' ') --run;
+    return run > row_start ? run : cut;
+  };
+  int row_start = 0;
+  for (;;) {
+    int cut = word_rule_cut(row_start);
+    if (fit && (!shows_whole(row_start, cut) || splits_letters(cut))) cut = fitting_cut(row_start);
+    if (cut >= n) break;
     emit(row_start, cut - row_start);
     row_start = cut;
   }

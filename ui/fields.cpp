@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/platform.h"
 #include "ui/console.h"
 #include "ui/file_select.h"
 #include "ui/keys.h"
@@ -39,6 +40,33 @@ int16_t upper(int16_t code) { return (code >= 'a' && code <= 'z') ? code - 'a' +
 bool is_digit(int16_t code) { return code >= '0' && code <= '9'; }
 bool is_letter(int16_t code) { return code >= 'A' && code <= 'Z'; }
 
+// The keys of a field: those typed, and the characters of a paste taken as
+// if typed one by one. A paste fills the field up to its length and no
+// further: the field drops what is left of it once it is full.
+struct FieldKeys {
+  std::string pasted;
+  size_t at = 0;
+  bool from_paste = false;  // the last key came from a paste
+
+  int16_t next() {
+    for (;;) {
+      if (at < pasted.size()) {
+        from_paste = true;
+        return static_cast<int16_t>(static_cast<uint8_t>(pasted[at++]));
+      }
+      from_paste = false;
+      const int16_t code = read_key_or_paste();
+      if (code != key::PASTE) return code;
+      pasted = platform::take_paste();
+      at = 0;
+    }
+  }
+  void drop_paste() {
+    pasted.clear();
+    at = 0;
+  }
+};
+
 void put_char(char ch, int row, int column, bool reverse) {
   char text[2] = {ch, 0};
   if (reverse) {
@@ -57,10 +85,11 @@ bool edit_digits(int width, char* digits) {
   digits[0] = 0;
   int row = 0, column = 0;
   bool started = false;
+  FieldKeys keys;
   for (;;) {
     // Shown before every key: a hot key's screen may have hidden it.
     show_cursor();
-    int16_t code = read_key();
+    int16_t code = keys.next();
     if (!started) {
       // The field starts where the cursor is when the first key arrives.
       started = true;
@@ -90,6 +119,10 @@ bool edit_digits(int width, char* digits) {
       continue;
     }
     if (!is_digit(code)) continue;
+    if (count >= width && keys.from_paste) {
+      keys.drop_paste();
+      continue;
+    }
     if (count < width) {
       digits[count++] = static_cast<char>(code);
       digits[count] = 0;
@@ -145,6 +178,7 @@ int enter_file_name(char* buffer, int n) {
     std::memset(buffer, 0, n);
   }
   set_cursor_position(row, column);
+  FieldKeys keys;
   for (;;) {
     // A full field has no cell left for the cursor.
     if (length >= cells) {
@@ -154,7 +188,8 @@ int enter_file_name(char* buffer, int n) {
       show_cursor();
       set_cursor_position(row, column + (has_default ? 0 : length));
     }
-    int16_t code = upper(keypad_digit(read_key()));
+    const int16_t read = keys.next();
+    int16_t code = upper(keys.from_paste ? read : keypad_digit(read));
     if (code == key::F1) {
       open_help("Entering File Names");
       continue;
@@ -184,7 +219,11 @@ int enter_file_name(char* buffer, int n) {
     }
     if (!is_letter(code) && !is_digit(code) && code != '_') continue;
     if (length >= cells) {
-      beep();
+      if (keys.from_paste) {
+        keys.drop_paste();
+      } else {
+        beep();
+      }
       continue;
     }
     buffer[length++] = static_cast<char>(code);
@@ -200,6 +239,7 @@ int enter_path(char* buffer) {
   int length = 0;
   int row = 0, column = 0;
   bool started = false;
+  FieldKeys keys;
   for (;;) {
     if (!started) {
       show_cursor();
@@ -211,7 +251,7 @@ int enter_path(char* buffer) {
         set_cursor_position(row, column + length);
       }
     }
-    int16_t code = upper(read_key());
+    int16_t code = upper(keys.next());
     if (!started) {
       started = true;
       get_cursor_position(row, column);
@@ -256,7 +296,11 @@ int enter_path(char* buffer) {
                     (is_digit(code) && length > 0);
     if (!accepted) continue;
     if (length >= cells) {
-      beep();
+      if (keys.from_paste) {
+        keys.drop_paste();
+      } else {
+        beep();
+      }
       continue;
     }
     buffer[length++] = static_cast<char>(code);

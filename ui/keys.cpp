@@ -139,19 +139,23 @@ int16_t next_key(bool& extended) {
   else
     code = static_cast<int16_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
   while (platform::char_waiting()) {
-    if (platform::get_char() == 0) platform::get_char();
+    // A paste typed ahead goes with its text.
+    if (platform::get_char() == 0 && platform::get_char() == platform::kPasteScan) platform::take_paste();
   }
   return code;
 }
 
-}  // namespace
-
-int16_t read_key(int16_t& key) {
+int16_t read_key(int16_t& key, bool paste_wanted) {
   const int16_t entry = key;
   for (;;) {
     bool extended = false;
     key = next_key(extended);
     if (!extended) return key;
+    if (key == key::PASTE) {
+      if (paste_wanted) return key;
+      platform::take_paste();
+      continue;
+    }
     int row = 0, column = 0;
     get_cursor_position(row, column);
     After after = run_hot_key(key);
@@ -160,9 +164,18 @@ int16_t read_key(int16_t& key) {
   }
 }
 
+}  // namespace
+
+int16_t read_key(int16_t& key) { return read_key(key, false); }
+
 int16_t read_key() {
   int16_t key = 0;
-  return read_key(key);
+  return read_key(key, false);
+}
+
+int16_t read_key_or_paste() {
+  int16_t key = 0;
+  return read_key(key, true);
 }
 
 void get_cursor_position(int& row, int& column) { platform::get_cursor_position(row, column); }

@@ -12,14 +12,21 @@ constexpr int16_t F1 = 559, F2 = 560, F3 = 561, F4 = 562, F5 = 563, F6 = 564, F7
                   F8 = 566, F9 = 567, F10 = 568, SHIFT_F10 = 593;
 constexpr int16_t HOME = 571, UP = 572, PGUP = 573, LEFT = 575, RIGHT = 577, END = 579,
                   DOWN = 580, PGDN = 581, INS = 582, DEL = 583;
+// A text the user pasted (platform::kPasteScan); platform::take_paste gives it.
+constexpr int16_t PASTE = 500 + 0xF0;
 }  // namespace key
 
 constexpr int16_t HOTKEY_PASS = -999;
 
 // Waits for one key and returns its code; the same value is left in key. A
 // key variable holding HOTKEY_PASS on entry makes a hot key return at once.
+// A paste is passed over (its text dropped): outside an entry field a paste
+// does nothing.
 int16_t read_key(int16_t& key);
 int16_t read_key();
+// The same for an entry field, which takes a paste: key::PASTE comes back,
+// its text waiting for platform::take_paste.
+int16_t read_key_or_paste();
 
 void get_cursor_position(int& row, int& column);
 void beep();   // when sound is on: divisors 700 then 850

@@ -152,8 +152,9 @@ void status_total(uint32_t n) {
 void status_message1(const char* text, int reverse) { message_line(18, text, reverse); }
 void status_message2(const char* text, int reverse) { message_line(19, text, reverse); }
 
-int pause_check() {
-  if (!platform::char_waiting()) return 0;
+namespace {
+
+int pause_prompt(bool key_waiting) {
   // The prompt covers columns 20 to 58 of row 5; those cells come back after.
   static const char kPrompt[] = "Press RETURN to Continue   ESC to ABORT";
   constexpr int kCells = sizeof kPrompt - 1;
@@ -162,7 +163,7 @@ int pause_check() {
   read_cells(saved, offset, kCells);
   put_text_reverse(kPrompt, offset, kCells);
   beep();
-  read_key();
+  if (key_waiting) read_key();
   int16_t key = 0;
   for (;;) {
     read_key(key);
@@ -177,5 +178,14 @@ int pause_check() {
     }
   }
 }
+
+}  // namespace
+
+int pause_check() {
+  if (!platform::char_waiting()) return 0;
+  return pause_prompt(true);
+}
+
+int pause_prompt() { return pause_prompt(false); }
 
 }  // namespace ui

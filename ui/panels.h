@@ -20,7 +20,10 @@ void status_total(uint32_t n);
 void status_message1(const char* text, int reverse);
 void status_message2(const char* text, int reverse);
 
+// When a key waits: the pause prompt, the key read, then RETURN or ESC.
 // 0 to go on, 1 to abandon.
 int pause_check();
+// The same prompt for a key already read: 0 RETURN, 1 ESC.
+int pause_prompt();
 
 }  // namespace ui

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <set>
 
 #include "platform/platform.h"
-#include "text/values.h"
 #include "ui/console.h"
 #include "ui/keys.h"
 
@@ -22,17 +22,6 @@ const BoxStyle MESSAGE = {223, 196, 179, 179, 179, 179, 217, 192};
 namespace {
 
 enum StyleIndex { TOP_FILL, BOTTOM_FILL, RIGHT_SIDE, LEFT_SIDE, TOP_RIGHT, TOP_LEFT, BOTTOM_RIGHT, BOTTOM_LEFT };
-
-// A word character starts a label or a selectable item. Letters count as word
-// characters even while no cypher has filled the table yet (boxes shown
-// during start-up, the installer), which is what every loaded cypher gives
-// them anyway.
-bool starts_word(char c) {
-  uint8_t u = static_cast<uint8_t>(c);
-  return text::is_word_char(u) || (u < 128 && std::isalpha(u));
-}
-
-bool is_separator(const std::string& item) { return item.empty() || !starts_word(item[0]); }
 
 std::string row_of(uint8_t left, uint8_t fill, uint8_t right, int width) {
   std::string s;
@@ -54,7 +43,34 @@ struct RegionGuard {
 
 }  // namespace
 
-std::string separator(int n) { return std::string(n > 0 ? n : 0, static_cast<char>(196)); }
+MenuItem separator(int n) { return {std::string(n > 0 ? n : 0, static_cast<char>(196)), MenuKind::separator}; }
+
+namespace {
+
+// The regions saved and not yet given back or freed.
+std::set<SavedRegion*>& live_regions() {
+  static std::set<SavedRegion*> regions;
+  return regions;
+}
+
+uint16_t recoded(uint16_t cell, const std::function<uint8_t(uint8_t)>& recode) {
+  return static_cast<uint16_t>((cell & 0xFF00) | recode(static_cast<uint8_t>(cell & 0xFF)));
+}
+
+}  // namespace
+
+SavedRegion::SavedRegion() { live_regions().insert(this); }
+SavedRegion::~SavedRegion() { live_regions().erase(this); }
+
+void recode_cells(const std::function<uint8_t(uint8_t)>& recode) {
+  std::vector<uint16_t> screen(static_cast<size_t>(platform::kCells));
+  read_cells(screen.data(), 0, platform::kCells);
+  for (uint16_t& cell : screen) cell = recoded(cell, recode);
+  write_cells(screen.data(), 0, platform::kCells);
+  for (SavedRegion* region : live_regions())
+    for (SavedRow& row : region->saved)
+      for (uint16_t& cell : row.cells) cell = recoded(cell, recode);
+}
 
 SavedRegion* save_region(int top, int left, int bottom, int right) {
   int first_row = std::max(top, 0);
@@ -167,9 +183,9 @@ int choice_list(int row, int column, int n, const MenuList& items, MenuPosition&
                 int left_right, int help, int esc_reset, int width) {
   n = std::min(n, static_cast<int>(items.size()) - 1);
   if (n < 1) return 27;
-  if (width == 0) width = text_length(items[1]);
-  auto item = [&](int line) -> const std::string& { return items[line]; };
-  auto selectable = [&](int line) { return !is_separator(item(line)); };
+  if (width == 0) width = text_length(items[1].label);
+  auto item = [&](int line) -> const std::string& { return items[line].label; };
+  auto selectable = [&](int line) { return items[line].selectable(); };
   auto ordinal_of = [&](int line) {
     int ordinal = 0;
     for (int i = 1; i <= line; ++i)
@@ -257,7 +273,7 @@ int choice_dialog(const LineArray& titles, const MenuList& items, MenuPosition& 
   int title_width = 0;
   for (int i = 0; i < t; ++i) title_width = std::max(title_width, text_length(titles[i]));
   int item_width = 0;
-  for (int i = 1; i <= std::min(n, 18); ++i) item_width = std::max(item_width, text_length(items[i]));
+  for (int i = 1; i <= std::min(n, 18); ++i) item_width = std::max(item_width, text_length(items[i].label));
   int w = std::max(title_width, item_width);
   int s = t + n;
   int top = 11 - s / 2;
@@ -336,7 +352,8 @@ MenuBar* build_menu_bar(const char* text, MenuList* const* table, int count) {
   bool in_label = false;
   for (int i = 0;; ++i) {
     char c = text[i];
-    bool word = c != '\0' && starts_word(c);
+    // The bar's labels are its runs of characters between blanks.
+    bool word = c != '\0' && c != ' ';
     if (word && !in_label) {
       in_label = true;
       ++k;
@@ -366,11 +383,11 @@ int menu_bar(const char* text, MenuBar& bar, MenuPosition& current, MenuPosition
     put_text_span(text, screen_offset(0, 0), entry.first_column, entry.end_column);
     static const MenuList kEmpty = {""};
     const MenuList& list = entry.pull_down ? *entry.pull_down : kEmpty;
-    put_field_span(list.empty() ? "" : list[0].c_str(), screen_offset(1, 0), 0, 0, 80);
+    put_field_span(list.empty() ? "" : list[0].label.c_str(), screen_offset(1, 0), 0, 0, 80);
     if (current.item == remembered.item) current.sub = remembered.sub;
 
     int elements = static_cast<int>(list.size());
-    int first_width = elements > 1 ? text_length(list[1]) : 0;
+    int first_width = elements > 1 ? text_length(list[1].label) : 0;
     int result = popup_menu(2, entry.first_column, 2 + elements + 1,
                             entry.first_column + first_width + 2, list, current, DOUBLE);
     if (result < 10) {

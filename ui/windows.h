@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/run_state.h"
@@ -13,9 +15,21 @@ namespace ui {
 
 // Element 0 is the title, the body lines follow.
 using LineArray = std::vector<std::string>;
-// Element 0 is a title or description, the items follow. An item whose first
-// character is not a word character is a separator.
-using MenuList = std::vector<std::string>;
+// What a line of a menu is: an item to choose, a separator between groups
+// (shown, never chosen, not counted in the ordinals), or an item whose text
+// shows a setting that choosing it flips.
+enum class MenuKind : uint8_t { item, separator, toggle };
+struct MenuItem {
+  std::string label;
+  MenuKind kind = MenuKind::item;
+  MenuItem() = default;
+  MenuItem(std::string text, MenuKind k = MenuKind::item) : label(std::move(text)), kind(k) {}
+  MenuItem(const char* text, MenuKind k = MenuKind::item) : label(text ? text : ""), kind(k) {}
+  bool selectable() const { return kind != MenuKind::separator; }
+};
+// Element 0 is a title or description, the items follow. What a line is
+// comes from its kind alone, never from the characters of its text.
+using MenuList = std::vector<MenuItem>;
 
 using MenuPosition = core::MenuPosition;
 
@@ -44,6 +58,10 @@ struct SavedRegion {
   int cells_per_row = 0;
   std::vector<SavedRow> saved;
   size_t counted = 0;  // bytes counted against the memory pool
+  SavedRegion();
+  ~SavedRegion();
+  SavedRegion(const SavedRegion&) = delete;
+  SavedRegion& operator=(const SavedRegion&) = delete;
 };
 
 // Saves rows top..bottom+1 and columns left..right+3, clipped to the screen.
@@ -51,6 +69,11 @@ struct SavedRegion {
 SavedRegion* save_region(int top, int left, int bottom, int right);
 // 1, or -1 when given nothing. Frees the region.
 int restore_region(SavedRegion* region);
+
+// Every cell on the screen and in the regions saved under its open windows
+// takes the character recode gives for its own (attributes kept): what was
+// drawn in one character set, shown again in another.
+void recode_cells(const std::function<uint8_t(uint8_t)>& recode);
 
 // bottom and right exclusive.
 void draw_box(int top, int left, int bottom, int right, const BoxStyle& style);
@@ -72,7 +95,7 @@ MenuBar* build_menu_bar(const char* text, MenuList* const* table, int count);
 int menu_bar(const char* text, MenuBar& bar, MenuPosition& current, MenuPosition& remembered,
              int count);
 
-// A line of n box-drawing horizontal lines (code 196), for separators.
-std::string separator(int n);
+// A separator of n box-drawing horizontal lines (code 196).
+MenuItem separator(int n);
 
 }  // namespace ui

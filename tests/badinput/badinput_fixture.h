@@ -54,7 +54,6 @@ struct Machine : Released {
   testing_support::Session session;
   void home() {
     std::strcpy(core::run_state().home_directory, "C:\\ZEPHRAN\\");
-    startup::reset_menu_lists();
   }
 };
 
@@ -150,15 +149,14 @@ Run run_keys(const std::vector<int>& plan, Body body) {
 // A help file with a topic for each item of the pull-downs, where F1 on
 // the menu bar asks for help.
 inline std::string good_help() {
-  startup::reset_menu_lists();
   std::vector<help::HelpTopic> topics = {{"TABLE OF CONTENTS", {"Topics"}}};
   for (int bar = 1; bar <= startup::MENU_BAR_ITEMS; ++bar) {
     const ui::MenuList& list = startup::menu_lists().list[bar];
     topics[0].lines.push_back("++Menu " + std::to_string(bar));
     for (size_t i = 1; i < list.size(); ++i) {
-      std::string name = list[i];
+      if (!list[i].selectable()) continue;
+      std::string name = list[i].label;
       while (!name.empty() && name.back() == ' ') name.pop_back();
-      if (name.empty() || static_cast<uint8_t>(name[0]) == 196) continue;
       bool known = false;
       for (const help::HelpTopic& t : topics) known |= t.name == name;
       if (known) continue;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -381,6 +382,52 @@ TEST(BatchSearch, SignificanceHitsAreThePhraseWalks) {
       EXPECT_EQ(std::stoull(row[2]), it == listed.end() ? 0 : it->second) << row[1];
     }
     EXPECT_EQ(values, std::stoull(std::string(c.range).substr(std::string(c.range).find('-') + 1)));
+  }
+}
+
+// Under several methods each method's hits, copies and empirical p are
+// those of its own run with the same seed; the correction counts the values
+// of every method, and a method of another script is left out and said.
+TEST(BatchSearch, SignificanceUnderSeveralMethods) {
+  Folder home, files;
+  std::string text;
+  const char* words[] = {"in", "the", "beginning", "god", "created", "heaven", "and", "earth", "was", "void"};
+  for (int i = 0; i < 2000; ++i) text += std::string(words[(i * 7 + i / 13) % 10]) + (i % 11 == 10 ? "\n" : " ");
+  const std::string path = files.file("T.TXT", text);
+  auto rows = [](const std::string& csv, const std::string& method) {
+    // value,hits,mean,sd,p of the method's rows, and the adjusted p's.
+    std::string kept, adjusted;
+    std::istringstream in(csv);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+      std::vector<std::string> f;
+      std::stringstream cells(line);
+      for (std::string cell; std::getline(cells, cell, ',');) f.push_back(cell);
+      if (f.size() < 12 || f[10] != "\"" + method + "\"") continue;
+      kept += f[1] + "," + f[2] + "," + f[3] + "," + f[4] + "," + f[5] + "\n";
+      adjusted += f[6] + "\n";
+    }
+    return std::make_pair(kept, adjusted);
+  };
+  auto run = [&](const std::string& values) {
+    const RunResult r = run_zephran({"search", "--values", values, "--range", "1-200", "--significance", "100",
+                                     "--seed", "5", "--format", "csv", path},
+                                    "", home.path);
+    EXPECT_EQ(r.code, 0) << r.err;
+    return r;
+  };
+  const RunResult both = run("english-ordinal,english-reverse,greek");
+  EXPECT_NE(both.err.find("No valued words under greek: left out"), std::string::npos) << both.err;
+  EXPECT_NE(both.err.find("of the 600 by it"), std::string::npos) << both.err;
+  for (const char* method : {"english-ordinal", "english-reverse"}) {
+    SCOPED_TRACE(method);
+    const auto alone = rows(run(method).out, method);
+    const auto together = rows(both.out, method);
+    ASSERT_FALSE(alone.first.empty());
+    EXPECT_EQ(together.first, alone.first);
+    // Twice the values corrected over: no adjusted p falls.
+    EXPECT_NE(together.second, alone.second);
   }
 }
 

@@ -300,8 +300,6 @@ TEST(BatchMethods, BadCommandLines) {
       {"two methods to print", {"methods", "greek", "atbash"}, "Name one method", 2},
       {"--explain with csv", {"value", "--explain", "--format", "csv", "x"}, "The option --explain writes text", 2},
       {"several methods and a dictionary", {"dictionary", "--values", "all", text}, "Several methods are for", 2},
-      {"several methods and significance", {"search", "--values", "all", "--significance", "5", "--value", "5", text},
-       "Several methods are for", 2},
       {"a dictionary under a method beyond 16 bits", {"dictionary", "--values", "hebrew-building", text},
        "A dictionary holds the workbench's 16-bit word values", 2},
       {"a value beyond 16 bits in a phr report", {"search", "--values", "hebrew-cube", "--value", "70000", text},

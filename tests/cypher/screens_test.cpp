@@ -127,7 +127,7 @@ TEST_F(CypherTest, HyphenToggleSwitchesModeTableAndSetting) {
     SCOPED_TRACE(expected);
     uint32_t changed = core::run_state().settings_changed;
     platform::headless_clear_tones();
-    cypher::cypher_menu(1);
+    startup::run_menu_item(5, 1);  // the Cypher pull-down
     EXPECT_EQ(text::values().hyphen_mode, expected);
     EXPECT_EQ(text::values().word_char['-'], expected);
     EXPECT_EQ(core::settings().hyphen_mode, expected);
@@ -166,7 +166,7 @@ TEST_F(CypherTest, CypherMenuChoices) {
     std::vector<uint16_t> before = screen();
     uint32_t changed = core::run_state().settings_changed;
     platform::headless_push_keys(c.keys);
-    cypher::cypher_menu(c.choice);
+    startup::run_menu_item(5, c.choice);  // the Cypher pull-down
     EXPECT_EQ(cypher::cypher_state().number, c.number);
     if (c.box_text) {
       ASSERT_EQ(shots().size(), 1u);

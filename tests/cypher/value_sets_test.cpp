@@ -7,6 +7,7 @@
 #include "core/run_state.h"
 #include "cypher/value_sets.h"
 #include "cypher_fixture.h"
+#include "startup/main_menu.h"
 #include "text/charset.h"
 #include "text/values.h"
 
@@ -366,7 +367,7 @@ TEST_F(ValueSetTest, SelectAValueSetFromTheCypherMenu) {
   const std::vector<uint16_t> before = screen();
   // The second entry (Hebrew Standard), then the set's box.
   platform::headless_push_keys({SHOT, ui::key::DOWN, ui::key::ENTER, SHOT, ui::key::ENTER});
-  cypher::cypher_menu(5);
+  startup::run_menu_item(5, 5);  // the Cypher pull-down
   ASSERT_EQ(shots().size(), 2u);
   EXPECT_TRUE(shots()[0].has("Hebrew Standard               hebrew-standard")) << shots()[0].dump();
   EXPECT_TRUE(shots()[0].has("A Value Set File of Your Own")) << shots()[0].dump();

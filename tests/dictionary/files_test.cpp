@@ -9,11 +9,17 @@
 #include "dictionary/dictionary.h"
 #include "dictionary_fixture.h"
 #include "platform/platform.h"
+#include "startup/main_menu.h"
 #include "support/session.h"
 #include "ui/console.h"
 #include "ui/keys.h"
 
 namespace {
+
+std::vector<std::string>& shots_seen() {
+  static std::vector<std::string> s;
+  return s;
+}
 
 using dictionary_testing::DictSession;
 using dictionary_testing::dos_lines;
@@ -95,6 +101,37 @@ TEST(BuildDictionary, RefusalsShowTheirBoxes) {
   }
 }
 
+// A new dictionary named as a folder is: the DOS box, then "File Error!",
+// as when the name was opened for writing; the folder stays, no scratch
+// file is left.
+TEST(BuildDictionary, ANameThatIsAFolder) {
+  DictSession session;
+  session.write_file("DIC/WORDSXYZ.DIC/INSIDE", "");
+  std::vector<int> keys = {'W', 'O', 'R', 'D', 'S', 'X', 'Y', 'Z', ENTER};
+  // The DOS box, then the problem box, each seen by F7 before its key.
+  for (int i = 0; i < 2; ++i) {
+    keys.push_back(F7);
+    keys.push_back(' ');
+  }
+  platform::headless_push_keys(keys);
+  ui::key_state().actions.show_cypher = [] {
+    std::string all;
+    for (int r = 0; r < 25; ++r) all += testing_support::row_text(r) + "\n";
+    shots_seen().push_back(all);
+  };
+  shots_seen().clear();
+  char target[64] = {};
+  EXPECT_EQ(dictionary::build_new_dictionary(target), -1);
+  EXPECT_EQ(platform::headless_keys_left(), 0u);
+  ASSERT_EQ(shots_seen().size(), 2u);
+  EXPECT_NE(shots_seen()[0].find("ZEPHRAN SYSTEM ERROR"), std::string::npos) << shots_seen()[0];
+  EXPECT_NE(shots_seen()[1].find("Can Not Process Request!"), std::string::npos) << shots_seen()[1];
+  EXPECT_NE(shots_seen()[1].find("File Error!"), std::string::npos) << shots_seen()[1];
+  EXPECT_STREQ(target, "");
+  EXPECT_TRUE(session.exists("DIC/WORDSXYZ.DIC/INSIDE"));
+  EXPECT_FALSE(session.exists("DIC/ZEPSAVE.$$$"));
+}
+
 TEST(SelectDictionary, ChoosingCancellingAndNothingFound) {
   struct Case {
     const char* name;
@@ -138,7 +175,7 @@ TEST(DictionaryMenu, ChecksBeforePrintingAndMerging) {
     DictSession session;
     if (c.text) session.load_text("words\r\n");
     platform::headless_push_keys(c.keys);
-    dictionary::dictionary_menu(c.ordinal);
+    startup::run_menu_item(4, c.ordinal);  // the Zephran pull-down
     EXPECT_EQ(platform::headless_keys_left(), 0u) << c.name;
     bool seen = false;
     for (int r = 0; r < 25; ++r) seen = seen || snapshot_shows(r, c.shown);
@@ -160,7 +197,7 @@ TEST(DictionaryMenu, AddWithoutADictionaryCreatesOneThenMerges) {
     keys.insert(keys.end(), c.answer.begin(), c.answer.end());
     for (int k : std::vector<int>{'N', 'E', 'W', ENTER, ' '}) keys.push_back(k);  // name, then "Merge Completed"
     platform::headless_push_keys(keys);
-    dictionary::dictionary_menu(4);
+    startup::run_menu_item(4, 4);  // the Zephran pull-down
     EXPECT_EQ(platform::headless_keys_left(), 0u) << c.name;
     EXPECT_EQ(working_dictionary(), "C:\\DIC\\NEW.DIC") << c.name;
     EXPECT_EQ(session.read_file("DIC/NEW.DIC"), dos_lines({"alpha", "beta"})) << c.name;
@@ -172,22 +209,22 @@ TEST(DictionaryMenu, SelectBuildAndAddWithAWorkingDictionary) {
   session.write_file("DIC/OLD.DIC", dos_lines({"gamma"}));
   // Select: the only dictionary.
   platform::headless_push_keys({DOWN, ENTER});
-  dictionary::dictionary_menu(1);
+  startup::run_menu_item(4, 1);  // the Zephran pull-down
   EXPECT_EQ(working_dictionary(), "C:\\DIC\\OLD.DIC");
   // Add: straight into the working dictionary.
   session.load_text("delta\r\n");
   platform::headless_push_keys({' '});
-  dictionary::dictionary_menu(4);
+  startup::run_menu_item(4, 4);  // the Zephran pull-down
   EXPECT_EQ(session.read_file("DIC/OLD.DIC"), dos_lines({"delta", "gamma"}));
   // Build: a new working dictionary.
   platform::headless_push_keys({'F', 'R', 'E', 'S', 'H', ENTER});
-  dictionary::dictionary_menu(5);
+  startup::run_menu_item(4, 5);  // the Zephran pull-down
   EXPECT_EQ(working_dictionary(), "C:\\DIC\\FRESH.DIC");
   EXPECT_EQ(session.read_file("DIC/FRESH.DIC"), "\r\n");
   EXPECT_EQ(platform::headless_keys_left(), 0u);
   // Choices outside 1..5 do nothing.
-  dictionary::dictionary_menu(6);
-  dictionary::dictionary_menu(0);
+  startup::run_menu_item(4, 6);  // the Zephran pull-down
+  startup::run_menu_item(4, 0);  // the Zephran pull-down
 }
 
 TEST(DictionaryMenu, TheWorkAreaComesBack) {
@@ -195,7 +232,7 @@ TEST(DictionaryMenu, TheWorkAreaComesBack) {
   ui::put_text("under the menu", ui::screen_offset(10, 5), 14);
   std::vector<uint16_t> before(platform::screen_cells(), platform::screen_cells() + platform::kCells);
   platform::headless_push_keys({' '});
-  dictionary::dictionary_menu(3);
+  startup::run_menu_item(4, 3);  // the Zephran pull-down
   std::vector<uint16_t> after(platform::screen_cells(), platform::screen_cells() + platform::kCells);
   EXPECT_EQ(after, before);
 }

@@ -11,6 +11,7 @@
 #include "dictionary/dictionary.h"
 #include "dictionary_fixture.h"
 #include "platform/platform.h"
+#include "startup/main_menu.h"
 #include "support/session.h"
 #include "ui/keys.h"
 #include "ui/panels.h"
@@ -64,7 +65,7 @@ void print_working_dictionary(int entry) {
   keys.push_back(ENTER);
   keys.push_back(ESC);
   platform::headless_push_keys(keys);
-  dictionary::dictionary_menu(2);
+  startup::run_menu_item(4, 2);  // the Zephran pull-down
   EXPECT_EQ(platform::headless_keys_left(), 0u);
 }
 
@@ -74,7 +75,7 @@ void print_current_text(int entry) {
   keys.push_back(ENTER);
   keys.push_back(ESC);
   platform::headless_push_keys(keys);
-  dictionary::dictionary_menu(3);
+  startup::run_menu_item(4, 3);  // the Zephran pull-down
   EXPECT_EQ(platform::headless_keys_left(), 0u);
 }
 
@@ -274,7 +275,7 @@ TEST(Listing, APrinterFailureEndsTheListingAfterTheWholePages) {
   // The retry dialog after the failing character: Abort. Then the options
   // come back and Esc leaves.
   platform::headless_push_keys({' ', ENTER, ' ', DOWN, ENTER, ESC});
-  dictionary::dictionary_menu(3);
+  startup::run_menu_item(4, 3);  // the Zephran pull-down
   EXPECT_EQ(platform::headless_keys_left(), 0u);
   EXPECT_EQ(platform::headless_printer(0).received, all.substr(0, first_page));
 }
@@ -324,7 +325,7 @@ TEST(Listing, CypherAndCharacterChangesAreRefusedOnTheOptionsScreen) {
   ui::key_state().actions.set_char_value = mark_called;
   // F8 and F6 each bring up the refusal box (one key), then Esc leaves.
   platform::headless_push_keys({' ', ui::key::F8, ' ', ui::key::F6, ' ', ESC});
-  dictionary::dictionary_menu(3);
+  startup::run_menu_item(4, 3);  // the Zephran pull-down
   EXPECT_EQ(platform::headless_keys_left(), 0u);
   EXPECT_FALSE(called);
   EXPECT_EQ(ui::key_state().dictionary_in_progress, 0);
@@ -357,7 +358,7 @@ TEST(Listing, HyphenModeOfTextAndDictionary) {
 TEST(Listing, NothingToListShowsNoOptions) {
   DictSession session;
   session.load_text("... 123 ' --\r\n");
-  dictionary::dictionary_menu(3);
+  startup::run_menu_item(4, 3);  // the Zephran pull-down
   EXPECT_EQ(platform::headless_keys_left(), 0u);
   EXPECT_TRUE(platform::headless_printer(0).received.empty());
 }
@@ -384,7 +385,7 @@ TEST(Listing, DictionariesThatAreNoPlainWordLists) {
     std::vector<int> keys(static_cast<size_t>(c.boxes), ' ');
     for (int k : std::vector<int>{' ', ENTER, ESC}) keys.push_back(k);
     platform::headless_push_keys(keys);
-    dictionary::dictionary_menu(2);
+    startup::run_menu_item(4, 2);  // the Zephran pull-down
     EXPECT_EQ(platform::headless_keys_left(), 0u) << c.name;
     const std::vector<std::string> lines = printed_lines();
     ASSERT_EQ(lines.size(), 66u) << c.name;

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "core/run_state.h"
 #include "support/tmux_pane.h"
@@ -88,6 +90,11 @@ TEST(CharsetE2E, PointedHebrewOpensRightToLeftAndTheFileStaysAsItWas) {
   EXPECT_NE(row.find(visual(plain)), std::string::npos) << row;
   EXPECT_EQ(row.find(plain), std::string::npos) << row;
   EXPECT_NE(visual(plain), plain);
+  // The row begins at the right edge of the view, where a Hebrew reader
+  // begins: its last letter against the frame, blanks on its left.
+  const std::string right_edge = " " + visual(plain) + "\u2502";
+  EXPECT_EQ(row.size() >= right_edge.size() ? row.substr(row.size() - right_edge.size()) : row, right_edge) << row;
+  EXPECT_EQ(row.substr(0, 4), "\u2502 ") << row;
   // Frames are the box-drawing characters of every set.
   EXPECT_NE(pane.line(2).find("┌───"), std::string::npos) << pane.screen();
   pane.keys("Escape");
@@ -113,10 +120,15 @@ TEST(CharsetE2E, SetupChoiceIsKeptInTheOptionsFile) {
   pane.keys("Down");
   pane.keys("Enter");
   ASSERT_TRUE(pane.wait_for("Character Set Change has Been Registered")) << pane.screen();
+  // The box's key ends the dialog: the choice is made.
   pane.keys("Enter");
-  ASSERT_TRUE(pane.wait_for("Greek (Code Page 737)")) << pane.screen();
-  pane.keys("Escape");
   ASSERT_TRUE(pane.wait_gone("CHARACTER SET MANAGEMENT")) << pane.screen();
+  ASSERT_TRUE(pane.wait_for("Set Text Character Set")) << pane.screen();
+  // F10's system setup names the set, and the value set (none).
+  pane.keys("F10");
+  ASSERT_TRUE(pane.wait_for("Character Set is Greek (Code Page 737)      Value Set is None")) << pane.screen();
+  pane.keys("Escape");
+  ASSERT_TRUE(pane.wait_gone("Current System Setup")) << pane.screen();
   // Leave through the Exit menu: the choice is saved on the way out.
   pane.keys("Right");
   pane.keys("Right");
@@ -127,6 +139,70 @@ TEST(CharsetE2E, SetupChoiceIsKeptInTheOptionsFile) {
   EXPECT_EQ(pane.exit_code(), 0) << pane.screen();
   EXPECT_EQ(read_host_file(pane.home() / "ZEPHRAN.OPT"), "charset=greek\n");
   EXPECT_EQ(read_host_file(pane.home() / "ZEPHRAN.CFG"), configured_settings());
+}
+
+// A Hebrew text read from UTF-8 on the screen when the set becomes Greek:
+// behind the box its letters are the placeholder the box speaks of, never
+// the Greek letters of the same codes.
+TEST(CharsetE2E, TheTextBehindTheDialogIsNotShownInTheNewSetsLetters) {
+  TmuxPane pane("charset-behind");
+  ASSERT_TRUE(pane.copy_demo_drive()) << "the build has no demo drive";
+  std::ofstream(pane.home() / "ZEPHRAN.CFG", std::ios::binary) << configured_settings();
+  std::ofstream(pane.home() / "ZEPHRAN.OPT", std::ios::binary) << "charset=hebrew\n";
+  // Alef, bet, gimel and a Latin word.
+  std::ofstream(pane.home() / "HEB.TXT", std::ios::binary) << "\xD7\x90\xD7\x91\xD7\x92 abc\n";
+  std::ofstream(pane.home() / "ZEPTALK.$$$", std::ios::binary) << "C:\\ZEPHRAN\\HEB.TXT";
+  ASSERT_TRUE(pane.start_zepword("ZEPTALK 1.11 X")) << "zepword not built or tmux missing";
+  ASSERT_TRUE(pane.wait_for("[Block View Mode]")) << pane.screen();
+  ASSERT_TRUE(pane.wait_for("\xD7\x92\xD7\x91\xD7\x90")) << pane.screen();
+  pane.keys("Escape");
+  ASSERT_TRUE(pane.wait_for("Display     Select    Search")) << pane.screen();
+  for (int i = 0; i < 5; ++i) pane.keys("Right");
+  ASSERT_TRUE(pane.wait_for("Set Text Character Set")) << pane.screen();
+  for (int i = 0; i < 5; ++i) pane.keys("Down");
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("CHARACTER SET MANAGEMENT")) << pane.screen();
+  pane.keys("Down");
+  pane.keys("Enter");
+  // The text is read again in the new set (its box counts the letters Greek
+  // lacks); whatever box comes, no Greek letter stands for a Hebrew one.
+  bool registered = false;
+  for (int i = 0; i < 4 && !registered; ++i) {
+    ASSERT_TRUE(pane.wait_for("Any Key", 5) || pane.wait_for("Registered", 5)) << pane.screen();
+    const std::string screen = pane.screen();
+    for (const char* greek : {"\xCE\x91", "\xCE\x92", "\xCE\x93", "\xCE\xB1", "\xCE\xB2", "\xCE\xB3"})
+      EXPECT_EQ(screen.find(greek), std::string::npos) << screen;
+    registered = screen.find("Character Set Change has Been Registered") != std::string::npos;
+    pane.keys("Enter");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  EXPECT_TRUE(registered);
+  ASSERT_TRUE(pane.wait_gone("CHARACTER SET MANAGEMENT")) << pane.screen();
+  const std::string after = pane.screen();
+  for (const char* greek : {"\xCE\x91", "\xCE\x92", "\xCE\x93", "\xCE\xB1", "\xCE\xB2", "\xCE\xB3"})
+    EXPECT_EQ(after.find(greek), std::string::npos) << after;
+  pane.kill();
+}
+
+// ZEPHRAN.OPT as an editor may save it, with a byte order mark and CR LF:
+// the choices in it are the ones in force, and kept when it is written again.
+TEST(CharsetE2E, AnOptionsFileWithAByteOrderMarkIsTaken) {
+  TmuxPane pane("charset-bom");
+  ASSERT_TRUE(pane.copy_demo_drive()) << "the build has no demo drive";
+  std::ofstream(pane.home() / "ZEPHRAN.CFG", std::ios::binary) << configured_settings();
+  const std::string options = "\xEF\xBB\xBF" "charset=hebrew\r\nvalues=hebrew-standard\r\n";
+  std::ofstream(pane.home() / "ZEPHRAN.OPT", std::ios::binary) << options;
+  ASSERT_TRUE(pane.start_zepword()) << "zepword not built or tmux missing";
+  ASSERT_TRUE(pane.wait_for("Display     Select    Search")) << pane.screen();
+  pane.keys("F10");
+  ASSERT_TRUE(pane.wait_for("Character Set is Hebrew (Code Page 862)      Value Set is Hebrew Standard"))
+      << pane.screen();
+  pane.keys("Escape");
+  ASSERT_TRUE(pane.wait_gone("Current System Setup")) << pane.screen();
+  ASSERT_TRUE(pane.leave_through_exit()) << pane.screen();
+  EXPECT_EQ(pane.exit_code(), 0) << pane.screen();
+  const std::string kept = read_host_file(pane.home() / "ZEPHRAN.OPT");
+  EXPECT_TRUE(kept == options || kept == "charset=hebrew\nvalues=hebrew-standard\n") << kept;
 }
 
 }  // namespace

@@ -148,4 +148,31 @@ TEST(CypherE2E, PrintCharAssignmentsThroughAPrintCommand) {
   EXPECT_NE(printed.find("[B - 066 = 020]    [C - 067 = 013]"), std::string::npos) << "values of cypher 6";
 }
 
+// A text pasted through the terminal (its bracketed paste) goes into the
+// entry field it lands in, up to the field's length; at the menu it does
+// nothing. Typed keys keep their rule: those typed ahead are dropped.
+TEST(CypherE2E, APasteFillsTheFieldItLandsIn) {
+  TmuxPane pane("cypher-paste");
+  ASSERT_TRUE(pane.copy_demo_drive()) << "the demo drive is not built";
+  ASSERT_TRUE(pane.start_zepword("ZEPTALK 1.11")) << "zepword not built or tmux missing";
+  ASSERT_TRUE(pane.wait_for("Select a Text File")) << pane.screen();
+  const std::string menu = pane.screen();
+  pane.paste("2701");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(pane.screen(), menu) << "a paste outside a field changes nothing";
+
+  pane.keys("F8");
+  ASSERT_TRUE(pane.wait_for("Enter New Cypher Value:")) << pane.screen();
+  pane.paste("2701");
+  ASSERT_TRUE(pane.wait_for("Enter New Cypher Value: 2701")) << pane.screen();
+  pane.keys("BSpace");
+  ASSERT_TRUE(pane.wait_for("Enter New Cypher Value: 270 ")) << pane.screen();
+  pane.paste("123456789");
+  ASSERT_TRUE(pane.wait_for("Enter New Cypher Value: 270123")) << pane.screen();
+  EXPECT_EQ(pane.screen().find("2701234"), std::string::npos) << pane.screen();
+  pane.keys("Escape");
+  ASSERT_TRUE(pane.wait_gone("Enter New Cypher Value:")) << pane.screen();
+  pane.kill();
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -146,6 +147,87 @@ TEST(NoTerminalE2E, ATerminalGoneWithoutAHangUpEndsTheWorkbench) {
   EXPECT_EQ(ended, child) << "the workbench still ran 10 seconds after its terminal went away";
   std::error_code ec;
   fs::remove_all(drive, ec);
+}
+
+// The terminal's modes the workbench sets, seen as the bytes it writes to a
+// pseudo terminal: bracketed paste on and the explicit bidi mode (CSI 8 l)
+// before the first screen, both undone (CSI ?2004 l, CSI 8 h) at the end,
+// whether Ctrl-C ends it or a signal does.
+TEST(NoTerminalE2E, TheTerminalsModesAreSetAtStartAndGivenBackAtEveryEnd) {
+  if (testing_support::binary_dir().empty()) GTEST_SKIP() << "run through ctest: ZEPHRAN_BINARY_DIR is not set";
+  const std::string program = program_path("zepword").string();
+  struct Case {
+    const char* name;
+    const char* keys;  // written to the terminal, or nullptr
+    int signal;        // sent to the workbench, or 0
+  };
+  const Case cases[] = {{"Ctrl-C", "\003", 0}, {"SIGTERM", nullptr, SIGTERM}, {"SIGHUP", nullptr, SIGHUP}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path drive = fs::temp_directory_path() / ("zep-modes-" + std::to_string(::getpid()));
+    fs::create_directories(drive / "ZEPHRAN");
+    int master = -1, slave = -1;
+    struct winsize size = {25, 80, 0, 0};
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      setsid();
+      dup2(slave, 0);
+      dup2(slave, 1);
+      close(master);
+      close(slave);
+      setenv("TERM", "xterm", 1);
+      setenv("ZEPHRAN_DRIVES", ("C=" + drive.string()).c_str(), 1);
+      execl(program.c_str(), "C:\\ZEPHRAN\\ZEPWORD.EXE", "ZEPTALK", "1.11", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(slave);
+    // Everything the program writes until `done` holds, or it ends.
+    std::string shown;
+    auto read_until = [&](auto done) {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (std::chrono::steady_clock::now() < until && !done()) {
+        struct pollfd p = {master, POLLIN, 0};
+        if (poll(&p, 1, 200) <= 0) continue;
+        char buffer[4096];
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) break;
+        shown.append(buffer, static_cast<size_t>(n));
+      }
+    };
+    read_until([&] { return shown.find("Any Key") != std::string::npos; });
+    ASSERT_NE(shown.find("Any Key"), std::string::npos) << "the workbench never waited for a key";
+    const size_t first_screen = shown.find("Any Key");
+    const size_t paste_on = shown.find("\033[?2004h"), explicit_on = shown.find("\033[8l");
+    EXPECT_LT(paste_on, first_screen);
+    EXPECT_LT(explicit_on, first_screen);
+    const size_t before_end = shown.size();
+    if (c.keys) {
+      EXPECT_EQ(write(master, c.keys, std::strlen(c.keys)), static_cast<ssize_t>(std::strlen(c.keys)));
+    }
+    if (c.signal) kill(child, c.signal);
+    int status = 0;
+    pid_t ended = 0;
+    read_until([&] {
+      if (ended == 0) ended = waitpid(child, &status, WNOHANG);
+      return ended == child && shown.find("\033[8h", before_end) != std::string::npos;
+    });
+    for (int i = 0; i < 50 && ended == 0; ++i) {
+      ended = waitpid(child, &status, WNOHANG);
+      if (ended == 0) usleep(100000);
+    }
+    if (ended == 0) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+    }
+    EXPECT_EQ(ended, child) << "the workbench did not end";
+    EXPECT_NE(shown.find("\033[?2004l", before_end), std::string::npos);
+    EXPECT_NE(shown.find("\033[8h", before_end), std::string::npos);
+    close(master);
+    std::error_code ec;
+    fs::remove_all(drive, ec);
+  }
 }
 
 // The setting names (ZEPHRAN_..., VISUAL, EDITOR) in a text, the three

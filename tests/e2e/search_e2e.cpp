@@ -152,4 +152,90 @@ TEST(SearchE2E, PauseAndAbortALongSearch) {
   EXPECT_TRUE(std::regex_match(tail, std::regex("[a-z ]+"))) << tail;
 }
 
+// A printer that is slow, not stuck: its command reads nothing for a while.
+// A key pressed while the search waits for it asks for the pause, as at any
+// other time of the search; RETURN goes on and the whole report arrives,
+// ESC ends the printing and the search, with no printer box either way.
+// Up to the pause: a range search of 1 to 20 over 20 lines of 20 one-letter
+// words, printed through a command that waits 1.5 s before it reads.
+void pause_a_slowly_printed_search(SearchPane& pane, const std::filesystem::path& printed) {
+  ASSERT_TRUE(pane.copy_demo_drive()) << "the demo drive is not built";
+  {
+    std::ofstream out(pane.home() / "TEXT" / "ZSLOW.TXT", std::ios::binary);
+    for (int line = 0; line < 20; ++line) {
+      for (int w = 0; w < 20; ++w) out << (w ? " A" : "A");
+      out << "\r\n";
+    }
+  }
+  ASSERT_TRUE(pane.start_zepword("ZEPTALK 1.11",
+                                 {{"ZEPHRAN_LPT1", "|sleep 1.5; cat > " + testing_support::shell_quote(printed.string())},
+                                  {"ZEPHRAN_PRINTER_TIMEOUT", "60"}}))
+      << "zepword not built or tmux missing";
+  pane.open_last_text("ZSLOW.TXT");
+  if (::testing::Test::HasFatalFailure()) return;
+  pane.keys("Right");
+  pane.keys("Right");
+  ASSERT_TRUE(pane.wait_for("Locate Phrases by Number Range")) << pane.screen();
+  pane.keys("Down");
+  pane.keys("Down");
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("Enter Starting Value:")) << pane.screen();
+  pane.keys("1");
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("Enter Ending Value:")) << pane.screen();
+  pane.keys("2");
+  pane.keys("0");
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("PHRASE REPORT DEVICE MANAGEMENT")) << pane.screen();
+  pane.keys("Enter");  // the printer
+  ASSERT_TRUE(pane.wait_for("Numerical Phrase Search  Status Report")) << pane.screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  pane.keys("x");
+  ASSERT_TRUE(pane.wait_for("Press RETURN to Continue   ESC to ABORT")) << pane.screen();
+  EXPECT_EQ(pane.screen().find("PRINTER PROBLEM"), std::string::npos) << pane.screen();
+}
+
+TEST(SearchE2E, AKeyWhileASlowPrinterHoldsTheSearchPauses) {
+  SearchPane pane;
+  const std::filesystem::path printed = pane.dir() / "printed.out";
+  pause_a_slowly_printed_search(pane, printed);
+  if (HasFatalFailure()) return;
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("Press any Key to Exit", 30)) << pane.screen();
+  EXPECT_EQ(pane.screen().find("PRINTER PROBLEM"), std::string::npos) << pane.screen();
+  std::smatch m;
+  const std::string closing = pane.line(18);
+  ASSERT_TRUE(std::regex_search(closing, m, std::regex("Grand Total Found is ([0-9]+)"))) << pane.screen();
+  // Phrases of k words of value 1 each: 400 - k + 1 of them for k = 1 to 20.
+  EXPECT_EQ(std::stol(m[1]), 7810);
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("Locate Text Phrases by Numerical Value")) << pane.screen();
+  const std::string report = testing_support::read_host_file(printed);
+  const std::regex heading(R"(\([0-9]+\) - \[[0-9]+\])");
+  long entries = 0;
+  for (auto it = std::sregex_iterator(report.begin(), report.end(), heading); it != std::sregex_iterator(); ++it)
+    ++entries;
+  EXPECT_EQ(entries, 7810);
+}
+
+TEST(SearchE2E, EscAtTheSlowPrintersPauseEndsThePrinting) {
+  SearchPane pane;
+  const std::filesystem::path printed = pane.dir() / "printed.out";
+  pause_a_slowly_printed_search(pane, printed);
+  if (HasFatalFailure()) return;
+  pane.keys("Escape");
+  ASSERT_TRUE(pane.wait_gone("Press RETURN to Continue   ESC to ABORT")) << pane.screen();
+  // Whatever closes the search (its last line, a key), the menu comes back
+  // and no printer box was on the way.
+  for (int i = 0; i < 3 && !pane.wait_for("Locate Text Phrases by Numerical Value", 3); ++i) {
+    EXPECT_EQ(pane.screen().find("PRINTER PROBLEM"), std::string::npos) << pane.screen();
+    pane.keys("Enter");
+  }
+  ASSERT_TRUE(pane.wait_for("Locate Text Phrases by Numerical Value")) << pane.screen();
+  EXPECT_EQ(pane.screen().find("PRINTER PROBLEM"), std::string::npos) << pane.screen();
+  // The print command went with the printing: it never read a byte.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ(testing_support::read_host_file(printed), "");
+}
+
 }  // namespace

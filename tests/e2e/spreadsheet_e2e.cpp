@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,6 +105,75 @@ TEST(SpreadsheetE2E, BuildFromMarkedBlockAndFindANumber) {
   EXPECT_TRUE(pane.wait_for("[Block View Mode]")) << pane.screen();
   pane.keys("Escape");
   EXPECT_TRUE(pane.wait_for("Display Current Text")) << pane.screen();
+}
+
+// Reports to a name that is a folder: the DOS box, and for the spreadsheet
+// the "File Error!" box after it, as when the report was opened under its
+// own name; nothing is written and no scratch file is left. Word View's save
+// has the DOS box alone.
+TEST(SpreadsheetE2E, ReportsToANameThatIsAFolder) {
+  TmuxPane pane("sheetdir");
+  pane.set_key_pause_ms(200);
+  ASSERT_TRUE(pane.copy_demo_drive()) << "the demo drive is not built";
+  std::filesystem::create_directories(pane.home() / "SPD" / "ROAD.SPD");
+  std::filesystem::create_directories(pane.home() / "WV" / "ROAD.WV");
+  ASSERT_TRUE(pane.start_zepword("ZEPTALK 1.11")) << "zepword not built, or tmux missing";
+  ASSERT_TRUE(pane.wait_for("Select a Text File")) << pane.screen();
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("CODEXA.TXT")) << pane.screen();
+  pane.keys("End");
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("THE CODEX OF THE SEVEN LAMPS")) << pane.screen();
+  pane.keys("+");
+  for (int i = 0; i < 3; ++i) pane.keys("Right");
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("TEXT PROCESS SELECTION MENU")) << pane.screen();
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("[Spreadsheet]")) << pane.screen();
+
+  auto type_name = [&] {
+    for (const char* k : {"R", "O", "A", "D"}) pane.keys(k);
+    pane.keys("Enter");
+  };
+  // The spreadsheet to a file named ROAD: the DOS box, then the problem box.
+  pane.keys("P");
+  ASSERT_TRUE(pane.wait_for("SPREADSHEET PRINT OPTIONS")) << pane.screen();
+  pane.keys("Down");
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("Enter a Spreadsheet File Name")) << pane.screen();
+  type_name();
+  if (pane.wait_for("exists!  Overwrite?", 2)) pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("ZEPHRAN SYSTEM ERROR")) << pane.screen();
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("Can Not Process Request!")) << pane.screen();
+  EXPECT_TRUE(pane.wait_for("File Error!")) << pane.screen();
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("SPREADSHEET PRINT OPTIONS")) << pane.screen();
+  pane.keys("Escape");
+  ASSERT_TRUE(pane.wait_for("[Spreadsheet]")) << pane.screen();
+
+  // Word View of the first cell, saved as ROAD: the DOS box, back to the
+  // print options.
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("[ Word View ]")) << pane.screen();
+  pane.keys("P");
+  ASSERT_TRUE(pane.wait_for("WORD VIEW PRINT OPTIONS")) << pane.screen();
+  pane.keys("Down");
+  pane.keys("Down");
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("Enter a Word View File Name")) << pane.screen();
+  type_name();
+  if (pane.wait_for("exists!", 2) && !pane.wait_for("ZEPHRAN SYSTEM ERROR", 1)) pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("ZEPHRAN SYSTEM ERROR")) << pane.screen();
+  pane.keys("Enter");
+  EXPECT_TRUE(pane.wait_for("WORD VIEW PRINT OPTIONS")) << pane.screen();
+
+  for (const char* folder : {"SPD", "WV"}) {
+    EXPECT_TRUE(std::filesystem::is_directory(pane.home() / folder / (std::string("ROAD.") + folder))) << folder;
+    EXPECT_FALSE(std::filesystem::exists(pane.home() / folder / "ZEPSAVE.$$$")) << folder;
+    EXPECT_TRUE(std::filesystem::is_empty(pane.home() / folder / (std::string("ROAD.") + folder))) << folder;
+  }
+  pane.kill();
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -95,6 +97,64 @@ TEST(TextE2E, MarkedBlockTotalOnRowOne) {
   EXPECT_TRUE(pane.wait_status(first)) << pane.screen();
   pane.keys("Escape");
   ASSERT_TRUE(pane.wait_for("Display Current Text")) << pane.screen();
+}
+
+// No character of a row is hidden: a word longer than the 77 cells Block
+// View shows goes on on the next rows, and so does a line of digits, which
+// no cypher values.
+TEST(TextE2E, LongWordsAndDigitsShowWhole) {
+  TextPane pane;
+  ASSERT_TRUE(pane.copy_demo_drive()) << "the demo drive is not built";
+  std::string digits;
+  for (int i = 0; i < 10; ++i) digits += "0123456789";
+  std::ofstream(pane.home() / "TEXT" / "LONG.TXT", std::ios::binary)
+      << std::string(200, 'Q') << "\r\n" << digits << "\r\n";
+  ASSERT_TRUE(pane.start_zepword("ZEPTALK 1.11")) << "zepword not built or tmux missing";
+  ASSERT_TRUE(pane.wait_for("Select a Text File")) << pane.screen();
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("LONG.TXT")) << pane.screen();
+  pane.keys("End");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("[Block View Mode]")) << pane.screen();
+  ASSERT_TRUE(pane.wait_for(std::string(46, 'Q'))) << pane.screen();
+  const std::string screen = pane.screen();
+  size_t q = 0;
+  for (char c : screen) q += c == 'Q';
+  EXPECT_EQ(q, 200u) << screen;
+  EXPECT_NE(pane.line(3).find(std::string(77, 'Q')), std::string::npos) << screen;
+  EXPECT_NE(pane.line(4).find(std::string(77, 'Q')), std::string::npos) << screen;
+  EXPECT_NE(pane.line(6).find(digits.substr(0, 77)), std::string::npos) << screen;
+  EXPECT_NE(pane.line(7).find(digits.substr(77) + " "), std::string::npos) << screen;
+  pane.keys("Escape");
+  ASSERT_TRUE(pane.wait_for("Display Current Text")) << pane.screen();
+  pane.kill();
+}
+
+// A huge (sparse) file that begins as UTF-8: the look at its bytes ends at
+// what the text could ever hold, so the load starts at once rather than
+// after reading tens of gigabytes, and Ctrl-C still ends the workbench.
+TEST(TextE2E, AHugeFileIsNotReadToItsEndBeforeLoading) {
+  TextPane pane;
+  ASSERT_TRUE(pane.copy_demo_drive()) << "the demo drive is not built";
+  const std::filesystem::path huge = pane.home() / "TEXT" / "ZHUGE.TXT";
+  std::ofstream(huge, std::ios::binary) << "\xD7\x90\xD7\x91 word\r\n";
+  std::error_code ec;
+  std::filesystem::resize_file(huge, std::uintmax_t(64) << 30, ec);
+  if (ec) GTEST_SKIP() << "no sparse file of 64 GB here: " << ec.message();
+  ASSERT_TRUE(pane.start_zepword("ZEPTALK 1.11")) << "zepword not built or tmux missing";
+  ASSERT_TRUE(pane.wait_for("Select a Text File")) << pane.screen();
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("ZHUGE.TXT")) << pane.screen();
+  pane.keys("End");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  pane.keys("Enter");
+  // Read to its end, the file would take minutes; what the text can hold
+  // is in within the usual wait.
+  ASSERT_TRUE(pane.wait_for("Any Key", 20) || pane.wait_for("[Block View Mode]", 1)) << pane.screen();
+  pane.keys("C-c");
+  EXPECT_EQ(pane.exit_code(20), 1) << pane.screen();
+  std::filesystem::remove(huge, ec);
 }
 
 }  // namespace

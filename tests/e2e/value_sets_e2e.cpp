@@ -132,4 +132,38 @@ TEST(ValueSetsE2E, AUsersSetWithABadLineIsRefusedAtStartUp) {
   pane.exit_program();
 }
 
+// A set that values the frame's line character leaves the pull-downs'
+// separators what they are: the highlight steps over them, and Enter runs the
+// item it shows.
+TEST(ValueSetsE2E, ASetValuingTheSeparatorsLineKeepsTheMenusSeparators) {
+  SetPane pane;
+  ASSERT_TRUE(pane.copy_demo_drive()) << "the demo drive is not built";
+  std::ofstream(pane.home() / "ZEPHRAN.OPT", std::ios::binary) << "charset=latin\nvalues=FRAME\n";
+  std::ofstream(pane.home() / "FRAME.VAL", std::ios::binary) << "A 1\n\u2500 5\n\u2550 6\n";
+  ASSERT_TRUE(pane.start_zepword("ZEPTALK 1.11")) << "zepword not built or tmux missing";
+  pane.open_cypher_menu();
+  if (HasFatalFailure()) return;
+  // The marker and the reverse video stand on the item after the separator.
+  pane.keys("Down");
+  ASSERT_TRUE(pane.wait_for("\u25ba" "Select a Cypher")) << pane.screen();
+  EXPECT_NE(pane.styled().find("\033[7mSelect a Cypher"), std::string::npos) << pane.styled();
+  pane.keys("Up");
+  ASSERT_TRUE(pane.wait_for("\u25ba" "Toggle Hyphen")) << pane.screen();
+  // Up from the first item wraps to the last, over no separator.
+  pane.keys("Up");
+  ASSERT_TRUE(pane.wait_for("\u25ba" "Print Char Assignments")) << pane.screen();
+  pane.keys("Up");
+  ASSERT_TRUE(pane.wait_for("\u25ba" "List Char Assignments")) << pane.screen();
+  pane.keys("Up");
+  ASSERT_TRUE(pane.wait_for("\u25ba" "Set a Char to a Value")) << pane.screen();
+  pane.keys("Up");
+  ASSERT_TRUE(pane.wait_for("\u25ba" "Show Current Cypher")) << pane.screen();
+  // Enter runs the item shown: the box of the set in force.
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("Value Set = FRAME.VAL")) << pane.screen();
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_gone("Value Set = FRAME.VAL")) << pane.screen();
+  pane.exit_program();
+}
+
 }  // namespace

@@ -2,7 +2,13 @@
 // program can ask for is in the built file.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -105,19 +111,13 @@ std::vector<std::string> requested_names() {
     if (j > i) names.push_back(bar.substr(i, j - i));
     i = j + 1;
   }
-  for (int on = 0; on <= 1; ++on) {
-    startup::set_hyphen_item_text(on);
-    startup::set_sound_item_text(on);
-    for (int k = 1; k <= startup::MENU_BAR_ITEMS; ++k) {
-      const ui::MenuList& list = startup::menu_lists().list[k];
-      for (size_t i = 1; i < list.size(); ++i) {
-        unsigned char first = list[i].empty() ? 0 : static_cast<unsigned char>(list[i][0]);
-        if (first == 0xC4) continue;  // a separator
-        names.push_back(list[i]);
-      }
+  for (const startup::PullDown& p : startup::pull_downs()) {
+    for (const startup::MenuEntry& e : p.entries) {
+      if (e.kind == ui::MenuKind::separator) continue;
+      names.push_back(e.label);
+      if (e.kind == ui::MenuKind::toggle) names.push_back(e.off_label);
     }
   }
-  startup::reset_menu_lists();
   return names;
 }
 
@@ -138,6 +138,40 @@ TEST(HelpTopics, ShippedTextsBuildAndAnswerEveryRequest) {
     while (!name.empty() && name.back() == ' ') name.pop_back();
     EXPECT_GE(help::find_help_topic(name.c_str()), 0) << "no help topic \"" << name << "\"";
   }
+}
+
+// The real build tool over the shipped sources, and over the same with one
+// line of UTF-8 letters: that is refused with its file and line, and no
+// help file is written.
+TEST(HelpTopics, TheBuildToolRefusesBytesTheViewerCannotShow) {
+  const char* source = std::getenv("ZEPHRAN_SOURCE_DIR");
+  const char* binary = std::getenv("ZEPHRAN_BINARY_DIR");
+  if (!source || !binary) GTEST_SKIP() << "run through ctest";
+  namespace fs = std::filesystem;
+  const fs::path tool = fs::path(binary) / "bin" / "build_help";
+  if (!fs::exists(tool)) GTEST_SKIP() << "build_help not built";
+  const fs::path dir = fs::temp_directory_path() / ("zep-help-bytes-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "out");
+  fs::copy(fs::path(source) / "data" / "help", dir / "src");
+  auto run = [&] {
+    const std::string command = tool.string() + " '" + (dir / "src").string() + "' '" +
+                                (dir / "out" / "ZEPHRAN.HLP").string() + "' >'" + (dir / "said").string() +
+                                "' 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(run(), 0);
+  EXPECT_TRUE(fs::exists(dir / "out" / "ZEPHRAN.HLP"));
+  fs::remove(dir / "out" / "ZEPHRAN.HLP");
+  std::ofstream(dir / "src" / "MENUS.TXT", std::ios::app) << "  \xD7\x90 1\n";
+  EXPECT_EQ(run(), 1);
+  std::ifstream said_in(dir / "said");
+  const std::string said((std::istreambuf_iterator<char>(said_in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(said.find("MENUS.TXT:"), std::string::npos) << said;
+  EXPECT_NE(said.find("byte 0xD7 in column 3"), std::string::npos) << said;
+  EXPECT_FALSE(fs::exists(dir / "out" / "ZEPHRAN.HLP"));
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "cypher/value_sets.h"
 #include "search/search.h"
+#include "startup/main_menu.h"
 #include "literal_walk.h"
 #include "search_fixture.h"
 #include "support/session.h"
@@ -632,7 +633,7 @@ TEST(SearchMenu, NeedsAWorkingText) {
   platform::headless_clear_tones();
   for (int entry : {1, 2, 3}) {
     platform::headless_push_keys({key::ENTER});
-    search::phrase_search_menu(entry);
+    startup::run_menu_item(3, entry);  // the Search pull-down
     EXPECT_EQ(platform::headless_keys_left(), 0u);
   }
   EXPECT_EQ(platform::headless_tones(), (std::vector<uint16_t>{700, 850, 700, 850, 700, 850}));
@@ -666,7 +667,7 @@ TEST(SearchMenu, Prompts) {
     ui::put_text("MENU", ui::screen_offset(0, 0), 4);
     const std::string before = testing_support::screen_dump();
     platform::headless_push_keys(c.keys);
-    search::phrase_search_menu(c.entry);
+    startup::run_menu_item(3, c.entry);  // the Search pull-down
     EXPECT_EQ(platform::headless_keys_left(), 0u);
     if (!c.file.empty()) {
       EXPECT_EQ(s.read_file(c.file), crlf(c.contents));
@@ -686,7 +687,7 @@ TEST(SearchMenu, RangeErrorBox) {
   platform::headless_clear_tones();
   platform::headless_push_keys(typed("5") + std::vector<int>{key::ENTER} + typed("3") +
                                std::vector<int>{key::ENTER, key::F10, key::ENTER});
-  search::phrase_search_menu(3);
+  startup::run_menu_item(3, 3);  // the Search pull-down
   EXPECT_NE(seen.find("NUMERICAL RANGE ERROR"), std::string::npos);
   EXPECT_NE(seen.find("Is Not Logical."), std::string::npos);
   EXPECT_EQ(platform::headless_tones(), (std::vector<uint16_t>{700, 850}));
@@ -701,7 +702,7 @@ TEST(SearchMenu, FifthDigitLimit) {
   ui::key_state().actions.system_setup = [] { *row = row_text(18); };
   platform::headless_push_keys(typed("10000") + std::vector<int>{key::ENTER} + to_file("BIG") +
                                std::vector<int>{key::F10, 'X', key::ESC});
-  search::phrase_search_menu(2);
+  startup::run_menu_item(3, 2);  // the Search pull-down
   EXPECT_NE(seen.find("Searching For: 1000"), std::string::npos) << seen;
 }
 
@@ -720,7 +721,7 @@ TEST(SearchMenu, FirstOccurrenceOpensBlockViewInScanMode) {
     *reversed = testing_support::reverse_map(3).substr(0, 8);
   };
   platform::headless_push_keys(typed("5") + std::vector<int>{key::ENTER, key::F10, key::ESC});
-  search::phrase_search_menu(1);
+  startup::run_menu_item(3, 1);  // the Search pull-down
   EXPECT_EQ(platform::headless_keys_left(), 0u);
   EXPECT_EQ(status, "[00001][00000005]");
   EXPECT_EQ(marked, "...###..");

@@ -207,12 +207,12 @@ int main_menu_item() {
   for (int item = 1; item <= startup::MENU_BAR_ITEMS; ++item) {
     const ui::MenuList& list = lists.list[item];
     if (list.size() < 2) continue;
-    std::string want = list[0];
+    std::string want = list[0].label;
     want.resize(80, ' ');
     if (description != want) continue;
     bool all = true;
     for (size_t i = 1; i < list.size() && all; ++i)
-      all = testing_support::row_text(2 + static_cast<int>(i)).find(list[i]) != std::string::npos;
+      all = testing_support::row_text(2 + static_cast<int>(i)).find(list[i].label) != std::string::npos;
     if (all) return item;
   }
   return 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/run_state.h"
+#include "cypher/value_sets.h"
 #include "platform/platform.h"
 #include "startup/main_menu.h"
 #include "startup/options.h"
@@ -16,6 +17,7 @@
 #include "support/session.h"
 #include "text/charset.h"
 #include "text/text_buffer.h"
+#include "ui/console.h"
 #include "ui/keys.h"
 #include "ui/windows.h"
 
@@ -27,7 +29,6 @@ constexpr const char* OPT = "ZEPHRAN/ZEPHRAN.OPT";
 
 void start_session() {
   std::strcpy(core::run_state().home_directory, "C:\\ZEPHRAN\\");
-  startup::reset_menu_lists();
 }
 
 TEST(OptionsText, ReadByKeyWithBadPiecesAtTheirDefaults) {
@@ -45,6 +46,10 @@ TEST(OptionsText, ReadByKeyWithBadPiecesAtTheirDefaults) {
       {"set name in capitals is not a set", "charset=HEBREW\n", Charset::latin, ""},
       {"value set name with a control code", "charset=hebrew\nvalues=a\x01" "b\n", Charset::hebrew, ""},
       {"value set name too long", "values=" + std::string(65, 'n') + "\n", Charset::latin, ""},
+      {"a byte order mark in front", "\xEF\xBB\xBF" "charset=hebrew\nvalues=hebrew-standard\n", Charset::hebrew,
+       "hebrew-standard"},
+      {"a byte order mark alone", "\xEF\xBB\xBF", Charset::latin, ""},
+      {"a byte order mark not in front", "charset=greek\n\xEF\xBB\xBF" "values=greek\n", Charset::greek, ""},
       {"empty file", "", Charset::latin, ""},
       {"binary noise", std::string("\x00\xff\x13" "charset=greek", 16), Charset::latin, ""},
       {"oversized", "charset=greek\n" + std::string(5000, '#'), Charset::latin, ""},
@@ -136,12 +141,16 @@ TEST(CharsetManager, ChoosingHebrewShowsItsLettersAndIsKept) {
   startup::load_options();
   shots().clear();
   platform::headless_set_script_refill(shoot_then_escape);
-  // Down to Hebrew, Enter; the box; then Esc leaves the dialog.
+  // Down to Hebrew, Enter; the box; its key ends the dialog too.
   platform::headless_push_keys({ui::key::DOWN, ui::key::ENTER});
   startup::charset_manager();
-  platform::headless_set_script_refill(nullptr);
-  ASSERT_GE(shots().size(), 2u);
+  ASSERT_EQ(shots().size(), 1u);
   EXPECT_NE(shots()[0].find("Character Set Change has Been Registered"), std::string::npos) << shots()[0];
+  EXPECT_EQ(platform::headless_keys_left(), 0u);
+  // Opened again, the dialog names the set; Esc leaves it.
+  startup::charset_manager();
+  platform::headless_set_script_refill(nullptr);
+  ASSERT_EQ(shots().size(), 2u);
   EXPECT_NE(shots()[1].find("Hebrew (Code Page 862)"), std::string::npos) << shots()[1];
   EXPECT_EQ(core::options().charset, Charset::hebrew);
   EXPECT_EQ(platform::screen_code_page(), 862);
@@ -173,10 +182,66 @@ TEST(CharsetManager, ATextReadFromUtf8IsReadAgainInTheNewSet) {
   text::release_text();
 }
 
-TEST(CharsetManager, SetupDisplayNamesASetOtherThanLatin) {
-  for (Charset set : {Charset::latin, Charset::greek}) {
+// What the screen held before the change, and what the windows it runs
+// under saved, is shown in the new set: a letter the new set lacks as the
+// placeholder, never as the new set's letter of the same code.
+TEST(CharsetManager, TheScreenBehindIsShownInTheNewSet) {
+  Session session;
+  start_session();
+  core::options().charset = Charset::hebrew;
+  text::apply_charset_to_screen();
+  // Alef (128 in code page 862), a Latin letter, a frame line; and the same
+  // under a window that is open while the set changes.
+  const uint16_t before[3] = {ui::make_cell(128, 7), ui::make_cell('A', 0x70), ui::make_cell(196, 7)};
+  ui::write_cells(before, ui::screen_offset(12, 10), 3);
+  ui::SavedRegion* under = ui::save_region(12, 10, 12, 12);
+  ui::write_cells(before, ui::screen_offset(10, 10), 3);
+  shots().clear();
+  platform::headless_set_script_refill(shoot_then_escape);
+  platform::headless_push_keys({ui::key::DOWN, ui::key::ENTER});  // Greek
+  startup::charset_manager();
+  platform::headless_set_script_refill(nullptr);
+  EXPECT_EQ(core::options().charset, Charset::greek);
+  const uint16_t after[3] = {ui::make_cell(text::kPlaceholder, 7), ui::make_cell('A', 0x70), ui::make_cell(196, 7)};
+  uint16_t cells[3];
+  ui::read_cells(cells, ui::screen_offset(10, 10), 3);
+  EXPECT_EQ(std::vector<uint16_t>(cells, cells + 3), std::vector<uint16_t>(after, after + 3));
+  ui::write_cells(before, ui::screen_offset(12, 10), 3);
+  ui::restore_region(under);
+  ui::read_cells(cells, ui::screen_offset(12, 10), 3);
+  EXPECT_EQ(std::vector<uint16_t>(cells, cells + 3), std::vector<uint16_t>(after, after + 3));
+  // Greek alpha (152 in code page 737) back in Latin is 437's alpha (224).
+  const uint16_t alpha = ui::make_cell(152, 7);
+  ui::write_cells(&alpha, ui::screen_offset(11, 10), 1);
+  platform::headless_set_script_refill(shoot_then_escape);
+  platform::headless_push_keys({ui::key::UP, ui::key::UP, ui::key::ENTER});  // Latin
+  startup::charset_manager();
+  platform::headless_set_script_refill(nullptr);
+  ui::read_cells(cells, ui::screen_offset(11, 10), 1);
+  EXPECT_EQ(cells[0], ui::make_cell(224, 7));
+}
+
+TEST(CharsetManager, SetupDisplayNamesTheCharacterSetAndTheValueSet) {
+  struct Case {
+    Charset set;
+    const char* value_set;  // "" for the cypher's values
+    const char* row;
+  } cases[] = {
+      {Charset::latin, "", "Character Set is Latin (Code Page 437)      Value Set is None"},
+      {Charset::greek, "", "Character Set is Greek (Code Page 737)      Value Set is None"},
+      {Charset::hebrew, "hebrew-standard",
+       "Character Set is Hebrew (Code Page 862)      Value Set is Hebrew Standard"},
+  };
+  for (const Case& c : cases) {
     Session session;
-    core::options().charset = set;
+    start_session();
+    core::options().charset = c.set;
+    text::apply_charset_to_screen();
+    if (*c.value_set) {
+      const cypher::ValueSet* set = cypher::find_builtin_value_set(c.value_set);
+      ASSERT_NE(set, nullptr);
+      cypher::use_value_set(*set);
+    }
     platform::headless_set_script_refill([] {
       shots().clear();
       shots().push_back(testing_support::row_text(7));
@@ -186,10 +251,9 @@ TEST(CharsetManager, SetupDisplayNamesASetOtherThanLatin) {
     startup::show_system_setup();
     platform::headless_set_script_refill(nullptr);
     ASSERT_EQ(shots().size(), 1u);
-    // Centred in the 77 cells, or the blank row it has always been.
-    const std::string expected = set == Charset::latin ? std::string(77, ' ')
-                                                       : ui::centre_text("Character Set is Greek (Code Page 737)", 77);
+    const std::string expected = ui::centre_text(c.row, 77);
     EXPECT_EQ(shots()[0].substr(1, 77), expected + std::string(77 - expected.size(), ' '));
+    cypher::forget_value_set();
   }
 }
 

@@ -54,7 +54,6 @@ bool box_said(const std::string& text) {
 
 void start_session() {
   std::strcpy(core::run_state().home_directory, "C:\\ZEPHRAN\\");
-  startup::reset_menu_lists();
 }
 
 
@@ -157,7 +156,7 @@ TEST(LoadSettings, MissingFileIsBuiltWithDefaults) {
     EXPECT_EQ(got, f.value) << "offset " << f.offset;
   }
   for (size_t at : {20, 84, 148, 212, 276, 340}) EXPECT_EQ(dir_at(b, at), "C:\\ZEPHRAN\\") << at;
-  EXPECT_EQ(startup::menu_lists().list[6][1], startup::SOUND_ON_TEXT);
+  EXPECT_EQ(startup::menu_lists().list[6][1].label, startup::SOUND_ON_TEXT);
 }
 
 TEST(LoadSettings, OlderVersionKeepsWhatStillWorks) {
@@ -216,8 +215,8 @@ TEST(LoadSettings, FlagsAreNormalised) {
     EXPECT_EQ(core::settings().hyphen_mode, c.hyphen_after) << c.name;
     EXPECT_EQ(text::values().hyphen_mode, c.hyphen_after) << c.name;
     EXPECT_EQ(text::values().word_char[static_cast<uint8_t>('-')], c.hyphen_after) << c.name;
-    EXPECT_EQ(startup::menu_lists().list[6][1], c.sound_text) << c.name;
-    EXPECT_EQ(startup::menu_lists().list[5][1], c.hyphen_text) << c.name;
+    EXPECT_EQ(startup::menu_lists().list[6][1].label, c.sound_text) << c.name;
+    EXPECT_EQ(startup::menu_lists().list[5][1].label, c.hyphen_text) << c.name;
     core::settings_change();
     startup::save_settings();
     EXPECT_EQ(word_at(session.read_file(CFG), 12), c.sound_after) << c.name;

@@ -60,7 +60,7 @@ TEST(ShowSetup, RowsShowEverySetting) {
       "Sound is OFF      Screen Update is SLOW      Current Cypher is 12",
       "Page Length is: 60    Right Margin is: 75    Printer Port is LPT2:",
       "Hyphen Mode is OFF      Printer Line Feed is ON",
-      "",
+      "Character Set is Latin (Code Page 437)      Value Set is None",
       "Current Default Directory Settings",
       "",
       "Text File \".TXT\" Directory is: C:\\TEXTS\\",

@@ -194,6 +194,12 @@ void TmuxPane::keys(const std::string& k) const {
   std::this_thread::sleep_for(std::chrono::milliseconds(key_pause_ms_));
 }
 
+void TmuxPane::paste(const std::string& text) const {
+  std::system(tmux("set-buffer -b zeppaste -- " + shell_quote(text)).c_str());
+  std::system(tmux("paste-buffer -p -d -b zeppaste").c_str());
+  std::this_thread::sleep_for(std::chrono::milliseconds(key_pause_ms_));
+}
+
 void TmuxPane::press(const std::string& k) const {
   const std::string before = screen();
   std::system(tmux("send-keys " + k).c_str());

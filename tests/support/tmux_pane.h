@@ -105,6 +105,9 @@ class TmuxPane {
   void keys(const std::string& k) const;
   // Sends a key and waits until the screen changed (at most two seconds).
   void press(const std::string& k) const;
+  // Pastes the text as a terminal does: inside the bracketed-paste marks
+  // when the program asked for them.
+  void paste(const std::string& text) const;
   void set_key_pause_ms(int ms) { key_pause_ms_ = ms; }
 
   bool wait_for(const std::string& text, int seconds = 10) const;

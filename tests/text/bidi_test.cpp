@@ -71,6 +71,11 @@ struct HebrewText : TextSession {
 // Row r's cells from column 1 on, and its reverse map there.
 std::string cells(int row, int n) { return testing_support::cells_text(row, 1, n); }
 std::string reversed(int row, int n) { return testing_support::reverse_map(row).substr(1, static_cast<size_t>(n)); }
+// The last n of the 77 cells a row is drawn in (columns 1 to 77).
+std::string right_cells(int row, int n) { return testing_support::cells_text(row, 78 - n, n); }
+std::string right_reversed(int row, int n) {
+  return testing_support::reverse_map(row).substr(static_cast<size_t>(78 - n), static_cast<size_t>(n));
+}
 
 TEST(RightToLeft, BlockViewCellsAndHighlightFollowTheLetters) {
   struct Case {
@@ -94,10 +99,13 @@ TEST(RightToLeft, BlockViewCellsAndHighlightFollowTheLetters) {
     keys.push_back(key::ESC);
     platform::headless_push_keys(keys);
     EXPECT_EQ(text::block_view(0), 0);
-    // The space that ended the line is the row's last character: at the
-    // left edge of a right-to-left row.
-    EXPECT_EQ(cells(3, 9), (std::string{' ', V, ' ', H, D, G, ' ', B, A}));
-    EXPECT_EQ(reversed(3, 9), "." + c.map);
+    // A right-to-left row begins at the right edge of the view; the space
+    // that ended the line, its last character, is the first blank left of
+    // its text, and no blank stands in column 1 before the text.
+    EXPECT_EQ(right_cells(3, 9), (std::string{' ', V, ' ', H, D, G, ' ', B, A}));
+    EXPECT_EQ(right_reversed(3, 9), "." + c.map);
+    EXPECT_EQ(cells(3, 68), std::string(68, ' '));
+    EXPECT_EQ(reversed(3, 68), std::string(68, '.'));
     EXPECT_EQ(text_testing::status(), text_testing::status_of(1, c.total));
     // A Latin row of the same text is drawn as it is.
     EXPECT_EQ(cells(4, 11), "second line");
@@ -111,9 +119,10 @@ TEST(RightToLeft, LineViewShowsTheLineFromTheRight) {
   s.load(std::string{A, B, ' ', G, '\n', D, '\n'});
   platform::headless_push_keys({key::ESC});
   text::line_view();
-  EXPECT_EQ(cells(3, 5), (std::string{' ', G, ' ', B, A}));
+  EXPECT_EQ(right_cells(3, 5), (std::string{' ', G, ' ', B, A}));
+  EXPECT_EQ(cells(3, 72), std::string(72, ' '));
   EXPECT_EQ(reversed(3, 77), std::string(77, '#'));  // the current line, all of it
-  EXPECT_EQ(cells(4, 2), (std::string{' ', D}));
+  EXPECT_EQ(right_cells(4, 2), (std::string{' ', D}));
 }
 
 }  // namespace

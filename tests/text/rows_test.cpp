@@ -2,6 +2,7 @@
 // have no word to cut before, and cutting again when the word table changes.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <random>
 #include <string>
 #include <utility>
@@ -42,26 +43,77 @@ TEST(RowCutting, LinesBecomeRows) {
       {"empty line", "", {""}},
       {"77 characters and the line feed's space", std::string(77, 'x') + " ",
        {std::string(77, 'x') + " "}},
-      {"79 characters stay one row", repeat("abcd ", 15) + "abcd", {repeat("abcd ", 15) + "abcd"}},
+      {"79 characters: the word past the width goes on", repeat("abcd ", 15) + "abcd",
+       {repeat("abcd ", 15), "abcd"}},
       {"the row closes before the last completed word",
        story,
        {"In the beginning was the word and the word was with the number and the ",
         "number was the word "}},
-      {"a run of equals signs", std::string(100, '='), {std::string(79, '='), std::string(21, '=')}},
+      {"a run of equals signs", std::string(100, '='), {std::string(77, '='), std::string(23, '=')}},
       {"equals signs then words", std::string(90, '=') + " and more",
-       {std::string(79, '='), std::string(11, '=') + " and more"}},
+       {std::string(77, '='), std::string(13, '=') + " and more"}},
+      {"a hundred digits", repeat("0123456789", 10), {repeat("0123456789", 7) + "0123456", "789" + repeat("0123456789", 2)}},
       {"a word then a long run of separators", "word" + std::string(200, '.'),
-       {"word" + std::string(75, '.'), std::string(79, '.'), std::string(46, '.')}},
+       {"word" + std::string(73, '.'), std::string(77, '.'), std::string(50, '.')}},
       {"two words too long for one row", std::string(40, 'a') + " " + std::string(50, 'b'),
        {std::string(40, 'a') + " ", std::string(50, 'b')}},
-      {"one word longer than a row stays whole", std::string(100, 'q') + " tail",
-       {std::string(100, 'q'), " tail"}},
+      {"a word longer than a row goes on on the next rows", std::string(200, 'q') + " tail",
+       {std::string(77, 'q'), std::string(77, 'q'), std::string(46, 'q') + " tail"}},
+      {"a one-letter word in the 78th column goes on", std::string(76, 'a') + " I am",
+       {std::string(76, 'a') + " ", "I am"}},
+      {"blanks past the width stay on the row", std::string(77, 'a') + "   next",
+       {std::string(77, 'a') + "  ", " next"}},
+      {"blanks then a run longer than a row", "  " + std::string(90, 'z'),
+       {"  ", std::string(77, 'z'), std::string(13, 'z')}},
   };
   for (const CutCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(cut(c.line), c.rows);
     EXPECT_EQ(text::count_line_rows(c.line.c_str(), static_cast<int>(c.line.size())),
               static_cast<int>(c.rows.size()));
+  }
+}
+
+// Under values that give the line's letters nothing (a Latin text under a
+// Greek set) the rows are cut by the blanks alone: no word is broken and no
+// character passes the width.
+TEST(RowCutting, LettersWithoutValuesAreCutByTheBlanks) {
+  text::values() = text::ValueTables{};
+  const std::vector<CutCase> cases = {
+      {"a story line",
+       "In the beginning was the word and the word was with the number and the number was the word ",
+       {"In the beginning was the word and the word was with the number and the number ", "was the word "}},
+      {"a long word", std::string(80, 'w') + " end", {std::string(77, 'w'), "www end"}},
+      {"a short line", "short", {"short"}},
+  };
+  for (const CutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(cut(c.line), c.rows);
+  }
+  // Letters a to m valued only: the word rule would close the row between
+  // the unvalued z and "ab"; the blanks close it before "zabn" instead.
+  for (int c = 'a'; c <= 'm'; ++c) text::values().word_char[c] = text::values().char_value[c] = 1;
+  const std::string line = std::string(70, 'b') + " zabn" + std::string(20, 'b');
+  EXPECT_EQ(cut(line), (std::vector<std::string>{std::string(70, 'b') + " ", "zabn" + std::string(20, 'b')}));
+}
+
+// Rows that are never shown (a text read for the command line) are the word
+// rule's alone: a 79-character line stays one row, a long word one row, as
+// the command line's reports have always had them.
+TEST(RowCutting, RowsNotShownKeepTheWordRule) {
+  text_testing::plain_letter_values();
+  const std::vector<CutCase> cases = {
+      {"79 characters stay one row", repeat("abcd ", 15) + "abcd", {repeat("abcd ", 15) + "abcd"}},
+      {"one word longer than a row stays whole", std::string(100, 'q') + " tail", {std::string(100, 'q'), " tail"}},
+      {"a run of equals signs", std::string(100, '='), {std::string(79, '='), std::string(21, '=')}},
+      {"a short line", "short", {"short"}},
+  };
+  for (const CutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> rows;
+    text::cut_line(c.line.c_str(), static_cast<int>(c.line.size()),
+                   [&](int start, int length) { rows.push_back(c.line.substr(start, length)); }, false);
+    EXPECT_EQ(rows, c.rows);
   }
 }
 
@@ -79,18 +131,13 @@ TEST(RowCutting, StoryExampleRowLengths) {
 
 bool word_char(char c) { return text::is_word_char(static_cast<uint8_t>(c)); }
 
-// The cutting as a walk over every character of the line, keeping the row's
-// column, the current word's start and the last completed word's start: the
-// reference the cutting is checked against.
-template <class Emit>
-void reference_cut(const char* line, int n, Emit emit) {
-  if (n < 78) {
-    emit(0, n);
-    return;
-  }
-  int row_start = 0, column = 0, word_start = 0, last_completed = 0;
+// The word rule as a walk over every character from a row's start, keeping
+// the row's column, the current word's start and the last completed word's
+// start: where it closes the row, or n.
+int reference_word_cut(const char* line, int n, int row_start) {
+  int column = 0, word_start = row_start, last_completed = row_start;
   bool in_word = false;
-  for (int i = 0; i < n; ++i) {
+  for (int i = row_start; i < n; ++i) {
     const bool word = word_char(line[i]);
     if (!word && in_word) {
       in_word = false;
@@ -104,14 +151,49 @@ void reference_cut(const char* line, int n, Emit emit) {
       if (last_completed > row_start) cut = last_completed;
       else if (!in_word) cut = i;
       else if (word_start > row_start) cut = word_start;
-      if (cut > row_start) {
-        emit(row_start, cut - row_start);
-        row_start = cut;
-        last_completed = row_start;
-        column = i - row_start;
-      }
+      if (cut > row_start) return cut;
     }
     ++column;
+  }
+  return n;
+}
+
+// The blanks' rule over the runs of a row: it takes every run of characters
+// between blanks (with the blanks after it) that ends within 77 columns; a
+// run longer than that from the row's start is cut at the 77th.
+int reference_blank_cut(const char* line, int n, int row_start) {
+  int end = row_start;
+  for (int k = row_start; k < n;) {
+    int run_end = k;
+    while (run_end < n && line[run_end] != ' ') ++run_end;
+    if (run_end - row_start > 77) break;
+    while (run_end < n && line[run_end] == ' ') ++run_end;
+    end = k = run_end;
+  }
+  return end > row_start ? end : row_start + 77;
+}
+
+// The cutting the rows are checked against: a row of the word rule that
+// shows whole in 77 columns and does not end between two letters, else the
+// blanks' row.
+template <class Emit>
+void reference_cut(const char* line, int n, Emit emit) {
+  if (n < 78) {
+    emit(0, n);
+    return;
+  }
+  int row_start = 0;
+  for (;;) {
+    int cut = reference_word_cut(line, n, row_start);
+    bool whole = true;
+    for (int k = row_start + 77; k < cut; ++k) whole = whole && line[k] == ' ';
+    // The lines of these tests are ASCII: the letters are isalpha's.
+    const bool splits = cut < n && std::isalpha(static_cast<unsigned char>(line[cut - 1])) &&
+                        std::isalpha(static_cast<unsigned char>(line[cut]));
+    if (!whole || splits) cut = reference_blank_cut(line, n, row_start);
+    if (cut >= n) break;
+    emit(row_start, cut - row_start);
+    row_start = cut;
   }
   emit(row_start, n - row_start);
 }
@@ -130,9 +212,12 @@ TEST(RowCutting, SameRowsAsTheCharacterWalk) {
   std::mt19937 random(4302);
   const std::string pieces[] = {"a", "word", "-", "=", " ", "don't", "xxxxxxxxxxxxxxxxxxxx", ".....",
                                 std::string(79, 'q'), std::string(78, 'r'), std::string(80, ','), "  "};
-  for (int hyphen : {1, 0}) {
+  // Under both hyphen modes, and with two letters left unvalued (words the
+  // value tables split).
+  for (int mode : {1, 0, 2}) {
     text_testing::plain_letter_values();
-    text::set_hyphen_mode(hyphen);
+    text::set_hyphen_mode(mode == 0 ? 0 : 1);
+    if (mode == 2) text::values().word_char['o'] = text::values().word_char['r'] = 0;
     for (int trial = 0; trial < 20000; ++trial) {
       std::string line;
       const int target = static_cast<int>(random() % (trial % 10 == 0 ? 2000 : 400));
@@ -144,8 +229,9 @@ TEST(RowCutting, SameRowsAsTheCharacterWalk) {
 }
 
 // Random lines of words, separators and runs of either: the rows cover the
-// line in order, none ends inside a word, and none is longer than 79
-// characters unless a single word is.
+// line in order, none shows a character other than a blank past its 77th
+// column, and one ends inside a word only where a run of 77 characters
+// without a blank filled it.
 TEST(RowCutting, RowsCoverTheLineAndKeepWordsWhole) {
   text_testing::plain_letter_values();
   std::mt19937 random(1234);
@@ -172,11 +258,14 @@ TEST(RowCutting, RowsCoverTheLineAndKeepWordsWhole) {
       ASSERT_EQ(starts[k], at);
       ASSERT_GT(lengths[k] + (line.empty() ? 1 : 0), 0);
       int end = starts[k] + lengths[k];
-      if (end < static_cast<int>(line.size())) {
-        ASSERT_FALSE(end > 0 && word_char(line[end - 1]) && word_char(line[end])) << "row " << k;
+      const std::string row = line.substr(starts[k], lengths[k]);
+      if (end < static_cast<int>(line.size()) && end > 0 && word_char(line[end - 1]) && word_char(line[end])) {
+        ASSERT_EQ(lengths[k], 77) << "row " << k;
+        ASSERT_EQ(row.find(' '), std::string::npos) << "row " << k;
+        ASSERT_GT(longest_word + 77, 77);
       }
-      if (longest_word <= 79) {
-        ASSERT_LE(lengths[k], 79);
+      if (row.size() > 77) {
+        ASSERT_EQ(row.find_first_not_of(' ', 77), std::string::npos) << "row " << k;
       }
       at = end;
     }
@@ -214,13 +303,20 @@ TEST(RowCutting, HyphenChangeCutsRowsThatWouldSplitAWord) {
   EXPECT_FALSE(text::rows_rebuilt());
 }
 
+// Rows that still end at word boundaries are kept, and so are the rows a
+// word longer than the width was wrapped into: they end inside that word
+// under any word table.
 TEST(RowCutting, WordTableChangeThatKeepsBoundariesLeavesRows) {
-  TextSession s;
-  s.load("short text - with a hyphen\n");
-  const text::Row* rows = text::text_buffer().rows;
-  text::set_hyphen_mode(0);
-  EXPECT_FALSE(text::rows_rebuilt());
-  EXPECT_EQ(text::text_buffer().rows, rows);
+  for (const std::string& text : {std::string("short text - with a hyphen\n"),
+                                  "a " + std::string(200, 'w') + " - tail\n"}) {
+    SCOPED_TRACE(text);
+    TextSession s;
+    s.load(text);
+    const text::Row* rows = text::text_buffer().rows;
+    text::set_hyphen_mode(0);
+    EXPECT_FALSE(text::rows_rebuilt());
+    EXPECT_EQ(text::text_buffer().rows, rows);
+  }
 }
 
 // The rows a load cuts as it stores each line, against the rows of the
@@ -288,7 +384,9 @@ TEST(RowCutting, LoadCutsAsTheStoredLinesAreCut) {
   text_testing::plain_letter_values();
   std::string bytes;
   int filler = 0;
-  while (bytes.size() < (5u << 19)) {
+  // A little over two blocks: the rows of 77 characters that the long runs
+  // make stay within the row numbers.
+  while (bytes.size() < (2u << 20) + 100000) {
     for (const std::string& k : kinds) bytes += k + (filler % 3 == 0 ? "\r\n" : "\n");
     bytes += std::string(9000 + 977 * (filler++ % 7), 'z') + "\n";
   }

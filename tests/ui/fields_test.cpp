@@ -12,6 +12,7 @@
 #include "ui/console.h"
 #include "ui/fields.h"
 #include "ui/keys.h"
+#include "ui/windows.h"
 
 namespace {
 
@@ -130,6 +131,64 @@ TEST_F(Fields, LongFieldHoldsThirtyTwoBits) {
     platform::headless_push_keys(c.keys);
     EXPECT_EQ(ui::enter_long(c.width), c.result);
   }
+}
+
+// A paste goes into the field it lands in, as if its characters were typed,
+// up to the field's length (the rest dropped without a sound); characters
+// the field does not take are passed over. Outside a field a paste does
+// nothing: a box that waits for any key waits on.
+TEST_F(Fields, PasteFillsTheFieldUpToItsLength) {
+  struct Case {
+    const char* name;
+    int field;  // 0 number (6), 1 long (6), 2 file name (8), 3 path
+    std::vector<int> before;
+    std::string paste;
+    std::vector<int> after;
+    int32_t result;
+    const char* text;  // the file name or path; nullptr for numbers
+  };
+  const Case cases[] = {
+      {"a number", 1, {}, "2701", {key::ENTER}, 2701, nullptr},
+      {"after typed digits", 1, {'1'}, "23", {'4', key::ENTER}, 1234, nullptr},
+      {"longer than the field", 1, {}, "12345678", {key::ENTER}, 123456, nullptr},
+      {"typed digits after a full paste replace the last", 1, {}, "123456", {'9', key::ENTER}, 123459, nullptr},
+      {"letters and blanks passed over", 0, {}, " 2 7x0-1 ", {key::ENTER}, 2701, nullptr},
+      {"escape after a paste", 1, {}, "2701", {key::ESC}, -1, nullptr},
+      {"a file name in capitals", 2, {}, "road_1.spd", {key::ENTER}, 8, "ROAD_1SP"},
+      {"a file name cut at the field", 2, {}, "ABCDEFGHIJ", {key::ENTER}, 8, "ABCDEFGH"},
+      {"a path", 3, {}, "c:\\zephran\\text", {key::ENTER}, 16, "C:\\ZEPHRAN\\TEXT\\"},
+      {"an empty paste", 1, {'5'}, "", {key::ENTER}, 5, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::headless_clear_tones();
+    ui::set_cursor_position(kRow, kColumn);
+    platform::headless_push_keys(c.before);
+    platform::headless_paste(c.paste);
+    platform::headless_push_keys(c.after);
+    char buffer[80] = {};
+    int32_t got = 0;
+    switch (c.field) {
+      case 0: got = ui::enter_number(6); break;
+      case 1: got = ui::enter_long(6); break;
+      case 2: got = ui::enter_file_name(buffer, 9); break;
+      default: got = ui::enter_path(buffer); break;
+    }
+    EXPECT_EQ(got, c.result);
+    if (c.text) {
+      EXPECT_STREQ(buffer, c.text);
+    }
+    EXPECT_EQ(platform::headless_keys_left(), 0u);
+    const bool replaced = std::string(c.name).find("replace") != std::string::npos;
+    EXPECT_EQ(platform::headless_tones().size(), replaced ? 1u : 0u) << "no sound for what a paste drops";
+  }
+
+  // A box that waits for any key: the paste is passed over, the key closes it.
+  platform::headless_paste("2701");
+  platform::headless_push_keys({' '});
+  ui::message_box({"TITLE", "Any line"}, 0, 1);
+  EXPECT_EQ(platform::headless_keys_left(), 0u);
+  EXPECT_EQ(platform::take_paste(), "") << "the passed-over paste's text went with it";
 }
 
 TEST_F(Fields, NumberCursorFollowsDigitsAndStaysOnLastCell) {

@@ -337,11 +337,49 @@ TEST_F(WindowsTest, HotKeyInAListLeavesItAsItWas) {
   EXPECT_EQ(maps[1], maps[0]);
 }
 
-TEST_F(WindowsTest, SeparatorsWithoutACypherLoaded) {
-  text::values() = text::ValueTables{};
-  ui::MenuPosition position{1, 1};
-  platform::headless_push_keys({key::DOWN, key::DOWN, key::ENTER});
-  EXPECT_EQ(ui::choice_list(5, 10, 6, kList, position, 0, 0, 0, 0), 3);
+// What a line is comes from its kind, whatever the value tables say of its
+// characters: a separator stays one when its line character is valued, and
+// an item whose text begins with no letter is chosen like any other.
+TEST_F(WindowsTest, SeparatorsByKindNotByCharacterValues) {
+  const ui::MenuList odd = {"", "1 One", ui::separator(5), rep(196, 5), "*Star", "\xCD\xCD\xCD"};
+  struct Case {
+    const char* name;
+    bool frame_valued;  // the tables value the separator's line character
+    const ui::MenuList& list;
+    std::vector<int> keys;
+    int marked;  // the line the marker and the highlight stand on
+    int result;
+  } cases[] = {
+      {"no cypher loaded", false, kList, {key::DOWN, key::DOWN}, 4, 3},
+      {"the line character valued: stepped over down", true, kList, {key::DOWN, key::DOWN}, 4, 3},
+      {"the line character valued: stepped over up", true, kList, {key::DOWN, key::DOWN, key::UP}, 2, 2},
+      {"the line character valued: wraps over none", true, kList, {key::UP, key::UP, key::UP}, 4, 3},
+      {"items of any first character, down", false, odd, {key::DOWN, key::DOWN}, 4, 3},
+      {"items of any first character, up", false, odd, {key::UP}, 5, 4},
+      {"a line of frame characters given as an item", true, odd, {key::DOWN}, 3, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    text::values() = text::ValueTables{};
+    if (c.frame_valued) {
+      text::values().word_char[196] = 1;
+      text::values().char_value[196] = 5;
+      text::values().word_char[205] = 1;
+    }
+    ui::MenuPosition position{1, 1};
+    screens.clear();
+    for (int r = 0; r < 25; ++r) ui::put_text("", ui::screen_offset(r, 0), 80);
+    std::vector<int> keys = c.keys;
+    keys.push_back(SPY_KEY);
+    keys.push_back(key::ENTER);
+    platform::headless_push_keys(keys);
+    EXPECT_EQ(ui::choice_list(5, 10, static_cast<int>(c.list.size()) - 1, c.list, position, 0, 0, 0, 0),
+              c.result);
+    EXPECT_EQ(platform::headless_keys_left(), 0u);
+    ASSERT_EQ(screens.size(), 1u);
+    for (int line = 1; line < static_cast<int>(c.list.size()); ++line)
+      EXPECT_EQ(screens[0][4 + line].substr(9, 1), line == c.marked ? cp({16}) : " ") << "line " << line;
+  }
 }
 
 const ui::LineArray kExitTitles = {"DIALOG", "Exit Text Analysis?"};
@@ -570,9 +608,9 @@ TEST_F(WindowsTest, TheEightPullDowns) {
     if (b.right < 79) {
       EXPECT_NE(code_at(k, 2, b.right + 1), 205);
     }
-    const std::string& first = menu.lists[k + 1][1];
+    const std::string& first = menu.lists[k + 1][1].label;
     EXPECT_EQ(screens[k][3].substr(b.left + 2, first.size() + 1), cp({16}) + first);
-    EXPECT_EQ(screens[k][1], menu.lists[k + 1][0] + std::string(80 - menu.lists[k + 1][0].size(), ' '));
+    EXPECT_EQ(screens[k][1], menu.lists[k + 1][0].label + std::string(80 - menu.lists[k + 1][0].label.size(), ' '));
     std::string bar_map(80, '.');
     for (int c = labels[k][0]; c < labels[k][1]; ++c) bar_map[c] = '#';
     EXPECT_EQ(maps[k][0], bar_map);
