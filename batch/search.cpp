@@ -89,6 +89,7 @@ void PhraseOutput::start_text(const std::string& name, size_t text_bytes, const 
   utf8_ = text::text_from_utf8();
   if (utf8_) text::make_utf8_table(core::options().charset, utf8_table_);
   longest_row_ = text::longest_row();
+  chain_ = nullptr;  // a new text's chain may be where the last one was
   largest_piece_ = std::clamp(text_bytes * 16, kLeastPiece, kMostPiece);
   piece_limit_ = kFirstPiece;
 }
@@ -240,9 +241,13 @@ bool PhraseOutput::write_phrase_run(uint16_t value, uint16_t found, bool header,
   // About the bytes of the entries: a heading and line ends each, half the
   // longest row, and a whole row more for every row a phrase runs over
   // beyond its second, so that pieces of long phrases stay as small as
-  // those of short ones. A run's phrases are of one value, so of about one
-  // length: when its first and last take two rows at most, so do the others.
-  auto rows_of = [&](size_t i) { return static_cast<size_t>(places[spans[i].end].row - places[spans[i].start].row); };
+  // those of short ones. A phrase's rows are told from its words and the
+  // rows a word takes on the average: the places of the phrases lie all
+  // over the chain, and looking each one up held the walk up. A run's
+  // phrases are of one value, so of about one length: when its first and
+  // last take two rows at most, so do the others.
+  if (n > 0) sample_rows_a_word(places, spans[0].start, spans[n - 1].end);
+  auto rows_of = [&](size_t i) { return ((spans[i].end - spans[i].start) * rows_a_word_ + 0x8000) >> 16; };
   size_t rows_over = 0;
   if (n > 0 && (rows_of(0) > 1 || rows_of(n - 1) > 1)) {
     for (size_t i = 0; i < n; ++i) rows_over += rows_of(i) > 1 ? rows_of(i) - 1 : 0;
@@ -252,6 +257,21 @@ bool PhraseOutput::write_phrase_run(uint16_t value, uint16_t found, bool header,
   listed_->add_run(found, places, spans, n, header_);
   used_ += rough;
   return true;
+}
+
+// The rows a word takes, from the stretch of the chain between the words
+// `from` and `to` when it is at least twice as wide as the widest one
+// sampled in this chain: a few looks at the places a text.
+void PhraseOutput::sample_rows_a_word(const search::Place* places, uint32_t from, uint32_t to) {
+  if (places != chain_) {
+    chain_ = places;
+    rows_a_word_ = 0;
+    chain_sampled_ = 0;
+  }
+  if (to <= from || to - from < 2 * chain_sampled_) return;
+  chain_sampled_ = to - from;
+  const int32_t rows = std::max(places[to].row - places[from].row, 0);
+  rows_a_word_ = (static_cast<uint64_t>(rows) << 16) / chain_sampled_;
 }
 
 int PhraseOutput::poll(const search::WalkView& view, bool& values_changed) {

@@ -52,6 +52,7 @@ class PhraseOutput : public search::WalkOutput {
   // write failed.
   bool hand_over_listed();
   bool hand_over_made();
+  void sample_rows_a_word(const search::Place* places, uint32_t from, uint32_t to);
 
   // The report's pieces: the entries of the phrases found are listed, then
   // made behind the walk by the helper threads, each part of a piece into a
@@ -69,6 +70,14 @@ class PhraseOutput : public search::WalkOutput {
   size_t piece_limit_ = 0;  // grows from piece to piece: the first is written soon
   size_t largest_piece_ = 0;  // what it grows to: more for a longer text
   size_t longest_row_ = 0;
+  // The rows a word of the walk's chain takes, on the average, in 1/65536
+  // of a row, worked out from the widest stretch of the chain seen so far
+  // (chain_sampled_ words of it, in the chain at chain_): the piece estimate
+  // counts a phrase's rows from its words, which the walk's spans give,
+  // without looking up the places of every phrase.
+  const search::Place* chain_ = nullptr;
+  uint64_t rows_a_word_ = 0;
+  uint64_t chain_sampled_ = 0;
   std::string header_;
   std::unique_ptr<search::EntryBatch> listed_, made_;
 
