@@ -49,43 +49,8 @@ extern char** environ;
 
 namespace {
 
-std::string own_directory() {
-  char buffer[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return ".";
-  buffer[n] = '\0';
-  std::string self = buffer;
-  return self.substr(0, self.rfind('/'));
-}
-
-double seconds_since(std::chrono::steady_clock::time_point began) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-}
-
-// Runs bin/zephran with the arguments, standard output to out_path; its
-// wall-clock seconds, or -1 when it failed. peak_kb, when given, takes its
-// largest resident memory.
-double run_zephran(const std::vector<std::string>& args, const std::string& out_path, long* peak_kb = nullptr) {
-  std::vector<std::string> argv = {own_directory() + "/zephran"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> argp;
-  for (std::string& a : argv) argp.push_back(a.data());
-  argp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const auto began = std::chrono::steady_clock::now();
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, argp[0], &actions, nullptr, argp.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  struct rusage usage {};
-  wait4(child, &status, 0, &usage);
-  const double seconds = seconds_since(began);
-  if (peak_kb != nullptr) *peak_kb = usage.ru_maxrss;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
-}
+using bench::run_zephran;
+using bench::seconds_since;
 
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -6,9 +6,23 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
+#include <vector>
 
 namespace bench {
+
+// The seconds since a time point of the steady clock.
+double seconds_since(std::chrono::steady_clock::time_point began);
+
+// The folder of this benchmark program, where the programs of its build are.
+std::string own_directory();
+
+// Runs bin/zephran of this build with the arguments, standard output to
+// out_path; its wall-clock seconds, or -1 when it failed. peak_kb, when
+// given, takes its largest resident memory.
+double run_zephran(const std::vector<std::string>& args, const std::string& out_path = "/dev/null",
+                   long* peak_kb = nullptr);
 
 // The texts directory, or nullptr when ZEPHRAN_BENCH_TEXTS is not set.
 const char* texts_env();

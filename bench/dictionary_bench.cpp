@@ -129,9 +129,7 @@ int merge_prefix(const char* dictionary) {
   return dictionary::merge_text_into_dictionary(dictionary, p.lines.data(), p.count());
 }
 
-double seconds_since(std::chrono::steady_clock::time_point began) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-}
+using bench::seconds_since;
 
 int compare_folded(const std::string& a, const std::string& b) {
   const size_t n = std::min(a.size(), b.size());

@@ -29,40 +29,8 @@ extern char** environ;
 
 namespace {
 
-std::string own_directory() {
-  char buffer[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return ".";
-  buffer[n] = '\0';
-  std::string self = buffer;
-  return self.substr(0, self.rfind('/'));
-}
-
-double seconds_since(std::chrono::steady_clock::time_point began) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-}
-
-// Runs bin/zephran with the arguments; its wall-clock seconds, or -1 when it
-// failed.
-double run_zephran(const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {own_directory() + "/zephran"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> argp;
-  for (std::string& a : argv) argp.push_back(a.data());
-  argp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  const auto began = std::chrono::steady_clock::now();
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, argp[0], &actions, nullptr, argp.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  waitpid(child, &status, 0);
-  const double seconds = seconds_since(began);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
-}
+using bench::run_zephran;
+using bench::seconds_since;
 
 double read_only(const std::string& path) {
   const auto began = std::chrono::steady_clock::now();

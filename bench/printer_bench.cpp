@@ -22,9 +22,7 @@ namespace {
 
 constexpr const char* kReport = "C:\\PHROUT\\BENCH.PHR";
 
-double seconds_since(std::chrono::steady_clock::time_point began) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-}
+using bench::seconds_since;
 
 double search_to(const search::ReportTarget& target, uint32_t& found) {
   const auto began = std::chrono::steady_clock::now();

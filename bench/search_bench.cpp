@@ -53,9 +53,7 @@ bool machine(benchmark::State& state, const char* name) {
   return text::text_loaded();
 }
 
-double seconds_since(std::chrono::steady_clock::time_point began) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-}
+using bench::seconds_since;
 
 // The search's own walk and writer, the report going to the file.
 double fast_search(int first, int last, uint32_t& found) {
