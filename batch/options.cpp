@@ -612,7 +612,8 @@ std::string bash_completion() {
     std::string options, with_value;
     out += std::string("    ") + c.name + ")\n        case $prev in\n";
     for (const OptionRow* r : options_of(c)) {
-      options += (options.empty() ? "" : " ") + std::string(r->name);
+      if (!options.empty()) options += ' ';
+      options += r->name;
       if (r->short_name != 0) options += std::string(" -") + r->short_name;
       if (r->value == nullptr) continue;
       std::string names_of = r->name;
