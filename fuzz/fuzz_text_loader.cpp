@@ -21,7 +21,8 @@ void check_buffer() {
                    "text not ended by an empty line");
   fuzzing::require(b.row_limit <= text::kMaxRowLimit, "more rows than row numbers");
   // The rows of a line follow each other without gaps, cover it whole and
-  // never end inside a word (one word longer than the screen stays whole).
+  // never end inside a word, but for a run of characters without a blank
+  // longer than a row, which goes on on the next row.
   const char* next = nullptr;
   int line = 0;
   for (int r = 1; r < b.row_limit; ++r) {
@@ -38,9 +39,14 @@ void check_buffer() {
       line = row.line;
     } else {
       fuzzing::require(row.text == next, "gap or overlap between rows");
-      fuzzing::require(!(text::is_word_char(static_cast<uint8_t>(row.text[-1])) &&
-                         text::is_word_char(static_cast<uint8_t>(row.text[0]))),
-                       "row ends inside a word");
+      if (text::is_word_char(static_cast<uint8_t>(row.text[-1])) &&
+          text::is_word_char(static_cast<uint8_t>(row.text[0]))) {
+        const char* from = row.text;
+        const char* to = row.text;
+        while (from > text && from[-1] != ' ') --from;
+        while (*to != '\0' && *to != ' ') ++to;
+        fuzzing::require(to - from > text::kRowWidth, "row ends inside a word that fits a row");
+      }
     }
     fuzzing::require(row.text + row.length <= text + n, "display row past its line");
     next = row.text + row.length;
