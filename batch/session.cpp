@@ -108,27 +108,11 @@ std::string value_set_fault(const std::string& name, const cypher::SetRead& read
   return "";
 }
 
-namespace {
-
-bool set_values_of(const Options& o);
-
-}  // namespace
-
 bool set_values(const Options& o) {
-  const bool ok = set_values_of(o);
-  text::set_maqaf_mode(o.maqaf_joins ? 1 : 0);
-  return ok;
-}
-
-namespace {
-
-bool set_values_of(const Options& o) {
-  // The home's DOS path, where a user's value set file is looked for.
-  std::snprintf(core::run_state().home_directory, sizeof core::run_state().home_directory, "C:\\ZEPHRAN\\");
-  core::options().charset = o.charset;
-  text::set_hyphen_mode(o.hyphen ? 1 : 0);
-  cypher::reset_cypher_state();
-  cypher::apply_letter_values(cypher::cypher_state().letter_values);
+  // The home (where a user's value set file is looked for), the character
+  // set, the hyphen and maqaf modes and the built-in cypher, as every run
+  // starts; then the cypher or the set the options name.
+  start_values(o);
   if (o.cypher != 0) return load_database_cypher(o);
   if (o.value_set.empty()) return true;
   const cypher::SetRead read = cypher::find_value_set(o.value_set);
@@ -138,23 +122,10 @@ bool set_values_of(const Options& o) {
   }
   // Without --charset, the character set that holds most of the set's
   // characters.
-  if (!o.charset_given) {
-    core::Charset best = core::Charset::latin;
-    int placed = -1;
-    for (core::Charset set : {core::Charset::latin, core::Charset::hebrew, core::Charset::greek}) {
-      const int n = cypher::value_set_placement(read.set, set).placed;
-      if (n > placed) {
-        placed = n;
-        best = set;
-      }
-    }
-    core::options().charset = best;
-  }
+  core::options().charset = charset_for(o, read.set);
   cypher::use_value_set(read.set);
   return true;
 }
-
-}  // namespace
 
 bool read_text(const Options& o, const std::string& path, std::string& bytes) {
   std::string error;
