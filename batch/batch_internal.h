@@ -165,6 +165,10 @@ core::Charset charset_for(const Options& o, const cypher::ValueSet& set);
 // The workbench's tables as a run under methods starts from: the home, the
 // character set of --charset, the hyphen mode, the built-in cypher.
 void start_values(const Options& o);
+// The texts of zephran value: each TEXT, then (for - or none) each line of
+// standard input; false (after the message) when standard input cannot be
+// read.
+bool value_texts(const Options& o, std::vector<std::string>& texts);
 // Whether the subcommand needs the engine's 64-bit counting: several
 // methods, one the workbench's 16-bit tables do not hold, --explain, or a
 // search value beyond 16 bits.

@@ -36,6 +36,27 @@ void start_values(const Options& o) {
   cypher::apply_letter_values(cypher::cypher_state().letter_values);
 }
 
+// The texts of zephran value: each TEXT, then (for - or none) each line of
+// standard input.
+bool value_texts(const Options& o, std::vector<std::string>& texts) {
+  bool from_input = o.inputs.empty();
+  for (const std::string& a : o.inputs) {
+    if (a == "-") from_input = true;
+    else texts.push_back(a);
+  }
+  if (!from_input) return true;
+  std::string bytes;
+  if (!read_text(o, "-", bytes)) return false;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    size_t end = bytes.find('\n', at);
+    if (end == std::string::npos) end = bytes.size();
+    texts.push_back(bytes.substr(at, end - at));
+    at = end + 1;
+  }
+  return true;
+}
+
 namespace {
 
 std::string lower(std::string s) {
@@ -83,26 +104,6 @@ std::string stored_codes(const std::string& given, core::Charset charset, bool& 
   return blanked(codes);
 }
 
-// The texts of zephran value: each TEXT, then (for - or none) each line of
-// standard input.
-bool value_texts(const Options& o, std::vector<std::string>& texts) {
-  bool from_input = o.inputs.empty();
-  for (const std::string& a : o.inputs) {
-    if (a == "-") from_input = true;
-    else texts.push_back(a);
-  }
-  if (!from_input) return true;
-  std::string bytes;
-  if (!read_text(o, "-", bytes)) return false;
-  size_t at = 0;
-  while (at < bytes.size()) {
-    size_t end = bytes.find('\n', at);
-    if (end == std::string::npos) end = bytes.size();
-    texts.push_back(bytes.substr(at, end - at));
-    at = end + 1;
-  }
-  return true;
-}
 
 }  // namespace
 

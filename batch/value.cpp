@@ -129,24 +129,7 @@ std::string record(const Options& o, const std::string& stored, const std::vecto
 
 int run_value(const Options& o) {
   std::vector<std::string> texts;
-  bool from_input = o.inputs.empty();
-  for (const std::string& a : o.inputs) {
-    if (a == "-") from_input = true;
-  }
-  for (const std::string& a : o.inputs) {
-    if (a != "-") texts.push_back(a);
-  }
-  if (from_input) {
-    std::string bytes;
-    if (!read_text(o, "-", bytes)) return kFileError;
-    size_t at = 0;
-    while (at < bytes.size()) {
-      size_t end = bytes.find('\n', at);
-      if (end == std::string::npos) end = bytes.size();
-      texts.push_back(bytes.substr(at, end - at));
-      at = end + 1;
-    }
-  }
+  if (!value_texts(o, texts)) return kFileError;
   Output out;
   if (!out.open(o)) return kFileError;
   // Labelled texts (REFERENCE<TAB>TEXT, see engine/valued_text.h): each
