@@ -133,6 +133,15 @@ bool values_of(const std::string& value, const std::string& range, uint64_t& fir
   return true;
 }
 
+// The method a request names with method=M (the first method without it);
+// null with the reply that says why.
+const Method* method_of(const Library& lib, const Params& p, Reply& r) {
+  const std::string name = param(p, "method");
+  const Method* m = name.empty() ? &lib.methods().front() : lib.find_method(name);
+  if (m == nullptr) r = error_reply(400, "there is no method \"" + name.substr(0, 64) + "\" (see /api/methods)");
+  return m;
+}
+
 std::shared_ptr<const SourceText> text_of(Library& lib, const Params& p, Reply& r) {
   const std::string name = param(p, "name");
   if (name.empty()) {
@@ -276,9 +285,8 @@ Reply api_text(Library& lib, const Params& p) {
   Reply r;
   auto t = text_of(lib, p, r);
   if (t == nullptr) return r;
-  const std::string method_name = param(p, "method");
-  const Method* m = method_name.empty() ? &lib.methods().front() : lib.find_method(method_name);
-  if (m == nullptr) return error_reply(400, "there is no method \"" + method_name.substr(0, 64) + "\" (see /api/methods)");
+  const Method* m = method_of(lib, p, r);
+  if (m == nullptr) return r;
   uint64_t from = 0, count = kMaxVersesPerRequest;
   if (!param(p, "from").empty() && !number(param(p, "from"), UINT32_MAX, from))
     return error_reply(400, "from is the number of the first line, from 0");
@@ -391,9 +399,8 @@ Reply api_dictionary(Library& lib, Library& dictionaries, const Params& p) {
   Reply r;
   auto t = text_of(lib, p, r);
   if (t == nullptr) return r;
-  const std::string method_name = param(p, "method");
-  const Method* m = method_name.empty() ? &lib.methods().front() : lib.find_method(method_name);
-  if (m == nullptr) return error_reply(400, "there is no method \"" + method_name.substr(0, 64) + "\" (see /api/methods)");
+  const Method* m = method_of(lib, p, r);
+  if (m == nullptr) return r;
   const std::string sort = param(p, "sort").empty() ? "alpha" : param(p, "sort");
   if (sort != "alpha" && sort != "value") return error_reply(400, "sort is alpha or value");
   uint64_t page = 0, size = 1000;
