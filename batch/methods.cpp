@@ -19,11 +19,11 @@
 #include "engine/phrases.h"
 #include "engine/valued_text.h"
 #include "platform/platform.h"
-#include "search/phrase_walk.h"
-#include "search/report_text.h"
-#include "text/charset.h"
-#include "text/text_buffer.h"
-#include "text/values.h"
+#include "engine/search/phrase_walk.h"
+#include "engine/search/report_text.h"
+#include "engine/text/charset.h"
+#include "engine/text/text_buffer.h"
+#include "engine/text/values.h"
 
 namespace batch {
 

@@ -20,7 +20,7 @@
 #include "cypher/value_sets.h"
 #include "platform/platform.h"
 #include "platform/split.h"
-#include "text/charset.h"
+#include "engine/text/charset.h"
 
 namespace batch {
 

@@ -15,11 +15,11 @@
 #include "cypher/cypher.h"
 #include "batch/host_files.h"
 #include "platform/workers.h"
-#include "search/phrase_walk.h"
-#include "search/report_text.h"
-#include "text/charset.h"
-#include "text/text_buffer.h"
-#include "text/values.h"
+#include "engine/search/phrase_walk.h"
+#include "engine/search/report_text.h"
+#include "engine/text/charset.h"
+#include "engine/text/text_buffer.h"
+#include "engine/text/values.h"
 
 namespace batch {
 

@@ -9,9 +9,9 @@
 
 #include "batch/batch_internal.h"
 #include "engine/valued_text.h"
-#include "search/entry_batch.h"
-#include "search/phrase_walk.h"
-#include "search/report_text.h"
+#include "engine/search/entry_batch.h"
+#include "engine/search/phrase_walk.h"
+#include "engine/search/report_text.h"
 
 namespace batch {
 

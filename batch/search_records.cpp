@@ -15,8 +15,8 @@
 #include "engine/phrases.h"
 #include "engine/valued_text.h"
 #include "platform/workers.h"
-#include "text/text_buffer.h"
-#include "text/values.h"
+#include "engine/text/text_buffer.h"
+#include "engine/text/values.h"
 
 namespace batch {
 

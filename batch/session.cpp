@@ -17,9 +17,9 @@
 #include "cypher/value_sets.h"
 #include "batch/host_files.h"
 #include "platform/platform.h"
-#include "text/charset.h"
-#include "text/text_buffer.h"
-#include "text/values.h"
+#include "engine/text/charset.h"
+#include "engine/text/text_buffer.h"
+#include "engine/text/values.h"
 
 namespace batch {
 

@@ -13,8 +13,8 @@
 #include "engine/letters.h"
 #include "engine/significance.h"
 #include "engine/valued_text.h"
-#include "text/text_buffer.h"
-#include "text/values.h"
+#include "engine/text/text_buffer.h"
+#include "engine/text/values.h"
 
 namespace batch {
 

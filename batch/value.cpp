@@ -9,9 +9,9 @@
 #include "batch/batch_internal.h"
 #include "engine/valued_text.h"
 #include "platform/platform.h"
-#include "text/charset.h"
-#include "text/text_buffer.h"
-#include "text/values.h"
+#include "engine/text/charset.h"
+#include "engine/text/text_buffer.h"
+#include "engine/text/values.h"
 
 namespace batch {
 

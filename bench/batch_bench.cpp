@@ -43,7 +43,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "text/charset.h"
+#include "engine/text/charset.h"
 
 extern char** environ;
 

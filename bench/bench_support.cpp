@@ -15,8 +15,8 @@
 #include "core/run_state.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
-#include "text/text_buffer.h"
-#include "text/values.h"
+#include "engine/text/text_buffer.h"
+#include "engine/text/values.h"
 #include "ui/keys.h"
 
 extern char** environ;

@@ -22,8 +22,8 @@
 #include "dictionary/dictionary.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
-#include "text/text_buffer.h"
-#include "text/values.h"
+#include "engine/text/text_buffer.h"
+#include "engine/text/values.h"
 #include "ui/panels.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include "core/run_state.h"
 #include "cypher/value_sets.h"
 #include "platform/platform.h"
-#include "search/phrase_walk.h"
+#include "engine/search/phrase_walk.h"
 #include "search/report.h"
 #include "search/search.h"
-#include "text/text_buffer.h"
+#include "engine/text/text_buffer.h"
 
 namespace {
 

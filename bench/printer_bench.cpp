@@ -13,10 +13,10 @@
 
 #include "bench/bench_support.h"
 #include "platform/platform.h"
-#include "search/phrase_walk.h"
+#include "engine/search/phrase_walk.h"
 #include "search/report.h"
 #include "core/run_state.h"
-#include "text/text_buffer.h"
+#include "engine/text/text_buffer.h"
 
 namespace {
 

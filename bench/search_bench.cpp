@@ -27,11 +27,11 @@
 #include "core/run_state.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
-#include "search/phrase_walk.h"
+#include "engine/search/phrase_walk.h"
 #include "search/report.h"
 #include "search/search.h"
-#include "text/text_buffer.h"
-#include "text/values.h"
+#include "engine/text/text_buffer.h"
+#include "engine/text/values.h"
 #include "ui/keys.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include "platform/platform.h"
 #include "platform/testing.h"
 #include "spreadsheet/spreadsheet.h"
-#include "text/text_buffer.h"
-#include "text/values.h"
+#include "engine/text/text_buffer.h"
+#include "engine/text/values.h"
 #include "ui/keys.h"
 
 namespace {

@@ -22,9 +22,9 @@
 #include "core/run_state.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
-#include "text/charset.h"
-#include "text/text_buffer.h"
-#include "text/values.h"
+#include "engine/text/charset.h"
+#include "engine/text/text_buffer.h"
+#include "engine/text/values.h"
 #include "text/views.h"
 #include "ui/keys.h"
 

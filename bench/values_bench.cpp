@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "text/values.h"
+#include "engine/text/values.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "cypher/cypher.h"
 #include "devices/printer.h"
-#include "text/values.h"
+#include "engine/text/values.h"
 #include "ui/console.h"
 #include "ui/fields.h"
 #include "ui/keys.h"

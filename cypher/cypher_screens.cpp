@@ -6,7 +6,7 @@
 #include "core/run_state.h"
 #include "cypher/cypher.h"
 #include "cypher/value_sets.h"
-#include "text/values.h"
+#include "engine/text/values.h"
 #include "ui/console.h"
 #include "ui/fields.h"
 #include "ui/keys.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "cypher/cypher.h"
-#include "text/values.h"
+#include "engine/text/values.h"
 
 namespace cypher {
 

@@ -15,8 +15,8 @@
 
 #include "cypher/cypher.h"
 #include "platform/platform.h"
-#include "text/charset.h"
-#include "text/values.h"
+#include "engine/text/charset.h"
+#include "engine/text/values.h"
 
 namespace cypher {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "text/text_buffer.h"
+#include "engine/text/text_buffer.h"
 
 namespace dictionary {
 

@@ -8,7 +8,7 @@
 #include "devices/errors.h"
 #include "dictionary/dictionary.h"
 #include "platform/platform.h"
-#include "text/text_buffer.h"
+#include "engine/text/text_buffer.h"
 #include "ui/console.h"
 #include "ui/fields.h"
 #include "ui/file_select.h"

@@ -12,7 +12,7 @@
 #include "dictionary/dictionary.h"
 #include "platform/platform.h"
 #include "text/bidi.h"
-#include "text/values.h"
+#include "engine/text/values.h"
 #include "ui/console.h"
 #include "ui/keys.h"
 #include "ui/panels.h"

@@ -7,7 +7,7 @@
 
 #include "dictionary/dictionary.h"
 #include "fuzz_support.h"
-#include "text/text_buffer.h"
+#include "engine/text/text_buffer.h"
 #include "ui/keys.h"
 
 namespace {

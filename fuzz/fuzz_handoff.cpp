@@ -8,7 +8,7 @@
 #include "core/run_state.h"
 #include "fuzz_support.h"
 #include "startup/handoff.h"
-#include "text/text_buffer.h"
+#include "engine/text/text_buffer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::fresh_machine();

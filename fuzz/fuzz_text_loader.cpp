@@ -8,7 +8,7 @@
 #include "core/run_state.h"
 #include "fuzz_support.h"
 #include "search/search.h"
-#include "text/text_buffer.h"
+#include "engine/text/text_buffer.h"
 #include "text/views.h"
 #include "ui/keys.h"
 

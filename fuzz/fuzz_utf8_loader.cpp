@@ -9,8 +9,8 @@
 
 #include "core/run_state.h"
 #include "fuzz_support.h"
-#include "text/charset.h"
-#include "text/text_buffer.h"
+#include "engine/text/charset.h"
+#include "engine/text/text_buffer.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/run_state.h"
 #include "cypher/value_sets.h"
 #include "fuzz_support.h"
-#include "text/values.h"
+#include "engine/text/values.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::fresh_machine();

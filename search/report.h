@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "search/entry_batch.h"
-#include "search/phrase_walk.h"
-#include "search/report_text.h"
-#include "text/charset.h"
-#include "text/text_buffer.h"
+#include "engine/search/entry_batch.h"
+#include "engine/search/phrase_walk.h"
+#include "engine/search/report_text.h"
+#include "engine/text/charset.h"
+#include "engine/text/text_buffer.h"
 
 namespace ui {
 struct SavedRegion;

@@ -14,7 +14,7 @@
 
 #include "engine/methods.h"
 #include "server/made_texts.h"
-#include "text/charset.h"
+#include "engine/text/charset.h"
 
 namespace server {
 

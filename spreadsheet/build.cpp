@@ -11,7 +11,7 @@
 #include "platform/platform.h"
 #include "spreadsheet/segment_words.h"
 #include "spreadsheet/spreadsheet.h"
-#include "text/values.h"
+#include "engine/text/values.h"
 #include "ui/console.h"
 #include "ui/keys.h"
 #include "ui/windows.h"

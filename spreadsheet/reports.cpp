@@ -12,7 +12,7 @@
 #include "devices/printer.h"
 #include "platform/platform.h"
 #include "spreadsheet/spreadsheet.h"
-#include "text/charset.h"
+#include "engine/text/charset.h"
 #include "ui/console.h"
 #include "ui/fields.h"
 #include "ui/keys.h"

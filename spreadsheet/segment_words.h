@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "text/values.h"
+#include "engine/text/values.h"
 #include "ui/console.h"
 
 namespace spreadsheet {

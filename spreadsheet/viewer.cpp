@@ -10,7 +10,7 @@
 #include "platform/platform.h"
 #include "spreadsheet/spreadsheet.h"
 #include "text/bidi.h"
-#include "text/text_buffer.h"
+#include "engine/text/text_buffer.h"
 #include "ui/console.h"
 #include "ui/fields.h"
 #include "ui/keys.h"

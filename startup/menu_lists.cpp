@@ -13,7 +13,7 @@
 #include "startup/handoff.h"
 #include "startup/main_menu.h"
 #include "startup/setup_screens.h"
-#include "text/values.h"
+#include "engine/text/values.h"
 #include "ui/keys.h"
 
 namespace startup {

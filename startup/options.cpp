@@ -9,7 +9,7 @@
 #include "devices/errors.h"
 #include "platform/platform.h"
 #include "core/run_state.h"
-#include "text/charset.h"
+#include "engine/text/charset.h"
 
 namespace startup {
 

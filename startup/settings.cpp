@@ -9,7 +9,7 @@
 #include "platform/platform.h"
 #include "startup/main_menu.h"
 #include "startup/options.h"
-#include "text/values.h"
+#include "engine/text/values.h"
 #include "ui/windows.h"
 
 namespace startup {

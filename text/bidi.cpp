@@ -10,7 +10,7 @@
 
 #include <cstring>
 
-#include "text/charset.h"
+#include "engine/text/charset.h"
 #include "ui/console.h"
 
 namespace text {

@@ -1,7 +1,7 @@
 // Choosing the working text and reading a file into stored lines in text
 // mode (cutting each into rows as it is stored), with the "Loading" lines and
 // the boxes that tell what went wrong.
-#include "text/text_buffer.h"
+#include "engine/text/text_buffer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,8 +15,8 @@
 #include "platform/platform.h"
 #include "spreadsheet/spreadsheet.h"
 #include "startup/handoff.h"
-#include "text/buffer_internal.h"
-#include "text/charset.h"
+#include "engine/text/buffer_internal.h"
+#include "engine/text/charset.h"
 #include "text/views.h"
 #include "ui/console.h"
 #include "ui/file_select.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "text/text_buffer.h"
+#include "engine/text/text_buffer.h"
 
 namespace text {
 

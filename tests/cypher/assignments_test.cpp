@@ -10,7 +10,7 @@
 #include "cypher_fixture.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
-#include "text/values.h"
+#include "engine/text/values.h"
 
 namespace {
 

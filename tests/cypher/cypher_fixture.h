@@ -14,7 +14,7 @@
 #include "cypher/cypher.h"
 #include "platform/platform.h"
 #include "support/session.h"
-#include "text/values.h"
+#include "engine/text/values.h"
 #include "ui/keys.h"
 
 namespace cyphertest {

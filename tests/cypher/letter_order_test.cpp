@@ -10,7 +10,7 @@
 
 #include "cypher/cypher.h"
 #include "cypher_fixture.h"
-#include "text/values.h"
+#include "engine/text/values.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/platform.h"
 #include "platform/testing.h"
 #include "startup/main_menu.h"
-#include "text/values.h"
+#include "engine/text/values.h"
 
 namespace {
 

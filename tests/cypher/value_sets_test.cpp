@@ -9,8 +9,8 @@
 #include "cypher_fixture.h"
 #include "platform/testing.h"
 #include "startup/main_menu.h"
-#include "text/charset.h"
-#include "text/values.h"
+#include "engine/text/charset.h"
+#include "engine/text/values.h"
 
 namespace {
 

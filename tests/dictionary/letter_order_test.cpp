@@ -12,7 +12,7 @@
 #include "dictionary/dictionary.h"
 #include "dictionary_fixture.h"
 #include "platform/testing.h"
-#include "text/charset.h"
+#include "engine/text/charset.h"
 #include "ui/panels.h"
 
 namespace {

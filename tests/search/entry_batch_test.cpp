@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/workers.h"
-#include "search/entry_batch.h"
-#include "search/report_text.h"
-#include "text/text_buffer.h"
+#include "engine/search/entry_batch.h"
+#include "engine/search/report_text.h"
+#include "engine/text/text_buffer.h"
 
 namespace {
 

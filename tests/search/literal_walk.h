@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "text/text_buffer.h"
-#include "text/values.h"
+#include "engine/text/text_buffer.h"
+#include "engine/text/values.h"
 
 namespace literal_walk {
 

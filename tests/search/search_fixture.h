@@ -15,8 +15,8 @@
 #include "support/line_ends.h"
 #include "support/session.h"
 #include "support/text_session.h"
-#include "text/text_buffer.h"
-#include "text/values.h"
+#include "engine/text/text_buffer.h"
+#include "engine/text/values.h"
 #include "text/views.h"
 #include "ui/keys.h"
 

@@ -9,7 +9,7 @@
 #include "platform/testing.h"
 #include "search/search.h"
 #include "search_fixture.h"
-#include "text/charset.h"
+#include "engine/text/charset.h"
 #include "ui/keys.h"
 
 namespace {

@@ -16,12 +16,12 @@
 #include "cypher/cypher.h"
 #include "literal_walk.h"
 #include "platform/platform.h"
-#include "search/phrase_walk.h"
+#include "engine/search/phrase_walk.h"
 #include "search/report.h"
 #include "search/search.h"
 #include "search_fixture.h"
-#include "text/text_buffer.h"
-#include "text/values.h"
+#include "engine/text/text_buffer.h"
+#include "engine/text/values.h"
 
 namespace {
 

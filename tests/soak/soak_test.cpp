@@ -36,11 +36,11 @@
 #include "dictionary/dictionary.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
-#include "search/phrase_walk.h"
+#include "engine/search/phrase_walk.h"
 #include "spreadsheet/spreadsheet.h"
 #include "startup/main_menu.h"
 #include "support/session.h"
-#include "text/text_buffer.h"
+#include "engine/text/text_buffer.h"
 #include "ui/keys.h"
 
 namespace fs = std::filesystem;

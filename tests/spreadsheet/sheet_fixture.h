@@ -17,8 +17,8 @@
 #include "spreadsheet/spreadsheet.h"
 #include "support/session.h"
 #include "support/text_session.h"
-#include "text/text_buffer.h"
-#include "text/values.h"
+#include "engine/text/text_buffer.h"
+#include "engine/text/values.h"
 #include "ui/keys.h"
 
 namespace sheet_testing {

@@ -13,7 +13,7 @@
 #include "startup/main_menu.h"
 #include "startup/settings.h"
 #include "support/session.h"
-#include "text/values.h"
+#include "engine/text/values.h"
 #include "ui/keys.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "support/session.h"
-#include "text/text_buffer.h"
-#include "text/values.h"
+#include "engine/text/text_buffer.h"
+#include "engine/text/values.h"
 
 namespace testing_support {
 

@@ -8,7 +8,7 @@
 
 #include "platform/testing.h"
 #include "text/bidi.h"
-#include "text/charset.h"
+#include "engine/text/charset.h"
 #include "text_fixture.h"
 #include "ui/keys.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "text/charset.h"
+#include "engine/text/charset.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include "platform/platform.h"
 #include "platform/testing.h"
 #include "search/literal_walk.h"
-#include "search/phrase_walk.h"
+#include "engine/search/phrase_walk.h"
 #include "spreadsheet/segment_words.h"
 #include "spreadsheet/spreadsheet.h"
 #include "support/text_session.h"
-#include "text/text_buffer.h"
-#include "text/values.h"
+#include "engine/text/text_buffer.h"
+#include "engine/text/values.h"
 
 namespace {
 

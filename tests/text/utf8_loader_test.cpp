@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/testing.h"
-#include "text/charset.h"
+#include "engine/text/charset.h"
 #include "text_fixture.h"
 #include "ui/keys.h"
 

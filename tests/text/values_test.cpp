@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "text/values.h"
+#include "engine/text/values.h"
 
 namespace {
 

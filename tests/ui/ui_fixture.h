@@ -12,7 +12,7 @@
 #include "core/run_state.h"
 #include "platform/platform.h"
 #include "support/session.h"
-#include "text/values.h"
+#include "engine/text/values.h"
 #include "ui/console.h"
 #include "ui/keys.h"
 #include "ui/windows.h"

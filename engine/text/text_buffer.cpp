@@ -1,7 +1,7 @@
 // The working text in memory: its stored lines, cutting them into display
 // rows of at most 79 characters, and releasing them. Choosing and reading a
 // file is loading.cpp's.
-#include "text/text_buffer.h"
+#include "engine/text/text_buffer.h"
 
 #include <algorithm>
 
@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "text/buffer_internal.h"
-#include "text/charset.h"
+#include "engine/text/buffer_internal.h"
+#include "engine/text/charset.h"
 
 namespace text {
 

@@ -1,15 +1,15 @@
 // The phrase report's text: the value header, the heading of a phrase entry
 // and the entry itself, cut from the rows of a text. The workbench's writer
 // and the command line's both make their reports with these.
-#include "search/report_text.h"
+#include "engine/search/report_text.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "cypher/value_sets.h"
 #include "search/search.h"
-#include "text/text_buffer.h"
-#include "text/values.h"
+#include "engine/text/text_buffer.h"
+#include "engine/text/values.h"
 
 namespace search {
 

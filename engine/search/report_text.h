@@ -9,8 +9,8 @@
 #include <string>
 #include <type_traits>
 
-#include "search/phrase_walk.h"
-#include "text/text_buffer.h"
+#include "engine/search/phrase_walk.h"
+#include "engine/text/text_buffer.h"
 
 namespace search {
 

@@ -2,8 +2,8 @@
 // valued word, a row's first and last valued word) and the totals of the
 // words between two places. Block View, the value find and the phrase
 // search move through the text with these.
-#include "text/text_buffer.h"
-#include "text/values.h"
+#include "engine/text/text_buffer.h"
+#include "engine/text/values.h"
 
 namespace text {
 

@@ -14,7 +14,7 @@
 // The chain outlives the search: the same text is searched again and again
 // for other numbers, and the chain only depends on the rows and the value
 // tables, so the next search takes it over while those are unchanged.
-#include "search/phrase_walk.h"
+#include "engine/search/phrase_walk.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,8 +25,8 @@
 #include "platform/platform.h"
 #include "platform/workers.h"
 #include "search/search.h"
-#include "text/text_buffer.h"
-#include "text/values.h"
+#include "engine/text/text_buffer.h"
+#include "engine/text/values.h"
 
 namespace search {
 

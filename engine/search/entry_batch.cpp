@@ -1,11 +1,11 @@
-#include "search/entry_batch.h"
+#include "engine/search/entry_batch.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstring>
 
 #include "platform/workers.h"
-#include "text/text_buffer.h"
+#include "engine/text/text_buffer.h"
 
 namespace search {
 

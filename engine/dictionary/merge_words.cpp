@@ -1,7 +1,7 @@
 // The merge's rule: a sorted word list and sorted dictionary lines become one
 // sorted list of distinct words, whatever is done with it afterwards.
 #include "dictionary/dictionary.h"
-#include "text/values.h"
+#include "engine/text/values.h"
 
 namespace dictionary {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "text/charset.h"
-#include "text/values.h"
+#include "engine/text/charset.h"
+#include "engine/text/values.h"
 
 namespace text {
 

@@ -1,6 +1,6 @@
 // The character-value and word-character tables, the hyphen mode, and the
 // scanning of text into words with their 16-bit values and 32-bit totals.
-#include "text/values.h"
+#include "engine/text/values.h"
 
 #include "core/run_state.h"
 

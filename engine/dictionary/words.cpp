@@ -16,9 +16,9 @@
 #include <unicode/utf16.h>
 
 #include "core/run_state.h"
-#include "text/charset.h"
+#include "engine/text/charset.h"
 #include "platform/platform.h"
-#include "text/values.h"
+#include "engine/text/values.h"
 
 namespace dictionary {
 

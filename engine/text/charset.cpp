@@ -6,7 +6,7 @@
 // marks. Each set keeps a cache of the folded code of every character of the
 // Basic Multilingual Plane, filled as characters are first met, so a long
 // text costs one table look-up a character.
-#include "text/charset.h"
+#include "engine/text/charset.h"
 
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>

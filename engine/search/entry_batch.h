@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "platform/workers.h"
-#include "search/phrase_walk.h"
-#include "search/report_text.h"
-#include "text/charset.h"
+#include "engine/search/phrase_walk.h"
+#include "engine/search/report_text.h"
+#include "engine/text/charset.h"
 
 namespace search {
 

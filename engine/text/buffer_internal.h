@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "text/text_buffer.h"
+#include "engine/text/text_buffer.h"
 
 namespace text {
 
