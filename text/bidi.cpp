@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+#include "core/run_state.h"
 #include "engine/text/charset.h"
 #include "ui/console.h"
 
