@@ -15,6 +15,7 @@
 #include "engine/valued_text.h"
 #include "engine/text/text_buffer.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 
 namespace batch {
 

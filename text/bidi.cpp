@@ -12,6 +12,7 @@
 
 #include "core/run_state.h"
 #include "engine/text/charset.h"
+#include "text/working_text.h"
 #include "ui/console.h"
 
 namespace text {

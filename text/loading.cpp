@@ -17,6 +17,7 @@
 #include "startup/handoff.h"
 #include "engine/text/buffer_internal.h"
 #include "engine/text/charset.h"
+#include "text/working_text.h"
 #include "text/views.h"
 #include "ui/console.h"
 #include "ui/file_select.h"
@@ -341,6 +342,8 @@ int load_working_text() {
   spreadsheet::release_spreadsheet();
   remember_word_table();
   RowTable rows;
+  rows.tables = &values();
+  rows.set = current_charset();
   LineTable table = read_lines(stream, run.working_text_file, 1, read, &rows);
   platform::pool_free(read.bytes);
   if (table.lines == nullptr || rows.next < 2) {

@@ -19,7 +19,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/run_state.h"
 #include "platform/platform.h"
 #include "platform/workers.h"
 
@@ -41,7 +40,6 @@ struct SetTables {
 struct CharsetState {
   SetTables sets[3];
   bool built[3] = {};
-  void (*changed_hook)() = nullptr;
 };
 
 CharsetState& state() {
@@ -628,19 +626,13 @@ void append_utf8(std::string& out, const char* codes, size_t n, Charset set) {
   for (size_t i = 0; i < n; ++i) append_utf8(out, static_cast<uint8_t>(codes[i]), set);
 }
 
-Charset current_charset() { return core::options().charset; }
-
-void apply_charset_to_screen() { platform::set_screen_code_page(code_page_of(current_charset())); }
-
-void choose_charset(Charset set) {
-  if (core::options().charset == set) return;
-  core::options().charset = set;
-  core::options_change();
-  apply_charset_to_screen();
-  if (state().changed_hook != nullptr) state().changed_hook();
+std::string report_bytes(const std::string& codes, bool from_utf8, Charset set) {
+  if (!from_utf8) return codes;
+  std::string out;
+  out.reserve(codes.size() + codes.size() / 2);
+  append_utf8(out, codes.data(), codes.size(), set);
+  return out;
 }
-
-void set_charset_changed_hook(void (*hook)()) { state().changed_hook = hook; }
 
 const uint8_t* letter_codes(Charset set) {
   static uint8_t letters[3][256];

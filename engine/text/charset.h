@@ -94,27 +94,13 @@ void make_utf8_table(Charset set, Utf8Table& table);
 // Puts the n codes as UTF-8 at out, which has room for 3 n + 1 bytes, and
 // returns the bytes put.
 size_t put_utf8(char* out, const char* codes, size_t n, const Utf8Table& table);
-// A report's text as it goes to its file: in UTF-8 (current set) when the
-// working text came from UTF-8, else the same bytes.
-std::string report_bytes(const std::string& codes);
+// A report's text as it goes to its file: in UTF-8 (through unicode_of in
+// the set) when the text it was made from came from UTF-8, else the same
+// bytes.
+std::string report_bytes(const std::string& codes, bool from_utf8, Charset set);
 
-// The set chosen in the options, and telling the screen to show it.
-Charset current_charset();
-void apply_charset_to_screen();
-// Makes a set the chosen one: the options (raising options_change), the
-// screen, then the hook below. Nothing happens when it is already chosen.
-void choose_charset(Charset set);
-// Called, when set, after choose_charset changed the set (whoever fills the
-// value tables from Unicode fills them again in the new set).
-void set_charset_changed_hook(void (*hook)());
 // By code: 1 where the set's character is a letter, whatever any value
 // table says of it.
 const uint8_t* letter_codes(Charset set);
-
-// True when the working text was loaded from UTF-8: reports and word lists
-// made from it are written in UTF-8 (through unicode_of in the current set).
-// This and report_bytes live with the working text (text_buffer.cpp); the
-// rest of this header needs nothing above the platform.
-bool text_from_utf8();
 
 }  // namespace text
