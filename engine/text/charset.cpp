@@ -5,7 +5,9 @@
 // Greek and presentation forms reach their plain letters without tables of
 // marks. Each set keeps a cache of the folded code of every character of the
 // Basic Multilingual Plane, filled as characters are first met, so a long
-// text costs one table look-up a character.
+// text costs one table look-up a character. Texts may be converted on
+// several threads at once: a set's tables are built once, and its cache is
+// read and written a code at a time (a code worked out twice is the same).
 #include "engine/text/charset.h"
 
 #include <unicode/uchar.h>
@@ -14,8 +16,10 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -34,12 +38,12 @@ constexpr int16_t kSeveral = -4;  // folds to more than one code (a ligature)
 
 struct SetTables {
   std::unordered_map<char32_t, uint8_t> direct;  // the set's own characters
-  std::unique_ptr<int16_t[]> folded;             // 65536 entries, kUnknown until met
+  std::unique_ptr<std::atomic<int16_t>[]> folded;  // 65536 entries, kUnknown until met
 };
 
 struct CharsetState {
   SetTables sets[3];
-  bool built[3] = {};
+  std::once_flag built[3];
 };
 
 CharsetState& state() {
@@ -55,17 +59,16 @@ int index_of(Charset set) {
 SetTables& tables(Charset set) {
   CharsetState& s = state();
   int i = index_of(set);
-  if (!s.built[i]) {
+  std::call_once(s.built[i], [&] {
     SetTables& t = s.sets[i];
     int cp = code_page_of(set);
     for (int code = 255; code >= 128; --code) {
       t.direct[platform::code_page_to_unicode(static_cast<uint8_t>(code), cp)] =
           static_cast<uint8_t>(code);
     }
-    t.folded = std::make_unique<int16_t[]>(65536);
-    for (int c = 0; c < 65536; ++c) t.folded[c] = kUnknown;
-    s.built[i] = true;
-  }
+    t.folded = std::make_unique<std::atomic<int16_t>[]>(65536);
+    for (int c = 0; c < 65536; ++c) t.folded[c].store(kUnknown, std::memory_order_relaxed);
+  });
   return s.sets[i];
 }
 
@@ -216,8 +219,12 @@ size_t ascii_run(const uint8_t* s, size_t at, size_t n) {
 int16_t folded_code(SetTables& t, char32_t cp, Charset set) {
   if (cp < 128) return static_cast<int16_t>(cp);
   if (cp < 65536) {
-    int16_t& cached = t.folded[cp];
-    if (cached == kUnknown) cached = fold(t, cp, set, nullptr);
+    std::atomic<int16_t>& at = t.folded[cp];
+    int16_t cached = at.load(std::memory_order_relaxed);
+    if (cached == kUnknown) {
+      cached = fold(t, cp, set, nullptr);
+      at.store(cached, std::memory_order_relaxed);
+    }
     return cached;
   }
   return fold(t, cp, set, nullptr);
@@ -286,13 +293,13 @@ struct PartFolds {
   }
   // Into the set's cache.
   void keep(SetTables& t) const {
-    int16_t* folded = t.folded.get();
+    std::atomic<int16_t>* folded = t.folded.get();
     for (char32_t cp = 0; cp < kLow; ++cp)
-      if (low[cp] != kUnknown) folded[cp] = low[cp];
+      if (low[cp] != kUnknown) folded[cp].store(low[cp], std::memory_order_relaxed);
     for (char32_t cp = kHighFrom; cp < kHighTo; ++cp)
-      if (high[cp - kHighFrom] != kUnknown) folded[cp] = high[cp - kHighFrom];
+      if (high[cp - kHighFrom] != kUnknown) folded[cp].store(high[cp - kHighFrom], std::memory_order_relaxed);
     for (const auto& [cp, code] : other)
-      if (cp < 65536) folded[cp] = code;
+      if (cp < 65536) folded[cp].store(code, std::memory_order_relaxed);
   }
 };
 
@@ -310,7 +317,7 @@ Utf8Conversion convert_one(const char* bytes, size_t n, Charset set, PartFolds* 
   // form or surrogate (U8_NEXT refuses them all) the bytes are not UTF-8
   // and stay as they are.
   SetTables& t = tables(set);
-  const int16_t* folded = t.folded.get();
+  const std::atomic<int16_t>* folded = t.folded.get();
   const UNormalizer2* nfc = nullptr;
   if (set == Charset::latin) {
     UErrorCode status = U_ZERO_ERROR;
@@ -362,7 +369,7 @@ Utf8Conversion convert_one(const char* bytes, size_t n, Charset set, PartFolds* 
       return result;
     }
     const char32_t cp = static_cast<char32_t>(c);
-    int16_t code = cp < 65536 ? folded[cp] : kUnknown;
+    int16_t code = cp < 65536 ? folded[cp].load(std::memory_order_relaxed) : kUnknown;
     if (code == kUnknown) code = part == nullptr ? folded_code(t, cp, set) : part->code(t, cp, set);
     if (code == kDropped || (code == kMissing && is_mark(cp))) {
       // A dropped character between two blanks (a paseq) leaves one.
@@ -635,17 +642,21 @@ std::string report_bytes(const std::string& codes, bool from_utf8, Charset set) 
 }
 
 const uint8_t* letter_codes(Charset set) {
-  static uint8_t letters[3][256];
-  static bool made[3] = {};
-  const int i = index_of(set);
-  if (!made[i]) {
-    for (int code = 0; code < 256; ++code) {
-      const char32_t cp = code < 32 ? 0 : unicode_of(static_cast<uint8_t>(code), set);
-      letters[i][code] = cp != 0 && u_isalpha(static_cast<UChar32>(cp)) ? 1 : 0;
+  struct Letters {
+    uint8_t of[3][256];
+  };
+  // Made once, for every set, whichever thread comes first.
+  static const Letters letters = [] {
+    Letters l{};
+    for (const CharsetName& c : kCharsets) {
+      for (int code = 0; code < 256; ++code) {
+        const char32_t cp = code < 32 ? 0 : unicode_of(static_cast<uint8_t>(code), c.set);
+        l.of[index_of(c.set)][code] = cp != 0 && u_isalpha(static_cast<UChar32>(cp)) ? 1 : 0;
+      }
     }
-    made[i] = true;
-  }
-  return letters[i];
+    return l;
+  }();
+  return letters.of[index_of(set)];
 }
 
 }  // namespace text
