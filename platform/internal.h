@@ -5,6 +5,7 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <cstdint>
 #include <csignal>
 #include <cstdio>
@@ -48,6 +49,21 @@ struct PrinterTarget {
   bool stalled = false;          // the last delivery timed out
 };
 
+// The pool's bytes in use: blocks are taken and given back on several
+// threads at once (two texts loaded and searched side by side). Copied as
+// its value, so the state can still be set afresh. The budget is looked at
+// before a block is counted: threads taking blocks at the same moment may
+// together pass it by those blocks.
+struct PoolCount {
+  std::atomic<size_t> bytes{0};
+  PoolCount() = default;
+  PoolCount(const PoolCount& other) : bytes(other.bytes.load(std::memory_order_relaxed)) {}
+  PoolCount& operator=(const PoolCount& other) {
+    bytes.store(other.bytes.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    return *this;
+  }
+};
+
 struct PlatformState {
   bool headless = true;
 
@@ -79,7 +95,7 @@ struct PlatformState {
 
   // memory
   size_t budget = size_t(256) << 20;
-  size_t used = 0;
+  PoolCount used;
   size_t (*cache_bytes)() = nullptr;
   void (*drop_cache)() = nullptr;
 

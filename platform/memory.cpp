@@ -69,13 +69,14 @@ bool parse_pool_budget(const char* text, size_t& bytes, std::string& problem) {
 
 void set_pool_budget(size_t bytes) { state().budget = bytes; }
 size_t pool_budget() { return state().budget; }
-size_t pool_used() { return state().used; }
+size_t pool_used() { return state().used.bytes.load(std::memory_order_relaxed); }
 
 namespace {
 
 size_t free_bytes() {
   const PlatformState& s = state();
-  return s.budget > s.used ? s.budget - s.used : 0;
+  const size_t used = s.used.bytes.load(std::memory_order_relaxed);
+  return s.budget > used ? s.budget - used : 0;
 }
 
 // Room for bytes, the cache given back when nothing else makes it fit.
@@ -100,18 +101,22 @@ void set_pool_cache(size_t (*bytes)(), void (*drop)()) {
 size_t pool_available() {
   const PlatformState& s = state();
   const size_t cached = s.cache_bytes != nullptr ? s.cache_bytes() : 0;
-  return free_bytes() + (cached < s.used ? cached : s.used);
+  const size_t used = s.used.bytes.load(std::memory_order_relaxed);
+  return free_bytes() + (cached < used ? cached : used);
 }
 
 bool pool_reserve(size_t bytes) {
   if (!room_for(bytes)) return false;
-  state().used += bytes;
+  state().used.bytes.fetch_add(bytes, std::memory_order_relaxed);
   return true;
 }
 
 void pool_release(size_t bytes) {
   PlatformState& s = state();
-  s.used = bytes > s.used ? 0 : s.used - bytes;
+  std::atomic<size_t>& used = s.used.bytes;
+  size_t was = used.load(std::memory_order_relaxed);
+  while (!used.compare_exchange_weak(was, bytes > was ? 0 : was - bytes, std::memory_order_relaxed)) {
+  }
 }
 
 void* pool_alloc(size_t bytes) {
@@ -119,7 +124,7 @@ void* pool_alloc(size_t bytes) {
   char* block = static_cast<char*>(std::malloc(bytes + kHeader));
   if (!block) return nullptr;
   std::memcpy(block, &bytes, sizeof bytes);
-  state().used += bytes;
+  state().used.bytes.fetch_add(bytes, std::memory_order_relaxed);
   return block + kHeader;
 }
 
