@@ -49,19 +49,27 @@ struct PrinterTarget {
   bool stalled = false;          // the last delivery timed out
 };
 
-// The pool's bytes in use: blocks are taken and given back on several
-// threads at once (two texts loaded and searched side by side). Copied as
-// its value, so the state can still be set afresh. The budget is looked at
-// before a block is counted: threads taking blocks at the same moment may
-// together pass it by those blocks.
+// The pool's bytes in use, counted in two parts: the first thread to take
+// a block (the program's own) keeps `own` alone, with a plain add, as the
+// loader takes a block a line; every other thread adds to `shared` with
+// one atomic step (two texts loaded and searched side by side). A block
+// taken on one thread and given back on another moves between the parts;
+// their sum, wrapping, is the count. Copied as its value, so the state can
+// still be set afresh. The budget is looked at before a block is counted:
+// threads taking blocks at the same moment may together pass it by those
+// blocks.
 struct PoolCount {
-  std::atomic<size_t> bytes{0};
+  std::atomic<size_t> own{0};
+  std::atomic<size_t> shared{0};
   PoolCount() = default;
-  PoolCount(const PoolCount& other) : bytes(other.bytes.load(std::memory_order_relaxed)) {}
+  PoolCount(const PoolCount& other)
+      : own(other.own.load(std::memory_order_relaxed)), shared(other.shared.load(std::memory_order_relaxed)) {}
   PoolCount& operator=(const PoolCount& other) {
-    bytes.store(other.bytes.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    own.store(other.own.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    shared.store(other.shared.load(std::memory_order_relaxed), std::memory_order_relaxed);
     return *this;
   }
+  size_t total() const { return own.load(std::memory_order_relaxed) + shared.load(std::memory_order_relaxed); }
 };
 
 struct PlatformState {

@@ -69,13 +69,38 @@ bool parse_pool_budget(const char* text, size_t& bytes, std::string& problem) {
 
 void set_pool_budget(size_t bytes) { state().budget = bytes; }
 size_t pool_budget() { return state().budget; }
-size_t pool_used() { return state().used.bytes.load(std::memory_order_relaxed); }
+size_t pool_used() { return state().used.total(); }
 
 namespace {
 
+// Whether this thread keeps the count's own part: the first thread to count
+// a block does (PoolCount).
+bool counts_own() {
+  static std::atomic<bool> claimed{false};
+  thread_local int role = 0;  // 0 not known yet, 1 own, 2 shared
+  if (role == 0) {
+    bool expected = false;
+    role = claimed.compare_exchange_strong(expected, true) ? 1 : 2;
+  }
+  return role == 1;
+}
+
+// Adds bytes to the count, or takes them from it.
+void count(size_t bytes, bool add) {
+  PoolCount& c = state().used;
+  if (counts_own()) {
+    const size_t was = c.own.load(std::memory_order_relaxed);
+    c.own.store(add ? was + bytes : was - bytes, std::memory_order_relaxed);
+  } else if (add) {
+    c.shared.fetch_add(bytes, std::memory_order_relaxed);
+  } else {
+    c.shared.fetch_sub(bytes, std::memory_order_relaxed);
+  }
+}
+
 size_t free_bytes() {
   const PlatformState& s = state();
-  const size_t used = s.used.bytes.load(std::memory_order_relaxed);
+  const size_t used = s.used.total();
   return s.budget > used ? s.budget - used : 0;
 }
 
@@ -101,22 +126,20 @@ void set_pool_cache(size_t (*bytes)(), void (*drop)()) {
 size_t pool_available() {
   const PlatformState& s = state();
   const size_t cached = s.cache_bytes != nullptr ? s.cache_bytes() : 0;
-  const size_t used = s.used.bytes.load(std::memory_order_relaxed);
+  const size_t used = s.used.total();
   return free_bytes() + (cached < used ? cached : used);
 }
 
 bool pool_reserve(size_t bytes) {
   if (!room_for(bytes)) return false;
-  state().used.bytes.fetch_add(bytes, std::memory_order_relaxed);
+  count(bytes, true);
   return true;
 }
 
 void pool_release(size_t bytes) {
   PlatformState& s = state();
-  std::atomic<size_t>& used = s.used.bytes;
-  size_t was = used.load(std::memory_order_relaxed);
-  while (!used.compare_exchange_weak(was, bytes > was ? 0 : was - bytes, std::memory_order_relaxed)) {
-  }
+  const size_t used = s.used.total();
+  count(bytes > used ? used : bytes, false);
 }
 
 void* pool_alloc(size_t bytes) {
@@ -124,7 +147,7 @@ void* pool_alloc(size_t bytes) {
   char* block = static_cast<char*>(std::malloc(bytes + kHeader));
   if (!block) return nullptr;
   std::memcpy(block, &bytes, sizeof bytes);
-  state().used.bytes.fetch_add(bytes, std::memory_order_relaxed);
+  count(bytes, true);
   return block + kHeader;
 }
 
