@@ -1,7 +1,7 @@
 // Choosing the working text and reading a file in text mode through the
 // text loader (engine/text/loader.h), with the "Loading" lines and the boxes
 // that tell what went wrong.
-#include "engine/text/text_buffer.h"
+#include "text/working_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,7 +15,7 @@
 #include "startup/handoff.h"
 #include "engine/text/charset.h"
 #include "engine/text/loader.h"
-#include "text/working_text.h"
+#include "engine/text/text_buffer.h"
 #include "text/views.h"
 #include "ui/console.h"
 #include "ui/file_select.h"
