@@ -86,9 +86,8 @@ bool counts_own() {
 }
 
 // Adds bytes to the count, or takes them from it.
-void count(size_t bytes, bool add) {
-  PoolCount& c = state().used;
-  if (counts_own()) {
+inline void count(PoolCount& c, size_t bytes, bool add) {
+  if (counts_own()) [[likely]] {
     const size_t was = c.own.load(std::memory_order_relaxed);
     c.own.store(add ? was + bytes : was - bytes, std::memory_order_relaxed);
   } else if (add) {
@@ -132,14 +131,14 @@ size_t pool_available() {
 
 bool pool_reserve(size_t bytes) {
   if (!room_for(bytes)) return false;
-  count(bytes, true);
+  count(state().used, bytes, true);
   return true;
 }
 
 void pool_release(size_t bytes) {
   PlatformState& s = state();
   const size_t used = s.used.total();
-  count(bytes > used ? used : bytes, false);
+  count(s.used, bytes > used ? used : bytes, false);
 }
 
 void* pool_alloc(size_t bytes) {
@@ -147,7 +146,7 @@ void* pool_alloc(size_t bytes) {
   char* block = static_cast<char*>(std::malloc(bytes + kHeader));
   if (!block) return nullptr;
   std::memcpy(block, &bytes, sizeof bytes);
-  count(bytes, true);
+  count(state().used, bytes, true);
   return block + kHeader;
 }
 
