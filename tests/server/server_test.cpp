@@ -364,9 +364,9 @@ TEST(ServerJobs, SignificanceRunsAndRepeats) {
   ASSERT_EQ(a.status, 202) << a.body.dump();
   const json done = wait_for(s.jobs, a.body["id"]);
   ASSERT_EQ(done["state"], "done") << done.dump();
-  // The engine's 50 copies, then the same 50 again for the plot.
-  EXPECT_EQ(done["progress"]["done"], 100);
-  EXPECT_EQ(done["progress"]["total"], 100);
+  // The 50 copies, each counted once: the plot takes the engine's totals.
+  EXPECT_EQ(done["progress"]["done"], 50);
+  EXPECT_EQ(done["progress"]["total"], 50);
   const json& result = done["result"];
   // The text's own hits of 3 to 6: 3, 1, 1 and 2.
   EXPECT_EQ(result["observed"], 7);
@@ -382,6 +382,15 @@ TEST(ServerJobs, SignificanceRunsAndRepeats) {
   // The same seed gives the same copies.
   const json again = wait_for(s.jobs, server::api_start_significance(s.lib, s.jobs, body).body["id"]);
   EXPECT_EQ(again["result"], result);
+  // Over 1-10 a copy of the five words 1 2 3 3 1 has every one of its 15
+  // phrases (the longest is 10), as the text has: each plotted total is 15.
+  const json whole = wait_for(s.jobs, server::api_start_significance(s.lib, s.jobs,
+      R"({"name": "small.txt", "method": "english-ordinal", "range": "1-10", "copies": 40})").body["id"]);
+  ASSERT_EQ(whole["state"], "done") << whole.dump();
+  EXPECT_EQ(whole["result"]["observed"], 15);
+  EXPECT_EQ(whole["result"]["copies"], json(std::vector<uint64_t>(40, 15)));
+  EXPECT_EQ(whole["result"]["p"], 1.0);
+  EXPECT_EQ(whole["progress"]["done"], 40);
 }
 
 TEST(ServerJobs, CancelledAndBounded) {
