@@ -5,9 +5,11 @@
 // Greek and presentation forms reach their plain letters without tables of
 // marks. Each set keeps a cache of the folded code of every character of the
 // Basic Multilingual Plane, filled as characters are first met, so a long
-// text costs one table look-up a character. Texts may be converted on
-// several threads at once: a set's tables are built once, and its cache is
-// read and written a code at a time (a code worked out twice is the same).
+// text costs one table look-up a character. Conversions may run on several
+// threads at once: a set's tables are made once, and the cache's entries are
+// atomic, each written with the one code its character folds to whoever
+// works it out first (a relaxed load is a plain load on the processors we
+// build for).
 #include "engine/text/charset.h"
 
 #include <unicode/uchar.h>
@@ -37,7 +39,7 @@ constexpr int16_t kDropped = -3;
 constexpr int16_t kSeveral = -4;  // folds to more than one code (a ligature)
 
 struct SetTables {
-  std::unordered_map<char32_t, uint8_t> direct;  // the set's own characters
+  std::unordered_map<char32_t, uint8_t> direct;     // the set's own characters
   std::unique_ptr<std::atomic<int16_t>[]> folded;  // 65536 entries, kUnknown until met
 };
 
@@ -219,13 +221,13 @@ size_t ascii_run(const uint8_t* s, size_t at, size_t n) {
 int16_t folded_code(SetTables& t, char32_t cp, Charset set) {
   if (cp < 128) return static_cast<int16_t>(cp);
   if (cp < 65536) {
-    std::atomic<int16_t>& at = t.folded[cp];
-    int16_t cached = at.load(std::memory_order_relaxed);
-    if (cached == kUnknown) {
-      cached = fold(t, cp, set, nullptr);
-      at.store(cached, std::memory_order_relaxed);
+    std::atomic<int16_t>& cached = t.folded[cp];
+    int16_t code = cached.load(std::memory_order_relaxed);
+    if (code == kUnknown) {
+      code = fold(t, cp, set, nullptr);
+      cached.store(code, std::memory_order_relaxed);
     }
-    return cached;
+    return code;
   }
   return fold(t, cp, set, nullptr);
 }
@@ -267,8 +269,9 @@ char32_t unicode_of(uint8_t code, Charset set) {
 namespace {
 
 // The folded codes a part of a conversion on a helper thread works out for
-// itself: the sets' caches are only read while the parts run, and what the
-// parts found is written into them afterwards, on the caller's thread.
+// itself: the parts only read the sets' caches while they run (none writes
+// to the lines the others read), and what they found is written into them
+// afterwards, on the caller's thread.
 struct PartFolds {
   static constexpr char32_t kLow = 0x800;  // every character of two bytes
   static constexpr char32_t kHighFrom = 0x1F00, kHighTo = 0x2100;  // Greek extended, punctuation
