@@ -104,9 +104,11 @@ struct TextLabels {
 bool load_into_buffer(const std::string& bytes, uint32_t* unheld = nullptr, TextLabels* labels = nullptr);
 // The same into a buffer of the caller's (released first), read in the set
 // and cut into rows by the tables' word characters; file_lines receives
-// what file_line tells of it.
+// what file_line tells of it. A load on a thread of its own, beside another,
+// gives helpers false (see text::LoadRules).
 bool load_text(const std::string& bytes, core::Charset set, const text::ValueTables& tables, text::TextBuffer& buffer,
-               std::vector<uint32_t>& file_lines, uint32_t* unheld = nullptr, TextLabels* labels = nullptr);
+               std::vector<uint32_t>& file_lines, uint32_t* unheld = nullptr, TextLabels* labels = nullptr,
+               bool helpers = true);
 // A text held in a buffer of its own, released with it.
 struct HeldText {
   text::TextBuffer buffer;

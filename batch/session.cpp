@@ -171,7 +171,7 @@ void tell_unheld(const Options& o, const std::string& file, uint32_t count, cons
 }
 
 bool load_text(const std::string& bytes, core::Charset set, const text::ValueTables& tables, text::TextBuffer& buffer,
-               std::vector<uint32_t>& file_lines, uint32_t* unheld, TextLabels* labels) {
+               std::vector<uint32_t>& file_lines, uint32_t* unheld, TextLabels* labels, bool helpers) {
   // A UTF-8 text is read in the character set, as the workbench reads it;
   // the rows are the word rule's, never shown, and as many as there are.
   text::LoadRules rules;
@@ -180,6 +180,7 @@ bool load_text(const std::string& bytes, core::Charset set, const text::ValueTab
   rules.row_cap = INT32_MAX;
   rules.line_limit = UINT32_MAX - 3;
   rules.memory_baseline = 0;
+  rules.helpers = helpers;
   const text::TextLoaded loaded =
       text::load_text(bytes.data(), bytes.size(), rules, tables, buffer, &file_lines);
   if (unheld != nullptr) *unheld = loaded.placeholders;

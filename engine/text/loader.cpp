@@ -102,7 +102,8 @@ void take_converted(TextLoad& load, bool at_end) {
     if (cut > 0 && static_cast<uint8_t>(carry[cut - 1]) >= 0xC0) --cut;
   }
   if (cut == 0) return;
-  Utf8Conversion piece = convert_utf8_lines(carry.data(), cut, load.rules.set);
+  Utf8Conversion piece = load.rules.helpers ? convert_utf8_lines(carry.data(), cut, load.rules.set)
+                                            : convert_utf8(carry.data(), cut, load.rules.set);
   if (piece.converted) {
     load.table.placeholders += piece.placeholders;
     take(load, piece.bytes.data(), piece.bytes.size());
@@ -250,7 +251,8 @@ TextLoaded load_text(const char* bytes, size_t n, const LoadRules& rules, const 
   TextLoaded result;
   release_text(b);
   remember_word_table(b, tables);
-  const Utf8Conversion conversion = convert_utf8_lines(bytes, n, rules.set);
+  const Utf8Conversion conversion =
+      rules.helpers ? convert_utf8_lines(bytes, n, rules.set) : convert_utf8(bytes, n, rules.set);
   const char* codes = conversion.converted ? conversion.bytes.data() : bytes;
   const size_t length = conversion.converted ? conversion.bytes.size() : n;
   result.placeholders = conversion.placeholders;

@@ -33,6 +33,10 @@ struct LoadRules {
   // quarter of that is free, the line that crossed the threshold kept.
   // 0: no such stop.
   uint32_t memory_baseline = 0;
+  // A long UTF-8 text is converted on the helper threads, which take one
+  // job at a time: a load on a thread of its own, beside another, converts
+  // on its own thread alone (the same codes).
+  bool helpers = true;
 };
 
 // A load under way, fed its bytes in order. The caller sets convert (the

@@ -102,8 +102,10 @@ TEST(TextBuffers, TwoTextsInTheirOwnBuffersOnTwoThreadsAtOnce) {
   latin_rules.fit_rows = false;
   latin_rules.row_cap = INT32_MAX;
   latin_rules.line_limit = UINT32_MAX - 3;
+  latin_rules.helpers = false;
   text::LoadRules hebrew_rules;  // the workbench's
   hebrew_rules.set = text::Charset::hebrew;
+  hebrew_rules.helpers = false;
 
   Seen got_latin, got_hebrew;
   std::thread one([&] { got_latin = load_repeatedly(latin_text, latin_rules, latin); });
