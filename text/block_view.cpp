@@ -153,28 +153,6 @@ WordPos block_end() {
   return WordPos{b.cursor_row, b.cursor_end};
 }
 
-// The cells of a labelled row that are not its text: the line's reference
-// dimmed and a blank on the line's first row, blanks on the rows after it
-// (they keep the first row's indent, so the verse's text stands in one
-// column). A row that reads from the right has them at its right end, where
-// its reader begins.
-void draw_label(const Row& w, int r, int offset, int indent, bool right_to_left) {
-  const TextBuffer& t = text_buffer();
-  uint16_t cells[kLabelCells + 1];
-  for (int i = 0; i < indent; ++i) cells[i] = ui::make_cell(' ', ui::NORMAL);
-  const bool first_row = r == 1 || text_row(r - 1).line != w.line;
-  if (first_row) {
-    const std::string& ref = t.line_refs[static_cast<size_t>(w.line)];
-    const int n = indent - 1;
-    const std::string shown = shown_text(ref.c_str(), n);
-    for (int i = 0; i < n && i < static_cast<int>(shown.size()); ++i) {
-      const uint8_t c = static_cast<uint8_t>(shown[static_cast<size_t>(i)]);
-      cells[(right_to_left ? 1 : 0) + i] = ui::make_cell(c < 32 ? ' ' : c, ui::DIM);
-    }
-  }
-  ui::write_cells(cells, right_to_left ? offset + (77 - indent) * 2 : offset, indent);
-}
-
 void draw_line(int k) {
   BlockViewState& b = block_state();
   int r = b.top_row + k - 1;
@@ -212,16 +190,11 @@ void draw_line(int k) {
   }
   if (z > width) z = width;
   if (a > z) a = z;
-  if (indent == 0) {
-    put_visual_span(cells, offset, a, z, 77);
-    return;
+  if (indent > 0) {
+    const bool first_row = r == 1 || text_row(r - 1).line != w.line;
+    offset = put_label(cells, text_buffer().line_refs[static_cast<size_t>(w.line)], first_row, offset, indent, 77);
   }
-  bool right_to_left = false;
-  int16_t order[80];
-  uint8_t shown[80];
-  visual_order(cells, n, false, order, shown, &right_to_left);
-  draw_label(w, r, offset, indent, right_to_left);
-  put_visual_span(cells, right_to_left ? offset : offset + indent * 2, a, z, width);
+  put_visual_span(cells, offset, a, z, width);
 }
 
 void draw_text_area() {
