@@ -126,6 +126,16 @@ TEST(RightToLeft, LineViewShowsTheLineFromTheRight) {
   EXPECT_EQ(right_cells(4, 2), (std::string{' ', D}));
 }
 
+// In Line View too the reference of a Hebrew line stands at its right end.
+TEST(RightToLeft, LineViewPutsTheReferenceWhereTheLineBegins) {
+  HebrewText s;
+  s.load("Gen 1:1\t" + std::string{A, B, ' ', G, '\n'});
+  platform::headless_push_keys({key::ESC});
+  text::line_view();
+  EXPECT_EQ(cells(3, 77), (std::string(64, ' ') + std::string{' ', G, ' ', B, A} + " Gen 1:1"));
+  EXPECT_EQ(text_testing::attributes(3), std::string(69, '#') + ".ddddddd");
+}
+
 // A labelled Hebrew verse reads from the right, so its reference stands at
 // the right end, where its reader begins: the text ends a blank before it,
 // and the verse's second row keeps the same cells free there. A Latin verse
