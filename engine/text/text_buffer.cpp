@@ -159,11 +159,12 @@ bool build_rows() {
   t.cap = static_cast<uint32_t>(b.row_cap);
   t.fit = b.fit_rows;
   bool complete = true;
+  const bool indented = b.labelled && b.fit_rows;
   for (int32_t line = 1; line <= b.line_count; ++line) {
     const char* text = b.text_lines[line];
     const bool ending = line == b.line_count;
     if (append_rows(t, text, static_cast<int>(std::strlen(text)), static_cast<uint32_t>(line), ending,
-                    line_indent(b, line)) == 0)
+                    indented ? line_indent(b, line) : 0) == 0)
       continue;
     complete = false;
     if (!ending) {
