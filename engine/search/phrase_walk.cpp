@@ -1268,36 +1268,24 @@ struct Collector : ChainPasses {
   // sum is a start's sum plus t are found for a block of starts at a time,
   // by marking the sums of the ends the block can reach in a map and
   // looking up each start's sum plus t in it. No branch depends on the text
-  // but the rare hit and the ends of the runs.
-  [[gnu::noinline]] bool collect_exact(uint32_t& value, uint16_t last_value) {
-    const WordChain& c = *chain;
-    const uint32_t n = c.size();
-    const uint32_t* sum = c.begin_sum.data();
-    const uint32_t t = value;
-    constexpr uint32_t kStarts = 4096;  // starts between two looks at the user
-    constexpr uint32_t kSpan = 16384;   // sums a block of starts spans at most (the map stays in the cache)
+  // but the rare hit and the ends of the runs. The starts from i0 up to
+  // before i1; each phrase goes to hit(start, last word), which returns
+  // false to stop. `reached` is a map of kSpan entries, none above `stamp`
+  // (the one its blocks marked with last); returns the last one now.
+  static constexpr uint32_t kSpan = 16384;  // sums a block of starts spans at most (the map stays in the cache)
+  template <class Hit_>
+  static uint8_t exact_ends(const uint32_t* sum, uint32_t t, uint32_t i0, uint32_t i1, uint8_t* reached,
+                            uint8_t stamp, Hit_&& hit) {
     constexpr uint32_t kBlockStarts = 256;  // starts of a block, fewer when their sums span more
-    std::vector<uint8_t> map(kSpan);
-    uint8_t* reached = map.data();
-    uint8_t stamp = 0;
-    PoolVector<Hit> hits;
-    uint32_t k = 1;      // the first end whose sum is not below the block's first target
-    uint32_t probe = 1;  // where the end of the next hit is looked for
-    uint32_t starts = 0;
-    for (uint32_t i0 = 0; i0 < n;) {
+    uint32_t k = i0 + 1;      // the first end whose sum is not below the block's first target
+    uint32_t probe = i0 + 1;  // where the end of the next hit is looked for
+    for (uint32_t b0 = i0; b0 < i1;) {
       // A block of starts whose sums lie within the map: one start at least.
-      uint32_t i1 = n - i0 < kBlockStarts ? n : i0 + kBlockStarts;
-      while (i1 - i0 > 1 && sum[i1 - 1] - sum[i0] >= kSpan) i1 = i0 + (i1 - i0) / 2;
-      starts += i1 - i0;
-      if (starts >= kStarts) {
-        starts -= kStarts;
-        bool changed = false;
-        if (!look(static_cast<uint16_t>(t), c.places[0], c.places[0], changed, true)) return false;
-        if (changed) return true;
-      }
-      const uint32_t first_sum = sum[i0];
+      uint32_t b1 = i1 - b0 < kBlockStarts ? i1 : b0 + kBlockStarts;
+      while (b1 - b0 > 1 && sum[b1 - 1] - sum[b0] >= kSpan) b1 = b0 + (b1 - b0) / 2;
+      const uint32_t first_sum = sum[b0];
       const uint32_t low = first_sum + t;
-      const uint32_t span = sum[i1 - 1] - first_sum;
+      const uint32_t span = sum[b1 - 1] - first_sum;
       // sum[n + 1] is above every total and ends these runs.
       while (sum[k] < low) ++k;
       uint32_t top = k;
@@ -1310,33 +1298,116 @@ struct Collector : ChainPasses {
         }
         for (; sum[top] - low <= span; ++top) reached[sum[top] - low] = stamp;
         // Eight starts looked up at a time: most have no phrase.
-        uint32_t i = i0;
-        for (;; i += 8) {
+        for (uint32_t i = b0;; i += 8) {
           uint32_t any = 0;
-          if (i + 8 <= i1) {
+          if (i + 8 <= b1) {
             const uint32_t* at = sum + i;
             for (int u = 0; u < 8; ++u) any |= reached[at[u] - first_sum] == stamp;
             if (any == 0) continue;
           }
-          const uint32_t stop = i + 8 <= i1 ? i + 8 : i1;
+          const uint32_t stop = i + 8 <= b1 ? i + 8 : b1;
           for (uint32_t j = i; j < stop; ++j) {
             if (reached[sum[j] - first_sum] != stamp) continue;
             const uint32_t want = sum[j] + t;
             if (probe < k) probe = k;
             while (sum[probe] < want) ++probe;
-            if (hits.size() == hits.capacity() &&
-                platform::pool_available() < (hits.capacity() + 1024) * 2 * sizeof(Hit) + 65536) {
-              // Too many phrases for the memory at hand: the value is walked
-              // on its own.
-              return walk_one_value(value, last_value);
-            }
-            hits.push_back(Hit{j, probe - 1});
+            if (!hit(j, probe - 1)) return stamp;
           }
-          if (stop == i1) break;
+          if (stop == b1) break;
         }
       }
       k = top;
-      i0 = i1;
+      b0 = b1;
+    }
+    return stamp;
+  }
+
+  // collect_exact with the starts split among the helper threads, when there
+  // is room for a phrase at every start (a start has one phrase of a value
+  // at most): each part puts its phrases at the place of its first start,
+  // and they are then moved together. Between two stretches of starts the
+  // walk looks at the user. 0 done (n_hits phrases in hits), 1 the walk
+  // ends, 2 the values changed, 3 not done this way.
+  int collect_exact_in_parts(uint32_t t, PoolArray<Hit>& hits, size_t& n_hits) {
+    const WordChain& c = *chain;
+    const uint32_t n = c.size();
+    const unsigned parts = platform::parallel_parts();
+    constexpr uint32_t kStretch = uint32_t{1} << 17;  // starts between two looks at the user
+    if (parts == 1 || n < 4 * kLookStarts || !room_for(size_t{n} * sizeof(Hit)) || !hits.reserve(n)) return 3;
+    const uint32_t* sum = c.begin_sum.data();
+    Hit* out = hits.data();
+    std::vector<uint32_t> found(parts, 0);
+    std::vector<uint8_t> maps(size_t{kSpan} * parts, 0);
+    std::vector<uint8_t> stamps(parts, 0);
+    size_t filled = 0;
+    for (uint32_t from = 0; from < n;) {
+      const uint32_t to = n - from < kStretch ? n : from + kStretch;
+      if (from > 0) {
+        bool changed = false;
+        if (!look(static_cast<uint16_t>(t), c.places[0], c.places[0], changed, true)) return 1;
+        if (changed) return 2;
+      }
+      auto work = [&](unsigned part) {
+        const uint32_t i0 = from + static_cast<uint32_t>(platform::part_start(to - from, part, parts));
+        const uint32_t i1 = from + static_cast<uint32_t>(platform::part_start(to - from, part + 1, parts));
+        Hit* mine = out + i0;
+        uint32_t count = 0;
+        stamps[part] = exact_ends(sum, t, i0, i1, maps.data() + size_t{kSpan} * part, stamps[part],
+                                  [&](uint32_t i, uint32_t j) {
+                                    mine[count++] = Hit{i, j};
+                                    return true;
+                                  });
+        found[part] = count;
+      };
+      platform::run_parts(parts, work);
+      for (unsigned part = 0; part < parts; ++part) {
+        const uint32_t i0 = from + static_cast<uint32_t>(platform::part_start(to - from, part, parts));
+        if (found[part] != 0 && filled != i0)
+          std::memmove(static_cast<void*>(out + filled), out + i0, found[part] * sizeof(Hit));
+        filled += found[part];
+      }
+      from = to;
+    }
+    n_hits = filled;
+    return 0;
+  }
+
+  [[gnu::noinline]] bool collect_exact(uint32_t& value, uint16_t last_value) {
+    const WordChain& c = *chain;
+    const uint32_t n = c.size();
+    const uint32_t t = value;
+    {
+      PoolArray<Hit> hits;
+      size_t n_hits = 0;
+      const int parts = collect_exact_in_parts(t, hits, n_hits);
+      if (parts == 0) return emit_value(value, hits.data(), hits.data() + n_hits, value, last_value) >= 0;
+      if (parts != 3) return parts == 2;
+    }
+    const uint32_t* sum = c.begin_sum.data();
+    constexpr uint32_t kStarts = 4096;  // starts between two looks at the user
+    std::vector<uint8_t> map(kSpan);
+    uint8_t stamp = 0;
+    PoolVector<Hit> hits;
+    for (uint32_t from = 0; from < n; from += kStarts) {
+      if (from > 0) {
+        bool changed = false;
+        if (!look(static_cast<uint16_t>(t), c.places[0], c.places[0], changed, true)) return false;
+        if (changed) return true;
+      }
+      bool short_of_memory = false;
+      stamp = exact_ends(sum, t, from, n - from < kStarts ? n : from + kStarts, map.data(), stamp,
+                         [&](uint32_t i, uint32_t j) {
+        if (hits.size() == hits.capacity() &&
+            platform::pool_available() < (hits.capacity() + 1024) * 2 * sizeof(Hit) + 65536) {
+          short_of_memory = true;
+          return false;
+        }
+        hits.push_back(Hit{i, j});
+        return true;
+      });
+      // Too many phrases for the memory at hand: the value is walked on its
+      // own.
+      if (short_of_memory) return walk_one_value(value, last_value);
     }
     return emit_value(value, hits.data(), hits.data() + hits.size(), value, last_value) >= 0;
   }

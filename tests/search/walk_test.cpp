@@ -235,6 +235,61 @@ TEST(PhraseWalk, AChainBuiltInPartsAsByTheLiteralWalk) {
   }
 }
 
+TEST(PhraseWalk, OneValueOverAVeryLongText) {
+  // More than 2^17 words: the phrases of one value are found a stretch of
+  // the starts at a time (split among the helper threads), with a look at
+  // the user between two stretches. Values changed at such a look (before
+  // any phrase was handed over) make the value start again under them.
+  std::mt19937 rng(20270106);
+  const std::vector<std::string> words = {"a", "in", "the", "word", "was", "begin", "zeal", "light", "and", "so"};
+  std::uniform_int_distribution<int> pick(0, static_cast<int>(words.size()) - 1);
+  std::string text;
+  for (int line = 0; line < 12000; ++line) {
+    for (int i = 0; i < 12; ++i) text += (i ? " " : "") + words[pick(rng)];
+    text += "\n";
+  }
+  struct Case {
+    const char* name;
+    int value;
+    bool change_at_first_look;
+  };
+  const std::vector<Case> cases = {
+      {"a short phrase value", 20, false},
+      {"a middling phrase value", 365, false},
+      {"a letter worth more from the first look on", 365, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SearchSession session;
+    session.load(text);
+    std::string expected;
+    uint32_t expected_total = 0;
+    if (c.change_at_first_look) {
+      text::values().char_value['e'] = text::values().word_char['e'] = 60;
+      const literal_walk::Outcome o = literal_report(c.value, c.value);
+      expected = o.report;
+      expected_total = o.grand_total;
+      search_testing::plain_letter_values();
+    } else {
+      const literal_walk::Outcome o = literal_report(c.value, c.value);
+      expected = o.report;
+      expected_total = o.grand_total;
+    }
+    bool applied = false;
+    uint32_t total = 0;
+    const std::string got = fast_report(c.value, c.value, true, &total, [&](unsigned) {
+      if (!c.change_at_first_look || applied) return false;
+      text::values().char_value['e'] = text::values().word_char['e'] = 60;
+      applied = true;
+      return true;
+    });
+    EXPECT_EQ(applied, c.change_at_first_look);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(total, expected_total);
+    EXPECT_GT(total, 0u);
+  }
+}
+
 TEST(PhraseWalk, ValuesChangedDuringAPause) {
   // Right after a phrase the values change (a hot key in the pause box):
   // the walk goes on from where it stands with the new values and the
