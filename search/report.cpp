@@ -88,11 +88,9 @@ ReportWriter::ReportWriter(const ReportTarget& target, bool show_panel)
   if (buffer_limit_ != 0) buffer_.reset(new char[buffer_limit_]);
   std::memcpy(value_table_, text::values().char_value, sizeof value_table_);
   std::memcpy(word_table_, text::values().word_char, sizeof word_table_);
-  longest_row_ = text::longest_row();
   // The rows stay as they are for the whole run (nothing cuts them again
   // while a search runs), and the word table is always the same array.
   text_ = current_text();
-  find_first_words();
   utf8_ = text::text_from_utf8();
   charset_ = text::current_charset();
   if (utf8_) text::make_utf8_table(charset_, utf8_table_);
@@ -122,7 +120,14 @@ ReportWriter::~ReportWriter() {
 
 // Where each row's first word character stands, so that an entry over
 // several rows need not scan them; again whenever the word characters
-// change. Without room for it the rows are scanned.
+// change. Without room for it the rows are scanned. It is worked out once
+// the report has as many phrases as the text has rows (before then the
+// rows an entry covers are scanned: cheaper than looking at every row).
+void ReportWriter::want_first_words() {
+  if (first_word_counted_ != 0 || listed_total_ < static_cast<uint64_t>(text::text_buffer().row_limit)) return;
+  find_first_words();
+}
+
 void ReportWriter::find_first_words() {
   const text::TextBuffer& b = text::text_buffer();
   text_.first_word = nullptr;
@@ -326,6 +331,7 @@ bool ReportWriter::hand_over_listed() {
     return false;
   }
   // spare_ is free: the piece written from it before has been waited for.
+  want_first_words();
   listed_.swap(made_);
   made_->start_make(spare_.get(), text_);
   making_ = pending_;
@@ -371,6 +377,7 @@ bool ReportWriter::flush(bool close) {
   }
   if (pending_ != 0) {
     // spare_ is never on its way.
+    want_first_words();
     char* room = spare_ != nullptr ? spare_.get() : buffer_.get();
     const size_t n = listed_->make(room, text_);
     const bool ok = append(room, n, pending_);
@@ -395,12 +402,13 @@ bool ReportWriter::write_phrase(uint16_t value, uint16_t found, bool header, con
   // and whenever the panel is drawn what is listed goes to the printer, so
   // the paper never lags far behind the panel.
   const bool shown = target_.printer && note_printed_phrase(value, found, first, last);
+  ++listed_total_;
   if (!header && first_flushed_ && !shown) {
-    // Most phrases: no header, and room in the buffer for the longest rows.
-    const size_t rough = static_cast<size_t>(last.row - first.row + 1) * (longest_row_ + 2) + 128;
-    if (used_ + rough <= buffer_limit_) {
+    // Most phrases: no header, and room in the buffer.
+    const size_t bound = entry_bound(text_, first, last);
+    if (used_ + bound <= buffer_limit_) {
       listed_->add(found, first, last);
-      used_ += rough;
+      used_ += bound;
       ++pending_;
       return true;
     }
@@ -447,7 +455,7 @@ int ReportWriter::poll(const WalkView& view, bool& values_changed) {
   if (printer_paused_) {
     printer_paused_ = false;
     values_changed = tables_changed();
-    if (values_changed) find_first_words();
+    if (values_changed && text_.first_word != nullptr) find_first_words();
   }
   const SearchState& state = search_state();
   if (state.before_look != nullptr) state.before_look(++looks_);
@@ -463,7 +471,7 @@ int ReportWriter::poll(const WalkView& view, bool& values_changed) {
   looked_at_ = platform::milliseconds();
   if (answer == 1) return 1;
   values_changed = tables_changed();
-  if (values_changed) find_first_words();
+  if (values_changed && text_.first_word != nullptr) find_first_words();
   return 0;
 }
 

@@ -81,6 +81,7 @@ class ReportWriter : public WalkOutput {
   bool close_file();
   bool tables_changed();
   void find_first_words();
+  void want_first_words();
 
   ReportTarget target_;
   bool show_panel_;
@@ -93,7 +94,7 @@ class ReportWriter : public WalkOutput {
   std::unique_ptr<char[]> spare_;   // null: one buffer
   size_t used_ = 0;  // the most bytes the listed entries can take
   size_t buffer_limit_ = 0;
-  size_t longest_row_ = 0;
+  uint64_t listed_total_ = 0;  // phrases handed to the writer
   TextView text_;
   std::vector<int16_t> first_word_;  // text_.first_word when there was room for it
   size_t first_word_counted_ = 0;    // its bytes counted against the pool
