@@ -448,6 +448,49 @@ bool ReportWriter::write_phrase(uint16_t value, uint16_t found, bool header, con
   return true;
 }
 
+bool ReportWriter::write_phrase_run(uint16_t value, uint16_t found, bool header, const Place* places,
+                                    const PhraseSpan* spans, size_t n) {
+  for (size_t i = 0; i < n;) {
+    const uint16_t number = static_cast<uint16_t>(found + i);
+    const bool with_header = header && i == 0;
+    const Place& first = places[spans[i].start];
+    const Place& last = places[spans[i].end];
+    // The first phrase of the report, and phrases while the list holds
+    // single ones, go as single phrases.
+    if (!first_flushed_ || !listed_->takes_runs_over(places)) {
+      if (!write_phrase(value, number, with_header, first, last)) return false;
+      ++i;
+      continue;
+    }
+    std::string& header_text = header_text_;
+    header_text.clear();
+    if (with_header)
+      append_value_header(header_text, value, cypher::cypher_state().number, core::run_state().working_text_file,
+                          eol_);
+    // As many as the buffer has room for go into the list as one run.
+    size_t j = i;
+    size_t used = used_ + header_text.size();
+    while (j < n) {
+      const size_t bound = entry_bound(text_, places[spans[j].start], places[spans[j].end]);
+      if (used + bound > buffer_limit_) break;
+      used += bound;
+      ++j;
+    }
+    if (j == i) {
+      // No room even for the first: it goes on its own, after a flush.
+      if (!write_phrase(value, number, with_header, first, last)) return false;
+      ++i;
+      continue;
+    }
+    listed_->add_run(number, places, spans + i, j - i, header_text);
+    listed_total_ += j - i;
+    pending_ += static_cast<uint32_t>(j - i);
+    used_ = used;
+    i = j;
+  }
+  return true;
+}
+
 int ReportWriter::poll(const WalkView& view, bool& values_changed) {
   values_changed = false;
   const uint32_t now = platform::milliseconds();

@@ -46,6 +46,13 @@ class ReportWriter : public WalkOutput {
 
   bool write_phrase(uint16_t value, uint16_t found, bool header, const Place& first,
                     const Place& last) override;
+  // A file's report takes the phrases found from the word chain a run at a
+  // time; the runs listed are made before the walk can let the chain go
+  // (at the latest in the look at the user before a pause, where the
+  // values can change).
+  bool takes_phrase_runs() const override { return !target_.printer; }
+  bool write_phrase_run(uint16_t value, uint16_t found, bool header, const Place* places, const PhraseSpan* spans,
+                        size_t n) override;
   int poll(const WalkView& view, bool& values_changed) override;
   void next_value(const WalkView& view) override;
   void long_sum(bool begins) override;
