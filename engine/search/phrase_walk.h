@@ -1,5 +1,5 @@
 // The walk of the phrase search: two word positions, START and END, step
-// through the working text with Block View's word steps until every run of
+// through a text with Block View's word steps until every run of
 // consecutive valued words whose total is one of the values of a range has
 // been handed, value by value and in text order, to the report writer.
 #pragma once
