@@ -39,6 +39,16 @@ uint16_t line_of(int32_t row) {
   return static_cast<uint16_t>(b.rows[row].line);
 }
 
+// entry_bound, without a look at the rows for a phrase within one row of a
+// text without references: its entry shows no more of the row than its
+// own stretch (the phrases' rows lie anywhere in memory, and the walk
+// hands them over by the thousand).
+size_t phrase_bound(const TextView& v, const Place& first, const Place& last) {
+  if (first.row != last.row || v.line_refs != nullptr) return entry_bound(v, first, last);
+  const int n = last.end - first.start;
+  return 4 + 24 + sizeof kLeader + static_cast<size_t>(n > 0 ? n : 0) + 2;
+}
+
 void report_failed_write() {
   const uint16_t e = platform::dos_error();
   if (e == platform::kDosFailedOnCriticalError) {
@@ -405,7 +415,7 @@ bool ReportWriter::write_phrase(uint16_t value, uint16_t found, bool header, con
   ++listed_total_;
   if (!header && first_flushed_ && !shown) {
     // Most phrases: no header, and room in the buffer.
-    const size_t bound = entry_bound(text_, first, last);
+    const size_t bound = phrase_bound(text_, first, last);
     if (used_ + bound <= buffer_limit_) {
       listed_->add(found, first, last);
       used_ += bound;
@@ -471,7 +481,7 @@ bool ReportWriter::write_phrase_run(uint16_t value, uint16_t found, bool header,
     size_t j = i;
     size_t used = used_ + header_text.size();
     while (j < n) {
-      const size_t bound = entry_bound(text_, places[spans[j].start], places[spans[j].end]);
+      const size_t bound = phrase_bound(text_, places[spans[j].start], places[spans[j].end]);
       if (used + bound > buffer_limit_) break;
       used += bound;
       ++j;
