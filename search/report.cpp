@@ -39,14 +39,19 @@ uint16_t line_of(int32_t row) {
   return static_cast<uint16_t>(b.rows[row].line);
 }
 
-// entry_bound, without a look at the rows for a phrase within one row of a
-// text without references: its entry shows no more of the row than its
-// own stretch (the phrases' rows lie anywhere in memory, and the walk
-// hands them over by the thousand).
-size_t phrase_bound(const TextView& v, const Place& first, const Place& last) {
-  if (first.row != last.row || v.line_refs != nullptr) return entry_bound(v, first, last);
-  const int n = last.end - first.start;
-  return 4 + 24 + sizeof kLeader + static_cast<size_t>(n > 0 ? n : 0) + 2;
+// entry_bound, without a look at the rows where a text without references
+// allows it (the phrases' rows lie anywhere in memory, and the walk hands
+// them over by the thousand): a phrase within one row shows no more of it
+// than its own stretch, and one over several rows no more than the longest
+// row (longest) of each, when that is known (not 0).
+size_t phrase_bound(const TextView& v, size_t longest, const Place& first, const Place& last) {
+  if (v.line_refs != nullptr) return entry_bound(v, first, last);
+  if (first.row == last.row) {
+    const int n = last.end - first.start;
+    return 4 + 24 + sizeof kLeader + static_cast<size_t>(n > 0 ? n : 0) + 2;
+  }
+  if (longest == 0 || last.row < first.row) return entry_bound(v, first, last);
+  return static_cast<size_t>(last.row - first.row + 1) * (longest + 2) + 128;
 }
 
 void report_failed_write() {
@@ -136,6 +141,13 @@ ReportWriter::~ReportWriter() {
 void ReportWriter::want_first_words() {
   if (first_word_counted_ != 0 || listed_total_ < static_cast<uint64_t>(text::text_buffer().row_limit)) return;
   find_first_words();
+}
+
+// The longest row, once the report has as many phrases as the text has
+// rows (finding it looks at every row).
+void ReportWriter::want_longest_row() {
+  if (longest_row_ != 0 || listed_total_ < static_cast<uint64_t>(text_.limit)) return;
+  longest_row_ = std::max<size_t>(text::longest_row(), 1);
 }
 
 void ReportWriter::find_first_words() {
@@ -413,9 +425,10 @@ bool ReportWriter::write_phrase(uint16_t value, uint16_t found, bool header, con
   // the paper never lags far behind the panel.
   const bool shown = target_.printer && note_printed_phrase(value, found, first, last);
   ++listed_total_;
+  want_longest_row();
   if (!header && first_flushed_ && !shown) {
     // Most phrases: no header, and room in the buffer.
-    const size_t bound = phrase_bound(text_, first, last);
+    const size_t bound = phrase_bound(text_, longest_row_, first, last);
     if (used_ + bound <= buffer_limit_) {
       listed_->add(found, first, last);
       used_ += bound;
@@ -481,7 +494,7 @@ bool ReportWriter::write_phrase_run(uint16_t value, uint16_t found, bool header,
     size_t j = i;
     size_t used = used_ + header_text.size();
     while (j < n) {
-      const size_t bound = phrase_bound(text_, places[spans[j].start], places[spans[j].end]);
+      const size_t bound = phrase_bound(text_, longest_row_, places[spans[j].start], places[spans[j].end]);
       if (used + bound > buffer_limit_) break;
       used += bound;
       ++j;
@@ -494,6 +507,7 @@ bool ReportWriter::write_phrase_run(uint16_t value, uint16_t found, bool header,
     }
     listed_->add_run(number, places, spans + i, j - i, header_text);
     listed_total_ += j - i;
+    want_longest_row();
     pending_ += static_cast<uint32_t>(j - i);
     used_ = used;
     i = j;

@@ -89,6 +89,7 @@ class ReportWriter : public WalkOutput {
   bool tables_changed();
   void find_first_words();
   void want_first_words();
+  void want_longest_row();
 
   ReportTarget target_;
   bool show_panel_;
@@ -102,6 +103,7 @@ class ReportWriter : public WalkOutput {
   size_t used_ = 0;  // the most bytes the listed entries can take
   size_t buffer_limit_ = 0;
   uint64_t listed_total_ = 0;  // phrases handed to the writer
+  size_t longest_row_ = 0;     // 0 until want_longest_row finds it
   TextView text_;
   std::vector<int16_t> first_word_;  // text_.first_word when there was room for it
   size_t first_word_counted_ = 0;    // its bytes counted against the pool
