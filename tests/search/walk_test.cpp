@@ -605,8 +605,8 @@ TEST(PhraseWalk, WalksTheTextAndValuesItIsGiven) {
     // The stored lines copied, and the rows pointed at the same places in
     // the copies.
     const text::TextBuffer& b = text::text_buffer();
-    std::vector<std::string> lines(static_cast<size_t>(b.line_count));
-    for (int32_t l = 1; l < b.line_count; ++l) lines[static_cast<size_t>(l)] = b.text_lines[l];
+    std::vector<std::string> lines(static_cast<size_t>(b.line_count) + 1);
+    for (int32_t l = 1; l <= b.line_count; ++l) lines[static_cast<size_t>(l)] = b.text_lines[l];
     std::vector<text::Row> rows(b.rows, b.rows + b.row_limit + 1);
     for (int32_t r = 1; r < b.row_limit; ++r) {
       const size_t line = static_cast<size_t>(b.rows[r].line);
