@@ -387,12 +387,13 @@ inline bool compact_row(const text::Row& w, int32_t row, bool first_row, const u
 // Texts of fewer characters are not worth splitting among the helper threads.
 constexpr size_t kSplitCharacters = size_t{1} << 18;
 
-// The compact chain with its rows split among the helper threads: each part
-// takes the words of a stretch of rows into room for as many words as its
-// rows can hold, with totals from 0, and then copies them into the chain
-// after the words of the parts before it, adding their total. 1 built, -1
-// the full chain is needed, 2 memory for the parts is short (the rows are
-// then taken one after another).
+// The compact chain with its rows split among all the processors (the
+// building feeds no writer, so it need not leave the helpers' pool to
+// one): each part takes the words of a stretch of rows into room for as
+// many words as its rows can hold, with totals from 0, and then copies
+// them into the chain after the words of the parts before it, adding
+// their total. 1 built, -1 the full chain is needed, 2 memory for the
+// parts is short (the rows are then taken one after another).
 int build_compact_split(const Source& in, WordChain& c, const Place& first, const uint32_t* kind, int longest,
                         unsigned parts) {
   const text::TextBuffer& b = in.b;
@@ -456,7 +457,7 @@ int build_compact_split(const Source& in, WordChain& c, const Place& first, cons
     q.total = total;
     q.fine = fine;
   };
-  platform::run_parts(parts, scan);
+  platform::run_parts_on_every_processor(parts, scan);
   size_t n = 0;
   uint64_t total = 0;
   std::vector<size_t> offset(parts);
@@ -480,7 +481,7 @@ int build_compact_split(const Source& in, WordChain& c, const Place& first, cons
     const uint32_t add = base[p];
     for (size_t j = 0; j < q.n; ++j) to[j] = from[j] + add;
   };
-  platform::run_parts(parts, copy);
+  platform::run_parts_on_every_processor(parts, copy);
   sum[0] = 0;
   // One more sum, above every total, ends the runs of collect_exact.
   sum[n + 1] = UINT32_MAX;
@@ -524,7 +525,7 @@ int build_compact_split(const Source& in, WordChain& c, const Place& first, cons
     characters += static_cast<size_t>(rows[r].length);
     if (rows[r].length > longest) longest = rows[r].length;
   }
-  const unsigned parts = platform::parallel_parts();
+  const unsigned parts = platform::processors();
   if (parts > 1 && characters >= kSplitCharacters) {
     // More parts than threads: a thread that is slowed (the machine may be
     // busy) leaves its share to the others.
