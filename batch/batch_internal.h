@@ -13,6 +13,7 @@
 #include "engine/phrases.h"
 #include "engine/text/text_buffer.h"
 #include "engine/text/values.h"
+#include "engine/search/phrase_walk.h"
 
 namespace batch {
 
@@ -119,6 +120,9 @@ struct HeldText {
   HeldText& operator=(const HeldText&) = delete;
   ~HeldText() { text::release_text(buffer); }
 };
+// The phrase walk's input over the buffer's text with the current values
+// and cypher, its word chain kept in `chain` (the batch keeps one a text).
+search::WalkInput walk_input(search::KeptChain& chain);
 // The one line that says how many characters of a text the character set
 // does not hold, when there are any (a Hebrew text read in the Latin set
 // would otherwise total 0 without a word).

@@ -57,8 +57,8 @@ inline bool build_rows() { return build_rows(text_buffer(), values(), current_ch
 inline void release_text() { release_text(text_buffer()); }
 inline int count_line_rows(const char* line, int n) { return count_line_rows(values(), current_charset(), line, n); }
 template <class Emit>
-void cut_line(const char* line, int n, Emit emit, bool fit = true) {
-  cut_line(values(), current_charset(), line, n, emit, fit);
+void cut_line(const char* line, int n, Emit emit, bool fit = true, int indent = 0) {
+  cut_line(values(), current_charset(), line, n, emit, fit, indent);
 }
 inline bool word_table_changed() { return word_table_changed(text_buffer(), values()); }
 inline int recut_rows() { return recut_rows(text_buffer(), values(), current_charset()); }

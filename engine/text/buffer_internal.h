@@ -41,7 +41,7 @@ struct RowTable {
   Charset set = Charset::latin;
 };
 
-int append_rows(RowTable& t, const char* text, int n, uint32_t line, bool ending);
+int append_rows(RowTable& t, const char* text, int n, uint32_t line, bool ending, int indent = 0);
 // The entry at row_limit: an empty row at the end of the last line.
 void close_rows(RowTable& t, char* const* lines, uint32_t line_count);
 

@@ -58,7 +58,10 @@ bool store(TextLoad& load, const char* characters, int n) {
     return false;
   }
   if (load.cut_rows) {
-    const int refused = append_rows(load.rows, line, n, counter, false);
+    // A labelled line's rows shown in Block View give up the cells of its
+    // reference.
+    const int refused = append_rows(load.rows, line, n, counter, false,
+                                    table.labelled && load.rows.fit ? label_indent(load.ref.size()) : 0);
     if (refused != 0) {
       platform::pool_free(line);
       table.stopped = refused;
