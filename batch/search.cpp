@@ -67,79 +67,52 @@ constexpr size_t kLeastPiece = size_t{2} << 20;
 constexpr size_t kMostPiece = size_t{8} << 20;
 
 PhraseOutput::PhraseOutput(const Options& options, Output& output, Progress& progress)
-    : listed_(std::make_unique<search::EntryBatch>(search::LineEnd::crlf)),
-      made_(std::make_unique<search::EntryBatch>(search::LineEnd::crlf)),
-      o_(options),
-      out_(output),
-      progress_(progress) {
-  listed_->reserve_runs_for(kMostPiece);
-  made_->reserve_runs_for(kMostPiece);
+    : pipeline_(*this, search::LineEnd::crlf), o_(options), out_(output), progress_(progress) {
+  pipeline_.reserve_runs_for(kMostPiece);
 }
 
-// The making and the writes under way are waited for before the buffers go.
-PhraseOutput::~PhraseOutput() {
-  made_.reset();
-  out_.wait_quietly();
-}
+// The writes under way are waited for before the buffers go (the making,
+// by the pipeline).
+PhraseOutput::~PhraseOutput() { out_.wait_quietly(); }
 
 void PhraseOutput::start_text(const std::string& name, size_t text_bytes, const TextLabels* labels) {
   name_ = name;
-  view_ = search::current_text();
+  search::TextView view = search::current_text();
   labels_ = labels != nullptr && labels->labelled ? labels : nullptr;
-  if (labels_ != nullptr) view_.line_refs = labels_->refs.data();
+  if (labels_ != nullptr) view.line_refs = labels_->refs.data();
   utf8_ = text::text_from_utf8();
   if (utf8_) text::make_utf8_table(core::options().charset, utf8_table_);
+  pipeline_.set_text(view, utf8_ ? &utf8_table_ : nullptr);
   longest_row_ = text::longest_row();
   chain_ = nullptr;  // a new text's chain may be where the last one was
   largest_piece_ = std::clamp(text_bytes * 16, kLeastPiece, kMostPiece);
-  piece_limit_ = kFirstPiece;
+  pipeline_.use_parts(kFirstPiece, largest_piece_);
 }
 
 // The text's last piece is made and written: the next text's rows take the
 // place of this one's, and a failure of its last write is this text's.
 bool PhraseOutput::finish_text() {
-  if (failed_ || !hand_over_listed() || !hand_over_made()) return false;
+  if (failed_ || !pipeline_.hand_over_listed() || !pipeline_.hand_over_made()) return false;
   if (!out_.wait(o_, 0)) failed_ = true;
   return !failed_;
 }
 
-// The piece being made is waited for and handed to the output.
-bool PhraseOutput::hand_over_made() {
-  if (!made_->making()) return !failed_;
-  made_->finish_make();
-  const search::EntryBatch::PartBuffer* parts = rooms_[making_at_];
-  std::vector<batch::OutputStretch> piece;
-  if (utf8_) {
-    for (unsigned p = 0; p < made_->parts(); ++p) piece.push_back({parts[p].utf8.get(), parts[p].utf8_used});
-  } else {
-    for (unsigned p = 0; p < made_->parts(); ++p) piece.push_back({parts[p].bytes.get(), parts[p].used});
-  }
-  if (!out_.write_behind(o_, std::move(piece))) failed_ = true;
+bool PhraseOutput::put(const char* bytes, size_t n, uint32_t) {
+  if (!out_.write(o_, bytes, n)) failed_ = true;
   return !failed_;
 }
 
-// The piece made before goes to the output, and the entries listed begin to
-// be made into the next buffer of the ring once the piece that was made in
-// it has been written.
-bool PhraseOutput::hand_over_listed() {
-  if (!hand_over_made()) return false;
-  if (listed_->empty()) return true;
-  const int at = next_room_;
-  if (!out_.wait(o_, kRing - 1)) {
-    failed_ = true;
-    return false;
-  }
-  listed_.swap(made_);
-  // A part's buffer is given room for a whole piece: only the bytes its
-  // entries fill are ever touched.
-  made_->start_make_in_parts(rooms_[at], view_, largest_piece_ + largest_piece_ / 2,
-                             utf8_ ? &utf8_table_ : nullptr);
+bool PhraseOutput::put_behind(std::vector<search::PieceStretch> piece, uint32_t) {
+  std::vector<batch::OutputStretch> stretches;
+  stretches.reserve(piece.size());
+  for (const search::PieceStretch& s : piece) stretches.push_back({s.bytes, s.n});
+  if (!out_.write_behind(o_, std::move(stretches))) failed_ = true;
+  return !failed_;
+}
 
-  making_at_ = at;
-  next_room_ = (at + 1) % kRing;
-  used_ = 0;
-  piece_limit_ = std::min(piece_limit_ * 2, largest_piece_);
-  return true;
+bool PhraseOutput::wait(size_t most) {
+  if (!out_.wait(o_, most)) failed_ = true;
+  return !failed_;
 }
 
 bool PhraseOutput::write_phrase(uint16_t value, uint16_t found, bool header, const search::Place& first,
@@ -161,18 +134,16 @@ bool PhraseOutput::write_phrase(uint16_t value, uint16_t found, bool header, con
   if (rough > largest_piece_) {
     // A phrase larger than a piece goes out on its own, after the pieces
     // before it.
-    if (!hand_over_listed() || !hand_over_made()) return false;
-    std::string piece = header_;
-    search::append_phrase_entry(piece, view_, found, first, last, search::LineEnd::crlf);
-    record_.clear();
-    if (utf8_) append_utf8(record_, piece.data(), piece.size());
-    if (!out_.write(o_, utf8_ ? record_ : piece)) failed_ = true;
+    if (!pipeline_.put_alone(header_, found, first, last)) failed_ = true;
     return !failed_;
   }
-  if ((used_ + rough > piece_limit_ || !listed_->takes_entries()) && !hand_over_listed()) return false;
-  if (header) listed_->add(found, first, last, header_);
-  else listed_->add(found, first, last);
-  used_ += rough;
+  if ((pipeline_.listed_bytes() + rough > pipeline_.piece_limit() || !pipeline_.takes_entries()) &&
+      !pipeline_.hand_over_listed()) {
+    failed_ = true;
+    return false;
+  }
+  if (header) pipeline_.list(found, first, last, header_, rough);
+  else pipeline_.list(found, first, last, rough);
   return true;
 }
 
@@ -254,9 +225,12 @@ bool PhraseOutput::write_phrase_run(uint16_t value, uint16_t found, bool header,
     for (size_t i = 0; i < n; ++i) rows_over += rows_of(i) > 1 ? rows_of(i) - 1 : 0;
   }
   const size_t rough = n * (84 + longest_row_ / 2) + rows_over * (longest_row_ + 2) + header_.size();
-  if ((used_ + rough > piece_limit_ || !listed_->takes_runs_over(places)) && !hand_over_listed()) return false;
-  listed_->add_run(found, places, spans, n, header_);
-  used_ += rough;
+  if ((pipeline_.listed_bytes() + rough > pipeline_.piece_limit() || !pipeline_.takes_runs_over(places)) &&
+      !pipeline_.hand_over_listed()) {
+    failed_ = true;
+    return false;
+  }
+  pipeline_.list_run(found, places, spans, n, header_, rough);
   return true;
 }
 
