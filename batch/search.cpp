@@ -67,7 +67,7 @@ constexpr size_t kLeastPiece = size_t{2} << 20;
 constexpr size_t kMostPiece = size_t{8} << 20;
 
 PhraseOutput::PhraseOutput(const Options& options, Output& output, Progress& progress)
-    : pipeline_(*this, search::LineEnd::crlf), o_(options), out_(output), progress_(progress) {
+    : sink_(options, output), pipeline_(sink_, search::LineEnd::crlf), o_(options), out_(output), progress_(progress) {
   pipeline_.reserve_runs_for(kMostPiece);
 }
 
@@ -97,12 +97,13 @@ bool PhraseOutput::finish_text() {
   return !failed_;
 }
 
-bool PhraseOutput::put(const char* bytes, size_t n, uint32_t) {
-  if (!out_.write(o_, bytes, n)) failed_ = true;
+bool OutputSink::put(const char* bytes, size_t n, uint32_t) {
+  if (failed_ || !out_.write(o_, bytes, n)) failed_ = true;
   return !failed_;
 }
 
-bool PhraseOutput::put_behind(std::vector<search::PieceStretch> piece, uint32_t) {
+bool OutputSink::put_behind(std::vector<search::PieceStretch> piece, uint32_t) {
+  if (failed_) return false;
   std::vector<batch::OutputStretch> stretches;
   stretches.reserve(piece.size());
   for (const search::PieceStretch& s : piece) stretches.push_back({s.bytes, s.n});
@@ -110,8 +111,8 @@ bool PhraseOutput::put_behind(std::vector<search::PieceStretch> piece, uint32_t)
   return !failed_;
 }
 
-bool PhraseOutput::wait(size_t most) {
-  if (!out_.wait(o_, most)) failed_ = true;
+bool OutputSink::wait(size_t most) {
+  if (failed_ || !out_.wait(o_, most)) failed_ = true;
   return !failed_;
 }
 

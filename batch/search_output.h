@@ -16,7 +16,23 @@
 
 namespace batch {
 
-class PhraseOutput : public search::WalkOutput, private search::ReportSink {
+// The report pipeline's sink on the command line: the output, written
+// behind. A failure is shown once and kept.
+class OutputSink final : public search::ReportSink {
+ public:
+  OutputSink(const Options& o, Output& out) : o_(o), out_(out) {}
+  bool put(const char* bytes, size_t n, uint32_t phrases) override;
+  bool put_behind(std::vector<search::PieceStretch> piece, uint32_t phrases) override;
+  bool wait(size_t most) override;
+  bool failed() const { return failed_; }
+
+ private:
+  const Options& o_;
+  Output& out_;
+  bool failed_ = false;
+};
+
+class PhraseOutput : public search::WalkOutput {
  public:
   PhraseOutput(const Options& options, Output& output, Progress& progress);
   ~PhraseOutput() override;
@@ -48,10 +64,6 @@ class PhraseOutput : public search::WalkOutput, private search::ReportSink {
   void set_records(uint64_t n) { records_ = n; }
 
  private:
-  // The pipeline's sink: the output.
-  bool put(const char* bytes, size_t n, uint32_t phrases) override;
-  bool put_behind(std::vector<search::PieceStretch> piece, uint32_t phrases) override;
-  bool wait(size_t most) override;
   void sample_rows_a_word(const search::Place* places, uint32_t from, uint32_t to);
 
   // The report's pieces: the entries of the phrases found are listed, then
@@ -59,6 +71,7 @@ class PhraseOutput : public search::WalkOutput, private search::ReportSink {
   // buffer of its own, and written behind from there (the parts one after
   // the other) while later pieces are made. A text read from UTF-8 has
   // each part of a piece turned into UTF-8 by the thread that made it.
+  OutputSink sink_;
   search::ReportPipeline pipeline_;
   text::Utf8Table utf8_table_;
   size_t largest_piece_ = 0;  // what a piece grows to: more for a longer text

@@ -2,10 +2,67 @@
 
 #include <algorithm>
 
+#include "platform/workers.h"
+
 namespace search {
 
+PieceRing::~PieceRing() { finish(); }
+
+PieceRing::PartBuffer* PieceRing::next_piece() {
+  if (failed_) return nullptr;
+  if (!sink_.wait(kRing - 1)) {
+    failed_ = true;
+    return nullptr;
+  }
+  making_at_ = next_;
+  next_ = (next_ + 1) % kRing;
+  return rooms_[making_at_];
+}
+
+void PieceRing::start(unsigned parts, Make make, void* context) {
+  parts_ = std::min(parts, kMostParts);
+  make_ = make;
+  context_ = context;
+  platform::PartsJob job;
+  job.parts = parts_;
+  job.context = this;
+  job.work = [](void* ring, unsigned, unsigned part) {
+    PieceRing& r = *static_cast<PieceRing*>(ring);
+    r.make_(r.context_, part, r.rooms_[r.making_at_][part]);
+  };
+  making_ = true;
+  platform::start_parts(job);
+}
+
+void PieceRing::finish() {
+  if (!making_) return;
+  platform::finish_parts();
+  making_ = false;
+}
+
+bool PieceRing::hand_over(unsigned parts, bool utf8, uint32_t phrases) {
+  finish();
+  if (failed_) return false;
+  // The parts one after the other, each turned into UTF-8 by the thread
+  // that made it when the text came from UTF-8.
+  const PartBuffer* made = rooms_[making_at_];
+  std::vector<PieceStretch> piece;
+  piece.reserve(parts);
+  for (unsigned p = 0; p < parts; ++p) {
+    const PieceStretch s = utf8 ? PieceStretch{made[p].utf8.get(), made[p].utf8_used}
+                                : PieceStretch{made[p].bytes.get(), made[p].used};
+    if (s.n != 0) piece.push_back(s);
+  }
+  if (!sink_.put_behind(std::move(piece), phrases)) failed_ = true;
+  return !failed_;
+}
+
 ReportPipeline::ReportPipeline(ReportSink& sink, LineEnd eol)
-    : sink_(sink), eol_(eol), listed_(std::make_unique<EntryBatch>(eol)), made_(std::make_unique<EntryBatch>(eol)) {}
+    : sink_(sink),
+      eol_(eol),
+      listed_(std::make_unique<EntryBatch>(eol)),
+      made_(std::make_unique<EntryBatch>(eol)),
+      ring_(sink) {}
 
 // The making under way is waited for before its buffers go.
 ReportPipeline::~ReportPipeline() { made_.reset(); }
@@ -69,22 +126,11 @@ const std::string& ReportPipeline::utf8_piece(const char* bytes, size_t n) {
 }
 
 bool ReportPipeline::hand_over_made() {
-  if (!made_->making()) return !failed_;
+  if (!made_->making()) return !failed();
   const size_t n = made_->finish_make();
   const uint32_t phrases = making_phrases_;
   making_phrases_ = 0;
-  if (in_parts_) {
-    // The parts one after the other, each turned into UTF-8 by the thread
-    // that made it when the text came from UTF-8.
-    const EntryBatch::PartBuffer* parts = rooms_[making_at_];
-    std::vector<PieceStretch> piece;
-    piece.reserve(made_->parts());
-    for (unsigned p = 0; p < made_->parts(); ++p)
-      piece.push_back(utf8_ != nullptr ? PieceStretch{parts[p].utf8.get(), parts[p].utf8_used}
-                                       : PieceStretch{parts[p].bytes.get(), parts[p].used});
-    if (!sink_.put_behind(std::move(piece), phrases)) failed_ = true;
-    return !failed_;
-  }
+  if (in_parts_) return ring_.hand_over(made_->parts(), utf8_ != nullptr, phrases);
   // The piece was made into free_: the other buffer is free once the piece
   // before it was waited for, or the one the sink gave back when it took
   // this one.
@@ -113,19 +159,15 @@ bool ReportPipeline::hand_over_listed() {
   }
   if (listed_->empty()) return true;
   if (in_parts_) {
-    // The piece made in this place of the ring before has been written.
-    const int at = next_room_;
-    if (!sink_.wait(kRing - 1)) {
-      failed_ = true;
+    EntryBatch::PartBuffer* buffers = ring_.next_piece();
+    if (buffers == nullptr) {
       drop_listed();
       return false;
     }
     listed_.swap(made_);
     // A part's buffer is given room for a whole piece: only the bytes its
     // entries fill are ever touched.
-    made_->start_make_in_parts(rooms_[at], text_, largest_piece_ + largest_piece_ / 2, utf8_);
-    making_at_ = at;
-    next_room_ = (at + 1) % kRing;
+    made_->start_make_in_parts(buffers, text_, largest_piece_ + largest_piece_ / 2, utf8_);
     piece_limit_ = std::min(piece_limit_ * 2, largest_piece_);
   } else {
     // free_ is free: the piece written from it before has been waited for.

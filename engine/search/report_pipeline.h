@@ -61,6 +61,55 @@ class ReportSink {
   virtual bool wait(size_t most) = 0;
 };
 
+// The ring of pieces made in parts: the buffers of kRing pieces, kept from
+// piece to piece so that the memory they take is touched once, each piece
+// made into the next place of the ring once the piece made there before was
+// written, and handed to the sink as its parts one after the other. The
+// phrase report's entries are made into it, and so are a front end's own
+// records (csv, json) by a maker of their own.
+class PieceRing {
+ public:
+  using PartBuffer = EntryBatch::PartBuffer;
+  static constexpr int kRing = 4;
+  static constexpr unsigned kMostParts = EntryBatch::kMostParts;
+
+  explicit PieceRing(ReportSink& sink) : sink_(sink) {}
+  ~PieceRing();
+  PieceRing(const PieceRing&) = delete;
+  PieceRing& operator=(const PieceRing&) = delete;
+
+  // The kMostParts buffers of the next piece, once the piece made in them
+  // before was written; null (nothing more is handed over) once a write
+  // failed.
+  PartBuffer* next_piece();
+  // Makes the piece in the buffers next_piece gave behind the caller:
+  // make(context, part, buffer) for each of `parts` parts (at most
+  // kMostParts) on the helper threads. The caller starts no other job of
+  // the helpers before hand_over.
+  using Make = void (*)(void* context, unsigned part, PartBuffer& buffer);
+  void start(unsigned parts, Make make, void* context);
+  // The piece made (by start, or by an EntryBatch into those buffers,
+  // already waited for) handed to the sink: the bytes of its `parts`
+  // buffers, their UTF-8 bytes with utf8, of `phrases` entries. False once
+  // this or an earlier piece failed.
+  bool hand_over(unsigned parts, bool utf8, uint32_t phrases);
+  // Waits for the piece started with start.
+  void finish();
+  bool failed() const { return failed_; }
+
+ private:
+  ReportSink& sink_;
+  PartBuffer rooms_[kRing][kMostParts];
+  int making_at_ = 0;
+  int next_ = 0;
+  bool failed_ = false;
+  // The job under way (start).
+  bool making_ = false;
+  unsigned parts_ = 0;
+  Make make_ = nullptr;
+  void* context_ = nullptr;
+};
+
 class ReportPipeline {
  public:
   // Entries with the line end eol, cut from the rows of text; with utf8,
@@ -125,7 +174,7 @@ class ReportPipeline {
   // Empties the list.
   void drop_listed();
   // True once a piece in parts failed: nothing more is handed over.
-  bool failed() const { return failed_; }
+  bool failed() const { return failed_ || ring_.failed(); }
 
  private:
   // The UTF-8 of n bytes, in one of two strings (one may be on its way
@@ -153,11 +202,8 @@ class ReportPipeline {
   std::string utf8_pieces_[2];
   int utf8_next_ = 0;
 
-  // Pieces in parts: the ring, the piece being made and the next one.
-  static constexpr int kRing = 4;
-  EntryBatch::PartBuffer rooms_[kRing][EntryBatch::kMostParts];
-  int making_at_ = 0;
-  int next_room_ = 0;
+  // Pieces in parts.
+  PieceRing ring_;
   size_t largest_piece_ = 0;
   size_t piece_limit_ = 0;
 };
