@@ -64,35 +64,22 @@ class PhraseOutput : public search::WalkOutput {
   void set_records(uint64_t n) { records_ = n; }
 
  private:
-  void sample_rows_a_word(const search::Place* places, uint32_t from, uint32_t to);
-
-  // The report's pieces: the entries of the phrases found are listed, then
+  // The phrase report: the entries of the phrases found are listed, then
   // made behind the walk by the helper threads, each part of a piece into a
   // buffer of its own, and written behind from there (the parts one after
   // the other) while later pieces are made. A text read from UTF-8 has
   // each part of a piece turned into UTF-8 by the thread that made it.
   OutputSink sink_;
-  search::ReportPipeline pipeline_;
+  search::PartsReport report_;
   text::Utf8Table utf8_table_;
-  size_t largest_piece_ = 0;  // what a piece grows to: more for a longer text
-  size_t longest_row_ = 0;
-  // The rows a word of the walk's chain takes, on the average, in 1/65536
-  // of a row, worked out from the widest stretch of the chain seen so far
-  // (chain_sampled_ words of it, in the chain at chain_): the piece estimate
-  // counts a phrase's rows from its words, which the walk's spans give,
-  // without looking up the places of every phrase.
-  const search::Place* chain_ = nullptr;
-  uint64_t rows_a_word_ = 0;
-  uint64_t chain_sampled_ = 0;
-  std::string header_;
+  std::string value_set_;  // the value set the headers name, when there is one
 
   const Options& o_;
   Output& out_;
   Progress& progress_;
   std::string name_;
-  bool utf8_ = false;  // the text came from UTF-8: so does its report
   std::string record_;
-  uint64_t phrases_ = 0;
+  uint64_t phrases_ = 0;  // of csv and json records
   uint64_t records_ = 0;
   bool failed_ = false;
 };

@@ -213,4 +213,111 @@ bool ReportPipeline::put_alone(const std::string& header, uint16_t found, const 
   return ok;
 }
 
+// ---------------------------------------------------------------- parts report
+
+PartsReport::PartsReport(ReportSink& sink) : sink_(sink), pipeline_(sink, LineEnd::crlf) {
+  pipeline_.reserve_runs_for(kMostPiece);
+}
+
+void PartsReport::start_text(const Text& text) {
+  text_ = text;
+  pipeline_.set_text(text.view, text.utf8);
+  chain_ = nullptr;  // a new text's chain may be where the last one was
+  largest_piece_ = std::clamp(text.bytes * 16, kLeastPiece, kMostPiece);
+  pipeline_.use_parts(kFirstPiece, largest_piece_);
+}
+
+// The text's last piece is made and written: the next text's rows take the
+// place of this one's, and a failure of its last write is this text's.
+bool PartsReport::finish_text() {
+  if (failed_ || !pipeline_.hand_over_listed() || !pipeline_.hand_over_made() || !sink_.wait(0)) failed_ = true;
+  return !failed_;
+}
+
+void PartsReport::header(uint16_t value) {
+  append_value_header(header_, value, text_.value_set, text_.cypher_number, text_.name, LineEnd::crlf);
+}
+
+bool PartsReport::write_phrase(uint16_t value, uint16_t found, bool header, const Place& first,
+                               const Place& last) {
+  if (failed_) return false;
+  ++phrases_;
+  // About the bytes of the entry, from its places alone: its heading and
+  // line ends, and its stretch of the rows.
+  size_t rough = first.row == last.row
+                     ? static_cast<size_t>(std::max(last.end - first.start, 0)) + 84
+                     : static_cast<size_t>(last.row - first.row) * (text_.longest_row + 2) +
+                           static_cast<size_t>(std::max<int>(last.end, 0)) + 84;
+  header_.clear();
+  if (header) {
+    this->header(value);
+    rough += header_.size();
+  }
+  if (rough > largest_piece_) {
+    // A phrase larger than a piece goes out on its own, after the pieces
+    // before it.
+    if (!pipeline_.put_alone(header_, found, first, last)) failed_ = true;
+    return !failed_;
+  }
+  if ((pipeline_.listed_bytes() + rough > pipeline_.piece_limit() || !pipeline_.takes_entries()) &&
+      !pipeline_.hand_over_listed()) {
+    failed_ = true;
+    return false;
+  }
+  if (header) pipeline_.list(found, first, last, header_, rough);
+  else pipeline_.list(found, first, last, rough);
+  return true;
+}
+
+bool PartsReport::write_phrase_run(uint16_t value, uint16_t found, bool header, const Place* places,
+                                   const PhraseSpan* spans, size_t n) {
+  if (failed_) return false;
+  phrases_ += n;
+  header_.clear();
+  if (header) this->header(value);
+  // About the bytes of the entries: a heading and line ends each, half the
+  // longest row, and a whole row more for every row a phrase runs over
+  // beyond its second, so that pieces of long phrases stay as small as
+  // those of short ones. A phrase's rows are told from its words and the
+  // rows a word takes on the average: the places of the phrases lie all
+  // over the chain, and looking each one up held the walk up. A run's
+  // phrases are of one value, so of about one length: when its first and
+  // last take two rows at most, so do the others.
+  if (n > 0) sample_rows_a_word(places, spans[0].start, spans[n - 1].end);
+  auto rows_of = [&](size_t i) { return ((spans[i].end - spans[i].start) * rows_a_word_ + 0x8000) >> 16; };
+  size_t rows_over = 0;
+  if (n > 0 && (rows_of(0) > 1 || rows_of(n - 1) > 1)) {
+    for (size_t i = 0; i < n; ++i) rows_over += rows_of(i) > 1 ? rows_of(i) - 1 : 0;
+  }
+  const size_t longest = text_.longest_row;
+  const size_t rough = n * (84 + longest / 2) + rows_over * (longest + 2) + header_.size();
+  if ((pipeline_.listed_bytes() + rough > pipeline_.piece_limit() || !pipeline_.takes_runs_over(places)) &&
+      !pipeline_.hand_over_listed()) {
+    failed_ = true;
+    return false;
+  }
+  pipeline_.list_run(found, places, spans, n, header_, rough);
+  return true;
+}
+
+// The rows a word takes, from the stretch of the chain between the words
+// `from` and `to` when it is at least twice as wide as the widest one
+// sampled in this chain: a few looks at the places a text.
+void PartsReport::sample_rows_a_word(const Place* places, uint32_t from, uint32_t to) {
+  if (places != chain_) {
+    chain_ = places;
+    rows_a_word_ = 0;
+    chain_sampled_ = 0;
+  }
+  if (to <= from || to - from < 2 * chain_sampled_) return;
+  chain_sampled_ = to - from;
+  const int32_t rows = std::max(places[to].row - places[from].row, 0);
+  rows_a_word_ = (static_cast<uint64_t>(rows) << 16) / chain_sampled_;
+}
+
+int PartsReport::poll(const WalkView&, bool& values_changed) {
+  values_changed = false;
+  return failed_ ? 2 : 0;
+}
+
 }  // namespace search

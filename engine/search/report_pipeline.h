@@ -208,4 +208,75 @@ class ReportPipeline {
   size_t piece_limit_ = 0;
 };
 
+// The phrase report of the walks over a text, text after text, into a
+// pipeline of pieces in parts: what the command line writes, with the
+// entries' line ends CR LF as in a report file. Each piece is listed by
+// about the bytes of its entries, judged from their places alone.
+class PartsReport : public WalkOutput {
+ public:
+  explicit PartsReport(ReportSink& sink);
+  PartsReport(const PartsReport&) = delete;
+  PartsReport& operator=(const PartsReport&) = delete;
+
+  // What the report of a text is made from: its rows and word characters
+  // (view), with its longest row; the name the value headers give it and
+  // the value set they name (null: the cypher's number); the bytes it was
+  // read from (a longer text gets larger pieces); the UTF-8 table of a text
+  // read from UTF-8 (null: the bytes as they are). The strings and tables
+  // stay as they are until finish_text.
+  struct Text {
+    TextView view;
+    size_t longest_row = 0;
+    const char* name = "";
+    const char* value_set = nullptr;
+    int32_t cypher_number = 0;
+    size_t bytes = 0;
+    const text::Utf8Table* utf8 = nullptr;
+  };
+  void start_text(const Text& text);
+  // Everything of the text handed to the sink and written; false once a
+  // write failed.
+  bool finish_text();
+
+  bool write_phrase(uint16_t value, uint16_t found, bool header, const Place& first, const Place& last) override;
+  bool takes_phrase_runs() const override { return true; }
+  bool write_phrase_run(uint16_t value, uint16_t found, bool header, const Place* places, const PhraseSpan* spans,
+                        size_t n) override;
+  // 2 once a write failed, 0 otherwise.
+  int poll(const WalkView& view, bool& values_changed) override;
+  void next_value(const WalkView& view) override {}
+  // The phrases handed to the report.
+  uint64_t phrases() const { return phrases_; }
+  bool failed() const { return failed_; }
+
+  // A piece: a first one of about kFirstPiece bytes of entries, so that the
+  // writing starts soon, then each twice as large as the one before up to
+  // the largest. That is sixteen times the text's bytes, from kLeastPiece
+  // to kMostPiece: the pieces in the ring are the memory the report takes,
+  // and a short text's report is written as fast from smaller ones.
+  static constexpr size_t kFirstPiece = size_t{256} << 10;
+  static constexpr size_t kLeastPiece = size_t{2} << 20;
+  static constexpr size_t kMostPiece = size_t{8} << 20;
+
+ private:
+  void header(uint16_t value);
+  void sample_rows_a_word(const Place* places, uint32_t from, uint32_t to);
+
+  ReportSink& sink_;
+  ReportPipeline pipeline_;
+  Text text_;
+  size_t largest_piece_ = 0;
+  // The rows a word of the walk's chain takes, on the average, in 1/65536
+  // of a row, worked out from the widest stretch of the chain seen so far
+  // (chain_sampled_ words of it, in the chain at chain_): the piece estimate
+  // counts a phrase's rows from its words, which the walk's spans give,
+  // without looking up the places of every phrase.
+  const Place* chain_ = nullptr;
+  uint64_t rows_a_word_ = 0;
+  uint64_t chain_sampled_ = 0;
+  std::string header_;
+  uint64_t phrases_ = 0;
+  bool failed_ = false;
+};
+
 }  // namespace search
