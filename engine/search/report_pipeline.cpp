@@ -198,7 +198,10 @@ bool ReportPipeline::put_listed() {
 }
 
 bool ReportPipeline::put_alone(const std::string& header, uint16_t found, const Place& first, const Place& last) {
-  if (!hand_over_listed() || !hand_over_made()) return false;
+  // The entries listed go first: made behind and handed over, or with one
+  // buffer (which is never on its way) made now.
+  const bool listed_out = in_parts_ || buffers_ == 2 ? hand_over_listed() : put_listed();
+  if (!listed_out || !hand_over_made()) return false;
   std::string piece = header;
   append_phrase_entry(piece, text_, found, first, last, eol_);
   bool ok;
