@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "platform/internal.h"
@@ -18,6 +19,14 @@ namespace {
 // Each pool block carries its size in front, aligned for any type.
 constexpr size_t kHeader = alignof(std::max_align_t) > sizeof(size_t) ? alignof(std::max_align_t)
                                                                        : sizeof(size_t);
+
+// The budget's count is kept under a lock, so that work on several threads
+// (two searches at once) counts its memory right. It is held while the
+// cache is given back, whose own release takes it again.
+std::recursive_mutex& pool_lock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
 }  // namespace
 
 size_t largest_pool_budget() {
@@ -67,9 +76,18 @@ bool parse_pool_budget(const char* text, size_t& bytes, std::string& problem) {
   return true;
 }
 
-void set_pool_budget(size_t bytes) { state().budget = bytes; }
-size_t pool_budget() { return state().budget; }
-size_t pool_used() { return state().used; }
+void set_pool_budget(size_t bytes) {
+  std::lock_guard<std::recursive_mutex> held(pool_lock());
+  state().budget = bytes;
+}
+size_t pool_budget() {
+  std::lock_guard<std::recursive_mutex> held(pool_lock());
+  return state().budget;
+}
+size_t pool_used() {
+  std::lock_guard<std::recursive_mutex> held(pool_lock());
+  return state().used;
+}
 
 namespace {
 
@@ -93,29 +111,35 @@ bool room_for(size_t bytes) {
 }  // namespace
 
 void set_pool_cache(size_t (*bytes)(), void (*drop)()) {
+  std::lock_guard<std::recursive_mutex> held(pool_lock());
   state().cache_bytes = bytes;
   state().drop_cache = drop;
 }
 
 size_t pool_available() {
+  std::lock_guard<std::recursive_mutex> held(pool_lock());
   const PlatformState& s = state();
   const size_t cached = s.cache_bytes != nullptr ? s.cache_bytes() : 0;
   return free_bytes() + (cached < s.used ? cached : s.used);
 }
 
 bool pool_reserve(size_t bytes) {
+  std::lock_guard<std::recursive_mutex> held(pool_lock());
   if (!room_for(bytes)) return false;
   state().used += bytes;
   return true;
 }
 
 void pool_release(size_t bytes) {
+  std::lock_guard<std::recursive_mutex> held(pool_lock());
   PlatformState& s = state();
   s.used = bytes > s.used ? 0 : s.used - bytes;
 }
 
 void* pool_alloc(size_t bytes) {
-  if (bytes > SIZE_MAX - kHeader || !room_for(bytes)) return nullptr;
+  if (bytes > SIZE_MAX - kHeader) return nullptr;
+  std::lock_guard<std::recursive_mutex> held(pool_lock());
+  if (!room_for(bytes)) return nullptr;
   char* block = static_cast<char*>(std::malloc(bytes + kHeader));
   if (!block) return nullptr;
   std::memcpy(block, &bytes, sizeof bytes);
