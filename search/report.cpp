@@ -127,9 +127,12 @@ ReportWriter::~ReportWriter() {
 // several rows need not scan them; again whenever the word characters
 // change. Without room for it the rows are scanned. It is worked out once
 // the report has as many phrases as the text has rows (before then the
-// rows an entry covers are scanned: cheaper than looking at every row).
+// rows an entry covers are scanned: cheaper than looking at every row), as
+// a phrase is listed: while the walk holds its chain, so that the pool
+// cannot let the chain go for this room while listed runs point into it.
 void ReportWriter::want_first_words() {
-  if (first_word_counted_ != 0 || listed_total_ < static_cast<uint64_t>(text::text_buffer().row_limit)) return;
+  if (first_words_wanted_ || listed_total_ < static_cast<uint64_t>(text::text_buffer().row_limit)) return;
+  first_words_wanted_ = true;
   find_first_words();
 }
 
@@ -330,9 +333,6 @@ bool ReportWriter::close_file() {
 }
 
 bool ReportWriter::flush(bool close) {
-  // The first words of the rows are found (once) before a piece is made;
-  // the one being made behind has the rows scanned.
-  if (pipeline_.listed() != 0) want_first_words();
   // With two buffers, a full one is made and written behind the walk.
   if (pipeline_.listed() != 0 && !close && pipeline_.two_buffers()) return pipeline_.hand_over_listed();
   // Otherwise what is listed is made now and appended after the piece made
@@ -357,6 +357,7 @@ bool ReportWriter::write_phrase(uint16_t value, uint16_t found, bool header, con
   const bool shown = target_.printer && note_printed_phrase(value, found, first, last);
   ++listed_total_;
   want_longest_row();
+  want_first_words();
   if (!header && first_flushed_ && !shown) {
     // Most phrases: no header, and room in the buffer.
     const size_t bound = phrase_bound(pipeline_.text(), longest_row_, first, last);
@@ -433,6 +434,7 @@ bool ReportWriter::write_phrase_run(uint16_t value, uint16_t found, bool header,
     pipeline_.list_run(number, places, spans + i, j - i, header_text, used - before);
     listed_total_ += j - i;
     want_longest_row();
+    want_first_words();
     i = j;
   }
   return true;
