@@ -112,15 +112,15 @@ class PieceRing {
 
 class ReportPipeline {
  public:
-  // Entries with the line end eol, cut from the rows of text; with utf8,
-  // every piece is turned into UTF-8 with it (the table stays as it is).
+  // Entries with the line end eol, their pieces handed to sink.
   ReportPipeline(ReportSink& sink, LineEnd eol);
   ~ReportPipeline();
   ReportPipeline(const ReportPipeline&) = delete;
   ReportPipeline& operator=(const ReportPipeline&) = delete;
 
-  // The text the entries are cut from, and the UTF-8 table (null: the
-  // bytes as they are). Not while a piece is being made.
+  // The text the entries are cut from, and the UTF-8 table every piece is
+  // turned into UTF-8 with (null: the bytes as they are); the table stays
+  // as it is meanwhile. Not while a piece is being made.
   void set_text(const TextView& text, const text::Utf8Table* utf8);
   TextView& text() { return text_; }
   const TextView& text() const { return text_; }
