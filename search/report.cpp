@@ -27,6 +27,9 @@ namespace {
 
 constexpr size_t kLargeBufferBytes = 16 << 20;
 constexpr size_t kBufferBytes = 1 << 20;
+// A piece of as many phrases as this is written as it is made, when it
+// cannot be made behind the walk (the last one, or with one buffer).
+constexpr uint32_t kPhrasesMadeInOrder = 512;
 constexpr size_t kSmallBufferBytes = 1 << 14;
 // The panel follows the walk a few dozen times a second, and a key is
 // looked for often enough that a pause answers within a tenth of a second.
@@ -309,6 +312,29 @@ bool ReportWriter::append(const char* bytes, size_t n, uint32_t phrases) {
   return ok;
 }
 
+// The listed entries made into room by the helpers, each stretch of them
+// written to the file as soon as it is made, so that the writing of the
+// piece goes on while the rest of it is made: the file gets the bytes that
+// appending the whole piece gives. False (after the box) when it did not
+// take them.
+bool ReportWriter::append_as_made(char* room, uint32_t phrases) {
+  listed_->start_make_in_order(room, text_);
+  bool ok = true;
+  for (size_t sent = 0;;) {
+    const size_t made = listed_->made_beyond(sent);
+    if (made == sent) break;
+    if (!append_to_file(room + sent, made - sent)) {
+      ok = false;
+      break;
+    }
+    sent = made;
+  }
+  listed_->finish_make();
+  if (ok) unconfirmed_ += phrases;
+  else unconfirmed_ = 0;
+  return ok;
+}
+
 // A made piece goes to the file behind the walk. False (after the box)
 // when the piece before it failed.
 bool ReportWriter::write_behind(const char* bytes, size_t n, uint32_t phrases) {
@@ -401,8 +427,13 @@ bool ReportWriter::flush(bool close) {
     // spare_ is never on its way.
     want_first_words();
     char* room = spare_ != nullptr ? spare_.get() : buffer_.get();
-    const size_t n = listed_->make(room, text_);
-    const bool ok = append(room, n, pending_);
+    bool ok;
+    if (!target_.printer && pending_ >= kPhrasesMadeInOrder) {
+      ok = append_as_made(room, pending_);
+    } else {
+      const size_t n = listed_->make(room, text_);
+      ok = append(room, n, pending_);
+    }
     pending_ = 0;
     used_ = 0;
     if (!ok) return false;

@@ -80,6 +80,7 @@ class ReportWriter : public WalkOutput {
   bool open_file();
   bool written_or_closed(bool ok);
   bool append_to_file(const char* bytes, size_t n);
+  bool append_as_made(char* room, uint32_t phrases);
   bool write_behind(const char* bytes, size_t n, uint32_t phrases);
   bool hand_over_made();
   bool hand_over_listed();
