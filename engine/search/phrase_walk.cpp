@@ -1379,6 +1379,10 @@ struct Collector : ChainPasses {
     return 0;
   }
 
+  // The longest the helpers are kept awake for the hand-over of a value's
+  // phrases (microseconds).
+  static constexpr size_t kMostAwakeUs = 2000;
+
   [[gnu::noinline]] bool collect_exact(uint32_t& value, uint16_t last_value) {
     const WordChain& c = *chain;
     const uint32_t n = c.size();
@@ -1387,7 +1391,13 @@ struct Collector : ChainPasses {
       PoolArray<Hit> hits;
       size_t n_hits = 0;
       const int parts = collect_exact_in_parts(t, hits, n_hits);
-      if (parts == 0) return emit_value(value, hits.data(), hits.data() + n_hits, value, last_value) >= 0;
+      if (parts == 0) {
+        // The report's last piece is made by the helpers once the phrases
+        // are handed over (a few tens of nanoseconds each): they wait for
+        // it awake.
+        platform::keep_helpers_awake_for(static_cast<unsigned>(std::min<size_t>(kMostAwakeUs, 100 + n_hits / 16)));
+        return emit_value(value, hits.data(), hits.data() + n_hits, value, last_value) >= 0;
+      }
       if (parts != 3) return parts == 2;
     }
     const uint32_t* sum = c.begin_sum.data();
