@@ -6,6 +6,7 @@
 
 #include "cypher/cypher.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 
 namespace cypher {
 

@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "engine/text/charset.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 
 namespace cypher {
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "engine/text/values.h"
+#include "text/working_text.h"
 #include "ui/console.h"
 
 namespace spreadsheet {

@@ -2,6 +2,7 @@
 // sorted list of distinct words, whatever is done with it afterwards.
 #include "dictionary/dictionary.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 
 namespace dictionary {
 

@@ -19,6 +19,7 @@
 #include "engine/text/charset.h"
 #include "platform/platform.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 
 namespace dictionary {
 
