@@ -9,7 +9,7 @@
 #include "cypher/cypher.h"
 #include "cypher/value_sets.h"
 #include "platform/platform.h"
-#include "spreadsheet/segment_words.h"
+#include "engine/spreadsheet/segment_words.h"
 #include "spreadsheet/spreadsheet.h"
 #include "engine/text/values.h"
 #include "ui/console.h"

@@ -1,31 +1,16 @@
-// The current cypher's state and the pure steps of a cypher: the letter order
-// of a step cycle, the texts shown for it, the 5-bit record packing, and the
-// hand-over of letter values to the character tables.
+// The pure steps of a cypher: the letter order of a step cycle, the texts
+// shown for it, the 5-bit record packing, and the hand-over of letter values
+// to the character tables.
 #include <cstdio>
 #include <cstring>
 
-#include "cypher/cypher.h"
+#include "engine/cypher/letter_values.h"
 #include "engine/text/values.h"
 
 namespace cypher {
 
 const int16_t BUILTIN_VALUES[26] = {1,  20, 13, 6,  25, 18, 11, 4,  23, 16, 9,  2,  21,
                                     14, 7,  26, 19, 12, 5,  24, 17, 10, 3,  22, 15, 8};
-
-namespace {
-CypherState fresh_state() {
-  CypherState s;
-  std::memcpy(s.letter_values, BUILTIN_VALUES, sizeof s.letter_values);
-  return s;
-}
-}  // namespace
-
-CypherState& cypher_state() {
-  static CypherState state = fresh_state();
-  return state;
-}
-
-void reset_cypher_state() { cypher_state() = fresh_state(); }
 
 namespace {
 
