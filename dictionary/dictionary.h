@@ -36,9 +36,16 @@ int build_new_dictionary(char* target);
 // Exceeds Availiable Memory!" on its message lines followed by a key.
 const WordListWatch& panel_watch();
 
+// The rules of engine/dictionary with the value tables and the character
+// set in use.
+
 // Every valued word (value above 0) of lines 1 .. line_count-1. An empty list
 // (after the watch's memory message) when memory runs short.
 WordList collect_words(char* const* lines, uint32_t line_count, const WordListWatch& watch = panel_watch());
+// The letter order of the character set in use.
+const SortKeys& sort_keys();
+int compare_words(const char* a, const char* b);
+int compare_lines(const char* a, const char* b);
 
 // The Shell sorts of the word lists and dictionary lines, with their
 // percentages on the dictionary panel. 1 done, 0 abandoned at the pause
@@ -62,6 +69,9 @@ DictionaryState& dictionary_state();
 // loaded (its box has been shown).
 int load_dictionary(const char* name);
 void release_dictionary();
+
+Piece leading_word(const char* line);
+void merge_sorted(const WordList& list, char* const* lines, uint32_t line_count, std::vector<Piece>& merged);
 
 // Merges the words of lines 1 .. line_count-1 into the dictionary file.
 // 0 merged, -1 not (the dictionary file is then as it was).
