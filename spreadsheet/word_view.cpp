@@ -9,7 +9,7 @@
 #include "cypher/cypher.h"
 #include "cypher/value_sets.h"
 #include "platform/platform.h"
-#include "engine/spreadsheet/segment_words.h"
+#include "spreadsheet/segment_words.h"
 #include "spreadsheet/spreadsheet.h"
 #include "text/bidi.h"
 #include "engine/text/text_buffer.h"

@@ -1,25 +1,15 @@
-// The words of a marked text segment, as the spreadsheet build and Word View
-// both read them: the valued runs of word characters (runs whose 16-bit sum
-// of character values is not 0), the widest cell they need, and the progress
-// line both show while counting.
+// The words of a marked text segment under given value tables, as the
+// spreadsheet build and Word View both read them: the valued runs of word
+// characters (runs whose 16-bit sum of character values is not 0) and the
+// widest cell they need.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 #include "engine/text/values.h"
-#include "ui/console.h"
 
 namespace spreadsheet {
-
-// Progress text on a work-area row, from column 1 over 77 cells. The formats
-// take "%u", so the count is passed as an unsigned int.
-inline void status_line(int row, const char* format, unsigned long n) {
-  char text[80];
-  std::snprintf(text, sizeof text, format, static_cast<unsigned>(n));
-  ui::put_line(text, row, 1);
-}
 
 struct SegmentCount {
   uint32_t words = 0;    // valued words
@@ -27,19 +17,19 @@ struct SegmentCount {
   uint32_t total = 0;    // the sum of the valued words' values
 };
 
-// The counting pass over segment[0, length), showing "%u Words in Block" on
-// row 5 as it goes. on_word(count) comes after each valued word; false from
-// it stops the pass, and the function returns false.
+// The counting pass over segment[0, length). on_word(count) comes after
+// each valued word; false from it stops the pass, and the function returns
+// false.
 template <class OnWord>
-bool count_valued_words(const char* segment, size_t length, SegmentCount& count, OnWord on_word) {
-  const text::ValueTables& values = text::values();
+bool count_valued_words(const text::ValueTables& values, const char* segment, size_t length, SegmentCount& count,
+                        OnWord on_word) {
   size_t run = 0;
   uint16_t value = 0;
   bool in_word = false;
   // The position at length ends the last word.
   for (size_t i = 0; i <= length; ++i) {
     const uint8_t c = static_cast<uint8_t>(segment[i]);
-    if (i < length && text::is_word_char(c)) {
+    if (i < length && values.word_char[c] != 0) {
       value = static_cast<uint16_t>(value + values.char_value[c]);
       in_word = true;
       ++run;
@@ -50,7 +40,6 @@ bool count_valued_words(const char* segment, size_t length, SegmentCount& count,
       if (value != 0) {
         ++count.words;
         count.total += value;
-        status_line(5, "%u Words in Block", count.words);
         if (!on_word(count.words)) return false;
       }
     }
@@ -63,12 +52,11 @@ bool count_valued_words(const char* segment, size_t length, SegmentCount& count,
 
 // Every valued word of segment[0, length) in text order: visit(start, n, value).
 template <class Visit>
-void for_each_valued_word(const char* segment, size_t length, Visit visit) {
-  const text::ValueTables& values = text::values();
+void for_each_valued_word(const text::ValueTables& values, const char* segment, size_t length, Visit visit) {
   size_t piece = 0;
   for (size_t i = 0; i <= length; ++i) {
     const uint8_t c = static_cast<uint8_t>(segment[i]);
-    if (i < length && text::is_word_char(c)) continue;
+    if (i < length && values.word_char[c] != 0) continue;
     uint16_t v = 0;
     for (size_t k = piece; k < i; ++k)
       v = static_cast<uint16_t>(v + values.char_value[static_cast<uint8_t>(segment[k])]);

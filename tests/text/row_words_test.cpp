@@ -15,7 +15,7 @@
 #include "platform/testing.h"
 #include "search/literal_walk.h"
 #include "engine/search/phrase_walk.h"
-#include "engine/spreadsheet/segment_words.h"
+#include "spreadsheet/segment_words.h"
 #include "spreadsheet/spreadsheet.h"
 #include "support/text_session.h"
 #include "engine/text/text_buffer.h"
