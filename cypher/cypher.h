@@ -31,6 +31,9 @@ CypherState& cypher_state();
 // Back to the state of a fresh start: the built-in cypher, no database read.
 void reset_cypher_state();
 
+// apply_letter_values into the value tables in use.
+void apply_letter_values(const int16_t letter_values[26]);
+
 // 0 on success, -1 on any failure (boxes already shown).
 int load_cypher(int32_t number);
 int next_cypher();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/run_state.h"
 #include "cypher/cypher.h"
 #include "engine/text/values.h"
 
@@ -23,6 +24,12 @@ ValueSetState& set_state() {
 }
 
 }  // namespace
+
+std::string value_set_path(const std::string& name) { return value_set_path(name, core::run_state().home_directory); }
+
+SetRead find_value_set(const std::string& name) { return find_value_set(name, core::run_state().home_directory); }
+
+Placement apply_value_set(const ValueSet& set, core::Charset charset) { return apply_value_set(set, charset, text::values()); }
 
 const ValueSet* current_value_set() {
   const ValueSetState& s = set_state();

@@ -13,6 +13,12 @@
 
 namespace cypher {
 
+// value_set_path and find_value_set in the run's home directory.
+std::string value_set_path(const std::string& name);
+SetRead find_value_set(const std::string& name);
+// apply_value_set into the value tables in use.
+Placement apply_value_set(const ValueSet& set, core::Charset charset);
+
 // ---------------------------------------------------------------- in use
 
 // The set in use (options().value_set names it), or null while the cypher's

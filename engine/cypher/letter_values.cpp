@@ -44,8 +44,7 @@ std::string letter_order(const StepList& steps, int k) {
   return s;
 }
 
-void apply_letter_values(const int16_t letter_values[26]) {
-  text::ValueTables& t = text::values();
+void apply_letter_values(const int16_t letter_values[26], text::ValueTables& t) {
   for (int c = 0; c < 256; ++c) {
     t.char_value[c] = 0;
     t.word_char[c] = 0;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/text/values.h"
+
 namespace cypher {
 
 // The cypher in force when the database cannot be used: number 6, cycle "11".
@@ -22,10 +24,10 @@ using StepList = std::vector<uint8_t>;
 void build_letter_order(const StepList& steps, int k, int16_t letter_values[26]);
 // The 26 letters in visiting order ("ALWHSDOZKV..." for the step 11).
 std::string letter_order(const StepList& steps, int k);
-// Puts letter values into the character tables; every other character
-// becomes 0 and a non-word character, except the apostrophe and (in hyphen
-// mode) the hyphen, which stay word characters of value 0.
-void apply_letter_values(const int16_t letter_values[26]);
+// Puts letter values into the tables; every other character becomes 0 and a
+// non-word character, except the apostrophe and (in the tables' hyphen mode)
+// the hyphen, which stay word characters of value 0.
+void apply_letter_values(const int16_t letter_values[26], text::ValueTables& t);
 std::string cycle_text_of(const StepList& steps);      // "3 5 "
 std::string iteration_text_of(const StepList& steps);  // "1,234,567"
 // 5-bit values, most significant bit first.

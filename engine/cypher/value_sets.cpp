@@ -237,7 +237,7 @@ SetRead parse_value_set(std::string_view bytes, const std::string& name) {
   return r;
 }
 
-std::string value_set_path(const std::string& name) {
+std::string value_set_path(const std::string& name, const char* home_directory) {
   std::string base = name;
   const size_t dot = base.find('.');
   if (dot != std::string::npos) {
@@ -251,16 +251,16 @@ std::string value_set_path(const std::string& name) {
       return {};
   }
   for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return std::string(core::run_state().home_directory) + base + kSetFileExtension;
+  return std::string(home_directory) + base + kSetFileExtension;
 }
 
-SetRead find_value_set(const std::string& name) {
+SetRead find_value_set(const std::string& name, const char* home_directory) {
   SetRead r;
   if (const ValueSet* b = find_builtin_value_set(name)) {
     r.set = *b;
     return r;
   }
-  const std::string path = value_set_path(name);
+  const std::string path = value_set_path(name, home_directory);
   if (path.empty()) {
     r.fault = SetFault::bad_name;
     return r;
@@ -385,10 +385,9 @@ Placement count(const ValueSet& set, const int which[256]) {
 
 }  // namespace
 
-Placement apply_value_set(const ValueSet& set, core::Charset charset) {
+Placement apply_value_set(const ValueSet& set, core::Charset charset, text::ValueTables& t) {
   int which[256];
   entry_for_codes(set, charset, which);
-  text::ValueTables& t = text::values();
   for (int c = 0; c < 256; ++c) {
     // A value beyond 16 bits keeps its low 16 bits, as a cypher's word sum
     // wraps; its letter stays a word character.

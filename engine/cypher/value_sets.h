@@ -14,9 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/run_state.h"
 #include "engine/letters.h"
 #include "engine/methods.h"
+#include "engine/text/charset.h"
+#include "engine/text/values.h"
 
 namespace cypher {
 
@@ -80,12 +81,13 @@ struct SetRead {
 // "rule NAME" gives it a word rule. The first fault ends the reading.
 SetRead parse_value_set(std::string_view bytes, const std::string& name);
 
-// The DOS path of a user's set file (home directory, name, ".VAL"), or empty
-// when name is no plain 8.3 file name.
-std::string value_set_path(const std::string& name);
+// The DOS path of a user's set file (the home directory, which ends with a
+// backslash or is empty, the name, ".VAL"), or empty when name is no plain
+// 8.3 file name.
+std::string value_set_path(const std::string& name, const char* home_directory);
 // A built-in set by its short name, else the user's file of that name in the
 // home directory, read and checked.
-SetRead find_value_set(const std::string& name);
+SetRead find_value_set(const std::string& name, const char* home_directory);
 
 // The lines that tell what was wrong ("Line 3 of MINE.VAL:", "Value Over
 // 100,000,000", ...), without the box's signal line.
@@ -108,13 +110,14 @@ engine::Method method_of(const ValueSet& set);
 // counts: 64-bit totals and the set's rule.
 engine::LetterTable letters_of_set(const ValueSet& set, core::Charset charset, bool hyphen_joins);
 
-// Fills char_value and word_char for the character set: every code the set
+// Fills the tables' char_value and word_char for the character set: every
+// code the set
 // reaches gets its value, every other code becomes 0 and no word character,
-// except the apostrophe and (in hyphen mode) the hyphen, as a cypher leaves
-// them. A code takes the value of its own character, else of the character's
-// other letter case, else of its base letter without accents, so "A 1" also
-// values "a", and Greek "α 1" also values "ά".
-Placement apply_value_set(const ValueSet& set, core::Charset charset);
+// except the apostrophe and (in the tables' hyphen mode) the hyphen, as a
+// cypher leaves them. A code takes the value of its own character, else of
+// the character's other letter case, else of its base letter without
+// accents, so "A 1" also values "a", and Greek "α 1" also values "ά".
+Placement apply_value_set(const ValueSet& set, core::Charset charset, text::ValueTables& t);
 // The same count without touching the tables.
 Placement value_set_placement(const ValueSet& set, core::Charset charset);
 
