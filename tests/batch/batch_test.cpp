@@ -1284,6 +1284,13 @@ TEST(BatchRun, ProgressLineOnlyOnATerminal) {
 // A reader that stops early (| head): the run ends without a word, by
 // SIGPIPE as cat does, or with exit code 1 where the caller ignores SIGPIPE.
 TEST(BatchRun, ClosedPipeEndsQuietly) {
+  // An ignored SIGPIPE passes on to the shell and the program, and no shell
+  // can take it back: the run starts from the default whatever an earlier
+  // test in this process left.
+  struct DefaultPipeSignal {
+    void (*before)(int) = signal(SIGPIPE, SIG_DFL);
+    ~DefaultPipeSignal() { signal(SIGPIPE, before); }
+  } default_pipe_signal;
   Folder files;
   std::string text;
   for (int i = 0; i < 3000; ++i) text += "a b c d e f g\n";
