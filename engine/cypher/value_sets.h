@@ -2,7 +2,7 @@
 // one step (Hebrew Standard, Greek Isopsephy, English Ordinal ...), built in
 // or read from a user's file of "character value" lines. A set names Unicode
 // characters, so it is independent of the character set the text is held in;
-// applying it fills the value tables for the character set in use.
+// applying it fills value tables for the character set it is given.
 //
 // Nothing here draws on the screen: the reader's faults come back as a code
 // and a line number, and value_set_fault_lines words them for a box or for
