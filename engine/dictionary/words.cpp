@@ -1,7 +1,8 @@
 // The word list of stored lines under given value tables, the
-// case-insensitive word order of a character set, and the Shell sorts (lexical, numerical with its alphabetical sub-sort, and the
-// dictionary's lines), each showing its progress through a watch (the
-// dictionary panel's is in panel_watch.cpp).
+// case-insensitive word order of a character set, and the Shell sorts
+// (lexical, numerical with its alphabetical sub-sort, and the dictionary's
+// lines), each showing its progress through a watch (the dictionary panel's
+// is in dictionary/panel_watch.cpp).
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
