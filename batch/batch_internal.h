@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/batch.h"
 #include "core/run_state.h"
 #include "batch/host_files.h"
 #include "cypher/value_sets.h"
@@ -59,6 +60,7 @@ struct Options {
   bool sort_by_value = false;   // dictionary --sort value
   std::string merge;            // dictionary --merge
   bool unpointed = false, labels = false;  // text --unpointed, --labels
+  ServeLine serve;               // serve's options
   std::vector<std::string> inputs;
 };
 

@@ -19,10 +19,15 @@ constexpr uint32_t kSearchCommand = 1u << 1;
 constexpr uint32_t kDictionaryCommand = 1u << 2;
 constexpr uint32_t kMethodsCommand = 1u << 3;
 constexpr uint32_t kTextCommand = 1u << 4;
+constexpr uint32_t kServeCommand = 1u << 5;
 constexpr uint32_t kEveryCommand = ~0u;
 
 // What the shell completes after an option.
-enum class Completes { nothing, choices, files, value_sets };
+enum class Completes { nothing, choices, files, folders, value_sets };
+
+// Whether an option may be given again: no (refused), the last one counting,
+// or each one taken ("[--texts DIR]..." in the usage).
+enum class Repeats { no, last_counts, each_counts };
 
 struct OptionRow {
   const char* name;   // "--cypher"
@@ -36,6 +41,7 @@ struct OptionRow {
   // Options of one group (not 0) are alternatives: "[--cypher N | --values SET]".
   int group;
   bool required;  // the group (or the option) must be given
+  Repeats repeats;
   const char* help;  // one paragraph, wrapped for the screen
   // Takes the value into the options; false with what is wrong (a sentence
   // without the program's name). Null for --help and --version.
@@ -45,13 +51,14 @@ struct OptionRow {
 struct CommandRow {
   const char* name;
   uint32_t bit;
-  const char* operands;  // after the options in the usage: "FILE..."
+  const char* operands;  // after the options in the usage: "FILE...", or "" for none
   bool operands_are_files;  // else texts, and only - is read
   const char* summary;   // one line for zephran --help
   const char* about;     // the help's paragraph
   // Defaults that depend on other options, and checks across them; false
   // with what is wrong.
   bool (*finish)(Options& o, std::string& wrong);
+  // Null for serve, which the menu manager runs (see read_serve_line).
   int (*run)(const Options& o);
 };
 

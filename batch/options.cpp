@@ -227,10 +227,51 @@ bool set_labels(Options& o, const std::string&, std::string&) {
   return true;
 }
 
+// As strtol reads it: blanks before the number and a sign are taken.
+bool set_port(Options& o, const std::string& value, std::string& wrong) {
+  char* end = nullptr;
+  errno = 0;
+  const long p = std::strtol(value.c_str(), &end, 10);
+  if (value.empty() || *end != '\0' || errno != 0 || p < 0 || p > 65535) {
+    wrong = "The port \"" + value + "\" is not a number from 0 to 65535";
+    return false;
+  }
+  o.serve.port = static_cast<int>(p);
+  return true;
+}
+
+bool set_listen(Options& o, const std::string& value, std::string& wrong) {
+  if (value.empty()) {
+    wrong = "The option --listen needs an address";
+    return false;
+  }
+  o.serve.address = value;
+  o.serve.listen_given = true;
+  return true;
+}
+
+bool set_home(Options& o, const std::string& value, std::string&) {
+  o.serve.home = value;
+  return true;
+}
+
+bool set_texts(Options& o, const std::string& value, std::string&) {
+  o.serve.texts.push_back(value);
+  return true;
+}
+
+bool set_open(Options& o, const std::string&, std::string&) {
+  o.serve.open = true;
+  return true;
+}
+
 // ---------------------------------------------------------------- the table
 
 constexpr uint32_t kValue = kValueCommand, kSearch = kSearchCommand, kDictionary = kDictionaryCommand,
-                   kMethods = kMethodsCommand, kText = kTextCommand;
+                   kMethods = kMethodsCommand, kText = kTextCommand, kServe = kServeCommand;
+// The subcommands that write an output (all but serve, which answers a
+// browser).
+constexpr uint32_t kWriting = kEveryCommand & ~kServe;
 // The subcommands that count texts (all but methods and text, which only
 // prints a method and writes a text).
 constexpr uint32_t kCounting = kValue | kSearch | kDictionary;
@@ -238,56 +279,56 @@ constexpr uint32_t kCounting = kValue | kSearch | kDictionary;
 // The options in the order the usage and the help show them. The help of
 // --values gets the built-in sets' names from their table.
 const std::vector<OptionRow> kOptions = {
-    {"--cypher", 0, "N", nullptr, Completes::nothing, kCounting, 1, false,
+    {"--cypher", 0, "N", nullptr, Completes::nothing, kCounting, 1, false, Repeats::no,
      "the cypher N of the cypher database ZEPHRAN.DAT (in your Zephran home, else the package's); without it "
      "the built-in cypher 6",
      set_cypher},
-    {"--values", 0, "SET", nullptr, Completes::value_sets, kDictionary, 1, false,
+    {"--values", 0, "SET", nullptr, Completes::value_sets, kDictionary, 1, false, Repeats::no,
      "a value set (a method): @SETS, or NAME for NAME.VAL in your Zephran home", set_value_set},
-    {"--values", 0, "SET[,SET...]", nullptr, Completes::value_sets, kValue | kSearch, 1, false,
+    {"--values", 0, "SET[,SET...]", nullptr, Completes::value_sets, kValue | kSearch, 1, false, Repeats::no,
      "a value set (a method): @SETS, or NAME for NAME.VAL in your Zephran home. A comma list, all, all-hebrew, "
      "all-greek or all-english counts under each method in turn, each in the character set holding its letters, "
      "in 64 bits with its word rule: value prints a line a method (name, total, text), search a phr report a "
      "method or csv and json records with a method field. One method with a word rule or values beyond 16 bits "
      "is counted the same way, and csv and json then take values up to 2^62",
      set_value_set},
-    {"--charset", 0, "latin|hebrew|greek", "latin|hebrew|greek", Completes::choices, kCounting, 0, false,
+    {"--charset", 0, "latin|hebrew|greek", "latin|hebrew|greek", Completes::choices, kCounting, 0, false, Repeats::no,
      "the character set a UTF-8 text is read in (code page 437, 862, 737); default latin, or the one holding "
      "the most of the value set's characters",
      set_charset},
-    {"--hyphen", 0, "on|off", "on|off", Completes::choices, kCounting, 0, false,
+    {"--hyphen", 0, "on|off", "on|off", Completes::choices, kCounting, 0, false, Repeats::no,
      "whether a hyphen joins words (default on)", set_hyphen},
-    {"--maqaf", 0, "join|split", "join|split", Completes::choices, kCounting, 0, false,
+    {"--maqaf", 0, "join|split", "join|split", Completes::choices, kCounting, 0, false, Repeats::no,
      "whether the maqaf of a Hebrew text joins the words on its sides (default split: they are two words)",
      set_maqaf},
-    {"--words", 0, nullptr, nullptr, Completes::nothing, kValue, 0, false,
+    {"--words", 0, nullptr, nullptr, Completes::nothing, kValue, 0, false, Repeats::no,
      "each valued word's value follows the total", set_words},
-    {"--explain", 0, nullptr, nullptr, Completes::nothing, kValue, 0, false,
+    {"--explain", 0, nullptr, nullptr, Completes::nothing, kValue, 0, false, Repeats::no,
      "under each line, a line a word: its letters each with its value, and the steps of the word rule "
      "(format text)",
      set_explain},
-    {"--value", 0, "V", nullptr, Completes::nothing, kSearch, 2, true, "the phrases whose total is V", set_value},
-    {"--range", 0, "A-B", nullptr, Completes::nothing, kSearch, 2, true,
+    {"--value", 0, "V", nullptr, Completes::nothing, kSearch, 2, true, Repeats::no, "the phrases whose total is V", set_value},
+    {"--range", 0, "A-B", nullptr, Completes::nothing, kSearch, 2, true, Repeats::no,
      "the phrases of each value from A to B, value by value", set_range},
-    {"--sort", 0, "alpha|value", "alpha|value", Completes::choices, kDictionary, 0, false,
+    {"--sort", 0, "alpha|value", "alpha|value", Completes::choices, kDictionary, 0, false, Repeats::no,
      "alpha (the default) orders the words alphabetically; value by value, words of one value alphabetically",
      set_sort},
-    {"--merge", 0, "DIC", nullptr, Completes::files, kDictionary, 0, false,
+    {"--merge", 0, "DIC", nullptr, Completes::files, kDictionary, 0, false, Repeats::no,
      "takes the words of an existing dictionary in too", set_merge},
-    {"--format", 0, "text|csv|json", "text|csv|json", Completes::choices, kValue, 0, false,
+    {"--format", 0, "text|csv|json", "text|csv|json", Completes::choices, kValue, 0, false, Repeats::no,
      "text (the default): the total, a tab and the text a line; csv: text,total records; json: the same "
      "records as a JSON array",
      set_format},
-    {"--format", 0, "phr|csv|json|text", "phr|csv|json|text", Completes::choices, kSearch, 0, false,
+    {"--format", 0, "phr|csv|json|text", "phr|csv|json|text", Completes::choices, kSearch, 0, false, Repeats::no,
      "phr: the workbench's phrase report, byte for byte (the default for one file); csv: a record a phrase: "
      "file,line,word,words,value,phrase (the default for several files); json: the same records as a JSON "
      "array, one record a line; text: the table of --significance (its default)",
      set_format},
-    {"--format", 0, "dic|csv|json", "dic|csv|json", Completes::choices, kDictionary, 0, false,
+    {"--format", 0, "dic|csv|json", "dic|csv|json", Completes::choices, kDictionary, 0, false, Repeats::no,
      "dic: a .DIC file, one word a line, CR LF (the default); csv: word,value records; json: the same "
      "records as a JSON array",
      set_format},
-    {"--significance", 0, "N", nullptr, Completes::nothing, kSearch, 0, false,
+    {"--significance", 0, "N", nullptr, Completes::nothing, kSearch, 0, false, Repeats::no,
      "instead of the phrases, for each value: the hits, their mean and standard deviation over N shuffled "
      "copies of the text (1 to 10000000), p, the adjusted p, p_fit, the fit, and whether the value passes. "
      "p is the empirical p, (1 + copies with at least the text's hits) / (N + 1): exact under the shuffle but "
@@ -304,36 +345,49 @@ const std::vector<OptionRow> kOptions = {
      "there is a fit and fewer than 10 copies reached the text's hits, and of p elsewhere",
      set_significance},
     {"--shuffle", 0, "words|letters|verses|words-in-verse", "words|letters|verses|words-in-verse",
-     Completes::choices, kSearch, 0, false,
+     Completes::choices, kSearch, 0, false, Repeats::no,
      "what a copy shuffles (default words): every valued word; every valued letter, each word keeping its "
      "length and place; whole verses (each line of a text without labels); the words within each verse",
      set_shuffle},
-    {"--correction", 0, "bh|bonferroni|none", "bh|bonferroni|none", Completes::choices, kSearch, 0, false,
+    {"--correction", 0, "bh|bonferroni|none", "bh|bonferroni|none", Completes::choices, kSearch, 0, false, Repeats::no,
      "the adjustment over every value of the range (default bh, Benjamini-Hochberg); its column is p_bh, "
      "p_bonferroni or p_none",
      set_correction},
-    {"--alpha", 0, "A", nullptr, Completes::nothing, kSearch, 0, false,
+    {"--alpha", 0, "A", nullptr, Completes::nothing, kSearch, 0, false, Repeats::no,
      "the level a value's adjusted p must reach to pass, above 0 and below 1 (default 0.05)", set_alpha},
-    {"--seed", 0, "S", nullptr, Completes::nothing, kSearch, 0, false,
+    {"--seed", 0, "S", nullptr, Completes::nothing, kSearch, 0, false, Repeats::no,
      "the shuffles' seed (default 1): a run repeats exactly, on any number of threads", set_seed},
-    {"--threads", 0, "N", nullptr, Completes::nothing, kSearch, 0, false,
+    {"--threads", 0, "N", nullptr, Completes::nothing, kSearch, 0, false, Repeats::no,
      "count the copies of --significance on N threads (default, and at most, one a processor)", set_threads},
-    {"--scope", 0, "across|verse|verses", "across|verse|verses", Completes::choices, kSearch, 0, false,
+    {"--scope", 0, "across|verse|verses", "across|verse|verses", Completes::choices, kSearch, 0, false, Repeats::no,
      "across (the default): phrases run on across line and verse ends; verse: a phrase never crosses the end of "
      "a verse (a labelled line, or a line of an unlabelled text); verses: runs of whole consecutive verses, each "
      "run's total the sum of its verses",
      set_scope},
-    {"--unpointed", 0, nullptr, nullptr, Completes::nothing, kText, 0, false,
+    {"--unpointed", 0, nullptr, nullptr, Completes::nothing, kText, 0, false, Repeats::no,
      "without points, accents and breathings", set_unpointed},
-    {"--labels", 0, nullptr, nullptr, Completes::nothing, kText, 0, false,
+    {"--labels", 0, nullptr, nullptr, Completes::nothing, kText, 0, false, Repeats::no,
      "each line REFERENCE<TAB>TEXT (\"Gen 1:1\"): a labelled text, whose references the other subcommands never "
      "value",
      set_labels},
-    {"--output", 'o', "FILE", nullptr, Completes::files, kEveryCommand, 0, false,
+    // Serve's options may be given again, as they always could: the last
+    // counts, and each --texts adds its folder.
+    {"--port", 0, "N", nullptr, Completes::nothing, kServe, 0, false, Repeats::last_counts,
+     "the port (default 8266; 0 takes any free one)", set_port},
+    {"--listen", 0, "ADDR", nullptr, Completes::nothing, kServe, 0, false, Repeats::last_counts,
+     "listen on ADDR instead of 127.0.0.1 (other machines may then reach the server: it says so on start)",
+     set_listen},
+    {"--home", 0, "DIR", nullptr, Completes::folders, kServe, 0, false, Repeats::last_counts,
+     "the Zephran home (default: the one the menu manager keeps)", set_home},
+    {"--texts", 0, "DIR", nullptr, Completes::folders, kServe, 0, false, Repeats::each_counts,
+     "serve the texts of DIR too (may be given again)", set_texts},
+    {"--open", 0, nullptr, nullptr, Completes::nothing, kServe, 0, false, Repeats::last_counts,
+     "start the browser on the page (xdg-open)", set_open},
+    {"--output", 'o', "FILE", nullptr, Completes::files, kWriting, 0, false, Repeats::no,
      "write to FILE (it appears whole at the end of a good run); FILE may not be one of the inputs",
      set_output},
-    {"--help", 'h', nullptr, nullptr, Completes::nothing, kEveryCommand, 0, false, "this help", nullptr},
-    {"--version", 0, nullptr, nullptr, Completes::nothing, kEveryCommand, 0, false, "the program's revision",
+    {"--help", 'h', nullptr, nullptr, Completes::nothing, kEveryCommand, 0, false, Repeats::no, "this help", nullptr},
+    {"--version", 0, nullptr, nullptr, Completes::nothing, kEveryCommand, 0, false, Repeats::no, "the program's revision",
      nullptr},
 };
 
@@ -404,6 +458,14 @@ bool finish_text(Options& o, std::string& wrong) {
   return true;
 }
 
+bool finish_serve(Options& o, std::string& wrong) {
+  if (!o.inputs.empty()) {
+    wrong = "The server takes no file names: " + o.inputs.front();
+    return false;
+  }
+  return true;
+}
+
 const std::vector<CommandRow> kCommands = {
     {"value", kValue, "[TEXT...]", false, "the total of each text, and of its words",
      "Prints the total of each TEXT as the workbench counts it: every word (a run of word characters) adds its "
@@ -432,6 +494,10 @@ const std::vector<CommandRow> kCommands = {
      "RANGEs may follow: a chapter C, a verse C:V, or C-C, C:V-V, C:V-C:V. \"zephran text list\" names what "
      "this machine holds. Several WHATs follow each other.",
      finish_text, run_text},
+    {"serve", kServe, "", false, "the workbench as a web page on this machine, and its JSON API",
+     "Serves the workbench as a web page and a JSON API (see docs/API.md) on http://127.0.0.1:8266/ until Ctrl-C. "
+     "The texts are the files of the Zephran home's TEXT folder and of each --texts folder.",
+     finish_serve, nullptr},
 };
 
 // The words of a choices list, "on|off".
@@ -542,10 +608,12 @@ std::string command_help(const CommandRow& command) {
       for (const std::string& a : alternatives) joined += (joined.empty() ? "" : " | ") + a;
       parts.push_back(r->required ? "(" + joined + ")" : "[" + joined + "]");
     } else {
-      parts.push_back(r->required ? option_usage(*r) : "[" + option_usage(*r) + "]");
+      std::string part = r->required ? option_usage(*r) : "[" + option_usage(*r) + "]";
+      if (r->repeats == Repeats::each_counts) part += "...";
+      parts.push_back(part);
     }
   }
-  parts.push_back(command.operands);
+  if (*command.operands != '\0') parts.push_back(command.operands);
   const std::string lead = std::string("Usage: zephran ") + command.name + " ";
   std::string usage = lead;
   size_t column = lead.size();
@@ -632,17 +700,25 @@ std::string bash_completion() {
         case Completes::files:
           reply = "COMPREPLY=($(compgen -f -- \"$cur\"))";
           break;
+        case Completes::folders:
+          reply = "COMPREPLY=($(compgen -d -- \"$cur\"))";
+          break;
         case Completes::nothing:
           reply = "COMPREPLY=()";
           break;
       }
       out += "        " + names_of + ") " + reply + "; return ;;\n";
     }
+    // A word that is no option: a file, where the subcommand takes files
+    // or texts.
+    const char* operand = *c.operands != '\0' ? "COMPREPLY=($(compgen -f -- \"$cur\"))" : "COMPREPLY=()";
     out += "        esac\n"
            "        if [[ $cur == -* ]]; then\n"
            "            COMPREPLY=($(compgen -W \"" + options + "\" -- \"$cur\"))\n"
            "        else\n"
-           "            COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+           "            ";
+    out += operand;
+    out += "\n"
            "        fi\n"
            "        ;;\n";
   }
@@ -728,7 +804,8 @@ bool parse_options(int argc, char** argv, Options& o, bool& answered) {
       if (!given[i] || std::strcmp(rows[i]->name, r.name) == 0 || r.group == 0 || rows[i]->group != r.group) continue;
       return wrong(std::string("The options ") + rows[i]->name + " and " + r.name + " exclude each other");
     }
-    if (given[static_cast<size_t>(index)]) return wrong("The option " + std::string(r.name) + " is given twice");
+    if (given[static_cast<size_t>(index)] && r.repeats == Repeats::no)
+      return wrong("The option " + std::string(r.name) + " is given twice");
     given[static_cast<size_t>(index)] = true;
     const std::string value = optarg != nullptr ? optarg : "";
     if (r.choices != nullptr) {
@@ -747,6 +824,21 @@ bool parse_options(int argc, char** argv, Options& o, bool& answered) {
 
 bool is_subcommand(const char* word) { return word != nullptr && find_command(word) != nullptr; }
 
+bool read_serve_line(int argc, char** argv, ServeLine& line, int& code) {
+  Options o;
+  bool answered = false;
+  if (!parse_options(argc, argv, o, answered)) {
+    code = kUsageError;
+    return false;
+  }
+  if (answered) {
+    code = 0;
+    return false;
+  }
+  line = o.serve;
+  return true;
+}
+
 namespace {
 
 int run_command(int argc, char** argv) {
@@ -754,13 +846,17 @@ int run_command(int argc, char** argv) {
   bool answered = false;
   if (!parse_options(argc, argv, o, answered)) return kUsageError;
   if (answered) return 0;
+  const CommandRow* command = find_command(o.command);
+  if (command->run == nullptr) {
+    fail(o, "This program does not run it");
+    return kUsageError;
+  }
   // A reader that goes away (| head) ends the run quietly, as it ends cat
   // and grep (see output_failed).
   batch::init_command_line();
   // The pool's budget guards the workbench's screens; a run over a whole
   // library is held only by the machine's memory.
   platform::set_pool_budget(size_t{1} << 40);
-  const CommandRow* command = find_command(o.command);
   if (!settle_output(o, command->operands_are_files)) return kUsageError;
   if (o.command == "methods") return command->run(o);
   if (!resolve_methods(o)) return kFileError;

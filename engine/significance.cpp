@@ -498,6 +498,10 @@ SignificanceResult run_significance(const SignificanceRequest& q) {
   std::atomic<bool> stopped{false};
   std::mutex progress_lock;
   const uint64_t total = uint64_t{q.copies} * methods;
+  // Each copy's total is written by the thread that counted it, at its own
+  // place.
+  const uint32_t kept = std::min(q.kept_totals, q.copies);
+  result.copy_totals.assign(methods, std::vector<uint64_t>(kept, 0));
   auto work = [&](unsigned part) {
     for (;;) {
       if (q.cancel != nullptr && q.cancel->load(std::memory_order_relaxed)) {
@@ -527,13 +531,16 @@ SignificanceResult run_significance(const SignificanceRequest& q) {
         count_copy_phrases(s.runs, q.first, q.last, s.counts.data());
         Tally& t = s.tallies[m];
         const uint64_t* seen = observed[m].data();
+        uint64_t copy_total = 0;
         for (size_t k = 0; k < width; ++k) {
           const uint64_t n = s.counts[k];
           t.sum[k] += n;
           t.squares[k] += static_cast<u128>(n) * n;
           t.at_least[k] += n >= seen[k];
+          copy_total += n;
           s.counts[k] = 0;
         }
+        if (c < kept) result.copy_totals[m][c] = copy_total;
       }
       const uint64_t now = done.fetch_add(methods, std::memory_order_relaxed) + methods;
       if (q.progress != nullptr && progress_lock.try_lock()) {
@@ -545,6 +552,7 @@ SignificanceResult run_significance(const SignificanceRequest& q) {
   const bool ran = platform::run_parts_on_every_processor(parts, work, q.cancel);
   if (!ran || stopped.load() || (q.cancel != nullptr && q.cancel->load())) {
     result.end = RunEnd::cancelled;
+    result.copy_totals.clear();
     return result;
   }
   // The threads' sums, added in the same order whatever their number.

@@ -146,6 +146,10 @@ struct SignificanceRequest {
   double alpha = 0.05;
   Correction correction = Correction::bh;
   unsigned threads = 0;  // 0: one a processor, and never more
+  // The first this many copies (at most copies) keep their total phrases
+  // over the range, method by method, in the result: 8 bytes a copy and
+  // method, so the caller bounds it (a plot of the copies needs a thousand).
+  uint32_t kept_totals = 0;
   // Called now and then with the copies counted so far (of copies times the
   // methods), from any of the threads but one call at a time.
   void (*progress)(void* context, uint64_t done, uint64_t total) = nullptr;
@@ -176,6 +180,10 @@ struct SignificanceResult {
   RunEnd end = RunEnd::done;
   std::string error;          // why it was refused
   std::vector<ValueRow> rows;  // method by method, value by value
+  // Method by method, the total of each of the first kept_totals copies
+  // over every value of the range, in the copies' order (the sum of the
+  // counts that went into the rows).
+  std::vector<std::vector<uint64_t>> copy_totals;
 };
 
 // Runs from several threads at once take turns for the processors: a run

@@ -20,12 +20,6 @@ namespace server {
 
 namespace {
 
-// The conversion's cache is filled as characters are met: one caller at once.
-std::mutex& conversion_mutex() {
-  static std::mutex m;
-  return m;
-}
-
 std::string real_path(const std::string& path) {
   char buffer[PATH_MAX];
   if (realpath(path.c_str(), buffer) == nullptr) return "";
@@ -68,7 +62,6 @@ std::string codes_to_utf8(std::string_view codes, core::Charset set) {
 }
 
 std::string utf8_to_codes(std::string_view utf8, core::Charset set) {
-  std::lock_guard<std::mutex> lock(conversion_mutex());
   text::Utf8Conversion c = text::convert_utf8(utf8.data(), utf8.size(), set);
   return c.converted ? std::move(c.bytes) : std::string(utf8);
 }
@@ -348,26 +341,23 @@ std::shared_ptr<const MethodText> Library::valued(const std::shared_ptr<const So
   // chunk of the line it was read from.
   std::vector<uint32_t> chunk_code_begin(text->chunks.size()), chunk_code_end(text->chunks.size());
   v->coded.resize(text->lines.size());
-  {
-    std::lock_guard<std::mutex> lock(conversion_mutex());
-    for (uint32_t line = 0; line < text->lines.size(); ++line) {
-      const std::string& l = text->lines[line];
-      std::string& out = v->coded[line];
-      size_t at = 0;
-      for (uint32_t c = text->line_chunk[line]; c < text->line_chunk[line + 1]; ++c) {
-        const Chunk& ch = text->chunks[c];
-        out.append(l, at, ch.begin - at);
-        chunk_code_begin[c] = static_cast<uint32_t>(out.size());
-        text::Utf8Conversion conv = text::convert_utf8(l.data() + ch.begin, ch.end - ch.begin, m.charset);
-        if (conv.converted) out += conv.bytes;
-        else out.append(l, ch.begin, ch.end - ch.begin);
-        chunk_code_end[c] = static_cast<uint32_t>(out.size());
-        at = ch.end;
-      }
-      out.append(l, at, std::string::npos);
-      for (char& c : out) {
-        if (c == '\t') c = ' ';
-      }
+  for (uint32_t line = 0; line < text->lines.size(); ++line) {
+    const std::string& l = text->lines[line];
+    std::string& out = v->coded[line];
+    size_t at = 0;
+    for (uint32_t c = text->line_chunk[line]; c < text->line_chunk[line + 1]; ++c) {
+      const Chunk& ch = text->chunks[c];
+      out.append(l, at, ch.begin - at);
+      chunk_code_begin[c] = static_cast<uint32_t>(out.size());
+      text::Utf8Conversion conv = text::convert_utf8(l.data() + ch.begin, ch.end - ch.begin, m.charset);
+      if (conv.converted) out += conv.bytes;
+      else out.append(l, ch.begin, ch.end - ch.begin);
+      chunk_code_end[c] = static_cast<uint32_t>(out.size());
+      at = ch.end;
+    }
+    out.append(l, at, std::string::npos);
+    for (char& c : out) {
+      if (c == '\t') c = ' ';
     }
   }
   std::vector<std::string_view> lines(v->coded.begin(), v->coded.end());

@@ -1,6 +1,5 @@
-// The command line of zephran serve, and its run: the home's TEXT folder
-// found, the address bound and said, the browser started when asked, and a
-// clean end on Ctrl-C.
+// The run of zephran serve: the home's TEXT folder found, the address bound
+// and said, the browser started when asked, and a clean end on Ctrl-C.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -10,14 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 
-#include "core/run_state.h"
 #include "server/server.h"
 
 extern char** environ;
@@ -26,30 +22,9 @@ namespace server {
 
 namespace {
 
-const char* const kHelp =
-    "Usage: zephran serve [--port N] [--listen ADDR] [--home DIR] [--texts DIR]...\n"
-    "                     [--open]\n"
-    "\n"
-    "Serves the workbench as a web page and a JSON API (see docs/API.md) on\n"
-    "http://127.0.0.1:8266/ until Ctrl-C. The texts are the files of the Zephran\n"
-    "home's TEXT folder and of each --texts folder.\n"
-    "\n"
-    "  --port N       the port (default 8266; 0 takes any free one)\n"
-    "  --listen ADDR  listen on ADDR instead of 127.0.0.1 (other machines may\n"
-    "                 then reach the server: it says so on start)\n"
-    "  --home DIR     the Zephran home (default: the one the menu manager keeps)\n"
-    "  --texts DIR    serve the texts of DIR too (may be given again)\n"
-    "  --open         start the browser on the page (xdg-open)\n"
-    "  --help, --version\n";
-
 void say(const std::string& text) {
   std::fputs(text.c_str(), stderr);
   std::fflush(stderr);
-}
-
-int wrong(const std::string& what) {
-  say("zephran serve: " + what + " (see zephran serve --help)\n");
-  return 2;
 }
 
 bool is_directory(const std::string& path) {
@@ -87,55 +62,7 @@ void open_browser(const std::string& url) {
 
 }  // namespace
 
-bool is_subcommand(const char* word) { return word != nullptr && std::strcmp(word, "serve") == 0; }
-
-int run(int argc, char** argv) {
-  ServeOptions o;
-  std::vector<std::string> extra;
-  for (int i = 2; i < argc; ++i) {
-    std::string a = argv[i], value;
-    const bool takes = a == "--port" || a == "--listen" || a == "--home" || a == "--texts" ||
-                       a.rfind("--port=", 0) == 0 || a.rfind("--listen=", 0) == 0 || a.rfind("--home=", 0) == 0 ||
-                       a.rfind("--texts=", 0) == 0;
-    if (a == "--help" || a == "-h") {
-      std::fputs(kHelp, stdout);
-      return 0;
-    }
-    if (a == "--version") {
-      std::printf("zephran %s\n", core::REVISION);
-      return 0;
-    }
-    if (a == "--open") {
-      o.open = true;
-      continue;
-    }
-    if (!takes) return wrong(a.rfind("-", 0) == 0 ? "unknown option " + a : "serve takes no file names: " + a);
-    const size_t eq = a.find('=');
-    if (eq != std::string::npos) {
-      value = a.substr(eq + 1);
-      a = a.substr(0, eq);
-    } else if (i + 1 < argc) {
-      value = argv[++i];
-    } else {
-      return wrong("option " + a + " needs a value");
-    }
-    if (a == "--port") {
-      char* end = nullptr;
-      errno = 0;
-      const long p = std::strtol(value.c_str(), &end, 10);
-      if (value.empty() || *end != '\0' || errno != 0 || p < 0 || p > 65535)
-        return wrong("the port \"" + value + "\" is not a number from 0 to 65535");
-      o.port = static_cast<int>(p);
-    } else if (a == "--listen") {
-      if (value.empty()) return wrong("--listen needs an address");
-      o.address = value;
-      o.listen_given = true;
-    } else if (a == "--home") {
-      o.home = value;
-    } else {
-      extra.push_back(value);
-    }
-  }
+int run(ServeOptions o, const std::vector<std::string>& extra) {
   if (o.home.empty()) {
     // The menu manager's home: the ZEPHRAN folder of drive C:, which is the
     // home directory unless ZEPHRAN_DRIVES maps C: elsewhere.

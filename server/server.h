@@ -36,13 +36,10 @@ class WebServer {
   std::unique_ptr<State> s_;
 };
 
-// Its line in zephran --help.
-constexpr const char* kSummary = "the workbench as a web page on this machine, and its JSON API";
-
-// True for "serve".
-bool is_subcommand(const char* word);
-// zephran serve [options]: the exit code (0 ended by a signal, 1 could not
-// start, 2 a wrong command line).
-int run(int argc, char** argv);
+// Serves until SIGINT, SIGTERM or SIGHUP: o as the command line gave it
+// (address, port, home, open; the home "" for the menu manager's) and the
+// folders of each --texts. The exit code: 0 ended by a signal, 1 could not
+// start.
+int run(ServeOptions o, const std::vector<std::string>& extra);
 
 }  // namespace server

@@ -1,9 +1,9 @@
 // The engine's significance check run for a job: its progress and cancel
-// wired to the job's, then the plotted copies counted from the same seeds.
+// wired to the job's, and the plotted copies' totals kept by the engine.
 #include "server/significance.h"
 
+#include <algorithm>
 #include <chrono>
-#include <numeric>
 #include <vector>
 
 namespace server {
@@ -44,6 +44,7 @@ void run_significance(const MethodText& text, const SignificanceRequest& q, JobC
   r.progress = on_progress;
   r.progress_context = &control;
   r.cancel = &control.cancel;
+  r.kept_totals = plotted;
   control.total = q.copies;
   const engine::SignificanceResult got = engine::run_significance(r);
   if (got.end == engine::RunEnd::cancelled) return;
@@ -51,6 +52,8 @@ void run_significance(const MethodText& text, const SignificanceRequest& q, JobC
     error = got.error;
     return;
   }
+  // Every copy was counted (the engine tells its progress only now and then).
+  control.done = q.copies;
   nlohmann::json rows = nlohmann::json::array();
   uint64_t observed = 0;
   for (const engine::ValueRow& row : got.rows) {
@@ -65,28 +68,11 @@ void run_significance(const MethodText& text, const SignificanceRequest& q, JobC
                     {"p_adjusted", row.p_adjusted},
                     {"passes", row.passes}});
   }
-  // The plot: each of the first copies' hits over the whole range.
-  const engine::NullSource source = engine::null_source(m, q.model);
-  engine::CopyText copy;
-  engine::Runs runs;
-  std::vector<uint64_t> counts(q.last - q.first + 1), totals;
+  // The plot: each of the first copies' hits over the whole range, as the
+  // engine counted them.
+  const std::vector<uint64_t>& totals = got.copy_totals.front();
   uint64_t at_least = 0;
-  control.total = q.copies + plotted;
-  for (uint32_t i = 0; i < plotted; ++i) {
-    if (control.stopped()) {
-      control.over_time = !control.cancel.load();
-      control.cancel = true;
-      return;
-    }
-    engine::make_copy(source, q.model, engine::copy_seed(q.seed, i), copy);
-    engine::copy_runs(copy, q.scope, runs);
-    std::fill(counts.begin(), counts.end(), 0);
-    engine::count_phrases(runs, q.first, q.last, counts.data());
-    const uint64_t t = std::accumulate(counts.begin(), counts.end(), uint64_t{0});
-    totals.push_back(t);
-    at_least += t >= observed ? 1 : 0;
-    control.done = q.copies + i + 1;
-  }
+  for (const uint64_t t : totals) at_least += t >= observed ? 1 : 0;
   result = {{"first", q.first},
             {"last", q.last},
             {"model", engine::null_model_name(q.model)},

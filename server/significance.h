@@ -1,7 +1,7 @@
 // The significance check of a search as a job, by the engine's check: the
 // observed count of phrases of each value against shuffled copies of the
 // text, with the engine's p-values; and for the page's plot, the copies'
-// total hits over the range, made from the same seeds.
+// total hits over the range, as the engine counted them.
 #pragma once
 
 #include <cstdint>

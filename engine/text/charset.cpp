@@ -5,7 +5,11 @@
 // Greek and presentation forms reach their plain letters without tables of
 // marks. Each set keeps a cache of the folded code of every character of the
 // Basic Multilingual Plane, filled as characters are first met, so a long
-// text costs one table look-up a character.
+// text costs one table look-up a character. Conversions may run on several
+// threads at once: a set's tables are made once, and the cache's entries are
+// atomic, each written with the one code its character folds to whoever
+// works it out first (a relaxed load is a plain load on the processors we
+// build for).
 #include "engine/text/charset.h"
 
 #include <unicode/uchar.h>
@@ -14,8 +18,10 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -33,13 +39,13 @@ constexpr int16_t kDropped = -3;
 constexpr int16_t kSeveral = -4;  // folds to more than one code (a ligature)
 
 struct SetTables {
-  std::unordered_map<char32_t, uint8_t> direct;  // the set's own characters
-  std::unique_ptr<int16_t[]> folded;             // 65536 entries, kUnknown until met
+  std::unordered_map<char32_t, uint8_t> direct;     // the set's own characters
+  std::unique_ptr<std::atomic<int16_t>[]> folded;  // 65536 entries, kUnknown until met
 };
 
 struct CharsetState {
   SetTables sets[3];
-  bool built[3] = {};
+  std::once_flag built[3];
   void (*changed_hook)() = nullptr;
 };
 
@@ -56,17 +62,16 @@ int index_of(core::Charset set) {
 SetTables& tables(core::Charset set) {
   CharsetState& s = state();
   int i = index_of(set);
-  if (!s.built[i]) {
+  std::call_once(s.built[i], [&] {
     SetTables& t = s.sets[i];
     int cp = code_page_of(set);
     for (int code = 255; code >= 128; --code) {
       t.direct[platform::code_page_to_unicode(static_cast<uint8_t>(code), cp)] =
           static_cast<uint8_t>(code);
     }
-    t.folded = std::make_unique<int16_t[]>(65536);
-    for (int c = 0; c < 65536; ++c) t.folded[c] = kUnknown;
-    s.built[i] = true;
-  }
+    t.folded = std::make_unique<std::atomic<int16_t>[]>(65536);
+    for (int c = 0; c < 65536; ++c) t.folded[c].store(kUnknown, std::memory_order_relaxed);
+  });
   return s.sets[i];
 }
 
@@ -217,9 +222,13 @@ size_t ascii_run(const uint8_t* s, size_t at, size_t n) {
 int16_t folded_code(SetTables& t, char32_t cp, core::Charset set) {
   if (cp < 128) return static_cast<int16_t>(cp);
   if (cp < 65536) {
-    int16_t& cached = t.folded[cp];
-    if (cached == kUnknown) cached = fold(t, cp, set, nullptr);
-    return cached;
+    std::atomic<int16_t>& cached = t.folded[cp];
+    int16_t code = cached.load(std::memory_order_relaxed);
+    if (code == kUnknown) {
+      code = fold(t, cp, set, nullptr);
+      cached.store(code, std::memory_order_relaxed);
+    }
+    return code;
   }
   return fold(t, cp, set, nullptr);
 }
@@ -261,8 +270,9 @@ char32_t unicode_of(uint8_t code, core::Charset set) {
 namespace {
 
 // The folded codes a part of a conversion on a helper thread works out for
-// itself: the sets' caches are only read while the parts run, and what the
-// parts found is written into them afterwards, on the caller's thread.
+// itself: the parts only read the sets' caches while they run (none writes
+// to the lines the others read), and what they found is written into them
+// afterwards, on the caller's thread.
 struct PartFolds {
   static constexpr char32_t kLow = 0x800;  // every character of two bytes
   static constexpr char32_t kHighFrom = 0x1F00, kHighTo = 0x2100;  // Greek extended, punctuation
@@ -287,13 +297,13 @@ struct PartFolds {
   }
   // Into the set's cache.
   void keep(SetTables& t) const {
-    int16_t* folded = t.folded.get();
+    std::atomic<int16_t>* folded = t.folded.get();
     for (char32_t cp = 0; cp < kLow; ++cp)
-      if (low[cp] != kUnknown) folded[cp] = low[cp];
+      if (low[cp] != kUnknown) folded[cp].store(low[cp], std::memory_order_relaxed);
     for (char32_t cp = kHighFrom; cp < kHighTo; ++cp)
-      if (high[cp - kHighFrom] != kUnknown) folded[cp] = high[cp - kHighFrom];
+      if (high[cp - kHighFrom] != kUnknown) folded[cp].store(high[cp - kHighFrom], std::memory_order_relaxed);
     for (const auto& [cp, code] : other)
-      if (cp < 65536) folded[cp] = code;
+      if (cp < 65536) folded[cp].store(code, std::memory_order_relaxed);
   }
 };
 
@@ -311,7 +321,7 @@ Utf8Conversion convert_one(const char* bytes, size_t n, core::Charset set, PartF
   // form or surrogate (U8_NEXT refuses them all) the bytes are not UTF-8
   // and stay as they are.
   SetTables& t = tables(set);
-  const int16_t* folded = t.folded.get();
+  const std::atomic<int16_t>* folded = t.folded.get();
   const UNormalizer2* nfc = nullptr;
   if (set == core::Charset::latin) {
     UErrorCode status = U_ZERO_ERROR;
@@ -363,7 +373,7 @@ Utf8Conversion convert_one(const char* bytes, size_t n, core::Charset set, PartF
       return result;
     }
     const char32_t cp = static_cast<char32_t>(c);
-    int16_t code = cp < 65536 ? folded[cp] : kUnknown;
+    int16_t code = cp < 65536 ? folded[cp].load(std::memory_order_relaxed) : kUnknown;
     if (code == kUnknown) code = part == nullptr ? folded_code(t, cp, set) : part->code(t, cp, set);
     if (code == kDropped || (code == kMissing && is_mark(cp))) {
       // A dropped character between two blanks (a paseq) leaves one.

@@ -61,10 +61,12 @@ struct Utf8Conversion {
   std::string bytes;          // the codes, when converted
   uint32_t placeholders = 0;  // characters the set does not hold
 };
+// Conversions may run on several threads at once.
 Utf8Conversion convert_utf8(const char* bytes, size_t n, core::Charset set);
 // The same for bytes that end at a line feed (or end the text), a long run
 // of them cut at line feeds into parts converted on the helper threads: the
-// same bytes and placeholders as convert_utf8 gives.
+// same bytes and placeholders as convert_utf8 gives. It takes the helpers'
+// one job at a time (platform::run_parts), so one thread calls it at once.
 Utf8Conversion convert_utf8_lines(const char* bytes, size_t n, core::Charset set);
 
 // Looks at a file's bytes piece by piece: whether they are valid UTF-8 with

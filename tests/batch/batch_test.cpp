@@ -1316,7 +1316,7 @@ TEST(BatchRun, ClosedPipeEndsQuietly) {
 
 TEST(BatchRun, HelpVersionAndTheManagerUntouched) {
   Folder home;
-  for (const char* command : {"value", "search", "dictionary"}) {
+  for (const char* command : {"value", "search", "dictionary", "serve"}) {
     SCOPED_TRACE(command);
     RunResult r = run_zephran({command, "--help"}, "", home.path);
     EXPECT_EQ(r.code, 0);

@@ -3,7 +3,9 @@
 // built-in value set, and the help of each subcommand is made from its rows.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "batch/commands.h"
 #include "cypher/value_sets.h"
@@ -92,13 +94,17 @@ TEST(CommandTable, BashCompletesFromTheTable) {
     const char* words;  // COMP_WORDS; the last is completed
     const char* offered;
   } cases[] = {
-      {"zephran se", "search"},
+      {"zephran se", "search serve"},
+      {"zephran sea", "search"},
       {"zephran search --ran", "--range"},
       {"zephran value --ran", ""},  // search's option, not value's
       {"zephran search --hyphen o", "on off"},
       {"zephran dictionary --format ", "dic csv json"},
       {"zephran value --values hebrew-s", "hebrew-standard hebrew-square hebrew-square-word"},
       {"zephran value --values hebrew-st", "hebrew-standard"},
+      {"zephran serve --", "--port --listen --home --texts --open --help --version"},
+      {"zephran serve --o", "--open"},  // not -o's --output: serve writes nothing
+      {"zephran serve x", ""},          // serve takes no files
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.words);
@@ -110,6 +116,89 @@ TEST(CommandTable, BashCompletesFromTheTable) {
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(batch_testing::slurp(files.at("OUT")), std::string(c.offered) + "\n");
   }
+  // A folder after --texts and --home, never a file.
+  std::filesystem::create_directory(files.at("sub"));
+  files.file("some", "");
+  for (const char* option : {"--texts", "--home"}) {
+    SCOPED_TRACE(option);
+    const std::string command = "bash -c '. " + script + "; COMP_WORDS=(zephran serve " + option + " " +
+                                files.at("s") + "); COMP_CWORD=3; _zephran; echo \"${COMPREPLY[*]}\"' > " +
+                                files.at("OUT");
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(batch_testing::slurp(files.at("OUT")), files.at("sub") + "\n");
+  }
+}
+
+// zephran serve's command line, read by the table as every subcommand's is:
+// each form it has always taken, and what it refuses.
+TEST(CommandTable, ServeLineReadByTheTable) {
+  const struct {
+    std::vector<std::string> args;  // after "zephran serve"
+    int port;
+    const char* address;
+    bool listen_given;
+    const char* home;
+    std::vector<std::string> texts;
+    bool open;
+  } cases[] = {
+      {{}, 8266, "127.0.0.1", false, "", {}, false},
+      {{"--port", "0", "--home", "/h", "--open"}, 0, "127.0.0.1", false, "/h", {}, true},
+      {{"--port=9000", "--listen=::1", "--texts", "a b", "--texts=c"}, 9000, "::1", true, "", {"a b", "c"}, false},
+      // Given again, the last counts; --texts gathers.
+      {{"--port", "1", "--listen", "0.0.0.0", "--port", "2", "--texts", "a", "--texts", "a"}, 2, "0.0.0.0", true, "",
+       {"a", "a"}, false},
+      {{"--open", "--open", "--home", "/a", "--home", "/b"}, 8266, "127.0.0.1", false, "/b", {}, true},
+      // The port as strtol reads it; an empty home is the menu manager's.
+      {{"--port", "+80", "--home="}, 80, "127.0.0.1", false, "", {}, false},
+      {{"--port", "65535"}, 65535, "127.0.0.1", false, "", {}, false},
+      // getopt_long takes a name cut short where it is one option's.
+      {{"--po", "5", "--te", "t"}, 5, "127.0.0.1", false, "", {"t"}, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> words = {"zephran", "serve"};
+    words.insert(words.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(words.size() > 2 ? words[2] : "no options");
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    batch::ServeLine line;
+    int code = -1;
+    ASSERT_TRUE(batch::read_serve_line(static_cast<int>(words.size()), argv.data(), line, code));
+    EXPECT_EQ(line.port, c.port);
+    EXPECT_EQ(line.address, c.address);
+    EXPECT_EQ(line.listen_given, c.listen_given);
+    EXPECT_EQ(line.home, c.home);
+    EXPECT_EQ(line.texts, c.texts);
+    EXPECT_EQ(line.open, c.open);
+  }
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    const char* err;  // after "zephran serve: ", before " (see zephran serve --help)"
+  } refused[] = {
+      {{"--bogus"}, 2, "Unknown option --bogus"},
+      {{"notes.txt"}, 2, "The server takes no file names: notes.txt"},
+      {{"--port"}, 2, "The option --port needs a value"},
+      {{"--port", "65536"}, 2, "The port \"65536\" is not a number from 0 to 65535"},
+      {{"--port", "-1"}, 2, "The port \"-1\" is not a number from 0 to 65535"},
+      {{"--port=8x"}, 2, "The port \"8x\" is not a number from 0 to 65535"},
+      {{"--listen="}, 2, "The option --listen needs an address"},
+      {{"--open=yes"}, 2, "The option --open takes no value"},
+      {{"-o", "out"}, 2, "Unknown option -o"},
+  };
+  batch_testing::Folder home;
+  for (const auto& c : refused) {
+    std::vector<std::string> args = {"serve"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(c.args[0]);
+    const batch_testing::RunResult r = batch_testing::run_zephran(args, "", home.path);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.err, std::string("zephran serve: ") + c.err + " (see zephran serve --help)\n");
+    EXPECT_EQ(r.out, "");
+  }
+  const batch_testing::RunResult help = batch_testing::run_zephran({"serve", "--help"}, "", home.path);
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(help.out, batch::command_help(*batch::find_command("serve")));
 }
 
 }  // namespace

@@ -338,7 +338,9 @@ TEST(EngineSignificance, TheSameOnAnyNumberOfThreads) {
     SCOPED_TRACE(engine::null_model_name(model));
     engine::SignificanceRequest q = request_of({{"ordinal", &text, &t, &v}}, 1, 400, 97);
     q.model = model;
+    q.kept_totals = 60;
     std::vector<engine::ValueRow> first;
+    std::vector<std::vector<uint64_t>> first_totals;
     for (unsigned threads : {1u, 2u, 8u, 0u}) {
       q.threads = threads;
       const engine::SignificanceResult r = engine::run_significance(q);
@@ -346,8 +348,10 @@ TEST(EngineSignificance, TheSameOnAnyNumberOfThreads) {
       ASSERT_EQ(r.rows.size(), 400u);
       if (first.empty()) {
         first = r.rows;
+        first_totals = r.copy_totals;
         continue;
       }
+      EXPECT_EQ(r.copy_totals, first_totals) << threads;
       for (size_t i = 0; i < r.rows.size(); ++i) {
         // Bit for bit: the doubles come from the same integer sums.
         EXPECT_EQ(std::memcmp(&r.rows[i].mean, &first[i].mean, sizeof(double)), 0) << threads << " " << i;
@@ -386,6 +390,63 @@ TEST(EngineSignificance, SeveralMethodsCorrectedTogether) {
     EXPECT_EQ(row.p_used, used) << i;
     EXPECT_NEAR(both.rows[i].p_adjusted, std::min(1.0, used * 100), 1e-9) << i;
   }
+}
+
+TEST(EngineSignificance, TheFirstCopiesTotalsKept) {
+  // "a a b" (1 1 2): three orders of its words. Of value 2 it has "a a" and
+  // "b"; a copy has both when the a's stand together (a a b, b a a), only
+  // "b" in a b a. Over 1-4 each copy has all six phrases of three words
+  // (1, 1, 2, 2, 3 and 4 in some order).
+  const std::vector<std::string> lines = {"a a b"};
+  const engine::LetterTable t = ordinal();
+  const engine::ValuedText text = engine::value_lines(views(lines), t);
+  const engine::MethodText m{"o", &text, nullptr, nullptr};
+  engine::SignificanceRequest q = request_of({m, m}, 2, 2, 40);
+  q.kept_totals = 25;
+  const engine::SignificanceResult r = engine::run_significance(q);
+  ASSERT_EQ(r.end, engine::RunEnd::done);
+  ASSERT_EQ(r.copy_totals.size(), 2u);
+  ASSERT_EQ(r.copy_totals[0].size(), 25u);
+  // The same seeds for both methods, so the same copies.
+  EXPECT_EQ(r.copy_totals[1], r.copy_totals[0]);
+  uint64_t twos = 0;
+  for (uint64_t total : r.copy_totals[0]) {
+    EXPECT_TRUE(total == 1 || total == 2) << total;
+    twos += total == 2;
+  }
+  // Every copy kept: they are the row's copies, one value wide.
+  q.kept_totals = 100;
+  q.methods = {m};
+  const engine::SignificanceResult all = engine::run_significance(q);
+  ASSERT_EQ(all.copy_totals.size(), 1u);
+  ASSERT_EQ(all.copy_totals[0].size(), 40u);
+  EXPECT_EQ(std::vector<uint64_t>(all.copy_totals[0].begin(), all.copy_totals[0].begin() + 25), r.copy_totals[0]);
+  uint64_t sum = 0, at_least = 0;
+  for (uint64_t total : all.copy_totals[0]) {
+    sum += total;
+    at_least += total >= 2;
+  }
+  EXPECT_GE(at_least, twos);
+  ASSERT_EQ(all.rows.size(), 1u);
+  EXPECT_EQ(all.rows[0].observed, 2u);
+  EXPECT_EQ(all.rows[0].at_least, at_least);
+  EXPECT_EQ(all.rows[0].mean, static_cast<double>(sum) / 40);
+  // Some copies of each kind among forty (a b a is one order in three).
+  EXPECT_GT(at_least, 0u);
+  EXPECT_LT(at_least, 40u);
+  q.first = 1;
+  q.last = 4;
+  const engine::SignificanceResult wide = engine::run_significance(q);
+  EXPECT_EQ(wide.copy_totals[0], std::vector<uint64_t>(40, 6));
+  // None kept unless asked, and none of a run cancelled.
+  q.kept_totals = 0;
+  EXPECT_EQ(engine::run_significance(q).copy_totals, std::vector<std::vector<uint64_t>>(1));
+  std::atomic<bool> cancel{true};
+  q.kept_totals = 10;
+  q.cancel = &cancel;
+  const engine::SignificanceResult cancelled = engine::run_significance(q);
+  EXPECT_EQ(cancelled.end, engine::RunEnd::cancelled);
+  EXPECT_TRUE(cancelled.copy_totals.empty());
 }
 
 struct Seen {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -56,13 +57,15 @@ struct Served {
   }
 };
 
-std::string hits_of(const server::Reply& r) {
+std::string hits_of(const json& body) {
   std::string s;
-  for (const json& h : r.body["hits"])
+  for (const json& h : body["hits"])
     s += std::to_string(h["value"].get<uint64_t>()) + "@" + std::to_string(h["first"].get<uint32_t>()) + "+" +
          std::to_string(h["words"].get<uint32_t>()) + " ";
   return s;
 }
+
+std::string hits_of(const server::Reply& r) { return hits_of(r.body); }
 
 TEST(ServerValue, TotalsAndLettersUnderEachMethod) {
   Served s;
@@ -364,9 +367,9 @@ TEST(ServerJobs, SignificanceRunsAndRepeats) {
   ASSERT_EQ(a.status, 202) << a.body.dump();
   const json done = wait_for(s.jobs, a.body["id"]);
   ASSERT_EQ(done["state"], "done") << done.dump();
-  // The engine's 50 copies, then the same 50 again for the plot.
-  EXPECT_EQ(done["progress"]["done"], 100);
-  EXPECT_EQ(done["progress"]["total"], 100);
+  // The 50 copies, each counted once: the plot takes the engine's totals.
+  EXPECT_EQ(done["progress"]["done"], 50);
+  EXPECT_EQ(done["progress"]["total"], 50);
   const json& result = done["result"];
   // The text's own hits of 3 to 6: 3, 1, 1 and 2.
   EXPECT_EQ(result["observed"], 7);
@@ -382,6 +385,15 @@ TEST(ServerJobs, SignificanceRunsAndRepeats) {
   // The same seed gives the same copies.
   const json again = wait_for(s.jobs, server::api_start_significance(s.lib, s.jobs, body).body["id"]);
   EXPECT_EQ(again["result"], result);
+  // Over 1-10 a copy of the five words 1 2 3 3 1 has every one of its 15
+  // phrases (the longest is 10), as the text has: each plotted total is 15.
+  const json whole = wait_for(s.jobs, server::api_start_significance(s.lib, s.jobs,
+      R"({"name": "small.txt", "method": "english-ordinal", "range": "1-10", "copies": 40})").body["id"]);
+  ASSERT_EQ(whole["state"], "done") << whole.dump();
+  EXPECT_EQ(whole["result"]["observed"], 15);
+  EXPECT_EQ(whole["result"]["copies"], json(std::vector<uint64_t>(40, 15)));
+  EXPECT_EQ(whole["result"]["p"], 1.0);
+  EXPECT_EQ(whole["progress"]["done"], 40);
 }
 
 TEST(ServerJobs, CancelledAndBounded) {
@@ -547,6 +559,67 @@ TEST(ServerHttp, RequestsAtOnceAnswerAsAlone) {
     auto alone = c.Get(paths[i % paths.size()]);
     ASSERT_TRUE(alone);
     EXPECT_EQ(at_once[i], std::to_string(alone->status) + alone->body) << paths[i % paths.size()];
+  }
+}
+
+TEST(ServerHttp, TextsOfEachCharacterSetAskedAtOnce) {
+  // Pointed Hebrew, polytonic Greek and Latin that code page 437 lacks,
+  // each converted for the first time by requests that run at once, under
+  // two methods of its set. The figures by hand:
+  //   Genesis 1:1 under hebrew-standard: 913 203 86 401 395 407 296 (2701);
+  //     under hebrew-great 4631 (the finals 600, 600, 900); et (401) alone.
+  //   "En archei ein ho logos": 55 709 58 70 373 under greek, logos alone
+  //     373; under greek-ordinal logos is 11+15+3+15+18 = 62, the others
+  //     18 47 20 15.
+  //   "fish ox" (the fi ligature, o with macron): fish 6+9+19+8 = 42 under
+  //     english-ordinal, 21+18+8+19 = 66 under english-reverse.
+  Running r;
+  r.folder.write("heb.txt", std::string(kGenesis11) + "\n");
+  r.folder.write("greek.txt", "\xE1\xBC\x98\xCE\xBD \xE1\xBC\x80\xCF\x81\xCF\x87\xE1\xBF\x87 \xE1\xBC\xA6\xCE\xBD "
+                              "\xE1\xBD\x81 \xCE\xBB\xCF\x8C\xCE\xB3\xCE\xBF\xCF\x82\n");
+  r.folder.write("latin.txt", "\xEF\xAC\x81sh \xC5\x8Dx\n");
+  const struct {
+    httplib::Params params;
+    const char* path;
+    const char* answer;  // the hits, or the total of a value
+  } cases[] = {
+      {{{"name", "heb.txt"}, {"methods", "hebrew-standard"}, {"value", "401"}}, "/api/search", "401@3+1 "},
+      {{{"name", "heb.txt"}, {"methods", "hebrew-great"}, {"value", "4631"}}, "/api/search", "4631@0+7 "},
+      {{{"name", "greek.txt"}, {"methods", "greek"}, {"value", "373"}}, "/api/search", "373@4+1 "},
+      {{{"name", "greek.txt"}, {"methods", "greek-ordinal"}, {"value", "62"}}, "/api/search", "62@4+1 "},
+      {{{"name", "latin.txt"}, {"methods", "english-ordinal"}, {"value", "42"}}, "/api/search", "42@0+1 "},
+      {{{"name", "latin.txt"}, {"methods", "english-reverse"}, {"value", "66"}}, "/api/search", "66@0+1 "},
+      {{{"text", kGenesis11}, {"methods", "hebrew-standard"}}, "/api/value", "2701"},
+      {{{"text", "\xCE\xBB\xCF\x8C\xCE\xB3\xCE\xBF\xCF\x82"}, {"methods", "greek"}}, "/api/value", "373"},
+  };
+  constexpr size_t kEach = 3;
+  std::vector<std::string> got(std::size(cases) * kEach);
+  std::atomic<size_t> ready{0};
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < got.size(); ++i) {
+    threads.emplace_back([&, i] {
+      const auto& k = cases[i % std::size(cases)];
+      httplib::Client c("127.0.0.1", r.port);
+      ++ready;
+      while (ready.load() < got.size()) std::this_thread::yield();
+      auto res = c.Get(k.path, k.params, httplib::Headers{});
+      if (!res) return;
+      if (res->status != 200) {
+        got[i] = std::to_string(res->status) + " " + res->body;
+        return;
+      }
+      const json body = json::parse(res->body);
+      if (std::string(k.path) == "/api/value") {
+        got[i] = std::to_string(body["results"][0]["total"].get<uint64_t>());
+      } else {
+        got[i] = hits_of(body);
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (size_t i = 0; i < got.size(); ++i) {
+    const auto& k = cases[i % std::size(cases)];
+    EXPECT_EQ(got[i], k.answer) << k.path << " " << k.params.begin()->second << " " << std::next(k.params.begin())->second;
   }
 }
 

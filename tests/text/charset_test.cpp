@@ -3,8 +3,10 @@
 // the placeholder count, and bytes that are left as they are.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/text/charset.h"
@@ -196,6 +198,48 @@ TEST(Charset, ALongTextIsConvertedInPartsAsItIsLineByLine) {
     EXPECT_FALSE(r.converted);
     EXPECT_EQ(r.placeholders, 0u);
   }
+}
+
+TEST(Charset, TextsOfEachSetConvertedOnSeveralThreadsAtOnce) {
+  // The sets' tables and caches first met by threads that start together,
+  // three to a set, each character worked out by whichever comes first.
+  const struct {
+    Charset set;
+    std::string utf8;
+    std::string codes;
+    uint32_t placeholders;
+  } cases[] = {
+      // Genesis 1:1's first word pointed (bet resh alef shin yod tav), alef
+      // with patah and vav with holam as presentation forms, a Chinese one.
+      {Charset::hebrew, "\xD7\x91\xD6\xBC\xD6\xB0\xD7\xA8\xD6\xB5\xD7\x90\xD7\xA9\xD7\x81\xD6\xB4\xD7\x99\xD7\xAA "
+                        "\xEF\xAC\xAE\xEF\xAD\x8B \xE4\xB8\x80",
+       "\x81\x98\x80\x99\x89\x9A \x80\x85 \xFE", 1},
+      // En archei ein ho logos, polytonic: Epsilon nu, alpha rho chi eta,
+      // eta nu, omicron, lambda omicron gamma omicron final sigma.
+      {Charset::greek, "\xE1\xBC\x98\xCE\xBD \xE1\xBC\x80\xCF\x81\xCF\x87\xE1\xBF\x87 \xE1\xBC\xA6\xCE\xBD \xE1\xBD\x81 "
+                       "\xCE\xBB\xCF\x8C\xCE\xB3\xCE\xBF\xCF\x82",
+       "\x84\xA4 \x98\xA8\xAE\x9E \x9E\xA4 \xA6 \xA2\xA6\x9A\xA6\xAA", 0},
+      // The fi ligature, o with macron (437 lacks it), e acute (437's 130).
+      {Charset::latin, "\xEF\xAC\x81sh \xC5\x8Dx caf\xC3\xA9", "fish ox caf\x82", 0},
+  };
+  constexpr int kPerSet = 3, kRounds = 200;
+  std::atomic<int> ready{0};
+  std::vector<std::string> wrong(std::size(cases) * kPerSet);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < wrong.size(); ++i) {
+    threads.emplace_back([&, i] {
+      const auto& c = cases[i % std::size(cases)];
+      ++ready;
+      while (ready.load() < static_cast<int>(wrong.size())) std::this_thread::yield();
+      for (int round = 0; round < kRounds && wrong[i].empty(); ++round) {
+        const text::Utf8Conversion r = text::convert_utf8(c.utf8.data(), c.utf8.size(), c.set);
+        if (!r.converted || r.bytes != c.codes || r.placeholders != c.placeholders)
+          wrong[i] = "round " + std::to_string(round) + ": " + r.bytes;
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (size_t i = 0; i < wrong.size(); ++i) EXPECT_EQ(wrong[i], "") << text::charset_key(cases[i % std::size(cases)].set);
 }
 
 TEST(Charset, CodesWrittenBackAsUtf8) {
