@@ -11,6 +11,7 @@
 #include "batch/host_files.h"
 #include "cypher/value_sets.h"
 #include "engine/phrases.h"
+#include "engine/search/phrase_walk.h"
 
 namespace batch {
 
@@ -100,6 +101,9 @@ struct TextLabels {
   std::vector<std::string> refs;
 };
 bool load_into_buffer(const std::string& bytes, uint32_t* unheld = nullptr, TextLabels* labels = nullptr);
+// The phrase walk's input over the buffer's text with the current values
+// and cypher, its word chain kept in `chain` (the batch keeps one a text).
+search::WalkInput walk_input(search::KeptChain& chain);
 // The one line that says how many characters of a text the character set
 // does not hold, when there are any (a Hebrew text read in the Latin set
 // would otherwise total 0 without a word).

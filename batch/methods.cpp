@@ -539,8 +539,9 @@ int run_search_methods(const Options& o) {
       if (phr && cypher::set_fits_16_bits(set)) {
         // The phrase walk, as a search under this method alone.
         report.start_text(name, texts[i].size());
-        const search::WalkResult result = search::walk_phrases(static_cast<uint16_t>(o.first_value),
-                                                               static_cast<uint16_t>(o.last_value), report);
+        search::KeptChain chain;
+        const search::WalkResult result = search::walk_phrases(walk_input(chain), static_cast<uint16_t>(o.first_value),
+                               static_cast<uint16_t>(o.last_value), report);
         if (result.end != search::WalkEnd::finished || !report.finish_text()) return kFileError;
         continue;
       }

@@ -350,9 +350,10 @@ int run_search(const Options& o) {
     tell_unheld(o, path == "-" ? std::string("standard input") : path, unheld);
     const std::string name = display_name(path);
     report.start_text(name, bytes.size(), &labels);
+    search::KeptChain chain;
     if (o.format == Format::phr && o.scope == engine::Scope::across) {
-      const search::WalkResult result = search::walk_phrases(static_cast<uint16_t>(o.first_value),
-                                                             static_cast<uint16_t>(o.last_value), report);
+      const search::WalkResult result = search::walk_phrases(walk_input(chain), static_cast<uint16_t>(o.first_value),
+                               static_cast<uint16_t>(o.last_value), report);
       if (result.end != search::WalkEnd::finished || !report.finish_text()) return kFileError;
       continue;
     }
@@ -366,8 +367,8 @@ int run_search(const Options& o) {
       // Words the walk counts below 0, or rows ending inside words: the
       // walk's own phrases, each record's words counted on its rows.
       report.set_records(records);
-      const search::WalkResult result = search::walk_phrases(static_cast<uint16_t>(o.first_value),
-                                                             static_cast<uint16_t>(o.last_value), report);
+      const search::WalkResult result = search::walk_phrases(walk_input(chain), static_cast<uint16_t>(o.first_value),
+                               static_cast<uint16_t>(o.last_value), report);
       if (result.end != search::WalkEnd::finished || !report.finish_text()) return kFileError;
       records = report.records();
     }
@@ -376,6 +377,11 @@ int run_search(const Options& o) {
   if (o.format == Format::json && !out.write(o, std::string(records > 0 ? "\n]\n" : "]\n")))
     return kFileError;
   return out.commit(o) ? 0 : kFileError;
+}
+
+search::WalkInput walk_input(search::KeptChain& chain) {
+  cypher::CypherState& cypher = cypher::cypher_state();
+  return search::WalkInput{text::text_buffer(), text::values(), &cypher.number, &cypher.value_set_serial, &chain};
 }
 
 }  // namespace batch

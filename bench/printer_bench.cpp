@@ -14,6 +14,7 @@
 #include "bench/bench_support.h"
 #include "platform/platform.h"
 #include "engine/search/phrase_walk.h"
+#include "search/search.h"
 #include "search/report.h"
 #include "core/run_state.h"
 #include "engine/text/text_buffer.h"

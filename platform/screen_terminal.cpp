@@ -27,12 +27,14 @@ bool too_small_shown = false;
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-// The curses attributes of a PC attribute byte. The two the system uses are
-// plain normal and reverse video, so they look right on any terminal and in
-// any colour scheme; the others get the adapter's colours where the terminal
+// The curses attributes of a PC attribute byte. The three the system uses
+// are plain normal, reverse video and dark grey on black, shown as the
+// terminal's own dim text, so they look right on any terminal and in any
+// colour scheme; the others get the adapter's colours where the terminal
 // has them.
 attr_t attributes_of(uint8_t a, short& pair) {
   pair = 0;
+  if (a == 0x08) return A_DIM;
   attr_t extra = 0;
   if (a & 0x08) extra |= A_BOLD;
   if (a & 0x80) extra |= A_BLINK;

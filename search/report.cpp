@@ -39,6 +39,21 @@ uint16_t line_of(int32_t row) {
   return static_cast<uint16_t>(b.rows[row].line);
 }
 
+// entry_bound, without a look at the rows where a text without references
+// allows it (the phrases' rows lie anywhere in memory, and the walk hands
+// them over by the thousand): a phrase within one row shows no more of it
+// than its own stretch, and one over several rows no more than the longest
+// row (longest) of each, when that is known (not 0).
+size_t phrase_bound(const TextView& v, size_t longest, const Place& first, const Place& last) {
+  if (v.line_refs != nullptr) return entry_bound(v, first, last);
+  if (first.row == last.row) {
+    const int n = last.end - first.start;
+    return 4 + 24 + sizeof kLeader + static_cast<size_t>(n > 0 ? n : 0) + 2;
+  }
+  if (longest == 0 || last.row < first.row) return entry_bound(v, first, last);
+  return static_cast<size_t>(last.row - first.row + 1) * (longest + 2) + 128;
+}
+
 void report_failed_write() {
   const uint16_t e = platform::dos_error();
   if (e == platform::kDosFailedOnCriticalError) {
@@ -88,11 +103,9 @@ ReportWriter::ReportWriter(const ReportTarget& target, bool show_panel)
   if (buffer_limit_ != 0) buffer_.reset(new char[buffer_limit_]);
   std::memcpy(value_table_, text::values().char_value, sizeof value_table_);
   std::memcpy(word_table_, text::values().word_char, sizeof word_table_);
-  longest_row_ = text::longest_row();
   // The rows stay as they are for the whole run (nothing cuts them again
   // while a search runs), and the word table is always the same array.
   text_ = current_text();
-  find_first_words();
   utf8_ = text::text_from_utf8();
   charset_ = text::current_charset();
   if (utf8_) text::make_utf8_table(charset_, utf8_table_);
@@ -122,7 +135,21 @@ ReportWriter::~ReportWriter() {
 
 // Where each row's first word character stands, so that an entry over
 // several rows need not scan them; again whenever the word characters
-// change. Without room for it the rows are scanned.
+// change. Without room for it the rows are scanned. It is worked out once
+// the report has as many phrases as the text has rows (before then the
+// rows an entry covers are scanned: cheaper than looking at every row).
+void ReportWriter::want_first_words() {
+  if (first_word_counted_ != 0 || listed_total_ < static_cast<uint64_t>(text::text_buffer().row_limit)) return;
+  find_first_words();
+}
+
+// The longest row, once the report has as many phrases as the text has
+// rows (finding it looks at every row).
+void ReportWriter::want_longest_row() {
+  if (longest_row_ != 0 || listed_total_ < static_cast<uint64_t>(text_.limit)) return;
+  longest_row_ = std::max<size_t>(text::longest_row(), 1);
+}
+
 void ReportWriter::find_first_words() {
   const text::TextBuffer& b = text::text_buffer();
   text_.first_word = nullptr;
@@ -326,6 +353,7 @@ bool ReportWriter::hand_over_listed() {
     return false;
   }
   // spare_ is free: the piece written from it before has been waited for.
+  want_first_words();
   listed_.swap(made_);
   made_->start_make(spare_.get(), text_);
   making_ = pending_;
@@ -371,6 +399,7 @@ bool ReportWriter::flush(bool close) {
   }
   if (pending_ != 0) {
     // spare_ is never on its way.
+    want_first_words();
     char* room = spare_ != nullptr ? spare_.get() : buffer_.get();
     const size_t n = listed_->make(room, text_);
     const bool ok = append(room, n, pending_);
@@ -395,12 +424,14 @@ bool ReportWriter::write_phrase(uint16_t value, uint16_t found, bool header, con
   // and whenever the panel is drawn what is listed goes to the printer, so
   // the paper never lags far behind the panel.
   const bool shown = target_.printer && note_printed_phrase(value, found, first, last);
+  ++listed_total_;
+  want_longest_row();
   if (!header && first_flushed_ && !shown) {
-    // Most phrases: no header, and room in the buffer for the longest rows.
-    const size_t rough = static_cast<size_t>(last.row - first.row + 1) * (longest_row_ + 2) + 128;
-    if (used_ + rough <= buffer_limit_) {
+    // Most phrases: no header, and room in the buffer.
+    const size_t bound = phrase_bound(text_, longest_row_, first, last);
+    if (used_ + bound <= buffer_limit_) {
       listed_->add(found, first, last);
-      used_ += rough;
+      used_ += bound;
       ++pending_;
       return true;
     }
@@ -440,6 +471,50 @@ bool ReportWriter::write_phrase(uint16_t value, uint16_t found, bool header, con
   return true;
 }
 
+bool ReportWriter::write_phrase_run(uint16_t value, uint16_t found, bool header, const Place* places,
+                                    const PhraseSpan* spans, size_t n) {
+  for (size_t i = 0; i < n;) {
+    const uint16_t number = static_cast<uint16_t>(found + i);
+    const bool with_header = header && i == 0;
+    const Place& first = places[spans[i].start];
+    const Place& last = places[spans[i].end];
+    // The first phrase of the report, and phrases while the list holds
+    // single ones, go as single phrases.
+    if (!first_flushed_ || !listed_->takes_runs_over(places)) {
+      if (!write_phrase(value, number, with_header, first, last)) return false;
+      ++i;
+      continue;
+    }
+    std::string& header_text = header_text_;
+    header_text.clear();
+    if (with_header)
+      append_value_header(header_text, value, cypher::cypher_state().number, core::run_state().working_text_file,
+                          eol_);
+    // As many as the buffer has room for go into the list as one run.
+    size_t j = i;
+    size_t used = used_ + header_text.size();
+    while (j < n) {
+      const size_t bound = phrase_bound(text_, longest_row_, places[spans[j].start], places[spans[j].end]);
+      if (used + bound > buffer_limit_) break;
+      used += bound;
+      ++j;
+    }
+    if (j == i) {
+      // No room even for the first: it goes on its own, after a flush.
+      if (!write_phrase(value, number, with_header, first, last)) return false;
+      ++i;
+      continue;
+    }
+    listed_->add_run(number, places, spans + i, j - i, header_text);
+    listed_total_ += j - i;
+    want_longest_row();
+    pending_ += static_cast<uint32_t>(j - i);
+    used_ = used;
+    i = j;
+  }
+  return true;
+}
+
 int ReportWriter::poll(const WalkView& view, bool& values_changed) {
   values_changed = false;
   const uint32_t now = platform::milliseconds();
@@ -447,7 +522,7 @@ int ReportWriter::poll(const WalkView& view, bool& values_changed) {
   if (printer_paused_) {
     printer_paused_ = false;
     values_changed = tables_changed();
-    if (values_changed) find_first_words();
+    if (values_changed && text_.first_word != nullptr) find_first_words();
   }
   const SearchState& state = search_state();
   if (state.before_look != nullptr) state.before_look(++looks_);
@@ -463,7 +538,7 @@ int ReportWriter::poll(const WalkView& view, bool& values_changed) {
   looked_at_ = platform::milliseconds();
   if (answer == 1) return 1;
   values_changed = tables_changed();
-  if (values_changed) find_first_words();
+  if (values_changed && text_.first_word != nullptr) find_first_words();
   return 0;
 }
 

@@ -46,6 +46,13 @@ class ReportWriter : public WalkOutput {
 
   bool write_phrase(uint16_t value, uint16_t found, bool header, const Place& first,
                     const Place& last) override;
+  // A file's report takes the phrases found from the word chain a run at a
+  // time; the runs listed are made before the walk can let the chain go
+  // (at the latest in the look at the user before a pause, where the
+  // values can change).
+  bool takes_phrase_runs() const override { return !target_.printer; }
+  bool write_phrase_run(uint16_t value, uint16_t found, bool header, const Place* places, const PhraseSpan* spans,
+                        size_t n) override;
   int poll(const WalkView& view, bool& values_changed) override;
   void next_value(const WalkView& view) override;
   void long_sum(bool begins) override;
@@ -81,6 +88,8 @@ class ReportWriter : public WalkOutput {
   bool close_file();
   bool tables_changed();
   void find_first_words();
+  void want_first_words();
+  void want_longest_row();
 
   ReportTarget target_;
   bool show_panel_;
@@ -93,7 +102,8 @@ class ReportWriter : public WalkOutput {
   std::unique_ptr<char[]> spare_;   // null: one buffer
   size_t used_ = 0;  // the most bytes the listed entries can take
   size_t buffer_limit_ = 0;
-  size_t longest_row_ = 0;
+  uint64_t listed_total_ = 0;  // phrases handed to the writer
+  size_t longest_row_ = 0;     // 0 until want_longest_row finds it
   TextView text_;
   std::vector<int16_t> first_word_;  // text_.first_word when there was room for it
   size_t first_word_counted_ = 0;    // its bytes counted against the pool

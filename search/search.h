@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/search/phrase_walk.h"
+
 namespace search {
 
 // The Search pull-down's items; each needs a working text and returns to
@@ -24,12 +26,6 @@ constexpr int64_t SEARCH_CANCELLED = -2;  // the device or file choice was cance
 // after ESC in the pause box), or one of the results above.
 int64_t phrase_search(int range_start, int range_end);
 
-// The word chain of the walk (phrase_walk.cpp), and how a kept one is freed.
-struct WordChain;
-struct WordChainFree {
-  void operator()(WordChain* chain) const;
-};
-
 // The walk's look at the keyboard, and what the last search did. A look
 // comes every poll_every steps (or phrases); it brings the panel up to date
 // when 40 ms have passed and asks for a key when 25 ms have passed.
@@ -42,10 +38,27 @@ struct SearchState {
   uint32_t last_written = 0;    // phrases the last search's report took
   // The word chain of the last search, kept for the next one (the same text
   // is often searched for number after number). It is dropped as the rows
-  // are cut again or released, and built again when the character values
-  // or word characters differ from those it was built with. Null: none.
-  std::unique_ptr<WordChain, WordChainFree> kept_chain;
+  // are cut again or released, and when the pool needs its room, and built
+  // again when the character values or word characters differ from those
+  // it was built with.
+  KeptChain kept_chain;
 };
 SearchState& search_state();
+
+// The phrase walk over the working text with the current values, the
+// workbench's chain kept from one search to the next (walk.cpp).
+WalkInput workbench_walk_input(const WalkOptions& options = WalkOptions{});
+WalkResult walk_phrases(uint16_t first_value, uint16_t last_value, WalkOutput& output,
+                        const WalkOptions& options = WalkOptions{});
+// Frees the workbench's kept chain; the next search builds it again.
+void drop_kept_chain();
+// The pool bytes the kept chain holds (0 when none is kept).
+size_t kept_chain_bytes();
+// valued_words over the working text, from (or into) the kept chain.
+bool valued_words(ValuedWords& words);
+// The word steps and the window total over the working text.
+bool first_valued_place(Place& place);
+int step_place(Place& place);
+uint32_t window_total(const Place& start, const Place& end);
 
 }  // namespace search

@@ -9,6 +9,7 @@
 #include <fribidi.h>
 
 #include <cstring>
+#include <string>
 
 #include "engine/text/charset.h"
 #include "ui/console.h"
@@ -102,6 +103,29 @@ void put_visual_span(const char* text, int offset, int a, int b, int n, bool per
     cells[i] = ui::make_cell(ch, reversed ? ui::REVERSE : ui::NORMAL);
   }
   ui::write_cells(cells, offset, n);
+}
+
+int put_label(const char* text, const std::string& ref, bool shown, int offset, int indent, int n) {
+  const int width = n - indent;
+  bool right_to_left = false;
+  if (right_to_left_rows()) {
+    int16_t order[kMaxCells];
+    uint8_t codes[kMaxCells];
+    visual_order(text, static_cast<int>(strnlen(text, static_cast<size_t>(width))), false, order, codes,
+                 &right_to_left);
+  }
+  uint16_t cells[kMaxCells];
+  for (int i = 0; i < indent; ++i) cells[i] = ui::make_cell(' ', ui::NORMAL);
+  if (shown) {
+    // The reference in its own reading order, in the cells before the blank.
+    const std::string label = shown_text(ref.c_str(), indent - 1);
+    for (size_t i = 0; i < label.size(); ++i) {
+      const uint8_t c = static_cast<uint8_t>(label[i]);
+      cells[(right_to_left ? 1 : 0) + i] = ui::make_cell(c < 32 ? ' ' : c, ui::DIM);
+    }
+  }
+  ui::write_cells(cells, right_to_left ? offset + 2 * width : offset, indent);
+  return right_to_left ? offset : offset + 2 * indent;
 }
 
 std::string shown_text(const char* text, int n) {

@@ -162,8 +162,12 @@ void draw_line(int k) {
     return;
   }
   const Row& w = text_row(r);
+  // The cells the row's text is shown in: all 77 but for a labelled line's
+  // indent.
+  const int indent = line_indent(text_buffer(), w.line);
+  const int width = 77 - indent;
   char cells[78];
-  int n = w.length < 77 ? w.length : 77;
+  int n = w.length < width ? w.length : width;
   if (n < 0) n = 0;
   std::memcpy(cells, w.text, static_cast<size_t>(n));
   cells[n] = '\0';
@@ -175,18 +179,22 @@ void draw_line(int k) {
       z = e.column;
     } else if (r == s.row) {
       a = s.column;
-      z = 77;
+      z = width;
     } else if (r == e.row) {
       a = 0;
       z = e.column;
     } else {
       a = 0;
-      z = 77;
+      z = width;
     }
   }
-  if (z > 77) z = 77;
+  if (z > width) z = width;
   if (a > z) a = z;
-  put_visual_span(cells, offset, a, z, 77);
+  if (indent > 0) {
+    const bool first_row = r == 1 || text_row(r - 1).line != w.line;
+    offset = put_label(cells, text_buffer().line_refs[static_cast<size_t>(w.line)], first_row, offset, indent, 77);
+  }
+  put_visual_span(cells, offset, a, z, width);
 }
 
 void draw_text_area() {

@@ -197,7 +197,8 @@ LineTable read_lines(platform::Stream* stream, const char* name, int show_progre
       return false;
     }
     if (rows != nullptr) {
-      const int refused = append_rows(*rows, line, n, counter, false);
+      const int refused = append_rows(*rows, line, n, counter, false,
+                                      table.labelled && rows->fit ? label_indent(ref.size()) : 0);
       if (refused != 0) {
         platform::pool_free(line);
         table.stopped = refused;

@@ -9,6 +9,8 @@ namespace ui {
 
 constexpr uint8_t NORMAL = 0x07;
 constexpr uint8_t REVERSE = 0x70;
+// Dark grey on black: text shown dimmed (a labelled text's references).
+constexpr uint8_t DIM = 0x08;
 
 constexpr int screen_offset(int row, int column) { return row * 160 + column * 2; }
 inline uint16_t make_cell(uint8_t ch, uint8_t attribute) {

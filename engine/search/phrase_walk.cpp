@@ -21,10 +21,8 @@
 #include <memory>
 #include <vector>
 
-#include "cypher/cypher.h"
 #include "platform/platform.h"
 #include "platform/workers.h"
-#include "search/search.h"
 #include "engine/text/text_buffer.h"
 #include "engine/text/values.h"
 
@@ -124,10 +122,85 @@ inline int scan_step(Place& p, const uint16_t* value, const uint16_t* word, int 
   return 1;
 }
 
-int step_with_value(Place& p, uint16_t& found_value) {
-  const text::TextBuffer& b = text::text_buffer();
-  const text::ValueTables& t = text::values();
-  return scan_step(p, t.char_value, t.word_char, b.row_limit, b.rows, found_value);
+// What the steps and the chain read: the rows and the value tables.
+struct Source {
+  const text::TextBuffer& b;
+  const text::ValueTables& t;
+};
+
+int step_with_value(const Source& in, Place& p, uint16_t& found_value) {
+  return scan_step(p, in.t.char_value, in.t.word_char, in.b.row_limit, in.b.rows, found_value);
+}
+
+// The words of a stretch of a row as the segment total counts them: each
+// run of word characters that starts within the n characters, its 16-bit
+// value widened with its sign. The character just after the stretch is
+// looked at too (it may be the NUL that ends the row), so a run reaching
+// the end of the stretch takes that one character more when it is a word
+// character.
+int32_t stretch_total(const Source& in, const char* text, int n) {
+  const uint16_t* value = in.t.char_value;
+  const uint16_t* word = in.t.word_char;
+  const unsigned char* at = reinterpret_cast<const unsigned char*>(text);
+  int32_t sum = 0;
+  int remaining = n;
+  while (remaining > 0) {
+    int start = 0;
+    while (start < remaining && word[at[start]] == 0) ++start;
+    if (start >= remaining) break;
+    int j = start;
+    while (j <= remaining && word[at[j]] != 0) ++j;
+    uint16_t v = 0;
+    for (int i = start; i < j; ++i) v = static_cast<uint16_t>(v + value[at[i]]);
+    sum += static_cast<int16_t>(v);
+    at += j;
+    remaining -= j < 1 ? 1 : j;
+  }
+  return sum;
+}
+
+// The segment total from START's start to END's end, row by row.
+uint32_t total_between(const Source& in, const Place& start, const Place& end) {
+  int32_t sum = 0;
+  const int32_t limit = in.b.row_limit;
+  for (int32_t r = start.row; r <= end.row; ++r) {
+    if (r < 1 || r >= limit) continue;
+    const text::Row& w = in.b.rows[r];
+    int s = r == start.row ? start.start : 0;
+    int e = r == end.row ? end.end : w.length;
+    if (e > w.length) e = w.length;
+    if (s < 0) s = 0;
+    if (s >= e) continue;
+    sum += stretch_total(in, w.text + s, e - s);
+  }
+  return static_cast<uint32_t>(sum);
+}
+
+// The first valued word of the text: the first run of word characters of
+// a row whose 16-bit sum is not 0.
+bool first_place(const Source& in, Place& place) {
+  if (in.b.rows == nullptr) return false;
+  const uint16_t* value = in.t.char_value;
+  const uint16_t* word = in.t.word_char;
+  for (int32_t r = 1; r < in.b.row_limit; ++r) {
+    const text::Row& w = in.b.rows[r];
+    const unsigned char* t = reinterpret_cast<const unsigned char*>(w.text);
+    int i = 0;
+    while (i < w.length) {
+      if (word[t[i]] == 0) {
+        ++i;
+        continue;
+      }
+      const int s = i;
+      uint16_t sum = 0;
+      while (i < w.length && word[t[i]] != 0) sum = static_cast<uint16_t>(sum + value[t[i++]]);
+      if (sum != 0) {
+        place = Place{r, static_cast<int16_t>(s), static_cast<int16_t>(i)};
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 // True when no row from `from` up to (not including) `to` ends inside a run
@@ -135,9 +208,9 @@ int step_with_value(Place& p, uint16_t& found_value) {
 // after the rows were cut. Then a word's value and the segment total of its
 // stretch agree, and the running sums of the chain can be taken from the
 // word values alone.
-bool rows_end_between_words(int from, int to) {
-  const text::TextBuffer& b = text::text_buffer();
-  const uint16_t* word = text::values().word_char;
+bool rows_end_between_words(const Source& in, int from, int to) {
+  const text::TextBuffer& b = in.b;
+  const uint16_t* word = in.t.word_char;
   for (int r = from; r < to; ++r) {
     const text::Row& w = b.rows[r];
     if (w.length <= 0) continue;
@@ -189,9 +262,9 @@ struct WordChain {
   bool valued_at(uint32_t i) const { return compact || valued[i] != 0; }
 
   // True while the rows and the value tables are those it was built from.
-  bool current() const {
-    const text::ValueTables& t = text::values();
-    return generation == text::text_buffer().generation &&
+  bool current(const Source& in) const {
+    const text::ValueTables& t = in.t;
+    return generation == in.b.generation &&
            std::memcmp(char_value, t.char_value, sizeof char_value) == 0 &&
            std::memcmp(word_char, t.word_char, sizeof word_char) == 0;
   }
@@ -314,14 +387,16 @@ inline bool compact_row(const text::Row& w, int32_t row, bool first_row, const u
 // Texts of fewer characters are not worth splitting among the helper threads.
 constexpr size_t kSplitCharacters = size_t{1} << 18;
 
-// The compact chain with its rows split among the helper threads: each part
-// takes the words of a stretch of rows into room for as many words as its
-// rows can hold, with totals from 0, and then copies them into the chain
-// after the words of the parts before it, adding their total. 1 built, -1
-// the full chain is needed, 2 memory for the parts is short (the rows are
-// then taken one after another).
-int build_compact_split(WordChain& c, const Place& first, const uint32_t* kind, int longest, unsigned parts) {
-  const text::TextBuffer& b = text::text_buffer();
+// The compact chain with its rows split among all the processors (the
+// building feeds no writer, so it need not leave the helpers' pool to
+// one): each part takes the words of a stretch of rows into room for as
+// many words as its rows can hold, with totals from 0, and then copies
+// them into the chain after the words of the parts before it, adding
+// their total. 1 built, -1 the full chain is needed, 2 memory for the
+// parts is short (the rows are then taken one after another).
+int build_compact_split(const Source& in, WordChain& c, const Place& first, const uint32_t* kind, int longest,
+                        unsigned parts) {
+  const text::TextBuffer& b = in.b;
   const text::Row* rows = b.rows;
   const int limit = b.row_limit;
   // A word takes a character and a separator, bar the last of its row.
@@ -382,7 +457,7 @@ int build_compact_split(WordChain& c, const Place& first, const uint32_t* kind, 
     q.total = total;
     q.fine = fine;
   };
-  platform::run_parts(parts, scan);
+  platform::run_parts_on_every_processor(parts, scan);
   size_t n = 0;
   uint64_t total = 0;
   std::vector<size_t> offset(parts);
@@ -406,7 +481,7 @@ int build_compact_split(WordChain& c, const Place& first, const uint32_t* kind, 
     const uint32_t add = base[p];
     for (size_t j = 0; j < q.n; ++j) to[j] = from[j] + add;
   };
-  platform::run_parts(parts, copy);
+  platform::run_parts_on_every_processor(parts, copy);
   sum[0] = 0;
   // One more sum, above every total, ends the runs of collect_exact.
   sum[n + 1] = UINT32_MAX;
@@ -433,12 +508,12 @@ int build_compact_split(WordChain& c, const Place& first, const uint32_t* kind, 
 // the step from a no-word place, which looks from column 1 of its row,
 // finds no word: a run from column 1 is either a whole word of the row
 // (worth 0) or the first word without its first character, worth 0 as well.
-[[gnu::noinline]] int build_compact(WordChain& c, const Place& first) {
-  const text::TextBuffer& b = text::text_buffer();
-  const text::ValueTables& tables = text::values();
+[[gnu::noinline]] int build_compact(const Source& in, WordChain& c, const Place& first) {
+  const text::TextBuffer& b = in.b;
+  const text::ValueTables& tables = in.t;
   const text::Row* rows = b.rows;
   const int limit = b.row_limit;
-  if (!rows_end_between_words(1, first.row)) return -1;
+  if (!rows_end_between_words(in, 1, first.row)) return -1;
   uint32_t kind[256];
   for (int k = 0; k < 256; ++k)
     kind[k] = (tables.word_char[k] != 0 ? kWord : 0) | tables.char_value[k];
@@ -450,11 +525,11 @@ int build_compact_split(WordChain& c, const Place& first, const uint32_t* kind, 
     characters += static_cast<size_t>(rows[r].length);
     if (rows[r].length > longest) longest = rows[r].length;
   }
-  const unsigned parts = platform::parallel_parts();
+  const unsigned parts = platform::processors();
   if (parts > 1 && characters >= kSplitCharacters) {
     // More parts than threads: a thread that is slowed (the machine may be
     // busy) leaves its share to the others.
-    const int split = build_compact_split(c, first, kind, longest, parts * 4);
+    const int split = build_compact_split(in, c, first, kind, longest, parts * 4);
     if (split != 2) return split;
   }
   size_t room = 0;
@@ -505,9 +580,9 @@ int build_compact_split(WordChain& c, const Place& first, const uint32_t* kind, 
 
 // The full chain; false when memory for it is short, or when its running
 // sums cannot give every window total (see below).
-bool build_full(WordChain& c, Place p) {
-  const text::TextBuffer& b = text::text_buffer();
-  const text::ValueTables& tables = text::values();
+bool build_full(const Source& in, WordChain& c, Place p) {
+  const text::TextBuffer& b = in.b;
+  const text::ValueTables& tables = in.t;
   const uint16_t* value = tables.char_value;
   const uint16_t* word = tables.word_char;
   // A place takes at least one character and a separator, or is the no-word
@@ -519,14 +594,16 @@ bool build_full(WordChain& c, Place p) {
       !c.next_valued.reserve(bound) || !c.valued.reserve(bound))
     return false;
 
-  const bool clean = rows_end_between_words(1, b.row_limit);
-  uint16_t v = static_cast<uint16_t>(text::word_value(b.rows[p.row].text + p.start, p.end - p.start));
+  const bool clean = rows_end_between_words(in, 1, b.row_limit);
+  uint16_t v = 0;
+  for (int i = p.start; i < p.end; ++i)
+    v = static_cast<uint16_t>(v + value[static_cast<unsigned char>(b.rows[p.row].text[i])]);
   bool is_valued = true;
   uint32_t sum = 0;
   int64_t true_sum = 0;
   for (;;) {
     if (c.places.size() == c.places.capacity()) return false;  // not reached: the bound holds
-    const uint32_t own = clean && is_valued ? widen(v) : window_total(p, p);
+    const uint32_t own = clean && is_valued ? widen(v) : total_between(in, p, p);
     if (static_cast<int32_t>(own) < 0) c.growing = false;
     true_sum += static_cast<int32_t>(own);
     c.places.push(p);
@@ -548,7 +625,7 @@ bool build_full(WordChain& c, Place p) {
     // place's own word lies between them (words of value 0 aside) unless a
     // row ends inside a word.
     const uint32_t step =
-        clean ? (is_valued ? own : 0) : window_total(p, Place{next.row, next.start, next.start});
+        clean ? (is_valued ? own : 0) : total_between(in, p, Place{next.row, next.start, next.start});
     const int32_t rest = static_cast<int32_t>(step - own);
     if (rest < 0) c.growing = false;
     true_sum += rest;
@@ -574,36 +651,31 @@ bool build_full(WordChain& c, Place p) {
 
 // The chain of the text as it is now; null when memory for it is short or
 // the text needs its windows summed afresh.
-ChainPtr build_chain() {
+ChainPtr build_chain(const Source& in) {
   ChainPtr c(new WordChain);
-  auto record = [](WordChain& chain) {
-    const text::ValueTables& t = text::values();
-    chain.generation = text::text_buffer().generation;
+  auto record = [&in](WordChain& chain) {
+    const text::ValueTables& t = in.t;
+    chain.generation = in.b.generation;
     std::memcpy(chain.char_value, t.char_value, sizeof chain.char_value);
     std::memcpy(chain.word_char, t.word_char, sizeof chain.word_char);
   };
   record(*c);
   Place p;
-  if (!first_valued_place(p)) return c;
-  const int compact = build_compact(*c, p);
+  if (!first_place(in, p)) return c;
+  const int compact = build_compact(in, *c, p);
   if (compact == 1) return c;
   if (compact == 0) return nullptr;
   c.reset(new WordChain);  // the compact attempt's room goes back first
   record(*c);
-  if (!build_full(*c, p)) return nullptr;
+  if (!build_full(in, *c, p)) return nullptr;
   return c;
 }
 
-void drop_kept_on_rows_change() { search_state().kept_chain.reset(); }
-
-// Keeps the chain for the next search while it matches the text; the text
-// module drops it as the rows change, and the pool whenever another request
-// would not fit beside it, so that keeping it never costs a refusal.
-void keep_chain(ChainPtr chain) {
-  if (chain == nullptr || !chain->current()) return;
-  search_state().kept_chain = std::move(chain);
-  text::text_buffer().rows_changing = &drop_kept_on_rows_change;
-  platform::set_pool_cache(&kept_chain_bytes, &drop_kept_chain);
+// Keeps the chain for the caller's next search while it matches the text
+// (the caller frees it as the rows change, and when the pool needs the room).
+void keep_chain(const Source& in, KeptChain* kept, ChainPtr chain) {
+  if (kept == nullptr || chain == nullptr || !chain->current(in)) return;
+  kept->chain = std::move(chain);
 }
 
 // A window summed afresh. Summing is fast here, so the output hears of a
@@ -612,12 +684,12 @@ void keep_chain(ChainPtr chain) {
 struct FreshSum {
   uint32_t slow_ms = 0;
 
-  uint32_t total(WalkOutput& output, const Place& s, const Place& e) {
+  uint32_t total(const Source& in, WalkOutput& output, const Place& s, const Place& e) {
     const bool long_window = e.row - s.row > 20;
     const bool told = long_window && slow_ms >= 30;
     if (told) output.long_sum(true);
     const uint32_t began = long_window ? platform::milliseconds() : 0;
-    const uint32_t t = window_total(s, e);
+    const uint32_t t = total_between(in, s, e);
     if (long_window) slow_ms = platform::milliseconds() - began;
     if (told) output.long_sum(false);
     return t;
@@ -626,26 +698,18 @@ struct FreshSum {
 
 }  // namespace
 
-bool first_valued_place(Place& place) {
-  const text::TextBuffer& b = text::text_buffer();
-  if (b.rows == nullptr) return false;
-  for (int32_t r = 1; r < b.row_limit; ++r) {
-    int16_t s = 0, e = 1;
-    if (text::first_valued_word_of_row(r, s, e)) {
-      place = Place{r, s, e};
-      return true;
-    }
-  }
-  return false;
+bool first_valued_place(const text::TextBuffer& text, const text::ValueTables& tables, Place& place) {
+  return first_place(Source{text, tables}, place);
 }
 
-int step_place(Place& place) {
+int step_place(const text::TextBuffer& text, const text::ValueTables& tables, Place& place) {
   uint16_t v = 0;
-  return step_with_value(place, v);
+  return step_with_value(Source{text, tables}, place, v);
 }
 
-uint32_t window_total(const Place& start, const Place& end) {
-  return static_cast<uint32_t>(text::rows_total(start.row, start.start, end.row, end.end));
+uint32_t window_total(const text::TextBuffer& text, const text::ValueTables& tables, const Place& start,
+                      const Place& end) {
+  return total_between(Source{text, tables}, start, end);
 }
 
 namespace {
@@ -660,6 +724,8 @@ struct Window {
 // The state of a walk over the values of a range, and the two-pointer walk
 // of one value at a time.
 struct Walk {
+  Source in;
+  KeptChain* kept;
   WalkOutput& output;
   WalkOptions options;
   WalkResult result;
@@ -667,21 +733,29 @@ struct Walk {
   bool chain_ready = false;  // the chain was built with the current values
   bool chain_refused = false;  // no memory for it (tried again after a change)
   FreshSum fresh;
-  const int32_t& cypher_number = cypher::cypher_state().number;
-  int32_t recorded_cypher = cypher::cypher_state().number;
-  const uint32_t& value_set_serial = cypher::cypher_state().value_set_serial;
-  uint32_t recorded_serial = cypher::cypher_state().value_set_serial;
+  const int32_t* cypher_number;
+  int32_t recorded_cypher;
+  const uint32_t* value_set_serial;
+  uint32_t recorded_serial;
   bool header_written = false;
   uint16_t current_found = 0;
   uint32_t since_look = 0;
   WalkView view;
 
-  explicit Walk(WalkOutput& out, const WalkOptions& o)
-      : output(out), options(o), chain(std::move(search_state().kept_chain)) {
+  explicit Walk(const WalkInput& input, WalkOutput& out)
+      : in{input.text, input.tables},
+        kept(input.kept),
+        output(out),
+        options(input.options),
+        cypher_number(input.cypher_number),
+        recorded_cypher(input.cypher_number != nullptr ? *input.cypher_number : 0),
+        value_set_serial(input.value_set_serial),
+        recorded_serial(input.value_set_serial != nullptr ? *input.value_set_serial : 0) {
+    if (kept != nullptr) chain = std::move(kept->chain);
     if (options.poll_every == 0) options.poll_every = 1;
   }
   // Whatever ended the walk, the chain is kept for the next search.
-  ~Walk() { keep_chain(std::move(chain)); }
+  ~Walk() { keep_chain(in, kept, std::move(chain)); }
   Walk(const Walk&) = delete;
   Walk& operator=(const Walk&) = delete;
 
@@ -689,9 +763,11 @@ struct Walk {
   // change (a hot key during a pause) starts a new header at the next
   // phrase.
   void check_cypher() {
-    if (cypher_number != recorded_cypher || value_set_serial != recorded_serial) {
-      recorded_cypher = cypher_number;
-      recorded_serial = value_set_serial;
+    const int32_t number = cypher_number != nullptr ? *cypher_number : 0;
+    const uint32_t serial = value_set_serial != nullptr ? *value_set_serial : 0;
+    if (number != recorded_cypher || serial != recorded_serial) {
+      recorded_cypher = number;
+      recorded_serial = serial;
       header_written = false;
     }
   }
@@ -738,13 +814,13 @@ struct Walk {
   // built from them, else a new one (none when memory is short).
   void ensure_chain() {
     if (!options.keep_totals || chain_ready) return;
-    if (chain != nullptr && chain->current()) {
+    if (chain != nullptr && chain->current(in)) {
       chain_ready = true;
       return;
     }
     if (chain_refused) return;
     chain.reset();
-    chain = build_chain();
+    chain = build_chain(in);
     chain_ready = chain != nullptr;
     chain_refused = !chain_ready;
   }
@@ -760,7 +836,7 @@ struct Walk {
     for (;;) {
       ++result.steps;
       const uint32_t total = use_chain ? (w.si <= w.ei ? chain->end_of(w.ei) - chain->begin_of(w.si) : 0)
-                                       : fresh.total(output, w.s, w.e);
+                                       : fresh.total(in, output, w.s, w.e);
       check_cypher();
       bool finished = false;
       bool move_start = false;
@@ -770,7 +846,7 @@ struct Walk {
         if (use_chain) {
           if (w.ei + 1 < chain->size()) ++w.ei;
           else finished = true;
-        } else if (step_place(w.e) == 0) {
+        } else if (step_place(in.b, in.t, w.e) == 0) {
           finished = true;
         }
       } else {
@@ -790,7 +866,7 @@ struct Walk {
         } else {
           Place s = w.s;
           int kind;
-          do kind = step_place(s);
+          do kind = step_place(in.b, in.t, s);
           while (kind == 1);
           if (kind == 0) finished = true;
           else w.s = s;
@@ -845,7 +921,7 @@ struct Walk {
     if (c.compact) {
       // The compact chain leaves out the no-word places of the rows after
       // the last word; the steps end on the last row's.
-      const int final_row = text::text_buffer().row_limit - 1;
+      const int final_row = in.b.row_limit - 1;
       if (e.row < final_row) e = Place{static_cast<int16_t>(final_row), 0, 1};
     }
     last_window(c.places[s], e);
@@ -1193,36 +1269,24 @@ struct Collector : ChainPasses {
   // sum is a start's sum plus t are found for a block of starts at a time,
   // by marking the sums of the ends the block can reach in a map and
   // looking up each start's sum plus t in it. No branch depends on the text
-  // but the rare hit and the ends of the runs.
-  [[gnu::noinline]] bool collect_exact(uint32_t& value, uint16_t last_value) {
-    const WordChain& c = *chain;
-    const uint32_t n = c.size();
-    const uint32_t* sum = c.begin_sum.data();
-    const uint32_t t = value;
-    constexpr uint32_t kStarts = 4096;  // starts between two looks at the user
-    constexpr uint32_t kSpan = 16384;   // sums a block of starts spans at most (the map stays in the cache)
+  // but the rare hit and the ends of the runs. The starts from i0 up to
+  // before i1; each phrase goes to hit(start, last word), which returns
+  // false to stop. `reached` is a map of kSpan entries, none above `stamp`
+  // (the one its blocks marked with last); returns the last one now.
+  static constexpr uint32_t kSpan = 16384;  // sums a block of starts spans at most (the map stays in the cache)
+  template <class Hit_>
+  static uint8_t exact_ends(const uint32_t* sum, uint32_t t, uint32_t i0, uint32_t i1, uint8_t* reached,
+                            uint8_t stamp, Hit_&& hit) {
     constexpr uint32_t kBlockStarts = 256;  // starts of a block, fewer when their sums span more
-    std::vector<uint8_t> map(kSpan);
-    uint8_t* reached = map.data();
-    uint8_t stamp = 0;
-    PoolVector<Hit> hits;
-    uint32_t k = 1;      // the first end whose sum is not below the block's first target
-    uint32_t probe = 1;  // where the end of the next hit is looked for
-    uint32_t starts = 0;
-    for (uint32_t i0 = 0; i0 < n;) {
+    uint32_t k = i0 + 1;      // the first end whose sum is not below the block's first target
+    uint32_t probe = i0 + 1;  // where the end of the next hit is looked for
+    for (uint32_t b0 = i0; b0 < i1;) {
       // A block of starts whose sums lie within the map: one start at least.
-      uint32_t i1 = n - i0 < kBlockStarts ? n : i0 + kBlockStarts;
-      while (i1 - i0 > 1 && sum[i1 - 1] - sum[i0] >= kSpan) i1 = i0 + (i1 - i0) / 2;
-      starts += i1 - i0;
-      if (starts >= kStarts) {
-        starts -= kStarts;
-        bool changed = false;
-        if (!look(static_cast<uint16_t>(t), c.places[0], c.places[0], changed, true)) return false;
-        if (changed) return true;
-      }
-      const uint32_t first_sum = sum[i0];
+      uint32_t b1 = i1 - b0 < kBlockStarts ? i1 : b0 + kBlockStarts;
+      while (b1 - b0 > 1 && sum[b1 - 1] - sum[b0] >= kSpan) b1 = b0 + (b1 - b0) / 2;
+      const uint32_t first_sum = sum[b0];
       const uint32_t low = first_sum + t;
-      const uint32_t span = sum[i1 - 1] - first_sum;
+      const uint32_t span = sum[b1 - 1] - first_sum;
       // sum[n + 1] is above every total and ends these runs.
       while (sum[k] < low) ++k;
       uint32_t top = k;
@@ -1235,33 +1299,116 @@ struct Collector : ChainPasses {
         }
         for (; sum[top] - low <= span; ++top) reached[sum[top] - low] = stamp;
         // Eight starts looked up at a time: most have no phrase.
-        uint32_t i = i0;
-        for (;; i += 8) {
+        for (uint32_t i = b0;; i += 8) {
           uint32_t any = 0;
-          if (i + 8 <= i1) {
+          if (i + 8 <= b1) {
             const uint32_t* at = sum + i;
             for (int u = 0; u < 8; ++u) any |= reached[at[u] - first_sum] == stamp;
             if (any == 0) continue;
           }
-          const uint32_t stop = i + 8 <= i1 ? i + 8 : i1;
+          const uint32_t stop = i + 8 <= b1 ? i + 8 : b1;
           for (uint32_t j = i; j < stop; ++j) {
             if (reached[sum[j] - first_sum] != stamp) continue;
             const uint32_t want = sum[j] + t;
             if (probe < k) probe = k;
             while (sum[probe] < want) ++probe;
-            if (hits.size() == hits.capacity() &&
-                platform::pool_available() < (hits.capacity() + 1024) * 2 * sizeof(Hit) + 65536) {
-              // Too many phrases for the memory at hand: the value is walked
-              // on its own.
-              return walk_one_value(value, last_value);
-            }
-            hits.push_back(Hit{j, probe - 1});
+            if (!hit(j, probe - 1)) return stamp;
           }
-          if (stop == i1) break;
+          if (stop == b1) break;
         }
       }
       k = top;
-      i0 = i1;
+      b0 = b1;
+    }
+    return stamp;
+  }
+
+  // collect_exact with the starts split among the helper threads, when there
+  // is room for a phrase at every start (a start has one phrase of a value
+  // at most): each part puts its phrases at the place of its first start,
+  // and they are then moved together. Between two stretches of starts the
+  // walk looks at the user. 0 done (n_hits phrases in hits), 1 the walk
+  // ends, 2 the values changed, 3 not done this way.
+  int collect_exact_in_parts(uint32_t t, PoolArray<Hit>& hits, size_t& n_hits) {
+    const WordChain& c = *chain;
+    const uint32_t n = c.size();
+    const unsigned parts = platform::parallel_parts();
+    constexpr uint32_t kStretch = uint32_t{1} << 17;  // starts between two looks at the user
+    if (parts == 1 || n < 4 * kLookStarts || !room_for(size_t{n} * sizeof(Hit)) || !hits.reserve(n)) return 3;
+    const uint32_t* sum = c.begin_sum.data();
+    Hit* out = hits.data();
+    std::vector<uint32_t> found(parts, 0);
+    std::vector<uint8_t> maps(size_t{kSpan} * parts, 0);
+    std::vector<uint8_t> stamps(parts, 0);
+    size_t filled = 0;
+    for (uint32_t from = 0; from < n;) {
+      const uint32_t to = n - from < kStretch ? n : from + kStretch;
+      if (from > 0) {
+        bool changed = false;
+        if (!look(static_cast<uint16_t>(t), c.places[0], c.places[0], changed, true)) return 1;
+        if (changed) return 2;
+      }
+      auto work = [&](unsigned part) {
+        const uint32_t i0 = from + static_cast<uint32_t>(platform::part_start(to - from, part, parts));
+        const uint32_t i1 = from + static_cast<uint32_t>(platform::part_start(to - from, part + 1, parts));
+        Hit* mine = out + i0;
+        uint32_t count = 0;
+        stamps[part] = exact_ends(sum, t, i0, i1, maps.data() + size_t{kSpan} * part, stamps[part],
+                                  [&](uint32_t i, uint32_t j) {
+                                    mine[count++] = Hit{i, j};
+                                    return true;
+                                  });
+        found[part] = count;
+      };
+      platform::run_parts(parts, work);
+      for (unsigned part = 0; part < parts; ++part) {
+        const uint32_t i0 = from + static_cast<uint32_t>(platform::part_start(to - from, part, parts));
+        if (found[part] != 0 && filled != i0)
+          std::memmove(static_cast<void*>(out + filled), out + i0, found[part] * sizeof(Hit));
+        filled += found[part];
+      }
+      from = to;
+    }
+    n_hits = filled;
+    return 0;
+  }
+
+  [[gnu::noinline]] bool collect_exact(uint32_t& value, uint16_t last_value) {
+    const WordChain& c = *chain;
+    const uint32_t n = c.size();
+    const uint32_t t = value;
+    {
+      PoolArray<Hit> hits;
+      size_t n_hits = 0;
+      const int parts = collect_exact_in_parts(t, hits, n_hits);
+      if (parts == 0) return emit_value(value, hits.data(), hits.data() + n_hits, value, last_value) >= 0;
+      if (parts != 3) return parts == 2;
+    }
+    const uint32_t* sum = c.begin_sum.data();
+    constexpr uint32_t kStarts = 4096;  // starts between two looks at the user
+    std::vector<uint8_t> map(kSpan);
+    uint8_t stamp = 0;
+    PoolVector<Hit> hits;
+    for (uint32_t from = 0; from < n; from += kStarts) {
+      if (from > 0) {
+        bool changed = false;
+        if (!look(static_cast<uint16_t>(t), c.places[0], c.places[0], changed, true)) return false;
+        if (changed) return true;
+      }
+      bool short_of_memory = false;
+      stamp = exact_ends(sum, t, from, n - from < kStarts ? n : from + kStarts, map.data(), stamp,
+                         [&](uint32_t i, uint32_t j) {
+        if (hits.size() == hits.capacity() &&
+            platform::pool_available() < (hits.capacity() + 1024) * 2 * sizeof(Hit) + 65536) {
+          short_of_memory = true;
+          return false;
+        }
+        hits.push_back(Hit{i, j});
+        return true;
+      });
+      // Too many phrases for the memory at hand: the value is walked on its
+      // own.
+      if (short_of_memory) return walk_one_value(value, last_value);
     }
     return emit_value(value, hits.data(), hits.data() + hits.size(), value, last_value) >= 0;
   }
@@ -1270,23 +1417,17 @@ struct Collector : ChainPasses {
 
 }  // namespace
 
-SearchState& search_state() {
-  static SearchState state;
-  return state;
-}
+void drop_chain(KeptChain& kept) { kept.chain.reset(); }
 
-void drop_kept_chain() { search_state().kept_chain.reset(); }
+size_t chain_bytes(const KeptChain& kept) { return kept.chain != nullptr ? kept.chain->bytes() : 0; }
 
-size_t kept_chain_bytes() {
-  const ChainPtr& kept = search_state().kept_chain;
-  return kept != nullptr ? kept->bytes() : 0;
-}
-
-bool valued_words(ValuedWords& words) {
-  ChainPtr& kept = search_state().kept_chain;
-  if (kept == nullptr || !kept->current()) {
+bool valued_words(const WalkInput& input, ValuedWords& words) {
+  if (input.kept == nullptr) return false;
+  const Source in{input.text, input.tables};
+  ChainPtr& kept = input.kept->chain;
+  if (kept == nullptr || !kept->current(in)) {
     kept.reset();
-    keep_chain(build_chain());
+    keep_chain(in, input.kept, build_chain(in));
   }
   if (kept == nullptr || !kept->compact) return false;
   words.places = kept->places.data();
@@ -1295,9 +1436,9 @@ bool valued_words(ValuedWords& words) {
   return true;
 }
 
-WalkResult walk_phrases(uint16_t first_value, uint16_t last_value, WalkOutput& output,
-                        const WalkOptions& options) {
-  Collector run(output, options);
+WalkResult walk_phrases(const WalkInput& input, uint16_t first_value, uint16_t last_value, WalkOutput& output) {
+  const WalkOptions& options = input.options;
+  Collector run(input, output);
   for (uint32_t value = first_value; value <= last_value;) {
     const uint16_t t = static_cast<uint16_t>(value);
     run.result.has_last_window = false;
@@ -1305,7 +1446,7 @@ WalkResult walk_phrases(uint16_t first_value, uint16_t last_value, WalkOutput& o
     // The window goes back to the first word of the text.
     Window w;
     bool use_chain = run.chain_ready;
-    bool have_first = use_chain ? run.chain->size() > 0 : first_valued_place(w.s);
+    bool have_first = use_chain ? run.chain->size() > 0 : first_place(run.in, w.s);
     w.e = w.s;
     if (have_first && use_chain && run.chain->growing && options.one_pass) {
       if (!run.collect_and_emit(value, last_value)) return run.result;

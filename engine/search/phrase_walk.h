@@ -1,11 +1,15 @@
 // The walk of the phrase search: two word positions, START and END, step
-// through the working text with Block View's word steps until every run of
+// through a text with Block View's word steps until every run of
 // consecutive valued words whose total is one of the values of a range has
 // been handed, value by value and in text order, to the report writer.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+
+#include "engine/text/text_buffer.h"
+#include "engine/text/values.h"
 
 namespace search {
 
@@ -90,39 +94,70 @@ struct WalkResult {
   Place last_start, last_end;
 };
 
-// Walks the working text for every value from first_value to last_value
-// (1 <= first_value <= last_value). The text must be loaded.
-WalkResult walk_phrases(uint16_t first_value, uint16_t last_value, WalkOutput& output,
-                        const WalkOptions& options = WalkOptions{});
+// The word chain of a search (the places the word steps visit, with their
+// running totals), and how one is freed.
+struct WordChain;
+struct WordChainFree {
+  void operator()(WordChain* chain) const;
+};
 
-// Frees the word chain kept from the last search; the next search builds it
-// again.
-void drop_kept_chain();
-// The pool bytes the kept word chain holds (0 when none is kept).
-size_t kept_chain_bytes();
+// A word chain kept from one search for the next (the same text is often
+// searched for number after number): the caller owns it. The walk takes it
+// over while the rows and the value tables are those it was built from and
+// leaves its own chain in it at the end. Empty: none kept.
+struct KeptChain {
+  std::unique_ptr<WordChain, WordChainFree> chain;
+};
+// Frees the kept chain; the next search builds one again.
+void drop_chain(KeptChain& kept);
+// The pool bytes the kept chain holds (0 when none is kept).
+size_t chain_bytes(const KeptChain& kept);
+
+// What the walk reads: the rows of the text and the value tables (both may
+// change while the walk waits in a look at the user, a hot key during a
+// pause, and are read again after it), what the value header names, the
+// chain kept for the caller, and the options.
+struct WalkInput {
+  const text::TextBuffer& text;
+  const text::ValueTables& tables;
+  // The cypher number and the serial of the value set the value header is
+  // written with: when either differs after a look at the user, the next
+  // phrase starts a new header. Null: they do not change during the walk.
+  const int32_t* cypher_number = nullptr;
+  const uint32_t* value_set_serial = nullptr;
+  // Null: no chain is kept beyond the walk.
+  KeptChain* kept = nullptr;
+  WalkOptions options = WalkOptions{};
+};
+
+// Walks the text for every value from first_value to last_value
+// (1 <= first_value <= last_value). The text must be loaded.
+WalkResult walk_phrases(const WalkInput& input, uint16_t first_value, uint16_t last_value, WalkOutput& output);
 
 // The valued words of the text as the word steps visit them, from the first
 // one on, with the running totals of their values: totals[i] is the sum of
 // the words before word i, totals[count] that of them all. Given from the
-// word chain, which is built (and kept for the next search) when none is
-// kept, and only when every word counts positive and no total reaches 2^31;
-// false otherwise, or when memory for the chain is short. What it gives
-// holds until the next search or a change of the text or values.
+// word chain in input.kept (which must be given), built and kept there when
+// none is kept, and only when every word counts positive and no total
+// reaches 2^31; false otherwise, or when memory for the chain is short.
+// What it gives holds until the next search or a change of the text or
+// values.
 struct ValuedWords {
   const Place* places = nullptr;
   const uint32_t* totals = nullptr;
   uint32_t count = 0;
 };
-bool valued_words(ValuedWords& words);
+bool valued_words(const WalkInput& input, ValuedWords& words);
 
 // The first valued word of the text; false when the text has none.
-bool first_valued_place(Place& place);
+bool first_valued_place(const text::TextBuffer& text, const text::ValueTables& tables, Place& place);
 // One word step of START or END (Block View's next_valued_word with wrap):
 // 2 moved to a valued word, 1 moved to the no-word place of the next row,
 // 0 could not move (nothing follows in the text; the place is unchanged).
-int step_place(Place& place);
+int step_place(const text::TextBuffer& text, const text::ValueTables& tables, Place& place);
 // The window total as Block View's segment total gives it: the 32-bit sum of
 // the words that start at or after START and before END's end.
-uint32_t window_total(const Place& start, const Place& end);
+uint32_t window_total(const text::TextBuffer& text, const text::ValueTables& tables, const Place& start,
+                      const Place& end);
 
 }  // namespace search

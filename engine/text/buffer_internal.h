@@ -38,7 +38,7 @@ struct RowTable {
   bool fit = true;              // rows that show whole in Block View (cut_line)
 };
 
-int append_rows(RowTable& t, const char* text, int n, uint32_t line, bool ending);
+int append_rows(RowTable& t, const char* text, int n, uint32_t line, bool ending, int indent = 0);
 // The entry at row_limit: an empty row at the end of the last line.
 void close_rows(RowTable& t, char* const* lines, uint32_t line_count);
 // Notes the word characters the rows are cut with.

@@ -47,9 +47,9 @@ void free_line_table(LineTable& table) {
 // Cuts a stored line into rows at the end of the table: 0 done, 1 the table
 // could not grow, 2 the rows would take the row numbers past the cap.
 // Room is always kept for the row of the empty line that ends the text and
-// for the entry at row_limit; `ending` says this line is that one. On
-// failure the table is as it was.
-int append_rows(RowTable& t, const char* text, int n, uint32_t line, bool ending) {
+// for the entry at row_limit; `ending` says this line is that one. Each row
+// is indent cells narrower (cut_line). On failure the table is as it was.
+int append_rows(RowTable& t, const char* text, int n, uint32_t line, bool ending, int indent) {
   const uint32_t first = t.next;
   int failed = 0;
   cut_line(text, n, [&](int start, int length) {
@@ -67,7 +67,7 @@ int append_rows(RowTable& t, const char* text, int n, uint32_t line, bool ending
     r.text = text + start;
     r.length = static_cast<int16_t>(length);
     r.line = static_cast<int32_t>(line);
-  }, t.fit);
+  }, t.fit, indent);
   if (failed != 0) t.next = first;
   return failed;
 }
@@ -76,6 +76,11 @@ void close_rows(RowTable& t, char* const* lines, uint32_t line_count) {
   if (t.rows == nullptr || t.next >= t.capacity) return;
   const char* last = lines[line_count];
   t.rows[t.next] = Row{last + std::strlen(last), 0, static_cast<int32_t>(line_count)};
+}
+
+int line_indent(const TextBuffer& b, int32_t line) {
+  if (!b.labelled || !b.fit_rows || line < 1 || static_cast<size_t>(line) >= b.line_refs.size()) return 0;
+  return label_indent(b.line_refs[static_cast<size_t>(line)].size());
 }
 
 int count_line_rows(const char* line, int n) {
@@ -154,10 +159,13 @@ bool build_rows() {
   t.cap = static_cast<uint32_t>(b.row_cap);
   t.fit = b.fit_rows;
   bool complete = true;
+  const bool indented = b.labelled && b.fit_rows;
   for (int32_t line = 1; line <= b.line_count; ++line) {
     const char* text = b.text_lines[line];
     const bool ending = line == b.line_count;
-    if (append_rows(t, text, static_cast<int>(std::strlen(text)), static_cast<uint32_t>(line), ending) == 0) continue;
+    if (append_rows(t, text, static_cast<int>(std::strlen(text)), static_cast<uint32_t>(line), ending,
+                    indented ? line_indent(b, line) : 0) == 0)
+      continue;
     complete = false;
     if (!ending) {
       // The text ends before this line, with an empty line in its place.
@@ -188,8 +196,9 @@ int recut_rows() {
   // the next row of the same line may not both be word characters. A row
   // that a run without blanks longer than the width filled is the one
   // exception, whatever the word table.
-  auto wrapped_run = [](const Row& row) {
-    return row.length == kRowWidth && std::memchr(row.text, ' ', static_cast<size_t>(row.length)) == nullptr;
+  auto wrapped_run = [&b](const Row& row) {
+    return row.length == kRowWidth - line_indent(b, row.line) &&
+           std::memchr(row.text, ' ', static_cast<size_t>(row.length)) == nullptr;
   };
   bool broken = false;
   for (int32_t r = 1; r + 1 < b.row_limit && !broken; ++r) {

@@ -167,9 +167,23 @@ int count_line_rows(const char* line, int n);
 // Calls emit(start, length) for each row of a line, in order. With fit
 // false the rows are the word rule's alone (see below), wider than Block
 // View where the rule makes them so: a text read for the command line,
-// whose rows are never shown.
+// whose rows are never shown. An indent cuts the rows as if Block View
+// were that many cells narrower: its cells hold the line's reference.
 template <class Emit>
-void cut_line(const char* line, int n, Emit emit, bool fit = true);
+void cut_line(const char* line, int n, Emit emit, bool fit = true, int indent = 0);
+
+// Block View shows a labelled line's reference, and a blank after it, in
+// front of the line's first row; each row of the line gives up those cells
+// (label_indent of the reference's length), so that all of its text shows.
+// A line without a reference gives up none. A reference takes at most
+// kLabelCells cells; a longer one is shown cut.
+constexpr int kLabelCells = 20;
+constexpr int label_indent(size_t ref_length) {
+  return ref_length == 0 ? 0 : (ref_length < static_cast<size_t>(kLabelCells) ? static_cast<int>(ref_length) : kLabelCells) + 1;
+}
+// The indent of a line of the buffer: its reference's in a labelled text
+// whose rows are shown (fit_rows), else 0.
+int line_indent(const TextBuffer& b, int32_t line);
 
 // True when every row still ends at a word boundary under the current word
 // table; rows are cut again (and true returned from rows_rebuilt) when not.
@@ -242,8 +256,9 @@ constexpr int kRowWidth = 77;
 // passes the width (its blanks kept), and a run longer than the width from
 // the row's start goes on on the next row.
 template <class Emit>
-void cut_line(const char* line, int n, Emit emit, bool fit) {
-  if (n <= kRowWidth) {
+void cut_line(const char* line, int n, Emit emit, bool fit, int indent) {
+  const int width = kRowWidth - indent;
+  if (n <= width) {
     emit(0, n);
     return;
   }
@@ -253,7 +268,7 @@ void cut_line(const char* line, int n, Emit emit, bool fit) {
   // Where the word rule closes the row begun at row_start; n when the rest
   // of the line is the row.
   auto word_rule_cut = [&](int row_start) {
-    const int i = row_start + 79;  // the row's 80th character
+    const int i = row_start + 79 - indent;  // the row's 80th character (less the indent)
     if (i >= n) return n;
     // The start of the word at i, if it is in one.
     int word_begins = i;
@@ -283,13 +298,13 @@ void cut_line(const char* line, int n, Emit emit, bool fit) {
     return cut < n && letter[static_cast<uint8_t>(line[cut - 1])] && letter[static_cast<uint8_t>(line[cut])];
   };
   auto shows_whole = [&](int row_start, int cut) {
-    for (int k = row_start + kRowWidth; k < cut; ++k)
+    for (int k = row_start + width; k < cut; ++k)
       if (line[k] != ' ') return false;
     return true;
   };
   // The cut by the blanks of a row that passes the width.
   auto fitting_cut = [&](int row_start) {
-    int cut = row_start + kRowWidth;
+    int cut = row_start + width;
     if (line[cut] == ' ') {
       while (cut < n && line[cut] == ' ') ++cut;
       return cut;

@@ -143,6 +143,33 @@ TEST(RealTextE2E, GenesisOneOneTotals2701MarkedWholeAndPointedOrNot) {
   EXPECT_TRUE(pane.wait_status("[00002][00002701]")) << pane.screen();
 }
 
+// Genesis 1:1-3 as zephran text writes it, labelled: each verse reads from
+// the right, so its reference stands at the row's right end, dimmed, a
+// blank from the verse's first word, which the cursor begins on (913).
+TEST(RealTextE2E, LabelledHebrewVersesShowTheirReferencesAtTheRight) {
+  if (!fs::exists(kHebrewSource)) GTEST_SKIP() << "bibledit-data is not installed";
+  const std::string zephran = shell_quote((fs::path(testing_support::binary_dir()) / "bin" / "zephran").string());
+  const std::string verses = capture(zephran + " text Gen 1:1-3 --labels --unpointed");
+  ASSERT_EQ(verses.rfind("Gen 1:1\t", 0), 0u) << verses;
+  RealTextPane pane("realtext-labels");
+  ASSERT_TRUE(pane.start("hebrew", "hebrew-standard", {{"ZLABEL.TXT", verses}}))
+      << "zepword or the demo drive not built, or tmux missing";
+  pane.open_last_text("ZLABEL.TXT");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(pane.wait_status("[00001][00000913]")) << pane.screen();
+  const std::string bar = "\xE2\x94\x82";  // the frame's right edge
+  for (int verse = 1; verse <= 3; ++verse) {
+    const std::string line = pane.line(2 + verse);
+    const std::string end = " Gen 1:" + std::to_string(verse) + bar;
+    ASSERT_GE(line.size(), end.size()) << pane.screen();
+    EXPECT_EQ(line.substr(line.size() - end.size()), end) << pane.screen();
+    // The verse's last word is at the left, against the blanks before it.
+    EXPECT_EQ(line.substr(bar.size(), 1), " ") << pane.screen();
+  }
+  const std::string styled = pane.styled();
+  EXPECT_TRUE(std::regex_search(styled, std::regex("\033\\[2mGen 1:1\033\\[0m"))) << styled;
+}
+
 TEST(RealTextE2E, ExactSearchFor2701FindsTheFirstVerse) {
   const std::string why = missing(kHebrewSource);
   if (!why.empty()) GTEST_SKIP() << why;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -126,6 +127,61 @@ TEST(TextE2E, LongWordsAndDigitsShowWhole) {
   EXPECT_NE(pane.line(4).find(std::string(77, 'Q')), std::string::npos) << screen;
   EXPECT_NE(pane.line(6).find(digits.substr(0, 77)), std::string::npos) << screen;
   EXPECT_NE(pane.line(7).find(digits.substr(77) + " "), std::string::npos) << screen;
+  pane.keys("Escape");
+  ASSERT_TRUE(pane.wait_for("Display Current Text")) << pane.screen();
+  pane.kill();
+}
+
+// A labelled text: each verse's reference at the start of its first row,
+// dimmed, and the verse's text after a blank; the rows of a verse are cut
+// narrower and its second row is indented as far, so that none of its
+// words is lost. The cursor begins on the verse's first word, not on the
+// reference.
+TEST(TextE2E, LabelledTextShowsItsReferencesAtTheRowStarts) {
+  TextPane pane;
+  ASSERT_TRUE(pane.copy_demo_drive()) << "the demo drive is not built";
+  const std::string verse2 =
+      "And the earth was without form, and void; and darkness was upon the face of the deep. "
+      "And the Spirit of God moved upon the face of the waters.";
+  std::ofstream(pane.home() / "TEXT" / "ZLABEL.TXT", std::ios::binary)
+      << "Gen 1:1\tIn the beginning God created the heaven and the earth.\r\n"
+      << "Gen 1:2\t" << verse2 << "\r\n";
+  ASSERT_TRUE(pane.start_zepword("ZEPTALK 1.11")) << "zepword not built or tmux missing";
+  ASSERT_TRUE(pane.wait_for("Select a Text File")) << pane.screen();
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("ZLABEL.TXT")) << pane.screen();
+  pane.keys("End");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for("[Block View Mode]")) << pane.screen();
+  ASSERT_TRUE(pane.wait_for("Gen 1:1 In the beginning God")) << pane.screen();
+  const std::string screen = pane.screen();
+  // The 77 cells of a screen row between the frame's bars (3 bytes each).
+  auto cells = [&](int r) { return pane.line(r).substr(3, 77); };
+  EXPECT_EQ(cells(3), "Gen 1:1 In the beginning God created the heaven and the earth." + std::string(15, ' '))
+      << screen;
+  EXPECT_EQ(cells(4).substr(0, 30), "Gen 1:2 And the earth was with") << screen;
+  // The rows after a verse's first: eight blanks where the reference stands
+  // above. Every word of the verse is on its rows.
+  std::string verse = cells(4).substr(8);
+  for (int r = 5; cells(r).find_first_not_of(' ') != std::string::npos; ++r) {
+    EXPECT_EQ(cells(r).substr(0, 8), std::string(8, ' ')) << screen;
+    EXPECT_NE(cells(r)[8], ' ') << screen;
+    verse += cells(r).substr(8);
+  }
+  std::string words;
+  for (char c : verse)
+    if (c != ' ' || (!words.empty() && words.back() != ' ')) words += c;
+  while (!words.empty() && words.back() == ' ') words.pop_back();
+  EXPECT_EQ(words, verse2) << screen;
+  const std::string styled = pane.styled();
+  // The references are drawn dim, and the cursor's word "In" reversed
+  // after the blank that follows the first.
+  EXPECT_TRUE(std::regex_search(styled, std::regex("\033\\[2mGen 1:1\033\\[0m(\033\\[[0-9;]*m)* \033\\[7mIn\033\\[0m")))
+      << styled;
+  EXPECT_NE(styled.find("\033[2mGen 1:2\033[0m"), std::string::npos) << styled;
+  // The status line names the cursor's verse.
+  EXPECT_EQ(pane.line(1).substr(17, 10), " Gen 1:1  ") << screen;
   pane.keys("Escape");
   ASSERT_TRUE(pane.wait_for("Display Current Text")) << pane.screen();
   pane.kill();

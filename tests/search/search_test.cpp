@@ -103,6 +103,10 @@ TEST(PhraseReport, FileBytes) {
        header_for(1) + entry("(1) - [1] Gen 1:1", "a\n") + header_for(2) + entry("(1) - [2] Gen 1:2", "b\n") +
            header_for(3) + entry("(1) - [1] Gen 1:1", "a \nb\n"),
        3},
+      // The verse's rows give up 8 cells to "Gen 1:1": the first ends after
+      // the 35th "a", and 57 is the five last a's and zz, across the rows.
+      {"a labelled verse over two rows, a phrase across them", "Gen 1:1\t" + long_line() + "\n", 57, 57,
+       header_for(57) + entry("(1) - [1] Gen 1:1", "a \na a a a zz\n"), 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

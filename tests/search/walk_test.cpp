@@ -235,6 +235,61 @@ TEST(PhraseWalk, AChainBuiltInPartsAsByTheLiteralWalk) {
   }
 }
 
+TEST(PhraseWalk, OneValueOverAVeryLongText) {
+  // More than 2^17 words: the phrases of one value are found a stretch of
+  // the starts at a time (split among the helper threads), with a look at
+  // the user between two stretches. Values changed at such a look (before
+  // any phrase was handed over) make the value start again under them.
+  std::mt19937 rng(20270106);
+  const std::vector<std::string> words = {"a", "in", "the", "word", "was", "begin", "zeal", "light", "and", "so"};
+  std::uniform_int_distribution<int> pick(0, static_cast<int>(words.size()) - 1);
+  std::string text;
+  for (int line = 0; line < 12000; ++line) {
+    for (int i = 0; i < 12; ++i) text += (i ? " " : "") + words[pick(rng)];
+    text += "\n";
+  }
+  struct Case {
+    const char* name;
+    int value;
+    bool change_at_first_look;
+  };
+  const std::vector<Case> cases = {
+      {"a short phrase value", 20, false},
+      {"a middling phrase value", 365, false},
+      {"a letter worth more from the first look on", 365, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SearchSession session;
+    session.load(text);
+    std::string expected;
+    uint32_t expected_total = 0;
+    if (c.change_at_first_look) {
+      text::values().char_value['e'] = text::values().word_char['e'] = 60;
+      const literal_walk::Outcome o = literal_report(c.value, c.value);
+      expected = o.report;
+      expected_total = o.grand_total;
+      search_testing::plain_letter_values();
+    } else {
+      const literal_walk::Outcome o = literal_report(c.value, c.value);
+      expected = o.report;
+      expected_total = o.grand_total;
+    }
+    bool applied = false;
+    uint32_t total = 0;
+    const std::string got = fast_report(c.value, c.value, true, &total, [&](unsigned) {
+      if (!c.change_at_first_look || applied) return false;
+      text::values().char_value['e'] = text::values().word_char['e'] = 60;
+      applied = true;
+      return true;
+    });
+    EXPECT_EQ(applied, c.change_at_first_look);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(total, expected_total);
+    EXPECT_GT(total, 0u);
+  }
+}
+
 TEST(PhraseWalk, ValuesChangedDuringAPause) {
   // Right after a phrase the values change (a hot key in the pause box):
   // the walk goes on from where it stands with the new values and the
@@ -516,6 +571,73 @@ TEST(PhraseWalk, AKeptChainGivesWayToOtherRequests) {
   platform::set_pool_budget(budget);
   EXPECT_EQ(fast_report(1, 80, true), range.report);
   EXPECT_GT(search::kept_chain_bytes(), 0u);
+}
+
+TEST(PhraseWalk, WalksTheTextAndValuesItIsGiven) {
+  // A copy of a text's rows and of its values, held apart from the working
+  // text, is walked as the working text was, whatever the working text and
+  // its values are meanwhile; the chain is kept where the caller said.
+  struct Own : search::WalkOutput {
+    search::TextView view;
+    std::string report;
+    bool write_phrase(uint16_t value, uint16_t found, bool header, const search::Place& first,
+                      const search::Place& last) override {
+      if (header) search::append_value_header(report, value, 6, "T.TXT", search::LineEnd::lf);
+      search::append_phrase_entry(report, view, found, first, last, search::LineEnd::lf);
+      return true;
+    }
+    int poll(const search::WalkView&, bool& changed) override {
+      changed = false;
+      return 0;
+    }
+    void next_value(const search::WalkView&) override {}
+  };
+  struct Range {
+    int first, last;
+  };
+  const std::vector<Range> ranges = {{17, 17}, {1, 60}};
+  std::mt19937 rng(20270107);
+  for (int round = 0; round < 3; ++round) {
+    SearchSession session;
+    session.load(generated_text(rng, 30 + 20 * round, false));
+    std::vector<literal_walk::Outcome> expected;
+    for (const Range& r : ranges) expected.push_back(literal_report(r.first, r.last));
+    // The stored lines copied, and the rows pointed at the same places in
+    // the copies.
+    const text::TextBuffer& b = text::text_buffer();
+    std::vector<std::string> lines(static_cast<size_t>(b.line_count) + 1);
+    for (int32_t l = 1; l <= b.line_count; ++l) lines[static_cast<size_t>(l)] = b.text_lines[l];
+    std::vector<text::Row> rows(b.rows, b.rows + b.row_limit + 1);
+    for (int32_t r = 1; r < b.row_limit; ++r) {
+      const size_t line = static_cast<size_t>(b.rows[r].line);
+      rows[static_cast<size_t>(r)].text = lines[line].data() + (b.rows[r].text - b.text_lines[line]);
+    }
+    text::TextBuffer own;
+    own.rows = rows.data();
+    own.row_limit = b.row_limit;
+    own.generation = b.generation;
+    const text::ValueTables own_values = text::values();
+    // The working text and its values are others now.
+    session.load("zeal zeal\nzeal\n");
+    text::values().char_value['a'] = 0;
+    search::KeptChain kept;
+    Own out;
+    out.view = search::TextView{own.rows, own.row_limit, own_values.word_char};
+    for (size_t k = 0; k < ranges.size(); ++k) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", range " + std::to_string(ranges[k].first) + "-" +
+                   std::to_string(ranges[k].last));
+      out.report.clear();
+      const search::WalkResult r = search::walk_phrases(search::WalkInput{own, own_values, nullptr, nullptr, &kept},
+                                                        static_cast<uint16_t>(ranges[k].first),
+                                                        static_cast<uint16_t>(ranges[k].last), out);
+      EXPECT_EQ(r.end, search::WalkEnd::finished);
+      EXPECT_EQ(out.report, expected[k].report);
+      EXPECT_EQ(r.grand_total, expected[k].grand_total);
+      EXPECT_GT(search::chain_bytes(kept), 0u);
+      EXPECT_EQ(search::kept_chain_bytes(), 0u);
+    }
+    search::drop_chain(kept);
+  }
 }
 
 TEST(PhraseWalk, WordStepsAgreeWithBlockView) {

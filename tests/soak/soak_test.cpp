@@ -37,6 +37,7 @@
 #include "platform/platform.h"
 #include "platform/testing.h"
 #include "engine/search/phrase_walk.h"
+#include "search/search.h"
 #include "spreadsheet/spreadsheet.h"
 #include "startup/main_menu.h"
 #include "support/session.h"

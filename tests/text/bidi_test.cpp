@@ -126,4 +126,64 @@ TEST(RightToLeft, LineViewShowsTheLineFromTheRight) {
   EXPECT_EQ(right_cells(4, 2), (std::string{' ', D}));
 }
 
+// In Line View too the reference of a Hebrew line stands at its right end.
+TEST(RightToLeft, LineViewPutsTheReferenceWhereTheLineBegins) {
+  HebrewText s;
+  s.load("Gen 1:1\t" + std::string{A, B, ' ', G, '\n'});
+  platform::headless_push_keys({key::ESC});
+  text::line_view();
+  EXPECT_EQ(cells(3, 77), (std::string(64, ' ') + std::string{' ', G, ' ', B, A} + " Gen 1:1"));
+  EXPECT_EQ(text_testing::attributes(3), std::string(69, '#') + ".ddddddd");
+}
+
+// A labelled Hebrew verse reads from the right, so its reference stands at
+// the right end, where its reader begins: the text ends a blank before it,
+// and the verse's second row keeps the same cells free there. A Latin verse
+// of the same text keeps its reference at the left.
+TEST(RightToLeft, BlockViewPutsTheReferenceWhereTheRowBegins) {
+  std::string wrapped;
+  for (int i = 0; i < 20; ++i) wrapped += std::string{A, B, G, ' '};
+  const std::string text = "Gen 1:1\t" + std::string{A, B, ' ', G, D, H, ' ', V} +
+                           "\nGen 1:2\tsecond line\nGen 1:3\t" + wrapped + "\n";
+  struct Case {
+    const char* name;
+    std::vector<int> keys;
+    std::string map;  // screen row 3's attributes
+    int32_t total;
+  };
+  const std::string label = ".ddddddd";
+  const Case cases[] = {
+      {"the cursor on the first word, next to the reference", {}, std::string(67, '.') + "##" + label, 1 + 2},
+      {"right moves the cursor to the left", {key::RIGHT}, std::string(63, '.') + "###" + std::string(3, '.') + label,
+       3 + 4 + 5},
+  };
+  // Row 1: the 9 characters against the 69th column (the line feed's blank
+  // first), a blank, "Gen 1:1". The verse of 20 words "ABG" gives its first
+  // row 17 of them and the next 3; each row shows its blanks after the text
+  // at its left.
+  std::string reversed_words;
+  for (int i = 0; i < 17; ++i) reversed_words += (i ? " " : "") + std::string{G, B, A};
+  const std::string row1 = std::string(60, ' ') + std::string{' ', V, ' ', H, D, G, ' ', B, A} + " Gen 1:1";
+  const std::string row3 = "  " + reversed_words + " Gen 1:3";
+  const std::string row4 = std::string(58, ' ') + std::string{G, B, A, ' ', G, B, A, ' ', G, B, A} + std::string(8, ' ');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HebrewText s;
+    s.load(text);
+    std::vector<int> keys = c.keys;
+    keys.push_back(key::ESC);
+    platform::headless_push_keys(keys);
+    EXPECT_EQ(text::block_view(0), 0);
+    EXPECT_EQ(cells(3, 77), row1);
+    EXPECT_EQ(text_testing::attributes(3), c.map);
+    EXPECT_EQ(cells(4, 77), text_testing::padded("Gen 1:2 second line"));
+    EXPECT_EQ(text_testing::attributes(4), "ddddddd" + std::string(70, '.'));
+    EXPECT_EQ(cells(5, 77), row3);
+    EXPECT_EQ(text_testing::attributes(5), std::string(70, '.') + "ddddddd");
+    EXPECT_EQ(cells(6, 77), row4);
+    EXPECT_EQ(text_testing::attributes(6), std::string(77, '.'));
+    EXPECT_EQ(text_testing::status(), text_testing::status_of(1, c.total));
+  }
+}
+
 }  // namespace

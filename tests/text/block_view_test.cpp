@@ -20,6 +20,9 @@ using text_testing::status;
 using text_testing::status_of;
 using text_testing::story_text;
 using text_testing::TextSession;
+using text_testing::attributes;
+using text_testing::cells;
+using text_testing::padded;
 namespace key = ui::key;
 
 
@@ -30,6 +33,12 @@ struct ScriptCase {
   int screen_row;         // where the reversed text is looked at
   std::string reversed;
 };
+
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
 
 int sum(std::initializer_list<const char*> words) {
   int s = 0;
@@ -148,8 +157,8 @@ TEST(BlockView, LabelledTextShowsTheCursorsVerse) {
   s.load("Gen 1:1\tab c\nGen 1:2\td\n");
   platform::headless_push_keys({key::ESC});
   text::block_view(0);
-  // The reference is no word: the row begins with the verse's text.
-  EXPECT_EQ(testing_support::cells_text(3, 1, 4), "ab c");
+  // The reference is no word: the cursor begins on the verse's text.
+  EXPECT_EQ(testing_support::cells_text(3, 1, 12), "Gen 1:1 ab c");
   EXPECT_EQ(status(), status_of(1, letters("ab")));
   EXPECT_EQ(testing_support::row_text(1).substr(17, 10), " Gen 1:1  ");
   platform::headless_push_keys({key::DOWN, key::ESC});
@@ -160,6 +169,84 @@ TEST(BlockView, LabelledTextShowsTheCursorsVerse) {
   platform::headless_push_keys({key::ESC});
   text::block_view(0);
   EXPECT_EQ(testing_support::row_text(1).substr(17, 10), std::string(10, ' '));
+}
+
+// A labelled text: each verse's reference dimmed at the start of its first
+// row and a blank after it, the verse's rows 8 cells narrower (the second
+// verse wraps after its 13th "word"), its second row indented as far. The
+// cursor, the marked block and the total keep to the text.
+TEST(BlockView, LabelledTextShowsEachVersesReferenceDimmed) {
+  const std::string text = "Gen 1:1\tIn the beginning\nGen 1:2\t" + repeat("word ", 14) + "end\nGen 1:3\tand light\n";
+  // In 23, the 33, beginning 81, word 60, end 23, and 19.
+  const std::string label = "ddddddd.";
+  struct Case {
+    const char* name;
+    std::vector<int> keys;
+    std::string status;
+    std::vector<std::string> maps;  // screen rows 3 to 6
+  };
+  const std::vector<Case> cases = {
+      {"entry: the cursor on the first word, not on the reference", {}, status_of(1, 23),
+       {label + "##" + std::string(67, '.'), label + std::string(69, '.'), std::string(77, '.'),
+        label + std::string(69, '.')}},
+      {"right from a verse's last word to the next verse's first", {key::RIGHT, key::RIGHT, key::RIGHT},
+       status_of(2, 60),
+       {label + std::string(69, '.'), label + "####" + std::string(65, '.'), std::string(77, '.'),
+        label + std::string(69, '.')}},
+      {"left back over the reference", {key::RIGHT, key::RIGHT, key::RIGHT, key::LEFT}, status_of(1, 81),
+       {label + std::string(7, '.') + std::string(9, '#') + std::string(53, '.'), label + std::string(69, '.'),
+        std::string(77, '.'), label + std::string(69, '.')}},
+      {"down to the indented second row of a verse", {key::DOWN, key::DOWN}, status_of(3, 60),
+       {label + std::string(69, '.'), label + std::string(69, '.'), std::string(8, '.') + "####" + std::string(65, '.'),
+        label + std::string(69, '.')}},
+      {"right from the second row's last word", {key::DOWN, key::DOWN, key::RIGHT, key::RIGHT}, status_of(4, 19),
+       {label + std::string(69, '.'), label + std::string(69, '.'), std::string(77, '.'),
+        label + "###" + std::string(66, '.')}},
+      {"a block over two verses leaves the reference out", {'+', key::RIGHT, key::RIGHT, key::RIGHT},
+       status_of(2, 23 + 33 + 81 + 60),
+       {label + std::string(69, '#'), label + "####" + std::string(65, '.'), std::string(77, '.'),
+        label + std::string(69, '.')}},
+      {"a block over the wrapped verse", {key::DOWN, '+', key::DOWN, key::DOWN}, status_of(4, 14 * 60 + 23 + 19),
+       {label + std::string(69, '.'), label + std::string(69, '#'), std::string(8, '.') + std::string(69, '#'),
+        label + "###" + std::string(66, '.')}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextSession s;
+    s.load(text);
+    std::vector<int> keys = c.keys;
+    keys.push_back(key::ESC);
+    platform::headless_push_keys(keys);
+    EXPECT_EQ(text::block_view(0), 0);
+    EXPECT_EQ(cells(3), padded("Gen 1:1 In the beginning"));
+    EXPECT_EQ(cells(4), padded("Gen 1:2 " + repeat("word ", 13)));
+    EXPECT_EQ(cells(5), padded("        word end"));
+    EXPECT_EQ(cells(6), padded("Gen 1:3 and light"));
+    EXPECT_EQ(cells(7), padded(""));
+    EXPECT_EQ(status(), c.status);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(attributes(3 + k), c.maps[static_cast<size_t>(k)]) << "screen row " << 3 + k;
+  }
+  // What a block hands over holds no reference.
+  TextSession s;
+  s.load(text);
+  char* marked = text::marked_text({1, 0}, {2, 4});
+  ASSERT_NE(marked, nullptr);
+  EXPECT_EQ(std::string(marked), "In the beginning word");
+  text::free_marked_text(marked);
+}
+
+// A reference longer than kLabelCells shows its first 20 characters; a
+// line of a labelled text without one is shown as in an unlabelled text.
+TEST(BlockView, LongReferencesAndLinesWithoutOne) {
+  TextSession s;
+  s.load("Gen 1:1\ta b\nno reference here\nA reference of thirty 1:1 long\tc d\n");
+  platform::headless_push_keys({key::ESC});
+  text::block_view(0);
+  EXPECT_EQ(cells(3), padded("Gen 1:1 a b"));
+  EXPECT_EQ(cells(4), padded("no reference here"));
+  EXPECT_EQ(attributes(4), std::string(77, '.'));
+  EXPECT_EQ(cells(5), padded("A reference of thirt c d"));
+  EXPECT_EQ(attributes(5), std::string(20, 'd') + std::string(57, '.'));
 }
 
 TEST(BlockView, LeavingWithTheMarkOnReopensOnTheAnchor) {

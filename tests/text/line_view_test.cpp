@@ -105,6 +105,46 @@ TEST(LineView, SidewaysScrollShowsLaterColumns) {
   EXPECT_EQ(status(), status_of(1, letters(kLongLine)));
 }
 
+// A labelled text: each line's reference dimmed before its text, the text
+// in the 69 cells after "Gen 1:1 " scrolling sideways while the reference
+// stays, the current line's text alone reversed, the total the text's.
+TEST(LineView, LabelledLinesKeepTheirReferencesAsTheTextScrolls) {
+  const std::string label = "ddddddd.";
+  auto narrow = [](const std::string& line, int offset) { return shown(line, offset).substr(0, 69); };
+  struct Case {
+    const char* name;
+    std::vector<int> keys;
+    std::string row3, row4;  // cells
+    std::string map3, map4;  // attributes
+    std::string status;
+  };
+  const std::vector<Case> cases = {
+      {"the first line current", {}, "Gen 1:1 " + narrow(kLongLine + " ", 0), "Gen 1:2 " + narrow("line two ", 0),
+       label + std::string(69, '#'), label + std::string(69, '.'), status_of(1, letters(kLongLine))},
+      {"scrolled two steps", {key::RIGHT, key::RIGHT}, "Gen 1:1 " + narrow(kLongLine + " ", 10),
+       "Gen 1:2 " + std::string(69, ' '), label + std::string(69, '#'), label + std::string(69, '.'),
+       status_of(1, letters(kLongLine))},
+      // line 12 + 9 + 14 + 5, two 20 + 23 + 15: "Gen" would add 26.
+      {"the second line current", {key::DOWN}, "Gen 1:1 " + narrow(kLongLine + " ", 0),
+       "Gen 1:2 " + narrow("line two ", 0), label + std::string(69, '.'), label + std::string(69, '#'),
+       status_of(2, 98)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextSession s;
+    s.load("Gen 1:1\t" + kLongLine + "\nGen 1:2\tline two\n");
+    std::vector<int> keys = c.keys;
+    keys.push_back(key::ESC);
+    platform::headless_push_keys(keys);
+    text::line_view();
+    EXPECT_EQ(text_testing::cells(3), c.row3);
+    EXPECT_EQ(text_testing::cells(4), c.row4);
+    EXPECT_EQ(text_testing::attributes(3), c.map3);
+    EXPECT_EQ(text_testing::attributes(4), c.map4);
+    EXPECT_EQ(status(), c.status);
+  }
+}
+
 TEST(LineView, ShownLinesAndStatusLine) {
   TextSession s;
   s.load(line_text());

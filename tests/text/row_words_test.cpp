@@ -15,6 +15,7 @@
 #include "platform/testing.h"
 #include "search/literal_walk.h"
 #include "engine/search/phrase_walk.h"
+#include "search/search.h"
 #include "spreadsheet/segment_words.h"
 #include "spreadsheet/spreadsheet.h"
 #include "support/text_session.h"

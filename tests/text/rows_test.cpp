@@ -133,8 +133,9 @@ bool word_char(char c) { return text::is_word_char(static_cast<uint8_t>(c)); }
 
 // The word rule as a walk over every character from a row's start, keeping
 // the row's column, the current word's start and the last completed word's
-// start: where it closes the row, or n.
-int reference_word_cut(const char* line, int n, int row_start) {
+// start: where it closes the row, or n. An indent takes its cells off the
+// row.
+int reference_word_cut(const char* line, int n, int row_start, int indent = 0) {
   int column = 0, word_start = row_start, last_completed = row_start;
   bool in_word = false;
   for (int i = row_start; i < n; ++i) {
@@ -146,7 +147,7 @@ int reference_word_cut(const char* line, int n, int row_start) {
       in_word = true;
       word_start = i;
     }
-    if (column > 78) {
+    if (column > 78 - indent) {
       int cut = -1;
       if (last_completed > row_start) cut = last_completed;
       else if (!in_word) cut = i;
@@ -160,37 +161,40 @@ int reference_word_cut(const char* line, int n, int row_start) {
 
 // The blanks' rule over the runs of a row: it takes every run of characters
 // between blanks (with the blanks after it) that ends within 77 columns; a
-// run longer than that from the row's start is cut at the 77th.
-int reference_blank_cut(const char* line, int n, int row_start) {
+// run longer than that from the row's start is cut at the 77th. An indent
+// takes its cells off the 77.
+int reference_blank_cut(const char* line, int n, int row_start, int indent = 0) {
+  const int width = 77 - indent;
   int end = row_start;
   for (int k = row_start; k < n;) {
     int run_end = k;
     while (run_end < n && line[run_end] != ' ') ++run_end;
-    if (run_end - row_start > 77) break;
+    if (run_end - row_start > width) break;
     while (run_end < n && line[run_end] == ' ') ++run_end;
     end = k = run_end;
   }
-  return end > row_start ? end : row_start + 77;
+  return end > row_start ? end : row_start + width;
 }
 
 // The cutting the rows are checked against: a row of the word rule that
 // shows whole in 77 columns and does not end between two letters, else the
 // blanks' row.
 template <class Emit>
-void reference_cut(const char* line, int n, Emit emit) {
-  if (n < 78) {
+void reference_cut(const char* line, int n, Emit emit, int indent = 0) {
+  const int width = 77 - indent;
+  if (n <= width) {
     emit(0, n);
     return;
   }
   int row_start = 0;
   for (;;) {
-    int cut = reference_word_cut(line, n, row_start);
+    int cut = reference_word_cut(line, n, row_start, indent);
     bool whole = true;
-    for (int k = row_start + 77; k < cut; ++k) whole = whole && line[k] == ' ';
+    for (int k = row_start + width; k < cut; ++k) whole = whole && line[k] == ' ';
     // The lines of these tests are ASCII: the letters are isalpha's.
     const bool splits = cut < n && std::isalpha(static_cast<unsigned char>(line[cut - 1])) &&
                         std::isalpha(static_cast<unsigned char>(line[cut]));
-    if (!whole || splits) cut = reference_blank_cut(line, n, row_start);
+    if (!whole || splits) cut = reference_blank_cut(line, n, row_start, indent);
     if (cut >= n) break;
     emit(row_start, cut - row_start);
     row_start = cut;
@@ -198,11 +202,11 @@ void reference_cut(const char* line, int n, Emit emit) {
   emit(row_start, n - row_start);
 }
 
-std::vector<std::pair<int, int>> cuts(const std::string& line, bool reference) {
+std::vector<std::pair<int, int>> cuts(const std::string& line, bool reference, int indent = 0) {
   std::vector<std::pair<int, int>> rows;
   auto keep = [&](int start, int length) { rows.emplace_back(start, length); };
-  if (reference) reference_cut(line.c_str(), static_cast<int>(line.size()), keep);
-  else text::cut_line(line.c_str(), static_cast<int>(line.size()), keep);
+  if (reference) reference_cut(line.c_str(), static_cast<int>(line.size()), keep, indent);
+  else text::cut_line(line.c_str(), static_cast<int>(line.size()), keep, true, indent);
   return rows;
 }
 
@@ -225,6 +229,48 @@ TEST(RowCutting, SameRowsAsTheCharacterWalk) {
       if (trial % 3 == 0 && !line.empty()) line.resize(random() % line.size());
       ASSERT_EQ(cuts(line, false), cuts(line, true)) << line;
     }
+  }
+}
+
+// A labelled line's rows give up the cells of its reference: they are the
+// rows of the walk over every character on a row that many cells narrower.
+TEST(RowCutting, IndentedRowsAreTheWalksOnANarrowerRow) {
+  std::mt19937 random(9176);
+  const std::string pieces[] = {"a", "word", "-", "=", " ", "don't", "xxxxxxxxxxxxxxxxxxxx", ".....",
+                                std::string(70, 'q'), std::string(56, 'r'), std::string(80, ','), "  "};
+  text_testing::plain_letter_values();
+  for (int indent : {8, 14, text::kLabelCells + 1}) {
+    SCOPED_TRACE(indent);
+    for (int trial = 0; trial < 5000; ++trial) {
+      std::string line;
+      const int target = static_cast<int>(random() % 400);
+      while (static_cast<int>(line.size()) < target) line += pieces[random() % 12];
+      if (trial % 3 == 0 && !line.empty()) line.resize(random() % line.size());
+      ASSERT_EQ(cuts(line, false, indent), cuts(line, true, indent)) << line;
+    }
+  }
+}
+
+// The same rules on a row 8 cells narrower ("Gen 1:1" and its blank): 69
+// cells, the word rule closing the row at its 72nd character.
+TEST(RowCutting, AnIndentNarrowsTheRows) {
+  text_testing::plain_letter_values();
+  const std::vector<CutCase> cases = {
+      {"69 characters fit", std::string(69, 'x'), {std::string(69, 'x')}},
+      {"a blank past the 69th stays on the row", repeat("abcd ", 14), {repeat("abcd ", 14)}},
+      {"71 characters: the word past the width goes on", repeat("abcd ", 14) + "a", {repeat("abcd ", 14), "a"}},
+      {"74 characters: the row closes before the last completed word", repeat("abcd ", 14) + "abcd",
+       {repeat("abcd ", 13), "abcd abcd"}},
+      {"a run of equals signs", std::string(100, '='), {std::string(69, '='), std::string(31, '=')}},
+      {"a word longer than the row", std::string(150, 'q') + " tail",
+       {std::string(69, 'q'), std::string(69, 'q'), std::string(12, 'q') + " tail"}},
+  };
+  for (const CutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> rows;
+    text::cut_line(c.line.c_str(), static_cast<int>(c.line.size()),
+                   [&](int start, int length) { rows.push_back(c.line.substr(start, length)); }, true, 8);
+    EXPECT_EQ(rows, c.rows);
   }
 }
 
@@ -317,6 +363,42 @@ TEST(RowCutting, WordTableChangeThatKeepsBoundariesLeavesRows) {
     EXPECT_FALSE(text::rows_rebuilt());
     EXPECT_EQ(text::text_buffer().rows, rows);
   }
+}
+
+// A labelled text's rows give up the cells Block View shows each line's
+// reference in: its length and a blank, a long reference at most
+// kLabelCells; a line without one gives up none. The rows are the same
+// when the lines are cut again, and a run without blanks that filled a
+// narrower row is still a wrapped run when the word table changes.
+TEST(RowCutting, LabelledLinesGiveUpTheirReferencesCells) {
+  const std::string words = repeat("abcd ", 14) + "abcd";  // the line feed becomes the 75th, a blank
+  const std::string labelled = "Gen 1:1\t" + words + "\n" +           // 8 cells: 69 left
+                               "Ps 119:176\t" + words + "\n" +        // 11 cells: 66 left
+                               words + "\n" +                         // no reference
+                               "A very long reference 1:1 more\t" + words + "\n" +  // 21 cells: 56 left
+                               "Gen 1:4\t" + std::string(100, 'q') + "\n";
+  const std::vector<std::string> rows = {
+      repeat("abcd ", 13), "abcd abcd ",
+      repeat("abcd ", 12), "abcd abcd abcd ",
+      words + " ",
+      repeat("abcd ", 10), repeat("abcd ", 5),
+      std::string(69, 'q'), std::string(31, 'q') + " ",
+      ""};
+  TextSession s;
+  text::set_hyphen_mode(1);
+  s.load(labelled);
+  EXPECT_EQ(s.rows(), rows);
+  text::build_rows();
+  EXPECT_EQ(s.rows(), rows);
+  text::set_hyphen_mode(0);
+  EXPECT_TRUE(text::word_table_changed());
+  EXPECT_FALSE(text::rows_rebuilt());
+  EXPECT_EQ(s.rows(), rows);
+  // The same lines unlabelled: a row each.
+  std::string plain;
+  for (int i = 0; i < 3; ++i) plain += words + "\n";
+  s.load(plain);
+  EXPECT_EQ(s.rows(), (std::vector<std::string>{words + " ", words + " ", words + " ", ""}));
 }
 
 // The rows a load cuts as it stores each line, against the rows of the

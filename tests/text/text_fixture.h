@@ -16,6 +16,7 @@
 #include "engine/text/text_buffer.h"
 #include "engine/text/values.h"
 #include "text/views.h"
+#include "ui/console.h"
 #include "ui/keys.h"
 
 namespace text_testing {
@@ -59,6 +60,21 @@ inline std::string status_of(int row, long total) {
   std::snprintf(s, sizeof s, "[%05d][%08lu]", row, static_cast<unsigned long>(static_cast<uint32_t>(total)));
   return s;
 }
+
+// The attributes of the text columns 1..77 of a screen row: 'd' dim, '#'
+// reverse, '.' normal.
+inline std::string attributes(int screen_row) {
+  std::string out;
+  for (int c = 1; c <= 77; ++c) {
+    const uint8_t a = testing_support::attribute_at(screen_row, c);
+    out += a == ui::DIM ? 'd' : a == ui::REVERSE ? '#' : a == ui::NORMAL ? '.' : '?';
+  }
+  return out;
+}
+
+// The text columns 1..77 of a screen row, and a string blank-filled to them.
+inline std::string cells(int screen_row) { return testing_support::cells_text(screen_row, 1, 77); }
+inline std::string padded(const std::string& s) { return s + std::string(77 - s.size(), ' '); }
 
 // The reversed cells of a screen row within the text columns 1..77, as the
 // text they hold ("" when none).
