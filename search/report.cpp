@@ -137,9 +137,12 @@ ReportWriter::~ReportWriter() {
 // several rows need not scan them; again whenever the word characters
 // change. Without room for it the rows are scanned. It is worked out once
 // the report has as many phrases as the text has rows (before then the
-// rows an entry covers are scanned: cheaper than looking at every row).
+// rows an entry covers are scanned: cheaper than looking at every row), as
+// a phrase is listed: while the walk holds its chain, so that the pool
+// cannot let the chain go for this room while listed runs point into it.
 void ReportWriter::want_first_words() {
-  if (first_word_counted_ != 0 || listed_total_ < static_cast<uint64_t>(text::text_buffer().row_limit)) return;
+  if (first_words_wanted_ || listed_total_ < static_cast<uint64_t>(text::text_buffer().row_limit)) return;
+  first_words_wanted_ = true;
   find_first_words();
 }
 
@@ -353,7 +356,6 @@ bool ReportWriter::hand_over_listed() {
     return false;
   }
   // spare_ is free: the piece written from it before has been waited for.
-  want_first_words();
   listed_.swap(made_);
   made_->start_make(spare_.get(), text_);
   making_ = pending_;
@@ -399,7 +401,6 @@ bool ReportWriter::flush(bool close) {
   }
   if (pending_ != 0) {
     // spare_ is never on its way.
-    want_first_words();
     char* room = spare_ != nullptr ? spare_.get() : buffer_.get();
     const size_t n = listed_->make(room, text_);
     const bool ok = append(room, n, pending_);
@@ -426,6 +427,7 @@ bool ReportWriter::write_phrase(uint16_t value, uint16_t found, bool header, con
   const bool shown = target_.printer && note_printed_phrase(value, found, first, last);
   ++listed_total_;
   want_longest_row();
+  want_first_words();
   if (!header && first_flushed_ && !shown) {
     // Most phrases: no header, and room in the buffer.
     const size_t bound = phrase_bound(text_, longest_row_, first, last);
@@ -508,6 +510,7 @@ bool ReportWriter::write_phrase_run(uint16_t value, uint16_t found, bool header,
     listed_->add_run(number, places, spans + i, j - i, header_text);
     listed_total_ += j - i;
     want_longest_row();
+    want_first_words();
     pending_ += static_cast<uint32_t>(j - i);
     used_ = used;
     i = j;

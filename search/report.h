@@ -47,9 +47,11 @@ class ReportWriter : public WalkOutput {
   bool write_phrase(uint16_t value, uint16_t found, bool header, const Place& first,
                     const Place& last) override;
   // A file's report takes the phrases found from the word chain a run at a
-  // time; the runs listed are made before the walk can let the chain go
-  // (at the latest in the look at the user before a pause, where the
-  // values can change).
+  // time. The runs listed point into the chain: the walk must be given a
+  // chain to keep (the workbench's walk_phrases does), which holds them
+  // until finish, as nothing after the walk asks the pool for room before
+  // they are made. Everything listed is made in the look at the user before
+  // a pause, where the values, and with them the chain, can change.
   bool takes_phrase_runs() const override { return !target_.printer; }
   bool write_phrase_run(uint16_t value, uint16_t found, bool header, const Place* places, const PhraseSpan* spans,
                         size_t n) override;
@@ -107,6 +109,7 @@ class ReportWriter : public WalkOutput {
   TextView text_;
   std::vector<int16_t> first_word_;  // text_.first_word when there was room for it
   size_t first_word_counted_ = 0;    // its bytes counted against the pool
+  bool first_words_wanted_ = false;  // want_first_words has asked for them
   size_t counted_ = 0;       // bytes of the buffer counted against the pool
   platform::Stream* stream_ = nullptr;  // open from the first piece to the next wait
   uint32_t pending_ = 0;      // phrases listed

@@ -57,7 +57,8 @@ class WalkOutput {
   // walk then hands it phrases found from the word chain this way: n of
   // them, numbered from `found` on (wrapping at 65536), the first after
   // the value header when `header` is set, each the places places[start]
-  // to places[end]. The places stay as they are until the walk ends. False
+  // to places[end]. The places stay as they are until the walk ends, and
+  // after it while the chain stays kept in the caller's KeptChain. False
   // as for write_phrase; none of the run is counted then.
   virtual bool takes_phrase_runs() const { return false; }
   virtual bool write_phrase_run(uint16_t value, uint16_t found, bool header, const Place* places,
