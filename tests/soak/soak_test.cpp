@@ -36,6 +36,7 @@
 #include "dictionary/dictionary.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
+#include "ui/console.h"
 #include "engine/search/phrase_walk.h"
 #include "search/search.h"
 #include "spreadsheet/spreadsheet.h"
@@ -176,13 +177,15 @@ void fail(Walk& w, const std::string& what) {
               " keys; last keys: " + recent_keys(w) + "\n" + testing_support::screen_dump();
 }
 
-// Every cell a character with the normal or reverse attribute, the video
-// mode one of the two text modes, the cursor on the screen.
+// Every cell a character with the normal or reverse attribute (or dimmed: a
+// file whose first line has a digit before a TAB reads as a labelled text,
+// whose references are dimmed), the video mode one of the two text modes,
+// the cursor on the screen.
 void check_screen(Walk& w) {
   const uint16_t* cells = platform::screen_cells();
   for (int i = 0; i < platform::kCells; ++i) {
     const uint8_t a = static_cast<uint8_t>(cells[i] >> 8);
-    if (a != 0x07 && a != 0x70) {
+    if (a != 0x07 && a != 0x70 && a != ui::DIM) {
       fail(w, "cell " + std::to_string(i / 80) + "," + std::to_string(i % 80) + " has attribute " +
                   std::to_string(a));
       return;
