@@ -11,6 +11,8 @@
 #include "batch/host_files.h"
 #include "cypher/value_sets.h"
 #include "engine/phrases.h"
+#include "engine/text/text_buffer.h"
+#include "engine/text/values.h"
 #include "engine/search/phrase_walk.h"
 
 namespace batch {
@@ -101,6 +103,23 @@ struct TextLabels {
   std::vector<std::string> refs;
 };
 bool load_into_buffer(const std::string& bytes, uint32_t* unheld = nullptr, TextLabels* labels = nullptr);
+// The same into a buffer of the caller's (released first), read in the set
+// and cut into rows by the tables' word characters; file_lines receives
+// what file_line tells of it. A load on a thread of its own, beside another,
+// gives helpers false (see text::LoadRules).
+bool load_text(const std::string& bytes, core::Charset set, const text::ValueTables& tables, text::TextBuffer& buffer,
+               std::vector<uint32_t>& file_lines, uint32_t* unheld = nullptr, TextLabels* labels = nullptr,
+               bool helpers = true);
+// A text held in a buffer of its own, released with it.
+struct HeldText {
+  text::TextBuffer buffer;
+  std::vector<uint32_t> file_lines;
+  TextLabels labels;
+  HeldText() = default;
+  HeldText(const HeldText&) = delete;
+  HeldText& operator=(const HeldText&) = delete;
+  ~HeldText() { text::release_text(buffer); }
+};
 // The phrase walk's input over the buffer's text with the current values
 // and cypher, its word chain kept in `chain` (the batch keeps one a text).
 search::WalkInput walk_input(search::KeptChain& chain);
@@ -113,6 +132,8 @@ void tell_unheld(const Options& o, const std::string& file, uint32_t count, cons
 // line longer than text::kMaxStoredLine is stored in pieces, and csv and
 // json records count the file's lines.
 uint32_t file_line(int32_t stored_line);
+// The same for a text loaded by load_text.
+uint32_t file_line(const std::vector<uint32_t>& file_lines, int32_t stored_line);
 // The name a report gives an input: the part after the last '/' ("stdin"
 // for -).
 std::string display_name(const std::string& path);

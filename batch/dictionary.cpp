@@ -13,6 +13,7 @@
 #include "engine/text/charset.h"
 #include "engine/text/text_buffer.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 
 namespace batch {
 

@@ -17,6 +17,7 @@
 #include "platform/workers.h"
 #include "engine/text/text_buffer.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 
 namespace batch {
 

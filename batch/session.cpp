@@ -19,7 +19,9 @@
 #include "platform/platform.h"
 #include "engine/text/charset.h"
 #include "engine/text/text_buffer.h"
+#include "engine/text/loader.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 
 namespace batch {
 
@@ -145,31 +147,19 @@ bool read_text(const Options& o, const std::string& path, std::string& bytes) {
 
 namespace {
 
-// Whether the text of these codes is labelled, from its first line with
-// anything but blanks.
-bool labelled_codes(const std::string& bytes) {
-  size_t at = 0;
-  while (at < bytes.size()) {
-    size_t end = bytes.find('\n', at);
-    if (end == std::string::npos) end = bytes.size();
-    const int settled = engine::labelled_from(std::string_view(bytes).substr(at, end - at));
-    if (settled >= 0) return settled == 1;
-    at = end + 1;
-  }
-  return false;
-}
-
 // The file line each stored line of the buffer's text begins on (entry 0
 // unused): a file line longer than kMaxStoredLine is stored in pieces.
 std::vector<uint32_t> file_line_of_stored;
 
 }  // namespace
 
-uint32_t file_line(int32_t stored_line) {
-  return stored_line >= 0 && static_cast<size_t>(stored_line) < file_line_of_stored.size()
-             ? file_line_of_stored[static_cast<size_t>(stored_line)]
+uint32_t file_line(const std::vector<uint32_t>& file_lines, int32_t stored_line) {
+  return stored_line >= 0 && static_cast<size_t>(stored_line) < file_lines.size()
+             ? file_lines[static_cast<size_t>(stored_line)]
              : static_cast<uint32_t>(stored_line);
 }
+
+uint32_t file_line(int32_t stored_line) { return file_line(file_line_of_stored, stored_line); }
 
 void tell_unheld(const Options& o, const std::string& file, uint32_t count, const char* of) {
   if (count == 0) return;
@@ -180,80 +170,37 @@ void tell_unheld(const Options& o, const std::string& file, uint32_t count, cons
               ") and " + (count == 1 ? "counts" : "count") + " 0; --charset or --values reads another");
 }
 
-bool load_into_buffer(const std::string& given, uint32_t* unheld, TextLabels* labels) {
-  text::release_text();
-  file_line_of_stored.assign(1, 0);
-  uint32_t line_in_file = 1;
-  // A UTF-8 text is read in the character set, as the workbench reads it.
-  const text::Utf8Conversion conversion =
-      text::convert_utf8_lines(given.data(), given.size(), core::options().charset);
-  const std::string& bytes = conversion.converted ? conversion.bytes : given;
-  if (unheld != nullptr) *unheld = conversion.placeholders;
-  const bool labelled = labelled_codes(bytes);
+bool load_text(const std::string& bytes, core::Charset set, const text::ValueTables& tables, text::TextBuffer& buffer,
+               std::vector<uint32_t>& file_lines, uint32_t* unheld, TextLabels* labels, bool helpers) {
+  // A UTF-8 text is read in the character set, as the workbench reads it;
+  // the rows are the word rule's, never shown, and as many as there are.
+  text::LoadRules rules;
+  rules.set = set;
+  rules.fit_rows = false;
+  rules.row_cap = INT32_MAX;
+  rules.line_limit = UINT32_MAX - 3;
+  rules.memory_baseline = 0;
+  rules.helpers = helpers;
+  const text::TextLoaded loaded =
+      text::load_text(bytes.data(), bytes.size(), rules, tables, buffer, &file_lines);
+  if (unheld != nullptr) *unheld = loaded.placeholders;
   if (labels != nullptr) {
-    labels->labelled = labelled;
+    labels->labelled = loaded.labelled;
     labels->refs.clear();
   }
-  char** lines = nullptr;
-  uint32_t capacity = 0;
-  uint32_t counter = 1;
-  std::vector<char> pending(text::kMaxStoredLine + 1);
-  int pending_length = 0;
-  auto store = [&](const char* characters, int length) {
-    if (!text::grow_lines(lines, capacity, counter + 3)) return false;
-    const bool ends_line = length > 0 && characters[length - 1] == '\n';
-    char* line = text::store_line(characters, length);
-    if (line == nullptr) return false;
-    lines[counter++] = line;
-    file_line_of_stored.push_back(line_in_file);
-    if (ends_line) ++line_in_file;
-    return true;
-  };
-  bool ok = text::grow_lines(lines, capacity, 12);
-  if (!labelled) {
-    ok = ok && text::split_lines(bytes.data(), bytes.size(), pending.data(), pending_length, store);
-  } else {
-    // Each line without its reference, which goes with every stored line
-    // the line is cut into.
-    std::vector<std::string>* refs = labels != nullptr ? &labels->refs : nullptr;
-    if (refs != nullptr) refs->emplace_back();
-    size_t at = 0;
-    while (ok && at < bytes.size()) {
-      size_t end = bytes.find('\n', at);
-      const bool fed = end != std::string::npos;
-      if (!fed) end = bytes.size();
-      const engine::LabelledLine l = engine::split_label(std::string_view(bytes).substr(at, end - at));
-      const uint32_t before = counter;
-      ok = text::split_lines(l.text.data(), l.text.size(), pending.data(), pending_length, store) &&
-           (!fed || text::split_lines("\n", 1, pending.data(), pending_length, store));
-      if (!fed && pending_length > 0) ok = ok && store(pending.data(), pending_length);
-      if (!fed) pending_length = 0;
-      if (refs != nullptr)
-        for (uint32_t n = before; n < counter; ++n) refs->emplace_back(l.ref);
-      at = end + 1;
-    }
+  if (!loaded.complete) return false;
+  if (labels == nullptr) {
+    buffer.labelled = false;
+    buffer.line_refs.clear();
+  } else if (loaded.labelled) {
+    labels->refs = buffer.line_refs;
   }
-  ok = ok && (pending_length == 0 || store(pending.data(), pending_length));
-  // The empty line that ends every text.
-  char* last = ok ? text::store_line("", 0) : nullptr;
-  if (labels != nullptr && labelled) labels->refs.resize(counter + 1);
-  text::TextBuffer& b = text::text_buffer();
-  b.text_lines = lines;
-  b.line_capacity = capacity;
-  if (last == nullptr) {
-    b.line_count = static_cast<int32_t>(counter - 1);
-    text::release_text();
-    return false;
-  }
-  lines[counter] = last;
-  file_line_of_stored.push_back(line_in_file);
-  b.line_count = static_cast<int32_t>(counter);
-  b.row_cap = INT32_MAX;
-  b.fit_rows = false;  // never shown: the rows are the word rule's
-  b.from_utf8 = conversion.converted;
-  b.labelled = labelled && labels != nullptr;
-  if (b.labelled) b.line_refs = labels->refs;
-  return text::build_rows();
+  return true;
+}
+
+bool load_into_buffer(const std::string& bytes, uint32_t* unheld, TextLabels* labels) {
+  return load_text(bytes, core::options().charset, text::values(), text::text_buffer(), file_line_of_stored, unheld,
+                   labels);
 }
 
 std::string display_name(const std::string& path) {

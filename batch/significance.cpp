@@ -4,6 +4,7 @@
 // handed to engine::run_significance with the options; its rows are written
 // as text (tab-separated), csv or json, one a value and method.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/valued_text.h"
 #include "engine/text/text_buffer.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 
 namespace batch {
 
@@ -67,16 +69,14 @@ std::vector<Method> methods_of(const Options& o) {
 // text in their own.
 struct CharsetLines {
   core::Charset charset;
-  std::vector<std::string> stored;
+  HeldText text;                       // its labels: the references, a stored line each
   std::vector<std::string_view> lines;
-  TextLabels labels;                   // a labelled text's references, a stored line each
   std::vector<std::string_view> refs;  // the same for the engine, a line each from 0
 };
 
-// The lines of the text in the buffer, as it stores them.
-std::vector<std::string_view> buffer_lines() {
+// The lines of a text in a buffer, as it stores them.
+std::vector<std::string_view> buffer_lines(const text::TextBuffer& b) {
   std::vector<std::string_view> lines;
-  const text::TextBuffer& b = text::text_buffer();
   for (int32_t line = 1; line < b.line_count; ++line) lines.emplace_back(b.text_lines[line]);
   return lines;
 }
@@ -84,11 +84,11 @@ std::vector<std::string_view> buffer_lines() {
 // A line of the file too long to be stored whole is stored in pieces, and
 // its words are cut piece by piece as the phrase search cuts them; it is
 // still one verse.
-void join_long_lines(engine::ValuedText& text) {
+void join_long_lines(engine::ValuedText& text, const std::vector<uint32_t>& file_lines) {
   std::vector<engine::Verse> joined;
   uint32_t last_line = 0;
   for (engine::Verse& v : text.verses) {
-    const uint32_t line = file_line(static_cast<int32_t>(v.line) + 1);
+    const uint32_t line = file_line(file_lines, static_cast<int32_t>(v.line) + 1);
     if (!joined.empty() && line == last_line) {
       joined.back().end_word = v.end_word;
       continue;
@@ -172,33 +172,34 @@ int run_significance(const Options& o) {
     const std::string name = display_name(path);
     // The text in each character set its methods need, the first one's
     // count of characters it does not hold told as a search tells it.
-    std::vector<CharsetLines> sets;
+    // Each in a buffer of its own, its lines read where they are stored.
+    std::vector<std::unique_ptr<CharsetLines>> sets;
     sets.reserve(methods.size());
     for (const Method& m : methods) {
       bool have = false;
-      for (const CharsetLines& s : sets) have = have || s.charset == m.charset;
+      for (const auto& s : sets) have = have || s->charset == m.charset;
       if (have) continue;
       core::options().charset = m.charset;
       uint32_t unheld = 0;
-      CharsetLines s;
-      if (!load_into_buffer(bytes, &unheld, &s.labels)) {
+      auto s = std::make_unique<CharsetLines>();
+      HeldText& t = s->text;
+      if (!load_text(bytes, m.charset, text::values(), t.buffer, t.file_lines, &unheld, &t.labels)) {
         fail(o, name + ": Not enough memory for the text");
         return kFileError;
       }
       if (sets.empty()) tell_unheld(o, name, unheld);
-      s.charset = m.charset;
-      for (std::string_view line : buffer_lines()) s.stored.emplace_back(line);
-      for (const std::string& line : s.stored) s.lines.emplace_back(line);
-      if (s.labels.labelled) {
-        for (size_t line = 1; line <= s.lines.size(); ++line)
-          s.refs.emplace_back(line < s.labels.refs.size() ? std::string_view(s.labels.refs[line]) : std::string_view());
+      s->charset = m.charset;
+      s->lines = buffer_lines(t.buffer);
+      if (t.labels.labelled) {
+        for (size_t line = 1; line <= s->lines.size(); ++line)
+          s->refs.emplace_back(line < t.labels.refs.size() ? std::string_view(t.labels.refs[line]) : std::string_view());
       }
       sets.push_back(std::move(s));
     }
     auto set_of = [&](core::Charset cs) -> const CharsetLines& {
-      for (const CharsetLines& s : sets)
-        if (s.charset == cs) return s;
-      return sets.front();
+      for (const auto& s : sets)
+        if (s->charset == cs) return *s;
+      return *sets.front();
     };
     std::vector<engine::ValuedText> texts;
     texts.reserve(methods.size());
@@ -207,8 +208,8 @@ int run_significance(const Options& o) {
     for (const Method& m : methods) {
       const CharsetLines& set = set_of(m.charset);
       const std::vector<std::string_view>& lines = set.lines;
-      texts.push_back(engine::value_lines(lines, m.table, set.labels.labelled ? &set.refs : nullptr));
-      join_long_lines(texts.back());
+      texts.push_back(engine::value_lines(lines, m.table, set.text.labels.labelled ? &set.refs : nullptr));
+      join_long_lines(texts.back(), set.text.file_lines);
       if (texts.back().words.empty()) {
         // Among several methods one of another script is left out, and
         // said; a text no method values is an error.

@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "core/run_state.h"
 #include "engine/text/charset.h"
 
 extern char** environ;

@@ -17,6 +17,7 @@
 #include "platform/testing.h"
 #include "engine/text/text_buffer.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 #include "ui/keys.h"
 
 extern char** environ;

@@ -24,6 +24,7 @@
 #include "platform/testing.h"
 #include "engine/text/text_buffer.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 #include "ui/panels.h"
 
 namespace {

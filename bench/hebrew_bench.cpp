@@ -16,6 +16,7 @@
 #include "search/report.h"
 #include "search/search.h"
 #include "engine/text/text_buffer.h"
+#include "text/working_text.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "search/report.h"
 #include "core/run_state.h"
 #include "engine/text/text_buffer.h"
+#include "text/working_text.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "spreadsheet/spreadsheet.h"
 #include "engine/text/text_buffer.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 #include "ui/keys.h"
 
 namespace {

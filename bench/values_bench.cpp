@@ -8,6 +8,7 @@
 
 #include "bench/bench_support.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 
 namespace {
 

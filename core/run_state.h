@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/text/charset.h"
+
 namespace core {
 
 constexpr const char* REVISION = "1.11";
@@ -54,9 +56,8 @@ constexpr const char* CONFIG_WORK_NAME = "ZEPHRAN.NEW";
 std::string settings_bytes(const Settings& s, const char* version = REVISION);
 void settings_from_bytes(const std::string& bytes, Settings& s, char version[5]);
 
-// The character set texts are shown, converted and valued in: code page 437,
-// 862 or 737.
-enum class Charset : uint8_t { latin = 0, hebrew = 1, greek = 2 };
+// The character set texts are shown, converted and valued in (the engine's).
+using Charset = text::Charset;
 
 // The choices beyond the settings record, kept in a file of their own beside
 // ZEPHRAN.CFG so that file keeps its layout.

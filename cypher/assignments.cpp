@@ -6,6 +6,7 @@
 #include "cypher/cypher.h"
 #include "devices/printer.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 #include "ui/console.h"
 #include "ui/fields.h"
 #include "ui/keys.h"

@@ -7,6 +7,7 @@
 #include "cypher/cypher.h"
 #include "cypher/value_sets.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 #include "ui/console.h"
 #include "ui/fields.h"
 #include "ui/keys.h"

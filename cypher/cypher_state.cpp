@@ -5,6 +5,7 @@
 #include "core/run_state.h"
 #include "cypher/cypher.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 
 namespace cypher {
 
@@ -23,7 +24,9 @@ CypherState& cypher_state() {
 
 void reset_cypher_state() { cypher_state() = fresh_state(); }
 
-void apply_letter_values(const int16_t letter_values[26]) { apply_letter_values(letter_values, text::values()); }
+void apply_letter_values(const int16_t letter_values[26]) {
+  apply_letter_values(letter_values, text::current_charset(), text::values());
+}
 
 void make_cypher_current(int32_t number, const CypherRecord& record) {
   CypherState& st = cypher_state();

@@ -9,6 +9,7 @@
 #include "core/run_state.h"
 #include "cypher/cypher.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 
 namespace cypher {
 

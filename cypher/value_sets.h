@@ -17,7 +17,7 @@ namespace cypher {
 std::string value_set_path(const std::string& name);
 SetRead find_value_set(const std::string& name);
 // apply_value_set into the value tables in use.
-Placement apply_value_set(const ValueSet& set, core::Charset charset);
+Placement apply_value_set(const ValueSet& set, text::Charset charset);
 
 // ---------------------------------------------------------------- in use
 

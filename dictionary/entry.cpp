@@ -9,6 +9,7 @@
 #include "dictionary/dictionary.h"
 #include "platform/platform.h"
 #include "engine/text/text_buffer.h"
+#include "text/working_text.h"
 #include "ui/console.h"
 #include "ui/fields.h"
 #include "ui/file_select.h"

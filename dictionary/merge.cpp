@@ -15,6 +15,7 @@
 #include "text/bidi.h"
 #include "engine/text/charset.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 #include "ui/console.h"
 #include "ui/file_select.h"
 #include "ui/keys.h"

@@ -3,6 +3,7 @@
 #include "core/run_state.h"
 #include "dictionary/dictionary.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 
 namespace dictionary {
 

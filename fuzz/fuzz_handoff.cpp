@@ -9,6 +9,7 @@
 #include "fuzz_support.h"
 #include "startup/handoff.h"
 #include "engine/text/text_buffer.h"
+#include "text/working_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::fresh_machine();

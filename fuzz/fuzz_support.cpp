@@ -18,6 +18,7 @@
 #include "startup/main_menu.h"
 #include "engine/text/text_buffer.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 #include "text/views.h"
 #include "ui/file_select.h"
 #include "ui/keys.h"

@@ -9,6 +9,7 @@
 #include "fuzz_support.h"
 #include "search/search.h"
 #include "engine/text/text_buffer.h"
+#include "text/working_text.h"
 #include "text/views.h"
 #include "ui/keys.h"
 

@@ -11,6 +11,7 @@
 #include "fuzz_support.h"
 #include "engine/text/charset.h"
 #include "engine/text/text_buffer.h"
+#include "text/working_text.h"
 
 namespace {
 

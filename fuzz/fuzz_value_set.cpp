@@ -11,6 +11,7 @@
 #include "cypher/value_sets.h"
 #include "fuzz_support.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::fresh_machine();

@@ -5,6 +5,7 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <cstdint>
 #include <csignal>
 #include <cstdio>
@@ -48,6 +49,29 @@ struct PrinterTarget {
   bool stalled = false;          // the last delivery timed out
 };
 
+// The pool's bytes in use, counted in two parts: the first thread to take
+// a block (the program's own) keeps `own` alone, with a plain add, as the
+// loader takes a block a line; every other thread adds to `shared` with
+// one atomic step (two texts loaded and searched side by side). A block
+// taken on one thread and given back on another moves between the parts;
+// their sum, wrapping, is the count. Copied as its value, so the state can
+// still be set afresh. The budget is looked at before a block is counted:
+// threads taking blocks at the same moment may together pass it by those
+// blocks.
+struct PoolCount {
+  std::atomic<size_t> own{0};
+  std::atomic<size_t> shared{0};
+  PoolCount() = default;
+  PoolCount(const PoolCount& other)
+      : own(other.own.load(std::memory_order_relaxed)), shared(other.shared.load(std::memory_order_relaxed)) {}
+  PoolCount& operator=(const PoolCount& other) {
+    own.store(other.own.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    shared.store(other.shared.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    return *this;
+  }
+  size_t total() const { return own.load(std::memory_order_relaxed) + shared.load(std::memory_order_relaxed); }
+};
+
 struct PlatformState {
   bool headless = true;
 
@@ -79,7 +103,7 @@ struct PlatformState {
 
   // memory
   size_t budget = size_t(256) << 20;
-  size_t used = 0;
+  PoolCount used;
   size_t (*cache_bytes)() = nullptr;
   void (*drop_cache)() = nullptr;
 

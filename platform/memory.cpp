@@ -69,13 +69,38 @@ bool parse_pool_budget(const char* text, size_t& bytes, std::string& problem) {
 
 void set_pool_budget(size_t bytes) { state().budget = bytes; }
 size_t pool_budget() { return state().budget; }
-size_t pool_used() { return state().used; }
+size_t pool_used() { return state().used.total(); }
 
 namespace {
 
+// Whether this thread keeps the count's own part: the first thread to count
+// a block does (PoolCount).
+bool counts_own() {
+  static std::atomic<bool> claimed{false};
+  thread_local int role = 0;  // 0 not known yet, 1 own, 2 shared
+  if (role == 0) {
+    bool expected = false;
+    role = claimed.compare_exchange_strong(expected, true) ? 1 : 2;
+  }
+  return role == 1;
+}
+
+// Adds bytes to the count, or takes them from it.
+inline void count(PoolCount& c, size_t bytes, bool add) {
+  if (counts_own()) [[likely]] {
+    const size_t was = c.own.load(std::memory_order_relaxed);
+    c.own.store(add ? was + bytes : was - bytes, std::memory_order_relaxed);
+  } else if (add) {
+    c.shared.fetch_add(bytes, std::memory_order_relaxed);
+  } else {
+    c.shared.fetch_sub(bytes, std::memory_order_relaxed);
+  }
+}
+
 size_t free_bytes() {
   const PlatformState& s = state();
-  return s.budget > s.used ? s.budget - s.used : 0;
+  const size_t used = s.used.total();
+  return s.budget > used ? s.budget - used : 0;
 }
 
 // Room for bytes, the cache given back when nothing else makes it fit.
@@ -100,18 +125,20 @@ void set_pool_cache(size_t (*bytes)(), void (*drop)()) {
 size_t pool_available() {
   const PlatformState& s = state();
   const size_t cached = s.cache_bytes != nullptr ? s.cache_bytes() : 0;
-  return free_bytes() + (cached < s.used ? cached : s.used);
+  const size_t used = s.used.total();
+  return free_bytes() + (cached < used ? cached : used);
 }
 
 bool pool_reserve(size_t bytes) {
   if (!room_for(bytes)) return false;
-  state().used += bytes;
+  count(state().used, bytes, true);
   return true;
 }
 
 void pool_release(size_t bytes) {
   PlatformState& s = state();
-  s.used = bytes > s.used ? 0 : s.used - bytes;
+  const size_t used = s.used.total();
+  count(s.used, bytes > used ? used : bytes, false);
 }
 
 void* pool_alloc(size_t bytes) {
@@ -119,7 +146,7 @@ void* pool_alloc(size_t bytes) {
   char* block = static_cast<char*>(std::malloc(bytes + kHeader));
   if (!block) return nullptr;
   std::memcpy(block, &bytes, sizeof bytes);
-  state().used += bytes;
+  count(state().used, bytes, true);
   return block + kHeader;
 }
 

@@ -17,6 +17,7 @@
 #include "search/search.h"
 #include "startup/main_menu.h"
 #include "engine/text/text_buffer.h"
+#include "text/working_text.h"
 #include "text/views.h"
 #include "ui/console.h"
 #include "ui/fields.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
 #include "platform/platform.h"
 #include "engine/search/entry_batch.h"
 #include "engine/search/phrase_walk.h"

@@ -9,6 +9,7 @@
 #include "engine/search/phrase_walk.h"
 #include "engine/text/text_buffer.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 #include "platform/platform.h"
 #include "search/search.h"
 

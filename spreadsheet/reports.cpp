@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "spreadsheet/spreadsheet.h"
 #include "engine/text/charset.h"
+#include "text/working_text.h"
 #include "ui/console.h"
 #include "ui/fields.h"
 #include "ui/keys.h"

@@ -8,6 +8,7 @@
 
 #include "engine/spreadsheet/segment_words.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 #include "ui/console.h"
 
 namespace spreadsheet {

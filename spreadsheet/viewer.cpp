@@ -11,6 +11,7 @@
 #include "spreadsheet/spreadsheet.h"
 #include "text/bidi.h"
 #include "engine/text/text_buffer.h"
+#include "text/working_text.h"
 #include "ui/console.h"
 #include "ui/fields.h"
 #include "ui/keys.h"

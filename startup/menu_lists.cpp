@@ -14,6 +14,7 @@
 #include "startup/main_menu.h"
 #include "startup/setup_screens.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 #include "ui/keys.h"
 
 namespace startup {

@@ -10,6 +10,7 @@
 #include "startup/main_menu.h"
 #include "startup/options.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 #include "ui/windows.h"
 
 namespace startup {

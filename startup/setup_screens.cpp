@@ -14,6 +14,7 @@
 #include "startup/handoff.h"
 #include "engine/text/charset.h"
 #include "engine/text/text_buffer.h"
+#include "text/working_text.h"
 #include "ui/console.h"
 #include "ui/fields.h"
 #include "ui/keys.h"

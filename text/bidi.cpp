@@ -11,7 +11,9 @@
 #include <cstring>
 #include <string>
 
+#include "core/run_state.h"
 #include "engine/text/charset.h"
+#include "text/working_text.h"
 #include "ui/console.h"
 
 namespace text {

@@ -8,6 +8,7 @@
 #include "text/bidi.h"
 #include "engine/text/text_buffer.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 #include "text/views.h"
 #include "ui/console.h"
 #include "ui/keys.h"

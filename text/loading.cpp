@@ -1,22 +1,21 @@
-// Choosing the working text and reading a file into stored lines in text
-// mode (cutting each into rows as it is stored), with the "Loading" lines and
-// the boxes that tell what went wrong.
-#include "engine/text/text_buffer.h"
+// Choosing the working text and reading a file in text mode through the
+// text loader (engine/text/loader.h), with the "Loading" lines and the boxes
+// that tell what went wrong.
+#include "text/working_text.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <string_view>
 
 #include "core/run_state.h"
 #include "devices/errors.h"
-#include "engine/valued_text.h"
 #include "platform/platform.h"
 #include "spreadsheet/spreadsheet.h"
 #include "startup/handoff.h"
-#include "engine/text/buffer_internal.h"
 #include "engine/text/charset.h"
+#include "engine/text/loader.h"
+#include "engine/text/text_buffer.h"
 #include "text/views.h"
 #include "ui/console.h"
 #include "ui/file_select.h"
@@ -53,16 +52,6 @@ void placeholder_box(uint32_t count) {
   ui::message_box({"UTF-8 Text", " ", first, second, "and Each is Shown as \xFE", " ",
                    "The File Itself is Not Changed.", " "},
                   1, 1);
-}
-
-// (free pool bytes x 100) / start-up figure below 25: the text must stop.
-// The product is taken in 64 bits: the pool is far larger than the 32-bit
-// product allows.
-bool memory_below_quarter() {
-  uint32_t baseline = core::run_state().memory_baseline;
-  if (baseline == 0) return false;
-  int64_t free_bytes = static_cast<int64_t>(platform::pool_available());
-  return free_bytes * 100 / static_cast<int64_t>(baseline) < 25;
 }
 
 // The next block of the file's characters in text mode (carriage returns
@@ -128,13 +117,25 @@ bool utf8_file(platform::Stream* stream, ReadBlock& read) {
   return convert;
 }
 
-// Reads an open text-mode stream into a line table and closes it, starting
-// with what is already in the read buffer. With `rows` each stored line is
-// cut into rows at once, and the read stops before the rows pass the limit.
-LineTable read_lines(platform::Stream* stream, const char* name, int show_progress,
-                     ReadBlock& read, RowTable* rows) {
-  LineTable table;
+// The rules the workbench loads by: rows cut as Block View shows them,
+// within the 16-bit row and line numbers when the rows are cut (a table its
+// caller keeps to itself is bounded by memory alone), and the stop when the
+// pool runs below a quarter of its start-up figure.
+LoadRules working_rules(bool with_rows) {
+  LoadRules rules;
+  rules.set = current_charset();
+  rules.fit_rows = true;
+  rules.row_cap = kMaxRowLimit;
+  rules.line_limit = with_rows ? kMaxRowLimit - 1 : UINT32_MAX - 3;
+  rules.memory_baseline = core::run_state().memory_baseline;
+  return rules;
+}
 
+// Reads an open text-mode stream into the load and closes it, starting
+// with what is already in the read buffer. With rows each stored line is cut
+// into rows at once, and the read stops before the rows pass the limit.
+void read_lines(platform::Stream* stream, const char* name, int show_progress, ReadBlock& read, TextLoad& load,
+                bool with_rows) {
   ui::SavedRegion* saved = nullptr;
   if (show_progress == 1) {
     saved = ui::save_region(4, 0, 5, 76);
@@ -144,126 +145,23 @@ LineTable read_lines(platform::Stream* stream, const char* name, int show_progre
     ui::put_text("Please Wait...", ui::screen_offset(5, 1), 14);
   }
 
-  // A line that runs on past the end of a block waits here for its rest.
-  char* pending = static_cast<char*>(platform::pool_alloc(kMaxStoredLine + 1));
   char* const block = read.bytes;
-  bool ok = block != nullptr && pending != nullptr && grow_table(table.lines, table.capacity, 12);
-  uint32_t counter = 1;
-  int pending_length = 0;
-  bool finished = !ok;
-  if (!ok) table.stopped = 1;
-
-  // A labelled text is known from its first line with anything but
-  // blanks; its lines are stored without their references.
-  int labelled = -1;        // not settled yet
-  bool line_start = true;   // the next piece begins a line
-  std::string ref;          // the reference of the line under way
-
-  // Stores n characters as line `counter`, cut into rows when asked; false
-  // when the text must stop (table.stopped says why).
-  auto store = [&](const char* characters, int n) -> bool {
-    const bool line_ends = n > 0 && characters[n - 1] == '\n';
-    if (line_start) {
-      const std::string_view piece(characters, static_cast<size_t>(n));
-      if (labelled < 0) labelled = engine::labelled_from(piece);
-      if (labelled == 1) {
-        const engine::LabelledLine l = engine::split_label(piece);
-        ref.assign(l.ref);
-        characters = l.text.data();
-        n = static_cast<int>(l.text.size());
-        table.labelled = true;
-      }
-    }
-    line_start = line_ends;
-    if (table.labelled) {
-      if (table.refs.size() <= counter) table.refs.resize(counter + 1);
-      table.refs[counter] = ref;
-    }
-    // Line numbers stay within 16 bits for the working text, the ending
-    // empty line included (its rows carry them signed); a table its caller
-    // keeps to itself is bounded by memory alone.
-    const uint32_t line_limit = rows != nullptr ? kMaxRowLimit - 1 : UINT32_MAX - 3;
-    if (counter + 1 > line_limit) {
-      table.stopped = 2;
-      return false;
-    }
-    if (!grow_table(table.lines, table.capacity, counter + 3)) {
-      table.stopped = 1;
-      return false;
-    }
-    char* line = store_line(characters, n);
-    if (line == nullptr) {
-      table.stopped = 1;
-      return false;
-    }
-    if (rows != nullptr) {
-      const int refused = append_rows(*rows, line, n, counter, false,
-                                      table.labelled && rows->fit ? label_indent(ref.size()) : 0);
-      if (refused != 0) {
-        platform::pool_free(line);
-        table.stopped = refused;
-        return false;
-      }
-    }
-    table.lines[counter] = line;
-    if (memory_below_quarter()) {
-      // The line that crossed the threshold stays in the text.
-      ++counter;
-      table.stopped = 1;
-      return false;
-    }
-    ++counter;
-    return true;
-  };
-
-  // Splits characters into lines at their line feeds, a line that runs on
-  // past the end of them waiting in pending for the rest.
-  auto take = [&](const char* characters, size_t got) {
-    if (!finished && !split_lines(characters, got, pending, pending_length, store)) finished = true;
-  };
-
+  const bool ok = block != nullptr && start_load(load, working_rules(with_rows), values(), with_rows);
+  if (!ok) {
+    load.table.stopped = 1;
+    load.finished = true;
+  }
   // A UTF-8 file is converted into the character set on its way to the
-  // lines, in pieces that end at a line feed, so that no character is
-  // split; what follows the last line feed waits in carry for the next
-  // block.
-  const bool convert = ok && utf8_file(stream, read);
-  table.from_utf8 = convert;
-  const core::Charset set = current_charset();
-  std::string carry;
+  // lines.
+  load.convert = ok && utf8_file(stream, read);
+  load.table.from_utf8 = load.convert;
   size_t got = ok ? read.got : 0;
-  while (!finished) {
-    if (!convert) {
-      if (got == 0) break;
-      take(block, got);
-    } else {
-      carry.append(block, got);
-      size_t cut = got == 0 ? carry.size() : carry.rfind('\n');
-      cut = cut == std::string::npos ? 0 : (got == 0 ? cut : cut + 1);
-      if (cut == 0 && carry.size() >= kMaxStoredLine) {
-        // A line longer than a stored line: cut before a character's lead byte.
-        cut = carry.size();
-        while (cut > 0 && (static_cast<uint8_t>(carry[cut - 1]) & 0xC0) == 0x80) --cut;
-        if (cut > 0 && static_cast<uint8_t>(carry[cut - 1]) >= 0xC0) --cut;
-      }
-      if (cut > 0) {
-        Utf8Conversion piece = convert_utf8_lines(carry.data(), cut, set);
-        if (piece.converted) {
-          table.placeholders += piece.placeholders;
-          take(piece.bytes.data(), piece.bytes.size());
-        } else {
-          take(carry.data(), cut);
-        }
-        carry.erase(0, cut);
-      }
-      if (got == 0) break;
-    }
-    if (!finished) got = read_block(stream, block, read.size);
+  while (!load.finished && got > 0) {
+    load_bytes(load, block, got);
+    if (!load.finished) got = read_block(stream, block, read.size);
   }
-  if (!finished && pending_length > 0) {
-    // The last line had no line feed.
-    if (!store(pending, pending_length)) finished = true;
-  }
-  if (table.stopped != 0) {
+  finish_lines(load);
+  if (load.table.stopped != 0) {
     too_large_box();
   } else if (platform::stream_error(stream)) {
     // A read that failed part-way is not the end of the file: say so; the
@@ -271,38 +169,10 @@ LineTable read_lines(platform::Stream* stream, const char* name, int show_progre
     uint16_t error = platform::dos_error();
     devices::report_dos_error(error == 0 ? 30 : error);
   }
-
-  // An empty line always ends the text, so the views and the find have a
-  // last line they never show and never run past. Its room was kept free
-  // by store; only a table that never got created has none.
-  if (table.lines != nullptr && counter < table.capacity) {
-    char* empty = static_cast<char*>(platform::pool_alloc(1));
-    if (empty != nullptr) {
-      empty[0] = '\0';
-      table.lines[counter] = empty;
-      table.line_count = counter;
-      if (rows != nullptr && append_rows(*rows, empty, 0, counter, true) != 0) {
-        // No room for its row: the last line read becomes the ending line.
-        table.lines[counter] = nullptr;
-        platform::pool_free(empty);
-        table.line_count = counter > 1 ? counter - 1 : 1;
-      }
-    } else {
-      // No byte left for it: the last line read becomes the ending line.
-      table.line_count = counter > 1 ? counter - 1 : 1;
-      if (counter == 1) table.lines[1] = nullptr;
-    }
-  }
-
+  end_load(load);
   devices::close_or_report(stream);
-  platform::pool_free(pending);
+  close_load(load);
   if (saved != nullptr) ui::restore_region(saved);
-  if (table.lines != nullptr && table.lines[1] == nullptr) {
-    // Not even the ending line could be stored.
-    free_line_table(table);
-    table.stopped = 1;
-  }
-  return table;
 }
 
 }  // namespace
@@ -311,9 +181,10 @@ LineTable load_text_file(const char* name, int show_progress) {
   platform::Stream* stream = devices::open_or_report(name, "r");
   if (stream == nullptr) return LineTable{};
   ReadBlock read = first_block(stream);
-  LineTable table = read_lines(stream, name, show_progress, read, nullptr);
+  TextLoad load;
+  read_lines(stream, name, show_progress, read, load, false);
   platform::pool_free(read.bytes);
-  return table;
+  return load.table;
 }
 
 bool rows_rebuilt() {
@@ -341,29 +212,19 @@ int load_working_text() {
   release_text();
   spreadsheet::release_spreadsheet();
   remember_word_table();
-  RowTable rows;
-  LineTable table = read_lines(stream, run.working_text_file, 1, read, &rows);
+  TextLoad load;
+  read_lines(stream, run.working_text_file, 1, read, load, true);
   platform::pool_free(read.bytes);
-  if (table.lines == nullptr || rows.next < 2) {
+  if (load.table.lines == nullptr || load.rows.next < 2) {
     // Not even one line could be stored: no text rather than half of one.
-    free_line_table(table);
-    platform::pool_free(rows.rows);
+    free_line_table(load.table);
+    platform::pool_free(load.rows.rows);
     run.working_text_file[0] = '\0';
     return -1;
   }
-  close_rows(rows, table.lines, table.line_count);
-  TextBuffer& b = text_buffer();
-  b.text_lines = table.lines;
-  b.line_capacity = table.capacity;
-  b.line_count = static_cast<int32_t>(table.line_count);
-  b.rows = rows.rows;
-  b.row_capacity = rows.capacity;
-  b.row_limit = static_cast<int32_t>(rows.next);
-  b.from_utf8 = table.from_utf8;
-  b.labelled = table.labelled;
-  b.line_refs = std::move(table.refs);
-  if (b.labelled) b.line_refs.resize(static_cast<size_t>(b.line_count) + 1);
-  if (table.placeholders > 0) placeholder_box(table.placeholders);
+  const uint32_t placeholders = load.table.placeholders;
+  install_text(load, text_buffer());
+  if (placeholders > 0) placeholder_box(placeholders);
   return 1;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/text/text_buffer.h"
+#include "text/working_text.h"
 
 namespace text {
 

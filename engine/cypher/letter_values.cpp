@@ -44,7 +44,7 @@ std::string letter_order(const StepList& steps, int k) {
   return s;
 }
 
-void apply_letter_values(const int16_t letter_values[26], text::ValueTables& t) {
+void apply_letter_values(const int16_t letter_values[26], text::Charset charset, text::ValueTables& t) {
   for (int c = 0; c < 256; ++c) {
     t.char_value[c] = 0;
     t.word_char[c] = 0;
@@ -56,7 +56,7 @@ void apply_letter_values(const int16_t letter_values[26], text::ValueTables& t) 
   }
   t.word_char[39] = 1;
   t.word_char[45] = t.hyphen_mode ? 1 : 0;
-  text::apply_maqaf_mode(t);
+  text::apply_maqaf_mode(t, charset);
 }
 
 std::string cycle_text_of(const StepList& steps) {

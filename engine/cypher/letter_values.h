@@ -26,8 +26,9 @@ void build_letter_order(const StepList& steps, int k, int16_t letter_values[26])
 std::string letter_order(const StepList& steps, int k);
 // Puts letter values into the tables; every other character becomes 0 and a
 // non-word character, except the apostrophe and (in the tables' hyphen mode)
-// the hyphen, which stay word characters of value 0.
-void apply_letter_values(const int16_t letter_values[26], text::ValueTables& t);
+// the hyphen, which stay word characters of value 0, and the maqaf, which is
+// one under the Hebrew set in the tables' maqaf mode.
+void apply_letter_values(const int16_t letter_values[26], text::Charset charset, text::ValueTables& t);
 std::string cycle_text_of(const StepList& steps);      // "3 5 "
 std::string iteration_text_of(const StepList& steps);  // "1,234,567"
 // 5-bit values, most significant bit first.

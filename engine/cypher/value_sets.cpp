@@ -47,7 +47,7 @@ bool blank(char c) { return c == ' ' || c == '\t'; }
 
 // A character some character set of the system holds.
 bool known_character(char32_t c) {
-  for (core::Charset cs : {core::Charset::latin, core::Charset::hebrew, core::Charset::greek})
+  for (text::Charset cs : {text::Charset::latin, text::Charset::hebrew, text::Charset::greek})
     if (text::code_for(c, cs) >= 0) return true;
   return false;
 }
@@ -356,7 +356,7 @@ namespace {
 
 // For each code of the character set, the entry whose value it takes, or -1.
 // What each code of the character set stands for.
-void unicode_of_codes(core::Charset charset, char32_t unicode[256]) {
+void unicode_of_codes(text::Charset charset, char32_t unicode[256]) {
   for (int code = 0; code < 256; ++code) unicode[code] = text::unicode_of(static_cast<uint8_t>(code), charset);
 }
 
@@ -367,7 +367,7 @@ std::vector<engine::MethodLetter> letters_of(const ValueSet& set) {
   return letters;
 }
 
-void entry_for_codes(const ValueSet& set, core::Charset charset, int which[256]) {
+void entry_for_codes(const ValueSet& set, text::Charset charset, int which[256]) {
   char32_t unicode[256];
   unicode_of_codes(charset, unicode);
   engine::letters_of_codes(letters_of(set), unicode, which);
@@ -385,7 +385,7 @@ Placement count(const ValueSet& set, const int which[256]) {
 
 }  // namespace
 
-Placement apply_value_set(const ValueSet& set, core::Charset charset, text::ValueTables& t) {
+Placement apply_value_set(const ValueSet& set, text::Charset charset, text::ValueTables& t) {
   int which[256];
   entry_for_codes(set, charset, which);
   for (int c = 0; c < 256; ++c) {
@@ -397,7 +397,7 @@ Placement apply_value_set(const ValueSet& set, core::Charset charset, text::Valu
   }
   t.word_char[39] = 1;
   t.word_char[45] = t.hyphen_mode ? 1 : 0;
-  text::apply_maqaf_mode(t);
+  text::apply_maqaf_mode(t, charset);
   return count(set, which);
 }
 
@@ -426,13 +426,13 @@ engine::Method method_of(const ValueSet& set) {
   return m;
 }
 
-engine::LetterTable letters_of_set(const ValueSet& set, core::Charset charset, bool hyphen_joins) {
+engine::LetterTable letters_of_set(const ValueSet& set, text::Charset charset, bool hyphen_joins) {
   char32_t unicode[256];
   unicode_of_codes(charset, unicode);
   return engine::letters_for(method_of(set), unicode, hyphen_joins);
 }
 
-Placement value_set_placement(const ValueSet& set, core::Charset charset) {
+Placement value_set_placement(const ValueSet& set, text::Charset charset) {
   int which[256];
   entry_for_codes(set, charset, which);
   return count(set, which);

@@ -108,7 +108,7 @@ bool set_fits_16_bits(const ValueSet& set);
 engine::Method method_of(const ValueSet& set);
 // The engine's table of a set for the character set, as the batch mode
 // counts: 64-bit totals and the set's rule.
-engine::LetterTable letters_of_set(const ValueSet& set, core::Charset charset, bool hyphen_joins);
+engine::LetterTable letters_of_set(const ValueSet& set, text::Charset charset, bool hyphen_joins);
 
 // Fills the tables' char_value and word_char for the character set: every
 // code the set
@@ -117,8 +117,8 @@ engine::LetterTable letters_of_set(const ValueSet& set, core::Charset charset, b
 // cypher leaves them. A code takes the value of its own character, else of
 // the character's other letter case, else of its base letter without
 // accents, so "A 1" also values "a", and Greek "α 1" also values "ά".
-Placement apply_value_set(const ValueSet& set, core::Charset charset, text::ValueTables& t);
+Placement apply_value_set(const ValueSet& set, text::Charset charset, text::ValueTables& t);
 // The same count without touching the tables.
-Placement value_set_placement(const ValueSet& set, core::Charset charset);
+Placement value_set_placement(const ValueSet& set, text::Charset charset);
 
 }  // namespace cypher

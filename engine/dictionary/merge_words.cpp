@@ -8,7 +8,7 @@ namespace dictionary {
 
 Piece leading_word(const text::ValueTables& values, const char* line) {
   int n = 0;
-  while (line[n] != '\0' && values.word_char[static_cast<uint8_t>(line[n])] != 0) ++n;
+  while (line[n] != '\0' && text::is_word_char(values, static_cast<uint8_t>(line[n]))) ++n;
   return Piece{line, n};
 }
 

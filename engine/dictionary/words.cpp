@@ -35,16 +35,16 @@ constexpr PanelSpot kLexical{10, 37}, kSubLexical{11, 44}, kNumerical{12, 38},
 inline uint8_t upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
 
 // The code of a character in the set, when the set holds it as it is.
-int exact_code(char32_t u, core::Charset set, const char32_t (&shown)[256]) {
+int exact_code(char32_t u, text::Charset set, const char32_t (&shown)[256]) {
   for (int c = 0; c < 256; ++c)
     if (shown[c] == u) return c;
   return -1;
 }
 
-SortKeys make_sort_keys(core::Charset set) {
+SortKeys make_sort_keys(text::Charset set) {
   SortKeys k{};
   for (int c = 0; c < 256; ++c) k.primary[c] = k.secondary[c] = upper(static_cast<uint8_t>(c));
-  k.plain = set == core::Charset::latin;
+  k.plain = set == text::Charset::latin;
   if (k.plain) return k;
   char32_t shown[256];
   for (int c = 0; c < 256; ++c) shown[c] = text::unicode_of(static_cast<uint8_t>(c), set);
@@ -77,19 +77,10 @@ SortKeys make_sort_keys(core::Charset set) {
   return k;
 }
 
-inline bool word_char(const text::ValueTables& values, uint8_t c) { return values.word_char[c] != 0; }
-
-// The 16-bit sum of the character values of text[0, length).
-int16_t value_of(const text::ValueTables& values, const char* text, int length) {
-  uint16_t sum = 0;
-  for (int i = 0; i < length; ++i) sum = static_cast<uint16_t>(sum + values.char_value[static_cast<uint8_t>(text[i])]);
-  return static_cast<int16_t>(sum);
-}
-
 // Length of the run of word characters at text, at most kWordLimit.
 int word_length(const text::ValueTables& values, const char* text) {
   int n = 0;
-  while (n < kWordLimit && word_char(values, static_cast<uint8_t>(text[n]))) ++n;
+  while (n < kWordLimit && text::is_word_char(values, static_cast<uint8_t>(text[n]))) ++n;
   return n;
 }
 
@@ -230,14 +221,14 @@ void release_word_list(WordList& list) {
   list = WordList{};
 }
 
-const SortKeys& sort_keys(core::Charset set) {
-  static const SortKeys latin = make_sort_keys(core::Charset::latin);
-  static const SortKeys hebrew = make_sort_keys(core::Charset::hebrew);
-  static const SortKeys greek = make_sort_keys(core::Charset::greek);
+const SortKeys& sort_keys(text::Charset set) {
+  static const SortKeys latin = make_sort_keys(text::Charset::latin);
+  static const SortKeys hebrew = make_sort_keys(text::Charset::hebrew);
+  static const SortKeys greek = make_sort_keys(text::Charset::greek);
   switch (set) {
-    case core::Charset::hebrew:
+    case text::Charset::hebrew:
       return hebrew;
-    case core::Charset::greek:
+    case text::Charset::greek:
       return greek;
     default:
       return latin;
@@ -289,13 +280,13 @@ WordList collect_words(const text::ValueTables& values, char* const* lines, uint
     bool in_word = false;
     for (; *p && !failed; ++p) {
       const uint8_t c = static_cast<uint8_t>(*p);
-      if (!word_char(values, c)) {
+      if (!text::is_word_char(values, c)) {
         in_word = false;
         continue;
       }
       if (in_word) continue;
       const int length = word_length(values, p);
-      const int16_t value = value_of(values, p, length);
+      const int16_t value = text::word_value(values, p, length);
       // A word worth nothing is not collected; the walk tries again at the
       // next character of the run.
       if (value <= 0) continue;

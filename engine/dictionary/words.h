@@ -65,7 +65,7 @@ struct SortKeys {
   bool plain;  // the secondary keys add nothing
 };
 // The keys of a set, made once and never changed.
-const SortKeys& sort_keys(core::Charset set);
+const SortKeys& sort_keys(text::Charset set);
 // Orders two runs of characters by the keys: <0, 0, >0.
 int compare_keyed(const SortKeys& keys, const char* a, int na, const char* b, int nb);
 

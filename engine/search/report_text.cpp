@@ -10,6 +10,7 @@
 #include "search/search.h"
 #include "engine/text/text_buffer.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 
 namespace search {
 

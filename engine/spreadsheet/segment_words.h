@@ -29,7 +29,7 @@ bool count_valued_words(const text::ValueTables& values, const char* segment, si
   // The position at length ends the last word.
   for (size_t i = 0; i <= length; ++i) {
     const uint8_t c = static_cast<uint8_t>(segment[i]);
-    if (i < length && values.word_char[c] != 0) {
+    if (i < length && text::is_word_char(values, c)) {
       value = static_cast<uint16_t>(value + values.char_value[c]);
       in_word = true;
       ++run;
@@ -56,7 +56,7 @@ void for_each_valued_word(const text::ValueTables& values, const char* segment, 
   size_t piece = 0;
   for (size_t i = 0; i <= length; ++i) {
     const uint8_t c = static_cast<uint8_t>(segment[i]);
-    if (i < length && values.word_char[c] != 0) continue;
+    if (i < length && text::is_word_char(values, c)) continue;
     uint16_t v = 0;
     for (size_t k = piece; k < i; ++k)
       v = static_cast<uint16_t>(v + values.char_value[static_cast<uint8_t>(segment[k])]);

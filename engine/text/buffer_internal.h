@@ -1,4 +1,4 @@
-// What the working text's loader (loading.cpp) shares with the buffer
+// What the text loader (loader.cpp) shares with the buffer
 // (text_buffer.cpp): the growing tables and the rows cut as lines are stored.
 #pragma once
 
@@ -29,19 +29,20 @@ inline bool grow_table(T*& table, uint32_t& capacity, uint32_t needed) {
   return true;
 }
 
-// The rows of the working text, cut from each line as the line is stored.
+// The rows of a text, cut from each line as the line is stored, by the
+// word characters of tables and the letters of set.
 struct RowTable {
   Row* rows = nullptr;
   uint32_t capacity = 0;
   uint32_t next = 1;  // the next free row number
   uint32_t cap = kMaxRowLimit;  // the most row numbers, the entry at row_limit included
   bool fit = true;              // rows that show whole in Block View (cut_line)
+  const ValueTables* tables = nullptr;
+  Charset set = Charset::latin;
 };
 
 int append_rows(RowTable& t, const char* text, int n, uint32_t line, bool ending, int indent = 0);
 // The entry at row_limit: an empty row at the end of the last line.
 void close_rows(RowTable& t, char* const* lines, uint32_t line_count);
-// Notes the word characters the rows are cut with.
-void remember_word_table();
 
 }  // namespace text

@@ -46,7 +46,6 @@ struct SetTables {
 struct CharsetState {
   SetTables sets[3];
   std::once_flag built[3];
-  void (*changed_hook)() = nullptr;
 };
 
 CharsetState& state() {
@@ -54,12 +53,12 @@ CharsetState& state() {
   return s;
 }
 
-int index_of(core::Charset set) {
+int index_of(Charset set) {
   int i = static_cast<int>(set);
   return i >= 0 && i < 3 ? i : 0;
 }
 
-SetTables& tables(core::Charset set) {
+SetTables& tables(Charset set) {
   CharsetState& s = state();
   int i = index_of(set);
   std::call_once(s.built[i], [&] {
@@ -145,8 +144,8 @@ int16_t hebrew_punctuation(char32_t cp) {
 // What a character stands for as more than one (the Yiddish ligatures as
 // their two letters, the Latin ligatures and sharp s as two letters), or
 // empty.
-std::u32string spelled_out(char32_t cp, core::Charset set) {
-  if (set == core::Charset::hebrew) {
+std::u32string spelled_out(char32_t cp, Charset set) {
+  if (set == Charset::hebrew) {
     switch (cp) {
       case 0x05F0: return U"\u05D5\u05D5";  // double vav
       case 0x05F1: return U"\u05D5\u05D9";  // vav yod
@@ -154,7 +153,7 @@ std::u32string spelled_out(char32_t cp, core::Charset set) {
       default: return {};
     }
   }
-  if (set == core::Charset::latin) {
+  if (set == Charset::latin) {
     switch (cp) {
       case 0x00E6: return U"ae";
       case 0x00C6: return U"AE";
@@ -170,21 +169,21 @@ std::u32string spelled_out(char32_t cp, core::Charset set) {
 
 // The folded code of a character, worked out afresh; `codes`, when given,
 // receives the codes of a character that folds to several.
-int16_t fold(const SetTables& t, char32_t cp, core::Charset set, std::string* codes) {
+int16_t fold(const SetTables& t, char32_t cp, Charset set, std::string* codes) {
   if (cp < 128) return static_cast<int16_t>(cp);
   // The right single quotation mark, the modifier apostrophe and the Greek
   // elision mark are apostrophes: "don\u2019t" is one word like "don't".
   if (cp == 0x2019 || cp == 0x02BC || cp == 0x1FBD) return '\'';
   const std::u32string spelled = spelled_out(cp, set);
   if (!spelled.empty()) return fold_sequence(t, spelled, codes);
-  if (set == core::Charset::hebrew) {
+  if (set == Charset::hebrew) {
     int16_t p = hebrew_punctuation(cp);
     if (p != kUnknown) return p;
   }
   if (is_mark(cp) || is_format(cp)) return kDropped;
   // Greek letters always lose their accents and breathings, even where the
   // code page has an accented letter of its own.
-  bool strip_first = set == core::Charset::greek && is_greek(cp);
+  bool strip_first = set == Charset::greek && is_greek(cp);
   if (!strip_first) {
     int16_t code = direct_code(t, cp);
     if (code >= 0) return code;
@@ -219,7 +218,7 @@ size_t ascii_run(const uint8_t* s, size_t at, size_t n) {
   return at;
 }
 
-int16_t folded_code(SetTables& t, char32_t cp, core::Charset set) {
+int16_t folded_code(SetTables& t, char32_t cp, Charset set) {
   if (cp < 128) return static_cast<int16_t>(cp);
   if (cp < 65536) {
     std::atomic<int16_t>& cached = t.folded[cp];
@@ -235,14 +234,14 @@ int16_t folded_code(SetTables& t, char32_t cp, core::Charset set) {
 
 }  // namespace
 
-const CharsetName& charset_entry(core::Charset set) {
+const CharsetName& charset_entry(Charset set) {
   for (const CharsetName& c : kCharsets) {
     if (c.set == set) return c;
   }
   return kCharsets[0];
 }
 
-bool charset_of_key(std::string_view key, core::Charset& set) {
+bool charset_of_key(std::string_view key, Charset& set) {
   for (const CharsetName& c : kCharsets) {
     if (key == c.key) {
       set = c.set;
@@ -252,17 +251,17 @@ bool charset_of_key(std::string_view key, core::Charset& set) {
   return false;
 }
 
-int code_page_of(core::Charset set) { return charset_entry(set).code_page; }
+int code_page_of(Charset set) { return charset_entry(set).code_page; }
 
-const char* charset_name(core::Charset set) { return charset_entry(set).title; }
+const char* charset_name(Charset set) { return charset_entry(set).title; }
 
-int16_t code_for(char32_t cp, core::Charset set) {
+int16_t code_for(char32_t cp, Charset set) {
   if (cp > 0x10FFFF) return -1;
   int16_t code = folded_code(tables(set), cp, set);
   return code >= 0 ? code : -1;
 }
 
-char32_t unicode_of(uint8_t code, core::Charset set) {
+char32_t unicode_of(uint8_t code, Charset set) {
   if (code < 128) return code;
   return platform::code_page_to_unicode(code, code_page_of(set));
 }
@@ -283,7 +282,7 @@ struct PartFolds {
     std::fill(std::begin(low), std::end(low), kUnknown);
     std::fill(std::begin(high), std::end(high), kUnknown);
   }
-  int16_t code(const SetTables& t, char32_t cp, core::Charset set) {
+  int16_t code(const SetTables& t, char32_t cp, Charset set) {
     int16_t* at = cp < kLow ? &low[cp] : cp >= kHighFrom && cp < kHighTo ? &high[cp - kHighFrom] : nullptr;
     if (at != nullptr) {
       if (*at == kUnknown) *at = fold(t, cp, set, nullptr);
@@ -309,7 +308,7 @@ struct PartFolds {
 
 // convert_utf8, the codes not yet in the set's cache worked out into the
 // part's own when `part` is given (the cache is then not written).
-Utf8Conversion convert_one(const char* bytes, size_t n, core::Charset set, PartFolds* part) {
+Utf8Conversion convert_one(const char* bytes, size_t n, Charset set, PartFolds* part) {
   Utf8Conversion result;
   const uint8_t* s = reinterpret_cast<const uint8_t*>(bytes);
   if (n > static_cast<size_t>(INT32_MAX)) return result;
@@ -323,7 +322,7 @@ Utf8Conversion convert_one(const char* bytes, size_t n, core::Charset set, PartF
   SetTables& t = tables(set);
   const std::atomic<int16_t>* folded = t.folded.get();
   const UNormalizer2* nfc = nullptr;
-  if (set == core::Charset::latin) {
+  if (set == Charset::latin) {
     UErrorCode status = U_ZERO_ERROR;
     nfc = unorm2_getNFCInstance(&status);
     if (U_FAILURE(status)) nfc = nullptr;
@@ -420,11 +419,11 @@ constexpr size_t kSplitBytes = size_t{1} << 18;
 
 }  // namespace
 
-Utf8Conversion convert_utf8(const char* bytes, size_t n, core::Charset set) {
+Utf8Conversion convert_utf8(const char* bytes, size_t n, Charset set) {
   return convert_one(bytes, n, set, nullptr);
 }
 
-Utf8Conversion convert_utf8_lines(const char* bytes, size_t n, core::Charset set) {
+Utf8Conversion convert_utf8_lines(const char* bytes, size_t n, Charset set) {
   const unsigned most = platform::parallel_parts();
   if (most == 1 || n < kSplitBytes || n > static_cast<size_t>(INT32_MAX)) return convert_one(bytes, n, set, nullptr);
   // Plain ASCII, or bytes that are not UTF-8 from their first character
@@ -599,7 +598,7 @@ bool utf8_to_convert(const Utf8Check& check) {
   return !check.invalid && check.carried == 0 && check.beyond_ascii;
 }
 
-void append_utf8(std::string& out, uint8_t code, core::Charset set) {
+void append_utf8(std::string& out, uint8_t code, Charset set) {
   if (code < 128) {
     out.push_back(static_cast<char>(code));
     return;
@@ -611,7 +610,7 @@ void append_utf8(std::string& out, uint8_t code, core::Charset set) {
   out.append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(length));
 }
 
-void make_utf8_table(core::Charset set, Utf8Table& table) {
+void make_utf8_table(Charset set, Utf8Table& table) {
   for (int code = 0; code < 256; ++code) {
     std::string bytes;
     append_utf8(bytes, static_cast<uint8_t>(code), set);
@@ -633,36 +632,34 @@ size_t put_utf8(char* out, const char* codes, size_t n, const Utf8Table& table) 
   return static_cast<size_t>(o - out);
 }
 
-void append_utf8(std::string& out, const char* codes, size_t n, core::Charset set) {
+void append_utf8(std::string& out, const char* codes, size_t n, Charset set) {
   for (size_t i = 0; i < n; ++i) append_utf8(out, static_cast<uint8_t>(codes[i]), set);
 }
 
-core::Charset current_charset() { return core::options().charset; }
-
-void apply_charset_to_screen() { platform::set_screen_code_page(code_page_of(current_charset())); }
-
-void choose_charset(core::Charset set) {
-  if (core::options().charset == set) return;
-  core::options().charset = set;
-  core::options_change();
-  apply_charset_to_screen();
-  if (state().changed_hook != nullptr) state().changed_hook();
+std::string report_bytes(const std::string& codes, bool from_utf8, Charset set) {
+  if (!from_utf8) return codes;
+  std::string out;
+  out.reserve(codes.size() + codes.size() / 2);
+  append_utf8(out, codes.data(), codes.size(), set);
+  return out;
 }
 
-void set_charset_changed_hook(void (*hook)()) { state().changed_hook = hook; }
-
-const uint8_t* letter_codes(core::Charset set) {
-  static uint8_t letters[3][256];
-  static bool made[3] = {};
-  const int i = index_of(set);
-  if (!made[i]) {
-    for (int code = 0; code < 256; ++code) {
-      const char32_t cp = code < 32 ? 0 : unicode_of(static_cast<uint8_t>(code), set);
-      letters[i][code] = cp != 0 && u_isalpha(static_cast<UChar32>(cp)) ? 1 : 0;
+const uint8_t* letter_codes(Charset set) {
+  struct Letters {
+    uint8_t of[3][256];
+  };
+  // Made once, for every set, whichever thread comes first.
+  static const Letters letters = [] {
+    Letters l{};
+    for (const CharsetName& c : kCharsets) {
+      for (int code = 0; code < 256; ++code) {
+        const char32_t cp = code < 32 ? 0 : unicode_of(static_cast<uint8_t>(code), c.set);
+        l.of[index_of(c.set)][code] = cp != 0 && u_isalpha(static_cast<UChar32>(cp)) ? 1 : 0;
+      }
     }
-    made[i] = true;
-  }
-  return letters[i];
+    return l;
+  }();
+  return letters.of[index_of(set)];
 }
 
 }  // namespace text

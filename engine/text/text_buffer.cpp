@@ -1,6 +1,6 @@
-// The working text in memory: its stored lines, cutting them into display
-// rows of at most 79 characters, and releasing them. Choosing and reading a
-// file is loading.cpp's.
+// A text in memory: its stored lines, cutting them into display rows of at
+// most 79 characters, and releasing them. Reading a text into it is
+// loader.cpp's.
 #include "engine/text/text_buffer.h"
 
 #include <algorithm>
@@ -13,11 +13,6 @@
 #include "engine/text/charset.h"
 
 namespace text {
-
-TextBuffer& text_buffer() {
-  static TextBuffer buffer;
-  return buffer;
-}
 
 char* store_line(const char* characters, int n) {
   char* line = static_cast<char*>(platform::pool_alloc(static_cast<size_t>(n) + 1));
@@ -52,7 +47,7 @@ void free_line_table(LineTable& table) {
 int append_rows(RowTable& t, const char* text, int n, uint32_t line, bool ending, int indent) {
   const uint32_t first = t.next;
   int failed = 0;
-  cut_line(text, n, [&](int start, int length) {
+  cut_line(*t.tables, t.set, text, n, [&](int start, int length) {
     if (failed != 0) return;
     const uint32_t kept = ending ? 1u : 2u;
     if (t.next + kept > t.cap) {
@@ -83,26 +78,24 @@ int line_indent(const TextBuffer& b, int32_t line) {
   return label_indent(b.line_refs[static_cast<size_t>(line)].size());
 }
 
-int count_line_rows(const char* line, int n) {
+int count_line_rows(const ValueTables& t, Charset set, const char* line, int n) {
   int rows = 0;
-  cut_line(line, n, [&](int, int) { ++rows; });
+  cut_line(t, set, line, n, [&](int, int) { ++rows; });
   return rows;
 }
 
 namespace {
 
 // The rows are about to be cut again or released.
-void rows_changing() {
-  TextBuffer& b = text_buffer();
+void rows_changing(TextBuffer& b) {
   ++b.generation;
   if (b.rows_changing != nullptr) b.rows_changing();
 }
 
 }  // namespace
 
-void release_text() {
-  rows_changing();
-  TextBuffer& b = text_buffer();
+void release_text(TextBuffer& b) {
+  rows_changing(b);
   LineTable lines;
   lines.lines = b.text_lines;
   lines.capacity = b.line_capacity;
@@ -120,16 +113,14 @@ void release_text() {
   b.line_refs.clear();
 }
 
-void remember_word_table() {
-  TextBuffer& b = text_buffer();
-  for (int c = 0; c < 256; ++c) b.cut_word_chars[c] = is_word_char(static_cast<uint8_t>(c)) ? 1 : 0;
+void remember_word_table(TextBuffer& b, const ValueTables& t) {
+  for (int c = 0; c < 256; ++c) b.cut_word_chars[c] = is_word_char(t, static_cast<uint8_t>(c)) ? 1 : 0;
 }
 
 namespace {
 
 // Drops the lines from `first` on and puts an empty ending line there.
-void cut_text_short(int32_t first) {
-  TextBuffer& b = text_buffer();
+void cut_text_short(TextBuffer& b, int32_t first) {
   for (int32_t i = first; i <= b.line_count; ++i) {
     platform::pool_free(b.text_lines[i]);
     b.text_lines[i] = nullptr;
@@ -146,18 +137,19 @@ void cut_text_short(int32_t first) {
 
 }  // namespace
 
-bool build_rows() {
-  rows_changing();
-  TextBuffer& b = text_buffer();
+bool build_rows(TextBuffer& b, const ValueTables& tables, Charset set) {
+  rows_changing(b);
   platform::pool_free(b.rows);
   b.rows = nullptr;
   b.row_capacity = 0;
   b.row_limit = 1;
-  remember_word_table();
+  remember_word_table(b, tables);
   if (b.text_lines == nullptr) return true;
   RowTable t;
   t.cap = static_cast<uint32_t>(b.row_cap);
   t.fit = b.fit_rows;
+  t.tables = &tables;
+  t.set = set;
   bool complete = true;
   const bool indented = b.labelled && b.fit_rows;
   for (int32_t line = 1; line <= b.line_count; ++line) {
@@ -169,7 +161,7 @@ bool build_rows() {
     complete = false;
     if (!ending) {
       // The text ends before this line, with an empty line in its place.
-      cut_text_short(line);
+      cut_text_short(b, line);
       if (line <= b.line_count) append_rows(t, b.text_lines[line], 0, static_cast<uint32_t>(line), true);
     }
     break;
@@ -181,17 +173,15 @@ bool build_rows() {
   return complete;
 }
 
-bool word_table_changed() {
-  const TextBuffer& b = text_buffer();
+bool word_table_changed(const TextBuffer& b, const ValueTables& t) {
   for (int c = 0; c < 256; ++c) {
-    if (b.cut_word_chars[c] != (is_word_char(static_cast<uint8_t>(c)) ? 1 : 0)) return true;
+    if (b.cut_word_chars[c] != (is_word_char(t, static_cast<uint8_t>(c)) ? 1 : 0)) return true;
   }
   return false;
 }
 
-int recut_rows() {
-  TextBuffer& b = text_buffer();
-  if (b.rows == nullptr || !word_table_changed()) return 0;
+int recut_rows(TextBuffer& b, const ValueTables& t, Charset set) {
+  if (b.rows == nullptr || !word_table_changed(b, t)) return 0;
   // A row must not end inside a word: its last character and the first of
   // the next row of the same line may not both be word characters. A row
   // that a run without blanks longer than the width filled is the one
@@ -205,28 +195,17 @@ int recut_rows() {
     const Row& row = b.rows[r];
     const Row& after = b.rows[r + 1];
     if (after.line != row.line || row.length <= 0 || wrapped_run(row)) continue;
-    broken = is_word_char(static_cast<uint8_t>(row.text[row.length - 1])) &&
-             is_word_char(static_cast<uint8_t>(row.text[row.length]));
+    broken = is_word_char(t, static_cast<uint8_t>(row.text[row.length - 1])) &&
+             is_word_char(t, static_cast<uint8_t>(row.text[row.length]));
   }
   if (!broken) {
-    remember_word_table();
+    remember_word_table(b, t);
     return 0;
   }
-  return build_rows() ? 1 : 2;
+  return build_rows(b, t, set) ? 1 : 2;
 }
 
-bool text_from_utf8() { return text_buffer().from_utf8; }
-
-std::string report_bytes(const std::string& codes) {
-  if (!text_from_utf8()) return codes;
-  std::string out;
-  out.reserve(codes.size() + codes.size() / 2);
-  append_utf8(out, codes.data(), codes.size(), current_charset());
-  return out;
-}
-
-size_t longest_row() {
-  const TextBuffer& b = text_buffer();
+size_t longest_row(const TextBuffer& b) {
   size_t longest = 0;
   for (int32_t r = 1; b.rows != nullptr && r < b.row_limit; ++r)
     if (b.rows[r].length > 0) longest = std::max(longest, static_cast<size_t>(b.rows[r].length));

@@ -1,6 +1,7 @@
-// The working text: its stored lines and display rows, loading it, and the
-// word steps and totals that walk its rows (Block View, the value find and
-// the phrase search all move through the text with these).
+// A text in memory: its stored lines and display rows, and the word steps
+// and totals that walk its rows (Block View, the value find and the phrase
+// search all move through the text with these). Every rule here is given
+// the buffer, the value tables and the character set it works with.
 #pragma once
 
 #include <cstddef>
@@ -13,16 +14,6 @@
 #include "engine/text/values.h"
 
 namespace text {
-
-// Select: "Select a Text File": choose a text with the file selection manager and
-// load it. 1 when a text was loaded, -2 when the user cancelled, -1 when no
-// file matched (or the chosen file could not be opened).
-int select_text_file();
-// Loads the text at a DOS path into the buffer; above 0 when loaded. A file
-// that cannot be opened leaves the previous text (and its name) as it was.
-int load_text(const char* path);
-// Puts Block View and Line View back to the top of the text.
-void reset_view_positions();
 
 // ---------------------------------------------------------------- buffer
 
@@ -67,7 +58,7 @@ struct LineTable {
   std::vector<std::string> refs;
 };
 
-// The one working text.
+// A text: the workbench's working text, or one read for the command line.
 struct TextBuffer {
   char** text_lines = nullptr;  // absent while no text is loaded
   uint32_t line_capacity = 0;
@@ -98,25 +89,9 @@ struct TextBuffer {
   bool labelled = false;
   std::vector<std::string> line_refs;
 };
-TextBuffer& text_buffer();
-inline bool text_loaded() { return text_buffer().text_lines != nullptr; }
-inline const char* text_line(int line) { return text_buffer().text_lines[line]; }
-inline const Row& text_row(int row) { return text_buffer().rows[row]; }
 // The length of the longest row of the text (0 when none is loaded).
-size_t longest_row();
+size_t longest_row(const TextBuffer& b);
 
-// Releases the current text and the spreadsheet, loads working_text_file
-// with the progress lines, cutting each line into rows as it is stored; the
-// load stops before the rows pass kMaxRowLimit. 1 when loaded, -1 when the
-// file could not be opened (nothing changed then).
-int load_working_text();
-// Reads a file in text mode into a line table (see LineTable), a large
-// block at a time. With show_progress the "Loading" lines are shown while it
-// reads. The table's lines are bounded by memory alone (the dictionary
-// reader). On failure to open the table has no lines (lines null) and the
-// error box has been shown. When the read stops early the box has been shown
-// and an empty line still ends the table.
-LineTable load_text_file(const char* name, int show_progress);
 void free_line_table(LineTable& table);
 // Room for at least `needed` entries in a pool-counted line table, doubling
 // from 12. False (table unchanged) when the pool cannot give it.
@@ -156,21 +131,24 @@ bool split_lines(const char* bytes, size_t n, char* pending, int& pending_length
   }
   return true;
 }
-// Cuts text_lines into rows. False when the row table could not grow (the
-// text is then cut short at a line end, still ended by an empty line).
-bool build_rows();
+// Cuts text_lines into rows by the word characters of the tables and the
+// letters of the set. False when the row table could not grow (the text is
+// then cut short at a line end, still ended by an empty line).
+bool build_rows(TextBuffer& b, const ValueTables& t, Charset set);
 // Frees the lines and rows; line_count and row_limit become 1.
-void release_text();
+void release_text(TextBuffer& b);
 
 // How many rows a line of n characters is cut into.
-int count_line_rows(const char* line, int n);
-// Calls emit(start, length) for each row of a line, in order. With fit
-// false the rows are the word rule's alone (see below), wider than Block
-// View where the rule makes them so: a text read for the command line,
-// whose rows are never shown. An indent cuts the rows as if Block View
-// were that many cells narrower: its cells hold the line's reference.
+int count_line_rows(const ValueTables& t, Charset set, const char* line, int n);
+// Calls emit(start, length) for each row of a line, in order, cut by the
+// word characters of the tables and the letters of the set. With fit false
+// the rows are the word rule's alone (see below), wider than Block View
+// where the rule makes them so: a text read for the command line, whose
+// rows are never shown.
+// An indent cuts the rows as if Block View were that many cells narrower:
+// its cells hold the line's reference.
 template <class Emit>
-void cut_line(const char* line, int n, Emit emit, bool fit = true, int indent = 0);
+void cut_line(const ValueTables& t, Charset set, const char* line, int n, Emit emit, bool fit = true, int indent = 0);
 
 // Block View shows a labelled line's reference, and a blank after it, in
 // front of the line's first row; each row of the line gives up those cells
@@ -185,55 +163,47 @@ constexpr int label_indent(size_t ref_length) {
 // whose rows are shown (fit_rows), else 0.
 int line_indent(const TextBuffer& b, int32_t line);
 
-// True when every row still ends at a word boundary under the current word
-// table; rows are cut again (and true returned from rows_rebuilt) when not.
-// Cheap when the word table has not changed since the rows were cut.
-bool rows_rebuilt();
 // True when the word table differs from the one the rows were cut with.
-bool word_table_changed();
-// The rule behind rows_rebuilt, without its box: 0 the rows still end at
-// word boundaries, 1 they were cut again, 2 cut again but short (the row
-// table could not grow).
-int recut_rows();
+bool word_table_changed(const TextBuffer& b, const ValueTables& t);
+// 0 the rows still end at word boundaries under the tables' word
+// characters, 1 they were cut again, 2 cut again but short (the row table
+// could not grow). Cheap when the word table has not changed since the rows
+// were cut.
+int recut_rows(TextBuffer& b, const ValueTables& t, Charset set);
+// Notes the word characters the rows are cut with.
+void remember_word_table(TextBuffer& b, const ValueTables& t);
 
 // ---------------------------------------------------------------- words
 
+// Words are runs of the tables' word characters, valued by their
+// character values.
+//
 // A row's first word (valued or not) at or after its start, searching the
 // following rows too. The row where it was found, or a row at or beyond
 // row_limit when there is none (start and end then unchanged).
-int16_t first_word_from(int16_t row, int16_t& start, int16_t& end);
+int16_t first_word_from(const TextBuffer& b, const ValueTables& t, int16_t row, int16_t& start, int16_t& end);
 // The next valued word after the word ending at end on row; with wrap the
 // following row is searched too. Nothing found: start 0, end 1 and the last
 // row searched.
-int16_t next_valued_word(int16_t row, int16_t& start, int16_t& end, bool wrap);
+int16_t next_valued_word(const TextBuffer& b, const ValueTables& t, int16_t row, int16_t& start, int16_t& end,
+                         bool wrap);
 // The valued word before the one starting at start on row; with wrap the
 // previous row is searched too. Nothing found: start 0, end 1 and the first
 // row searched.
-int16_t previous_valued_word(int16_t row, int16_t& start, int16_t& end, bool wrap);
+int16_t previous_valued_word(const TextBuffer& b, const ValueTables& t, int16_t row, int16_t& start, int16_t& end,
+                             bool wrap);
 // The first valued word of a row: false (start 0, end 1) when it has none.
-bool first_valued_word_of_row(int32_t row, int16_t& start, int16_t& end);
-bool last_valued_word_of_row(int16_t row, int16_t& start, int16_t& end);
+bool first_valued_word_of_row(const TextBuffer& b, const ValueTables& t, int32_t row, int16_t& start, int16_t& end);
+bool last_valued_word_of_row(const TextBuffer& b, const ValueTables& t, int16_t row, int16_t& start, int16_t& end);
 // True when some character of the row from the column on has a value.
-bool row_has_value_from(int16_t row, int column);
+bool row_has_value_from(const TextBuffer& b, const ValueTables& t, int16_t row, int column);
 // The sum of the values of the words that start in [from, to), walking row
 // by row; each word's 16-bit value counts with its sign.
-int32_t words_total(WordPos from, WordPos to);
+int32_t words_total(const TextBuffer& b, const ValueTables& t, WordPos from, WordPos to);
 // The same between two places given by row and column, for texts with more
 // rows than a WordPos can name.
-int32_t rows_total(int32_t from_row, int from_column, int32_t to_row, int to_column);
-
-// Brings segment_total and summed_to up to date for the words from start to
-// end; incremental adds or subtracts only what lies between summed_to and
-// end.
-void update_segment_total(WordPos start, WordPos end, bool incremental);
-// Where update_segment_total has summed to.
-WordPos& summed_to();
-// The characters of the rows from start to end that hold a value, as a new
-// pool string (free with free_marked_text); null when memory is short.
-char* marked_text(WordPos start, WordPos end);
-void free_marked_text(char* text);
-// The "Hyphen Status" box that Block View and Line View show after H.
-void show_hyphen_status();
+int32_t rows_total(const TextBuffer& b, const ValueTables& t, int32_t from_row, int from_column, int32_t to_row,
+                   int to_column);
 
 // ---------------------------------------------------------------- cutting
 
@@ -256,14 +226,14 @@ constexpr int kRowWidth = 77;
 // passes the width (its blanks kept), and a run longer than the width from
 // the row's start goes on on the next row.
 template <class Emit>
-void cut_line(const char* line, int n, Emit emit, bool fit, int indent) {
+void cut_line(const ValueTables& t, Charset set, const char* line, int n, Emit emit, bool fit, int indent) {
   const int width = kRowWidth - indent;
   if (n <= width) {
     emit(0, n);
     return;
   }
   // The table is read through a plain pointer: this is the load's inner loop.
-  const uint16_t* const word_char = values().word_char;
+  const uint16_t* const word_char = t.word_char;
   auto word = [&](int i) { return word_char[static_cast<uint8_t>(line[i])] != 0; };
   // Where the word rule closes the row begun at row_start; n when the rest
   // of the line is the row.
@@ -293,7 +263,7 @@ void cut_line(const char* line, int n, Emit emit, bool fit, int indent) {
     while (after < n && word(after)) ++after;
     return after;
   };
-  const uint8_t* const letter = letter_codes(current_charset());
+  const uint8_t* const letter = letter_codes(set);
   auto splits_letters = [&](int cut) {
     return cut < n && letter[static_cast<uint8_t>(line[cut - 1])] && letter[static_cast<uint8_t>(line[cut])];
   };

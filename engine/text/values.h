@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "engine/text/charset.h"
+
 namespace text {
 
 struct ValueTables {
@@ -15,9 +17,8 @@ struct ValueTables {
   int16_t maqaf_mode = 0;
   int32_t segment_total = 0;
 };
-ValueTables& values();
 
-inline bool is_word_char(uint8_t c) { return values().word_char[c] != 0; }
+inline bool is_word_char(const ValueTables& t, uint8_t c) { return t.word_char[c] != 0; }
 
 // A word found in a range: where it starts, its length, and how far past
 // the range's start the next scan begins. The offsets are as wide as the
@@ -29,16 +30,16 @@ struct WordScan {
   int32_t length;
   int32_t after;
 };
-WordScan next_word(const char* text, int limit);
-int16_t word_value(const char* text, int length);
-int32_t range_value(const char* text, int limit);
-void set_hyphen_mode(int on);
+WordScan next_word(const ValueTables& t, const char* text, int limit);
+int16_t word_value(const ValueTables& t, const char* text, int length);
+int32_t range_value(const ValueTables& t, const char* text, int limit);
+void set_hyphen_mode(ValueTables& t, int on);
 // The maqaf's code in the Hebrew set, a word character when the maqaf mode
 // is on (and under the other sets whatever the values say).
 constexpr uint8_t kMaqafCode = 0x9E;
-void set_maqaf_mode(int on);
+void set_maqaf_mode(ValueTables& t, int on, Charset set);
 // Makes the maqaf's code a word character or not as the mode says, under
 // the Hebrew set; called whenever the word characters are set afresh.
-void apply_maqaf_mode(ValueTables& t);
+void apply_maqaf_mode(ValueTables& t, Charset set);
 
 }  // namespace text

@@ -1,4 +1,4 @@
-// The word steps over the rows of the working text (the next and previous
+// The word steps over the rows of a text (the next and previous
 // valued word, a row's first and last valued word) and the totals of the
 // words between two places. Block View, the value find and the phrase
 // search move through the text with these.
@@ -11,22 +11,20 @@ namespace text {
 
 namespace {
 
-bool word_at(const Row& r, int i) { return is_word_char(static_cast<uint8_t>(r.text[i])); }
-
-int32_t row_count() { return text_buffer().row_limit; }
+bool word_at(const ValueTables& t, const Row& r, int i) { return is_word_char(t, static_cast<uint8_t>(r.text[i])); }
 
 // The first word of the row at or after column from whose value is not 0;
 // its columns go to start and end (untouched when there is none).
-bool valued_word_from(const Row& w, int from, int16_t& start, int16_t& end) {
+bool valued_word_from(const ValueTables& t, const Row& w, int from, int16_t& start, int16_t& end) {
   int i = from;
   while (i < w.length) {
-    if (!word_at(w, i)) {
+    if (!word_at(t, w, i)) {
       ++i;
       continue;
     }
     const int s = i;
-    while (i < w.length && word_at(w, i)) ++i;
-    if (word_value(w.text + s, i - s) != 0) {
+    while (i < w.length && word_at(t, w, i)) ++i;
+    if (word_value(t, w.text + s, i - s) != 0) {
       start = static_cast<int16_t>(s);
       end = static_cast<int16_t>(i);
       return true;
@@ -37,15 +35,15 @@ bool valued_word_from(const Row& w, int from, int16_t& start, int16_t& end) {
 
 }  // namespace
 
-int16_t first_word_from(int16_t row, int16_t& start, int16_t& end) {
-  int limit = row_count();
+int16_t first_word_from(const TextBuffer& b, const ValueTables& t, int16_t row, int16_t& start, int16_t& end) {
+  int limit = b.row_limit;
   int r = row < 1 ? 1 : row;
   for (; r < limit; ++r) {
-    const Row& w = text_row(r);
+    const Row& w = b.rows[r];
     for (int i = 0; i < w.length; ++i) {
-      if (!word_at(w, i)) continue;
+      if (!word_at(t, w, i)) continue;
       int e = i;
-      while (e < w.length && word_at(w, e)) ++e;
+      while (e < w.length && word_at(t, w, e)) ++e;
       start = static_cast<int16_t>(i);
       end = static_cast<int16_t>(e);
       return static_cast<int16_t>(r);
@@ -54,20 +52,20 @@ int16_t first_word_from(int16_t row, int16_t& start, int16_t& end) {
   return static_cast<int16_t>(r);
 }
 
-int16_t next_valued_word(int16_t row, int16_t& start, int16_t& end, bool wrap) {
-  int limit = row_count();
+int16_t next_valued_word(const TextBuffer& b, const ValueTables& t, int16_t row, int16_t& start, int16_t& end, bool wrap) {
+  int limit = b.row_limit;
   int last = (wrap && row + 1 < limit) ? row + 1 : row;
   int column = end;
   for (int r = row; r <= last; ++r, column = 0) {
     if (r < 1 || r >= limit) continue;
-    if (valued_word_from(text_row(r), column < 0 ? 0 : column, start, end)) return static_cast<int16_t>(r);
+    if (valued_word_from(t, b.rows[r], column < 0 ? 0 : column, start, end)) return static_cast<int16_t>(r);
   }
   start = 0;
   end = 1;
   return static_cast<int16_t>(last);
 }
 
-int16_t previous_valued_word(int16_t row, int16_t& start, int16_t& end, bool wrap) {
+int16_t previous_valued_word(const TextBuffer& b, const ValueTables& t, int16_t row, int16_t& start, int16_t& end, bool wrap) {
   int first;
   if (wrap && row - 1 > 0) {
     first = row - 1;
@@ -77,24 +75,24 @@ int16_t previous_valued_word(int16_t row, int16_t& start, int16_t& end, bool wra
   }
   int column = start - 1;
   for (int r = row; r >= first; --r) {
-    if (r < 1 || r >= row_count()) continue;
-    const Row& w = text_row(r);
+    if (r < 1 || r >= b.row_limit) continue;
+    const Row& w = b.rows[r];
     int i = r == row ? (column < w.length ? column : w.length - 1) : w.length - 1;
     bool first_hit = true;
     while (i >= 0) {
-      if (!word_at(w, i)) {
+      if (!word_at(t, w, i)) {
         --i;
         continue;
       }
       int e = i + 1;
       // The whole word around the character, also to its right.
       if (first_hit) {
-        while (e < w.length && word_at(w, e)) ++e;
+        while (e < w.length && word_at(t, w, e)) ++e;
       }
-      while (i >= 0 && word_at(w, i)) --i;
+      while (i >= 0 && word_at(t, w, i)) --i;
       int s = i + 1;
       first_hit = false;
-      if (word_value(w.text + s, e - s) != 0) {
+      if (word_value(t, w.text + s, e - s) != 0) {
         start = static_cast<int16_t>(s);
         end = static_cast<int16_t>(e);
         return static_cast<int16_t>(r);
@@ -106,27 +104,27 @@ int16_t previous_valued_word(int16_t row, int16_t& start, int16_t& end, bool wra
   return static_cast<int16_t>(first);
 }
 
-bool first_valued_word_of_row(int32_t row, int16_t& start, int16_t& end) {
+bool first_valued_word_of_row(const TextBuffer& b, const ValueTables& t, int32_t row, int16_t& start, int16_t& end) {
   start = 0;
   end = 1;
-  if (row < 1 || row >= row_count()) return false;
-  return valued_word_from(text_row(row), 0, start, end);
+  if (row < 1 || row >= b.row_limit) return false;
+  return valued_word_from(t, b.rows[row], 0, start, end);
 }
 
-bool last_valued_word_of_row(int16_t row, int16_t& start, int16_t& end) {
+bool last_valued_word_of_row(const TextBuffer& b, const ValueTables& t, int16_t row, int16_t& start, int16_t& end) {
   start = 0;
   end = 1;
-  if (row < 1 || row >= row_count()) return false;
-  const Row& w = text_row(row);
+  if (row < 1 || row >= b.row_limit) return false;
+  const Row& w = b.rows[row];
   int i = w.length - 1;
   while (i >= 0) {
-    if (!word_at(w, i)) {
+    if (!word_at(t, w, i)) {
       --i;
       continue;
     }
     int e = i + 1;
-    while (i >= 0 && word_at(w, i)) --i;
-    if (word_value(w.text + i + 1, e - i - 1) != 0) {
+    while (i >= 0 && word_at(t, w, i)) --i;
+    if (word_value(t, w.text + i + 1, e - i - 1) != 0) {
       start = static_cast<int16_t>(i + 1);
       end = static_cast<int16_t>(e);
       return true;
@@ -135,32 +133,33 @@ bool last_valued_word_of_row(int16_t row, int16_t& start, int16_t& end) {
   return false;
 }
 
-bool row_has_value_from(int16_t row, int column) {
-  if (row < 1 || row >= row_count()) return false;
-  const Row& w = text_row(row);
-  const ValueTables& t = values();
+bool row_has_value_from(const TextBuffer& b, const ValueTables& t, int16_t row, int column) {
+  if (row < 1 || row >= b.row_limit) return false;
+  const Row& w = b.rows[row];
   for (int i = column < 0 ? 0 : column; i < w.length; ++i) {
     if (t.char_value[static_cast<uint8_t>(w.text[i])] != 0) return true;
   }
   return false;
 }
 
-int32_t rows_total(int32_t from_row, int from_column, int32_t to_row, int to_column) {
+int32_t rows_total(const TextBuffer& b, const ValueTables& t, int32_t from_row, int from_column, int32_t to_row, int to_column) {
   int32_t sum = 0;
-  const int32_t limit = row_count();
+  const int32_t limit = b.row_limit;
   for (int32_t r = from_row; r <= to_row; ++r) {
     if (r < 1 || r >= limit) continue;
-    const Row& w = text_row(r);
+    const Row& w = b.rows[r];
     int s = r == from_row ? from_column : 0;
     int e = r == to_row ? to_column : w.length;
     if (e > w.length) e = w.length;
     if (s < 0) s = 0;
     if (s >= e) continue;
-    sum += range_value(w.text + s, e - s);
+    sum += range_value(t, w.text + s, e - s);
   }
   return sum;
 }
 
-int32_t words_total(WordPos from, WordPos to) { return rows_total(from.row, from.column, to.row, to.column); }
+int32_t words_total(const TextBuffer& b, const ValueTables& t, WordPos from, WordPos to) {
+  return rows_total(b, t, from.row, from.column, to.row, to.column);
+}
 
 }  // namespace text

@@ -21,6 +21,7 @@
 #include "support/session.h"
 #include "engine/text/text_buffer.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 #include "text/views.h"
 #include "ui/file_select.h"
 #include "ui/keys.h"

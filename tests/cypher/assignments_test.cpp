@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "platform/testing.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 
 namespace {
 

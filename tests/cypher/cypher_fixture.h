@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "support/session.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 #include "ui/keys.h"
 
 namespace cyphertest {

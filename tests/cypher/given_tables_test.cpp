@@ -9,6 +9,7 @@
 #include "engine/cypher/value_sets.h"
 #include "engine/text/charset.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 
 namespace {
 
@@ -30,24 +31,38 @@ class GivenTables : public ::testing::Test {
   text::ValueTables saved_;
 };
 
-TEST_F(GivenTables, LetterValuesGoIntoTheTablesGivenWithTheirHyphenMode) {
-  // The built-in cypher: A 1, B 20, Z 8.
-  text::ValueTables joined, apart;
-  joined.hyphen_mode = 1;
-  apart.hyphen_mode = 0;
-  joined.char_value[static_cast<uint8_t>('#')] = apart.char_value[static_cast<uint8_t>('#')] = 7;
-  cypher::apply_letter_values(cypher::BUILTIN_VALUES, joined);
-  cypher::apply_letter_values(cypher::BUILTIN_VALUES, apart);
-  for (const text::ValueTables* t : {&joined, &apart}) {
-    EXPECT_EQ(t->char_value[static_cast<uint8_t>('A')], 1);
-    EXPECT_EQ(t->char_value[static_cast<uint8_t>('b')], 20);
-    EXPECT_EQ(t->char_value[static_cast<uint8_t>('Z')], 8);
-    EXPECT_EQ(t->char_value[static_cast<uint8_t>('#')], 0) << "every other character is cleared";
-    EXPECT_EQ(t->word_char[static_cast<uint8_t>('\'')], 1);
-    EXPECT_EQ(t->char_value[static_cast<uint8_t>('-')], 0);
+TEST_F(GivenTables, LetterValuesGoIntoTheTablesGivenWithTheirModesAndSet) {
+  // The built-in cypher: A 1, B 20, Z 8. The hyphen joins in the tables'
+  // hyphen mode; the maqaf (0x9E) in their maqaf mode, under Hebrew only.
+  struct Case {
+    text::Charset set;
+    int16_t hyphen_mode, maqaf_mode;
+    uint16_t hyphen_word, maqaf_word;
+  };
+  const Case cases[] = {
+      {text::Charset::latin, 1, 0, 1, 0},
+      {text::Charset::latin, 0, 1, 0, 0},
+      {text::Charset::hebrew, 0, 1, 0, 1},
+      {text::Charset::hebrew, 1, 0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.set)) + " " + std::to_string(c.hyphen_mode) + " " +
+                 std::to_string(c.maqaf_mode));
+    text::ValueTables t;
+    t.hyphen_mode = c.hyphen_mode;
+    t.maqaf_mode = c.maqaf_mode;
+    t.char_value[static_cast<uint8_t>('#')] = t.word_char[static_cast<uint8_t>('#')] = 7;
+    cypher::apply_letter_values(cypher::BUILTIN_VALUES, c.set, t);
+    EXPECT_EQ(t.char_value[static_cast<uint8_t>('A')], 1);
+    EXPECT_EQ(t.char_value[static_cast<uint8_t>('b')], 20);
+    EXPECT_EQ(t.char_value[static_cast<uint8_t>('Z')], 8);
+    EXPECT_EQ(t.char_value[static_cast<uint8_t>('#')], 0) << "every other character is cleared";
+    EXPECT_EQ(t.word_char[static_cast<uint8_t>('#')], 0);
+    EXPECT_EQ(t.word_char[static_cast<uint8_t>('\'')], 1);
+    EXPECT_EQ(t.char_value[static_cast<uint8_t>('-')], 0);
+    EXPECT_EQ(t.word_char[static_cast<uint8_t>('-')], c.hyphen_word);
+    EXPECT_EQ(t.word_char[text::kMaqafCode], c.maqaf_word);
   }
-  EXPECT_EQ(joined.word_char[static_cast<uint8_t>('-')], 1);
-  EXPECT_EQ(apart.word_char[static_cast<uint8_t>('-')], 0);
 }
 
 TEST_F(GivenTables, AValueSetFillsTheTablesForTheCharacterSetGiven) {
@@ -56,9 +71,9 @@ TEST_F(GivenTables, AValueSetFillsTheTablesForTheCharacterSetGiven) {
   ASSERT_NE(standard, nullptr);
   ASSERT_NE(ordinal, nullptr);
   text::ValueTables hebrew, latin, english;
-  cypher::apply_value_set(*standard, core::Charset::hebrew, hebrew);
-  const cypher::Placement in_latin = cypher::apply_value_set(*standard, core::Charset::latin, latin);
-  cypher::apply_value_set(*ordinal, core::Charset::latin, english);
+  cypher::apply_value_set(*standard, text::Charset::hebrew, hebrew);
+  const cypher::Placement in_latin = cypher::apply_value_set(*standard, text::Charset::latin, latin);
+  cypher::apply_value_set(*ordinal, text::Charset::latin, english);
   // Code page 862: alef 0x80, final kaf 0x8A, tav 0x9A.
   EXPECT_EQ(hebrew.char_value[0x80], 1);
   EXPECT_EQ(hebrew.char_value[0x8A], 20);

@@ -11,6 +11,7 @@
 #include "cypher/cypher.h"
 #include "cypher_fixture.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 
 namespace {
 

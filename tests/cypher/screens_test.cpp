@@ -12,6 +12,7 @@
 #include "platform/testing.h"
 #include "startup/main_menu.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "startup/main_menu.h"
 #include "engine/text/charset.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 
 namespace {
 

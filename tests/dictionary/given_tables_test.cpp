@@ -10,6 +10,7 @@
 #include "engine/dictionary/merge_words.h"
 #include "engine/dictionary/words.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 
 namespace {
 
@@ -125,8 +126,8 @@ TEST_F(GivenTables, CollectionEndsWhenTheWatchFindsMemoryLowAsTheListGrows) {
 
 TEST_F(GivenTables, WordOrderFollowsTheCharacterSetGiven) {
   const text::ValueTables hebrew = hebrew_tables();
-  const dictionary::SortKeys& latin_keys = dictionary::sort_keys(core::Charset::latin);
-  const dictionary::SortKeys& hebrew_keys = dictionary::sort_keys(core::Charset::hebrew);
+  const dictionary::SortKeys& latin_keys = dictionary::sort_keys(text::Charset::latin);
+  const dictionary::SortKeys& hebrew_keys = dictionary::sort_keys(text::Charset::hebrew);
   struct Case {
     const dictionary::SortKeys* keys;
     const char* a;
@@ -156,17 +157,17 @@ TEST_F(GivenTables, MergeCutsAndOrdersByTheTablesAndSetGiven) {
   struct Case {
     const char* name;
     const text::ValueTables* tables;
-    core::Charset set;
+    text::Charset set;
     const char* text;
     std::vector<std::string> dictionary;
     std::vector<std::string> merged;
   };
   const Case cases[] = {
       // The dictionary's "x-ray" is the word "x" while the hyphen separates.
-      {"ordinal", &ordinal, core::Charset::latin, "x-ray", {"ox 39", "x-ray 68"}, {"ox", "ray", "x"}},
-      {"hyphen joins", &joined, core::Charset::latin, "x-ray", {"ox 39", "x-ray 68"}, {"ox", "x-ray"}},
-      {"Latin order", &hebrew, core::Charset::latin, "\x8B\x80 \x8A\x81", {}, {"\x8A\x81", "\x8B\x80"}},
-      {"Hebrew order", &hebrew, core::Charset::hebrew, "\x8B\x80 \x8A\x81", {}, {"\x8B\x80", "\x8A\x81"}},
+      {"ordinal", &ordinal, text::Charset::latin, "x-ray", {"ox 39", "x-ray 68"}, {"ox", "ray", "x"}},
+      {"hyphen joins", &joined, text::Charset::latin, "x-ray", {"ox 39", "x-ray 68"}, {"ox", "x-ray"}},
+      {"Latin order", &hebrew, text::Charset::latin, "\x8B\x80 \x8A\x81", {}, {"\x8A\x81", "\x8B\x80"}},
+      {"Hebrew order", &hebrew, text::Charset::hebrew, "\x8B\x80 \x8A\x81", {}, {"\x8B\x80", "\x8A\x81"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -13,6 +13,7 @@
 #include "dictionary_fixture.h"
 #include "platform/testing.h"
 #include "engine/text/charset.h"
+#include "text/working_text.h"
 #include "ui/panels.h"
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include "engine/text/text_buffer.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 
 namespace literal_walk {
 

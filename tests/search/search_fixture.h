@@ -17,6 +17,7 @@
 #include "support/text_session.h"
 #include "engine/text/text_buffer.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 #include "text/views.h"
 #include "ui/keys.h"
 

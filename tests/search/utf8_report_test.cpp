@@ -10,6 +10,7 @@
 #include "search/search.h"
 #include "search_fixture.h"
 #include "engine/text/charset.h"
+#include "text/working_text.h"
 #include "ui/keys.h"
 
 namespace {

@@ -22,6 +22,7 @@
 #include "search_fixture.h"
 #include "engine/text/text_buffer.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 
 namespace {
 

@@ -43,6 +43,7 @@
 #include "startup/main_menu.h"
 #include "support/session.h"
 #include "engine/text/text_buffer.h"
+#include "text/working_text.h"
 #include "ui/keys.h"
 
 namespace fs = std::filesystem;

@@ -18,6 +18,7 @@
 #include "support/session.h"
 #include "engine/text/charset.h"
 #include "engine/text/text_buffer.h"
+#include "text/working_text.h"
 #include "ui/console.h"
 #include "ui/keys.h"
 #include "ui/windows.h"

@@ -12,6 +12,7 @@
 #include "support/session.h"
 #include "engine/text/text_buffer.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 
 namespace testing_support {
 

@@ -9,6 +9,7 @@
 #include "platform/testing.h"
 #include "text/bidi.h"
 #include "engine/text/charset.h"
+#include "text/working_text.h"
 #include "text_fixture.h"
 #include "ui/keys.h"
 

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/run_state.h"
 #include "engine/text/charset.h"
 
 namespace {

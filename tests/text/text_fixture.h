@@ -15,6 +15,7 @@
 #include "support/text_session.h"
 #include "engine/text/text_buffer.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 #include "text/views.h"
 #include "ui/console.h"
 #include "ui/keys.h"

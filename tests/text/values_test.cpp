@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/text/values.h"
+#include "text/working_text.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "support/session.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 #include "ui/console.h"
 #include "ui/keys.h"
 #include "ui/windows.h"
