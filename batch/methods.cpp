@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "engine/search/phrase_walk.h"
 #include "engine/search/report_text.h"
+#include "search/search.h"
 #include "engine/text/charset.h"
 #include "engine/text/text_buffer.h"
 #include "engine/text/values.h"

@@ -13,10 +13,12 @@
 #include "batch/search_output.h"
 #include "engine/valued_text.h"
 #include "cypher/cypher.h"
+#include "cypher/value_sets.h"
 #include "batch/host_files.h"
 #include "platform/workers.h"
 #include "engine/search/phrase_walk.h"
 #include "engine/search/report_text.h"
+#include "search/search.h"
 #include "engine/text/charset.h"
 #include "engine/text/text_buffer.h"
 #include "engine/text/values.h"
@@ -56,124 +58,60 @@ int32_t first_row_of_line(int32_t row) {
 
 }  // namespace
 
-// A piece of the report: a first one of about kFirstPiece bytes of
-// entries, so that the writing starts soon, then each twice as large as the
-// one before up to the largest. That is sixteen times the text's bytes,
-// from kLeastPiece to kMostPiece: the pieces in the ring are the memory the
-// report takes, and a short text's report is written as fast from smaller
-// ones.
-constexpr size_t kFirstPiece = size_t{256} << 10;
-constexpr size_t kLeastPiece = size_t{2} << 20;
-constexpr size_t kMostPiece = size_t{8} << 20;
-
 PhraseOutput::PhraseOutput(const Options& options, Output& output, Progress& progress)
-    : listed_(std::make_unique<search::EntryBatch>(search::LineEnd::crlf)),
-      made_(std::make_unique<search::EntryBatch>(search::LineEnd::crlf)),
-      o_(options),
-      out_(output),
-      progress_(progress) {
-  listed_->reserve_runs_for(kMostPiece);
-  made_->reserve_runs_for(kMostPiece);
-}
+    : sink_(options, output), report_(sink_), o_(options), out_(output), progress_(progress) {}
 
-// The making and the writes under way are waited for before the buffers go.
-PhraseOutput::~PhraseOutput() {
-  made_.reset();
-  out_.wait_quietly();
-}
+// The writes under way are waited for before the buffers go (the making,
+// by the pipeline).
+PhraseOutput::~PhraseOutput() { out_.wait_quietly(); }
 
 void PhraseOutput::start_text(const std::string& name, size_t text_bytes, const TextLabels* labels) {
   name_ = name;
-  view_ = search::current_text();
   labels_ = labels != nullptr && labels->labelled ? labels : nullptr;
-  if (labels_ != nullptr) view_.line_refs = labels_->refs.data();
-  utf8_ = text::text_from_utf8();
-  if (utf8_) text::make_utf8_table(core::options().charset, utf8_table_);
-  longest_row_ = text::longest_row();
-  chain_ = nullptr;  // a new text's chain may be where the last one was
-  largest_piece_ = std::clamp(text_bytes * 16, kLeastPiece, kMostPiece);
-  piece_limit_ = kFirstPiece;
+  search::PartsReport::Text t;
+  t.view = search::current_text();
+  if (labels_ != nullptr) t.view.line_refs = labels_->refs.data();
+  t.longest_row = text::longest_row();
+  t.name = name_.c_str();
+  const cypher::ValueSet* set = cypher::current_value_set();
+  if (set != nullptr) value_set_ = set->name;
+  t.value_set = set != nullptr ? value_set_.c_str() : nullptr;
+  t.cypher_number = cypher::cypher_state().number;
+  t.bytes = text_bytes;
+  if (text::text_from_utf8()) {
+    text::make_utf8_table(core::options().charset, utf8_table_);
+    t.utf8 = &utf8_table_;
+  }
+  report_.start_text(t);
 }
 
-// The text's last piece is made and written: the next text's rows take the
-// place of this one's, and a failure of its last write is this text's.
-bool PhraseOutput::finish_text() {
-  if (failed_ || !hand_over_listed() || !hand_over_made()) return false;
-  if (!out_.wait(o_, 0)) failed_ = true;
+bool PhraseOutput::finish_text() { return report_.finish_text(); }
+
+bool OutputSink::put(const char* bytes, size_t n, uint32_t) {
+  if (failed_ || !out_.write(o_, bytes, n)) failed_ = true;
   return !failed_;
 }
 
-// The piece being made is waited for and handed to the output.
-bool PhraseOutput::hand_over_made() {
-  if (!made_->making()) return !failed_;
-  made_->finish_make();
-  const search::EntryBatch::PartBuffer* parts = rooms_[making_at_];
-  std::vector<batch::OutputStretch> piece;
-  if (utf8_) {
-    for (unsigned p = 0; p < made_->parts(); ++p) piece.push_back({parts[p].utf8.get(), parts[p].utf8_used});
-  } else {
-    for (unsigned p = 0; p < made_->parts(); ++p) piece.push_back({parts[p].bytes.get(), parts[p].used});
-  }
-  if (!out_.write_behind(o_, std::move(piece))) failed_ = true;
+bool OutputSink::put_behind(std::vector<search::PieceStretch> piece, uint32_t) {
+  if (failed_) return false;
+  std::vector<batch::OutputStretch> stretches;
+  stretches.reserve(piece.size());
+  for (const search::PieceStretch& s : piece) stretches.push_back({s.bytes, s.n});
+  if (!out_.write_behind(o_, std::move(stretches))) failed_ = true;
   return !failed_;
 }
 
-// The piece made before goes to the output, and the entries listed begin to
-// be made into the next buffer of the ring once the piece that was made in
-// it has been written.
-bool PhraseOutput::hand_over_listed() {
-  if (!hand_over_made()) return false;
-  if (listed_->empty()) return true;
-  const int at = next_room_;
-  if (!out_.wait(o_, kRing - 1)) {
-    failed_ = true;
-    return false;
-  }
-  listed_.swap(made_);
-  // A part's buffer is given room for a whole piece: only the bytes its
-  // entries fill are ever touched.
-  made_->start_make_in_parts(rooms_[at], view_, largest_piece_ + largest_piece_ / 2,
-                             utf8_ ? &utf8_table_ : nullptr);
-
-  making_at_ = at;
-  next_room_ = (at + 1) % kRing;
-  used_ = 0;
-  piece_limit_ = std::min(piece_limit_ * 2, largest_piece_);
-  return true;
+bool OutputSink::wait(size_t most) {
+  if (failed_ || !out_.wait(o_, most)) failed_ = true;
+  return !failed_;
 }
 
 bool PhraseOutput::write_phrase(uint16_t value, uint16_t found, bool header, const search::Place& first,
                                 const search::Place& last) {
+  if (o_.format == Format::phr) return report_.write_phrase(value, found, header, first, last);
   if (failed_) return false;
   ++phrases_;
-  if (o_.format != Format::phr) return write_record(value, first, last);
-  // About the bytes of the entry, from its places alone: its heading and
-  // line ends, and its stretch of the rows.
-  size_t rough = first.row == last.row
-                     ? static_cast<size_t>(std::max(last.end - first.start, 0)) + 84
-                     : static_cast<size_t>(last.row - first.row) * (longest_row_ + 2) +
-                           static_cast<size_t>(std::max<int>(last.end, 0)) + 84;
-  header_.clear();
-  if (header) {
-    search::append_value_header(header_, value, cypher::cypher_state().number, name_.c_str(), search::LineEnd::crlf);
-    rough += header_.size();
-  }
-  if (rough > largest_piece_) {
-    // A phrase larger than a piece goes out on its own, after the pieces
-    // before it.
-    if (!hand_over_listed() || !hand_over_made()) return false;
-    std::string piece = header_;
-    search::append_phrase_entry(piece, view_, found, first, last, search::LineEnd::crlf);
-    record_.clear();
-    if (utf8_) append_utf8(record_, piece.data(), piece.size());
-    if (!out_.write(o_, utf8_ ? record_ : piece)) failed_ = true;
-    return !failed_;
-  }
-  if ((used_ + rough > piece_limit_ || !listed_->takes_entries()) && !hand_over_listed()) return false;
-  if (header) listed_->add(found, first, last, header_);
-  else listed_->add(found, first, last);
-  used_ += rough;
-  return true;
+  return write_record(value, first, last);
 }
 
 std::string PhraseOutput::ref_utf8(int32_t row) const {
@@ -234,45 +172,7 @@ bool PhraseOutput::write_record(uint16_t value, const search::Place& first, cons
 
 bool PhraseOutput::write_phrase_run(uint16_t value, uint16_t found, bool header, const search::Place* places,
                                     const search::PhraseSpan* spans, size_t n) {
-  if (failed_) return false;
-  phrases_ += n;
-  header_.clear();
-  if (header)
-    search::append_value_header(header_, value, cypher::cypher_state().number, name_.c_str(), search::LineEnd::crlf);
-  // About the bytes of the entries: a heading and line ends each, half the
-  // longest row, and a whole row more for every row a phrase runs over
-  // beyond its second, so that pieces of long phrases stay as small as
-  // those of short ones. A phrase's rows are told from its words and the
-  // rows a word takes on the average: the places of the phrases lie all
-  // over the chain, and looking each one up held the walk up. A run's
-  // phrases are of one value, so of about one length: when its first and
-  // last take two rows at most, so do the others.
-  if (n > 0) sample_rows_a_word(places, spans[0].start, spans[n - 1].end);
-  auto rows_of = [&](size_t i) { return ((spans[i].end - spans[i].start) * rows_a_word_ + 0x8000) >> 16; };
-  size_t rows_over = 0;
-  if (n > 0 && (rows_of(0) > 1 || rows_of(n - 1) > 1)) {
-    for (size_t i = 0; i < n; ++i) rows_over += rows_of(i) > 1 ? rows_of(i) - 1 : 0;
-  }
-  const size_t rough = n * (84 + longest_row_ / 2) + rows_over * (longest_row_ + 2) + header_.size();
-  if ((used_ + rough > piece_limit_ || !listed_->takes_runs_over(places)) && !hand_over_listed()) return false;
-  listed_->add_run(found, places, spans, n, header_);
-  used_ += rough;
-  return true;
-}
-
-// The rows a word takes, from the stretch of the chain between the words
-// `from` and `to` when it is at least twice as wide as the widest one
-// sampled in this chain: a few looks at the places a text.
-void PhraseOutput::sample_rows_a_word(const search::Place* places, uint32_t from, uint32_t to) {
-  if (places != chain_) {
-    chain_ = places;
-    rows_a_word_ = 0;
-    chain_sampled_ = 0;
-  }
-  if (to <= from || to - from < 2 * chain_sampled_) return;
-  chain_sampled_ = to - from;
-  const int32_t rows = std::max(places[to].row - places[from].row, 0);
-  rows_a_word_ = (static_cast<uint64_t>(rows) << 16) / chain_sampled_;
+  return report_.write_phrase_run(value, found, header, places, spans, n);
 }
 
 int PhraseOutput::poll(const search::WalkView& view, bool& values_changed) {
@@ -280,8 +180,8 @@ int PhraseOutput::poll(const search::WalkView& view, bool& values_changed) {
   // The line is only made for a terminal that shows it.
   if (progress_.on)
     progress_.show("zephran search: " + name_ + ": value " + std::to_string(view.value) + ", " +
-                 std::to_string(phrases_) + " phrases");
-  return failed_ ? 2 : 0;
+                   std::to_string(phrases_ + report_.phrases()) + " phrases");
+  return failed_ || report_.failed() ? 2 : 0;
 }
 
 void PhraseOutput::next_value(const search::WalkView& view) {}

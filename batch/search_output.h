@@ -11,9 +11,26 @@
 #include "engine/valued_text.h"
 #include "engine/search/entry_batch.h"
 #include "engine/search/phrase_walk.h"
+#include "engine/search/report_pipeline.h"
 #include "engine/search/report_text.h"
 
 namespace batch {
+
+// The report pipeline's sink on the command line: the output, written
+// behind. A failure is shown once and kept.
+class OutputSink final : public search::ReportSink {
+ public:
+  OutputSink(const Options& o, Output& out) : o_(o), out_(out) {}
+  bool put(const char* bytes, size_t n, uint32_t phrases) override;
+  bool put_behind(std::vector<search::PieceStretch> piece, uint32_t phrases) override;
+  bool wait(size_t most) override;
+  bool failed() const { return failed_; }
+
+ private:
+  const Options& o_;
+  Output& out_;
+  bool failed_ = false;
+};
 
 class PhraseOutput : public search::WalkOutput {
  public:
@@ -47,48 +64,22 @@ class PhraseOutput : public search::WalkOutput {
   void set_records(uint64_t n) { records_ = n; }
 
  private:
-  // The piece being made goes to the output behind the walk, and the
-  // entries listed begin to be made into the other buffer; false once a
-  // write failed.
-  bool hand_over_listed();
-  bool hand_over_made();
-  void sample_rows_a_word(const search::Place* places, uint32_t from, uint32_t to);
-
-  // The report's pieces: the entries of the phrases found are listed, then
+  // The phrase report: the entries of the phrases found are listed, then
   // made behind the walk by the helper threads, each part of a piece into a
   // buffer of its own, and written behind from there (the parts one after
-  // the other) while later pieces are made. The buffers of a ring of pieces
-  // are kept from piece to piece, so that the memory they take is touched
-  // once. A text read from UTF-8 has each part of a piece turned into
-  // UTF-8 by the thread that made it.
-  static constexpr int kRing = 4;
-  search::EntryBatch::PartBuffer rooms_[kRing][search::EntryBatch::kMostParts];
+  // the other) while later pieces are made. A text read from UTF-8 has
+  // each part of a piece turned into UTF-8 by the thread that made it.
+  OutputSink sink_;
+  search::PartsReport report_;
   text::Utf8Table utf8_table_;
-  int making_at_ = 0;  // the place of the piece being made
-  int next_room_ = 0;
-  size_t used_ = 0;         // about the bytes of the listed entries
-  size_t piece_limit_ = 0;  // grows from piece to piece: the first is written soon
-  size_t largest_piece_ = 0;  // what it grows to: more for a longer text
-  size_t longest_row_ = 0;
-  // The rows a word of the walk's chain takes, on the average, in 1/65536
-  // of a row, worked out from the widest stretch of the chain seen so far
-  // (chain_sampled_ words of it, in the chain at chain_): the piece estimate
-  // counts a phrase's rows from its words, which the walk's spans give,
-  // without looking up the places of every phrase.
-  const search::Place* chain_ = nullptr;
-  uint64_t rows_a_word_ = 0;
-  uint64_t chain_sampled_ = 0;
-  std::string header_;
-  std::unique_ptr<search::EntryBatch> listed_, made_;
+  std::string value_set_;  // the value set the headers name, when there is one
 
   const Options& o_;
   Output& out_;
   Progress& progress_;
   std::string name_;
-  search::TextView view_;
-  bool utf8_ = false;  // the text came from UTF-8: so does its report
   std::string record_;
-  uint64_t phrases_ = 0;
+  uint64_t phrases_ = 0;  // of csv and json records
   uint64_t records_ = 0;
   bool failed_ = false;
 };

@@ -62,32 +62,33 @@ char* put_u64(char* p, uint64_t n) {
   return p + len;
 }
 
-// A buffer a part of the records is made into, kept from piece to piece.
-struct PartBuffer {
-  std::string bytes;
-  size_t used = 0;
-  // Room for n more bytes at p (which moves with the buffer).
-  void room(char*& p, size_t n) {
-    const size_t at = static_cast<size_t>(p - bytes.data());
-    if (at + n <= bytes.size()) return;
-    bytes.resize(std::max(bytes.size() + bytes.size() / 2, at + n + (size_t{1} << 16)));
-    p = bytes.data() + at;
-  }
-};
+using PartBuffer = search::PieceRing::PartBuffer;
+
+// Room in a part's buffer for n more bytes at p (which moves with the
+// buffer); the buffer is kept from piece to piece.
+void room(PartBuffer& b, char*& p, size_t n) {
+  const size_t at = static_cast<size_t>(p - b.bytes.get());
+  if (at + n <= b.room) return;
+  const size_t grown = std::max(b.room + b.room / 2, at + n + (size_t{1} << 16));
+  std::unique_ptr<char[]> bytes(new char[grown]);
+  if (at != 0) std::memcpy(bytes.get(), b.bytes.get(), at);
+  b.bytes = std::move(bytes);
+  b.room = grown;
+  p = b.bytes.get() + at;
+}
 
 // The records of the phrases found: the phrases are listed a batch at a
 // time, and each batch is made into records by the helper threads (a part
-// each, into a buffer of its own) while the finder goes on; a made batch is
-// written behind from its buffers as one piece. The buffers of a ring of
-// pieces are kept, and a piece's buffers are filled again only after they
-// were written.
+// each, into a buffer of its own, in the report pipeline's ring of pieces)
+// while the finder goes on; a made batch is written behind from its
+// buffers as one piece.
 class RecordSink final : public engine::PhraseSink {
  public:
   RecordSink(const Options& o, Output& out, const engine::ValuedText& text,
              const std::vector<std::string_view>& lines, const std::string& name, const TextLabels* labels,
              bool csv_refs, uint64_t& records, Progress& progress)
-      : o_(o),
-        out_(out),
+      : sink_(o, out),
+        ring_(sink_),
         progress_(progress),
         name_(name),
         text_(text),
@@ -134,9 +135,7 @@ class RecordSink final : public engine::PhraseSink {
   }
   RecordSink(const RecordSink&) = delete;
   RecordSink& operator=(const RecordSink&) = delete;
-  ~RecordSink() {
-    if (making_) platform::finish_parts();
-  }
+  ~RecordSink() { ring_.finish(); }
 
   // A batch holds kBatch phrases, or fewer long ones: about kBatchBytes of
   // records, judged from the words of each phrase alone (the text of a
@@ -160,33 +159,27 @@ class RecordSink final : public engine::PhraseSink {
     return true;
   }
   // The last records made and written.
-  bool finish() { return hand_over_listed() && hand_over_made() && out_.wait(o_, 0); }
+  bool finish() { return hand_over_listed() && hand_over_made() && sink_.wait(0); }
 
  private:
   static constexpr size_t kBatch = size_t{1} << 16;
   static constexpr size_t kBatchBytes = size_t{8} << 20;
   static constexpr size_t kRecordBytes = 96;  // a record's fields and escapes, about
-  static constexpr int kRing = 4;
-  static constexpr unsigned kMostParts = 16;
+  static constexpr unsigned kMostParts = search::PieceRing::kMostParts;
 
   // The batch being made is waited for and goes to the output.
   bool hand_over_made() {
-    if (!making_) return !failed_;
-    platform::finish_parts();
+    if (!making_) return !ring_.failed();
     making_ = false;
-    std::vector<OutputStretch> piece;
-    for (unsigned k = 0; k < parts_; ++k) {
-      const PartBuffer& b = ring_[making_at_][k];
-      if (b.used > 0) piece.push_back({b.bytes.data(), b.used});
-    }
-    if (!out_.write_behind(o_, std::move(piece)) || !out_.wait(o_, kRing - 1)) failed_ = true;
-    return !failed_;
+    return ring_.hand_over(parts_, false, static_cast<uint32_t>(made_.size()));
   }
 
-  // The batch made before goes out, and the listed one begins to be made.
+  // The batch made before goes out, and the listed one begins to be made
+  // once the piece made in its place of the ring before was written.
   bool hand_over_listed() {
     if (!hand_over_made()) return false;
     if (listed_.empty()) return true;
+    if (ring_.next_piece() == nullptr) return false;
     listed_.swap(made_);
     listed_.clear();
     listed_bytes_ = 0;
@@ -196,26 +189,23 @@ class RecordSink final : public engine::PhraseSink {
     if (progress_.on)
       progress_.show("zephran search: " + name_ + ": value " + std::to_string(made_.back().value) + ", " +
                      std::to_string(records_) + " phrases");
-    making_at_ = next_at_;
-    next_at_ = (next_at_ + 1) % kRing;
-    platform::PartsJob job;
-    job.parts = parts_;
-    job.context = this;
-    job.work = [](void* context, unsigned, unsigned part) { static_cast<RecordSink*>(context)->make_part(part); };
     making_ = true;
-    platform::start_parts(job);
+    ring_.start(parts_, [](void* context, unsigned part, PartBuffer& b) { static_cast<RecordSink*>(context)->make_part(part, b); },
+                this);
     return true;
   }
 
   // Part k of the batch being made, into its buffer.
-  void make_part(unsigned k) {
+  void make_part(unsigned k, PartBuffer& b) {
     const size_t n = made_.size();
     const engine::Phrase* const made = made_.data();
     const size_t from = n * k / parts_, to = n * (k + 1) / parts_;
-    PartBuffer& b = ring_[making_at_][k];
     const uint64_t first = made_first_;
-    if (b.bytes.empty()) b.bytes.resize(size_t{1} << 18);
-    char* p = b.bytes.data();
+    if (b.bytes == nullptr) {
+      b.bytes.reset(new char[size_t{1} << 18]);
+      b.room = size_t{1} << 18;
+    }
+    char* p = b.bytes.get();
     // Phrases come by value, so each lies somewhere else in the text: the
     // words of the phrases a few ahead, and the text of those nearer, are
     // fetched while a record is made.
@@ -237,7 +227,7 @@ class RecordSink final : public engine::PhraseSink {
       }
       put(b, p, made[i], first + i);
     }
-    b.used = static_cast<size_t>(p - b.bytes.data());
+    b.used = static_cast<size_t>(p - b.bytes.get());
   }
 
   // The bytes of codes [from, to) of a line, encoded.
@@ -264,7 +254,7 @@ class RecordSink final : public engine::PhraseSink {
     }
     size_t bound = file_.size() + 160 + codes * 7;
     if (!refs_.empty()) bound += refs_[first.line].size() + refs_[last.line].size();
-    b.room(p, bound);
+    room(b, p, bound);
     const uint32_t word = ph.first_word - line_first_word_[first.line] + 1;
     if (json_) {
       if (index != 0) {
@@ -334,8 +324,8 @@ class RecordSink final : public engine::PhraseSink {
     p += s.size();
   }
 
-  const Options& o_;
-  Output& out_;
+  OutputSink sink_;
+  search::PieceRing ring_;
   Progress& progress_;
   const std::string name_;
   const engine::ValuedText& text_;
@@ -356,10 +346,7 @@ class RecordSink final : public engine::PhraseSink {
   alignas(64) std::vector<engine::Phrase> listed_;
   size_t listed_bytes_ = 0;  // about the bytes of the listed phrases' records
   uint64_t made_first_ = 0;  // the run's index of made_'s first record
-  PartBuffer ring_[kRing][kMostParts];
-  int making_at_ = 0, next_at_ = 0;
   bool making_ = false;
-  bool failed_ = false;
 };
 
 // The phrases in the phrase report's entries: each word's place on the

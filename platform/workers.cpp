@@ -160,6 +160,25 @@ Workers& wide_workers() {
 }
 std::mutex wide_jobs;  // one wide job at a time, whoever starts it
 
+// Callers on several threads take turns with the helpers: a job holds them
+// from its start to its end (to finish_parts, for one started behind the
+// caller). A caller's own jobs follow each other without waiting for it.
+std::mutex helpers_turn;
+thread_local bool holds_turn = false;
+
+// Takes the turn unless this thread holds it; true when it took it.
+bool take_turn() {
+  if (holds_turn) return false;
+  helpers_turn.lock();
+  holds_turn = true;
+  return true;
+}
+
+void give_turn() {
+  holds_turn = false;
+  helpers_turn.unlock();
+}
+
 // The job on the caller's thread alone.
 void run_here(const PartsJob& job) {
   for (unsigned phase = 0; phase < job.phases; ++phase) {
@@ -235,13 +254,25 @@ bool run_parts_on_every_processor(const PartsJob& job, const std::atomic<bool>* 
 unsigned parallel_parts_behind() { return std::max(parallel_parts() - 1, 1u); }
 
 void run_parts(const PartsJob& job) {
-  if (!begin_job(job, job.parts == 1)) return;
+  // A job of one part, or one on a machine without helpers, runs here and
+  // needs no turn.
+  if (!usable(job)) return;
+  if (job.parts == 1 || parallel_parts() == 1) {
+    run_here(job);
+    return;
+  }
+  const bool took = take_turn();
+  begin_job(job, false);
   Workers& w = workers();
   w.take_parts();
   w.wait_done();
+  if (took) give_turn();
 }
 
-void start_parts(const PartsJob& job) { begin_job(job, false); }
+void start_parts(const PartsJob& job) {
+  if (usable(job) && parallel_parts() > 1) take_turn();
+  begin_job(job, false);
+}
 
 void start_helpers() {
   if (parallel_parts() == 1) return;
@@ -254,6 +285,7 @@ void start_helpers() {
 void finish_parts() {
   if (parallel_parts() == 1) return;
   workers().wait_done();
+  if (holds_turn) give_turn();
 }
 
 }  // namespace platform

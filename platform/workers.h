@@ -38,7 +38,9 @@ struct PartsJob {
 };
 
 // Runs the job and returns when it is done; the caller's thread takes parts
-// too. One job at a time: not from within a part.
+// too. One job at a time: not from within a part. Callers on several
+// threads take turns: a job waits for another thread's, started or run, to
+// end (finish_parts, for one started behind its caller).
 void run_parts(const PartsJob& job);
 // Starts the job on the helper threads and returns at once (on a machine
 // with one processor the job is run before it returns); finish_parts waits

@@ -70,13 +70,17 @@ void report_failed_write() {
 
 // ---------------------------------------------------------------- writer
 
+namespace {
+
+LineEnd line_end_for(const ReportTarget& target) {
+  if (!target.printer) return LineEnd::crlf;
+  return core::settings().line_feed != 0 ? LineEnd::lfcr : LineEnd::cr;
+}
+
+}  // namespace
+
 ReportWriter::ReportWriter(const ReportTarget& target, bool show_panel)
-    : target_(target), show_panel_(show_panel) {
-  // The file's line ends are CR LF, as a text-mode stream writes them; the
-  // printer's follow its line feed option (LF CR, or CR alone).
-  eol_ = !target_.printer ? LineEnd::crlf : core::settings().line_feed != 0 ? LineEnd::lfcr : LineEnd::cr;
-  listed_ = std::make_unique<EntryBatch>(eol_);
-  made_ = std::make_unique<EntryBatch>(eol_);
+    : target_(target), show_panel_(show_panel), eol_(line_end_for(target)), pipeline_(*this, eol_) {
   // Two large buffers (one filled while the other is written), one, or a
   // small one.
   struct Choice {
@@ -91,37 +95,23 @@ ReportWriter::ReportWriter(const ReportTarget& target, bool show_panel)
     if (platform::pool_reserve(bytes)) {
       counted_ = bytes;
       buffer_limit_ = c.bytes;
-      if (c.buffers == 2) {
-        spare_.reset(new char[c.bytes]);
-        made_->reserve_for(c.bytes);
-      }
-      listed_->reserve_for(c.bytes);
+      pipeline_.use_buffers(c.bytes, c.buffers);
       break;
     }
   }
   // Without room for a buffer every phrase goes out on its own.
-  // Every byte of it is written before it is read: it is not cleared.
-  if (buffer_limit_ != 0) buffer_.reset(new char[buffer_limit_]);
   std::memcpy(value_table_, text::values().char_value, sizeof value_table_);
   std::memcpy(word_table_, text::values().word_char, sizeof word_table_);
   // The rows stay as they are for the whole run (nothing cuts them again
   // while a search runs), and the word table is always the same array.
-  text_ = current_text();
   utf8_ = text::text_from_utf8();
   charset_ = text::current_charset();
   if (utf8_) text::make_utf8_table(charset_, utf8_table_);
+  pipeline_.set_text(current_text(), utf8_ && !target_.printer ? &utf8_table_ : nullptr);
   if (target_.printer) {
     devices::set_before_printer_problem(before_printer_problem, this);
     devices::set_printer_pause(printer_pause, this);
   }
-}
-
-const std::string& ReportWriter::utf8_piece(const char* bytes, size_t n) {
-  std::string& piece = utf8_pieces_[utf8_next_];
-  utf8_next_ ^= 1;
-  piece.resize(n * 3 + 1);
-  piece.resize(text::put_utf8(piece.data(), bytes, n, utf8_table_));
-  return piece;
 }
 
 ReportWriter::~ReportWriter() {
@@ -150,13 +140,14 @@ void ReportWriter::want_first_words() {
 // The longest row, once the report has as many phrases as the text has
 // rows (finding it looks at every row).
 void ReportWriter::want_longest_row() {
-  if (longest_row_ != 0 || listed_total_ < static_cast<uint64_t>(text_.limit)) return;
+  if (longest_row_ != 0 || listed_total_ < static_cast<uint64_t>(pipeline_.text().limit)) return;
   longest_row_ = std::max<size_t>(text::longest_row(), 1);
 }
 
 void ReportWriter::find_first_words() {
   const text::TextBuffer& b = text::text_buffer();
-  text_.first_word = nullptr;
+  TextView& text = pipeline_.text();
+  text.first_word = nullptr;
   if (b.rows == nullptr || b.row_limit <= 0) return;
   const size_t n = static_cast<size_t>(b.row_limit);
   if (first_word_counted_ == 0) {
@@ -173,7 +164,7 @@ void ReportWriter::find_first_words() {
     while (i < w.length && word[t[i]] == 0) ++i;
     first_word_[r] = static_cast<int16_t>(i);
   }
-  text_.first_word = first_word_.data();
+  text.first_word = first_word_.data();
 }
 
 bool ReportWriter::tables_changed() {
@@ -213,7 +204,7 @@ void ReportWriter::show_phrase(uint16_t value, uint16_t found, const Place& firs
   v.start = first;
   v.end = last;
   v.current_found = found;
-  v.grand_total = written_ + unconfirmed_ + in_flight_ + making_ + pending_ + 1;
+  v.grand_total = written_ + unconfirmed_ + in_flight_ + pipeline_.making() + pipeline_.listed() + 1;
   show(v);
 }
 
@@ -226,7 +217,7 @@ bool ReportWriter::note_printed_phrase(uint16_t value, uint16_t found, const Pla
   v.start = first;
   v.end = last;
   v.current_found = found;
-  v.grand_total = written_ + making_ + pending_ + 1;
+  v.grand_total = written_ + pipeline_.making() + pipeline_.listed() + 1;
   view_unshown_ = true;
   // The clock is read every few phrases only: phrases come by the million.
   if ((++printed_phrases_ & 31) != 0 || platform::milliseconds() - shown_at_ < kShowEveryMs) return false;
@@ -237,19 +228,15 @@ bool ReportWriter::note_printed_phrase(uint16_t value, uint16_t found, const Pla
 // A piece made behind the walk (in one of two buffers) to the printer; its
 // phrases count as written once the port took it. False when the user
 // aborted the printing. The port takes the buffer and writes it behind the
-// walk; the buffer it gives back, or the other one, is the free one from
-// then on.
-bool ReportWriter::print_piece(std::unique_ptr<char[]>& bytes, size_t n, uint32_t phrases) {
-  platform::PrintBuffer handed{std::move(bytes), buffer_limit_};
+// walk; the buffer it gives back (or none, when it held none before) is
+// the free one from then on.
+bool ReportWriter::put_buffer(std::unique_ptr<char[]>& bytes, size_t room, size_t n, uint32_t phrases,
+                              bool& taken) {
+  if (!target_.printer) return ReportSink::put_buffer(bytes, room, n, phrases, taken);
+  taken = true;
+  platform::PrintBuffer handed{std::move(bytes), room};
   const bool printed = devices::print_buffer(handed, n) == 1;
-  if (handed.bytes != nullptr && handed.size >= buffer_limit_) {
-    bytes = std::move(handed.bytes);
-  } else if (buffer_ != nullptr) {
-    // The port held no buffer before: the other one is free.
-    bytes = std::move(buffer_);
-  } else {
-    bytes.reset(new char[buffer_limit_]);
-  }
+  if (handed.bytes != nullptr && handed.size >= room) bytes = std::move(handed.bytes);
   if (printed) written_ += phrases;
   return printed;
 }
@@ -288,11 +275,6 @@ bool ReportWriter::written_or_closed(bool ok) {
 
 bool ReportWriter::append_to_file(const char* bytes, size_t n) {
   if (!settle_writes() || !open_file()) return false;
-  if (utf8_) {
-    const std::string& piece = utf8_piece(bytes, n);
-    bytes = piece.data();
-    n = piece.size();
-  }
   devices::install_critical_handler();
   const size_t done = platform::write_stream(stream_, bytes, n);
   return written_or_closed(done == n && !platform::stream_error(stream_));
@@ -301,7 +283,7 @@ bool ReportWriter::append_to_file(const char* bytes, size_t n) {
 // A piece made on the walk's thread goes out at once: its phrases are
 // written (the printer) or to be counted once the file closes. False (after
 // the box) when it did not.
-bool ReportWriter::append(const char* bytes, size_t n, uint32_t phrases) {
+bool ReportWriter::put(const char* bytes, size_t n, uint32_t phrases) {
   if (target_.printer) {
     if (devices::print_bytes(bytes, n) != 1) return false;
     written_ += phrases;
@@ -315,15 +297,10 @@ bool ReportWriter::append(const char* bytes, size_t n, uint32_t phrases) {
 
 // A made piece goes to the file behind the walk. False (after the box)
 // when the piece before it failed.
-bool ReportWriter::write_behind(const char* bytes, size_t n, uint32_t phrases) {
+bool ReportWriter::put_behind(std::vector<PieceStretch> piece, uint32_t phrases) {
   if (!open_file()) return false;
-  if (utf8_) {
-    const std::string& piece = utf8_piece(bytes, n);
-    bytes = piece.data();
-    n = piece.size();
-  }
   devices::install_critical_handler();
-  const bool ok = written_or_closed(platform::write_stream_behind(stream_, bytes, n));
+  const bool ok = written_or_closed(platform::write_stream_behind(stream_, piece[0].bytes, piece[0].n));
   if (ok) {
     unconfirmed_ += in_flight_;
     in_flight_ = phrases;
@@ -334,42 +311,7 @@ bool ReportWriter::write_behind(const char* bytes, size_t n, uint32_t phrases) {
   return ok;
 }
 
-// The piece being made (into spare_) is waited for and goes to the file
-// behind the walk; buffer_ is then the one on its way, and spare_ is free.
-// False (after the box) when the piece before it failed.
-bool ReportWriter::hand_over_made() {
-  if (!made_->making()) return true;
-  const size_t n = made_->finish_make();
-  const uint32_t phrases = making_;
-  making_ = 0;
-  // The printer's port owns the piece from here on: spare_ is free after it.
-  if (target_.printer) return print_piece(spare_, n, phrases);
-  const bool ok = write_behind(spare_.get(), n, phrases);
-  buffer_.swap(spare_);
-  return ok;
-}
-
-// The entries listed begin to be made into the free buffer (spare_ from
-// then on) behind the walk, and the piece made before goes to the file.
-bool ReportWriter::hand_over_listed() {
-  if (!hand_over_made()) {
-    drop_listed();
-    return false;
-  }
-  // spare_ is free: the piece written from it before has been waited for.
-  listed_.swap(made_);
-  made_->start_make(spare_.get(), text_);
-  making_ = pending_;
-  pending_ = 0;
-  used_ = 0;
-  return true;
-}
-
-void ReportWriter::drop_listed() {
-  listed_->clear();
-  pending_ = 0;
-  used_ = 0;
-}
+bool ReportWriter::wait(size_t) { return settle_writes(); }
 
 // Waits for the piece written behind; false (after the box) when it failed.
 bool ReportWriter::settle_writes() {
@@ -393,22 +335,10 @@ bool ReportWriter::close_file() {
 
 bool ReportWriter::flush(bool close) {
   // With two buffers, a full one is made and written behind the walk.
-  if (pending_ != 0 && !close && spare_ != nullptr) return hand_over_listed();
+  if (pipeline_.listed() != 0 && !close && pipeline_.two_buffers()) return pipeline_.hand_over_listed();
   // Otherwise what is listed is made now and appended after the piece made
   // before it.
-  if (!hand_over_made()) {
-    drop_listed();
-    return false;
-  }
-  if (pending_ != 0) {
-    // spare_ is never on its way.
-    char* room = spare_ != nullptr ? spare_.get() : buffer_.get();
-    const size_t n = listed_->make(room, text_);
-    const bool ok = append(room, n, pending_);
-    pending_ = 0;
-    used_ = 0;
-    if (!ok) return false;
-  }
+  if (!pipeline_.put_listed()) return false;
   return close ? close_file() : true;
 }
 
@@ -431,11 +361,9 @@ bool ReportWriter::write_phrase(uint16_t value, uint16_t found, bool header, con
   want_first_words();
   if (!header && first_flushed_ && !shown) {
     // Most phrases: no header, and room in the buffer.
-    const size_t bound = phrase_bound(text_, longest_row_, first, last);
-    if (used_ + bound <= buffer_limit_) {
-      listed_->add(found, first, last);
-      used_ += bound;
-      ++pending_;
+    const size_t bound = phrase_bound(pipeline_.text(), longest_row_, first, last);
+    if (pipeline_.listed_bytes() + bound <= buffer_limit_) {
+      pipeline_.list(found, first, last, bound);
       return true;
     }
   }
@@ -444,8 +372,8 @@ bool ReportWriter::write_phrase(uint16_t value, uint16_t found, bool header, con
   std::string& header_text = header_text_;
   header_text.clear();
   if (header) append_value_header(header_text, value, cypher_number, text_file, eol_);
-  const size_t bound = header_text.size() + entry_bound(text_, first, last);
-  if (used_ + bound > buffer_limit_) {
+  const size_t bound = header_text.size() + entry_bound(pipeline_.text(), first, last);
+  if (pipeline_.listed_bytes() + bound > buffer_limit_) {
     // A failing write stops with a box: the panel is up to date before it.
     // (A printer problem brings the panel up to date itself.)
     if (!target_.printer) show_phrase(value, found, first, last);
@@ -454,16 +382,11 @@ bool ReportWriter::write_phrase(uint16_t value, uint16_t found, bool header, con
   if (bound > buffer_limit_) {
     // A phrase larger than the buffer goes out on its own, after the piece
     // being made.
-    if (!hand_over_made()) return false;
-    std::string piece = header_text;
-    append_phrase_entry(piece, text_, found, first, last, eol_);
-    if (!append(piece.data(), piece.size(), 1)) return false;
+    if (!pipeline_.put_alone(header_text, found, first, last)) return false;
     first_flushed_ = true;
     return true;
   }
-  listed_->add(found, first, last, header_text);
-  used_ += bound;
-  ++pending_;
+  pipeline_.list(found, first, last, header_text, bound);
   // The first phrase goes out at once: a file that cannot be written, or a
   // printer that is not ready, shows at the first phrase.
   if (!first_flushed_) {
@@ -483,7 +406,7 @@ bool ReportWriter::write_phrase_run(uint16_t value, uint16_t found, bool header,
     const Place& last = places[spans[i].end];
     // The first phrase of the report, and phrases while the list holds
     // single ones, go as single phrases.
-    if (!first_flushed_ || !listed_->takes_runs_over(places)) {
+    if (!first_flushed_ || !pipeline_.takes_runs_over(places)) {
       if (!write_phrase(value, number, with_header, first, last)) return false;
       ++i;
       continue;
@@ -495,9 +418,10 @@ bool ReportWriter::write_phrase_run(uint16_t value, uint16_t found, bool header,
                           eol_);
     // As many as the buffer has room for go into the list as one run.
     size_t j = i;
-    size_t used = used_ + header_text.size();
+    const size_t before = pipeline_.listed_bytes();
+    size_t used = before + header_text.size();
     while (j < n) {
-      const size_t bound = phrase_bound(text_, longest_row_, places[spans[j].start], places[spans[j].end]);
+      const size_t bound = phrase_bound(pipeline_.text(), longest_row_, places[spans[j].start], places[spans[j].end]);
       if (used + bound > buffer_limit_) break;
       used += bound;
       ++j;
@@ -508,12 +432,10 @@ bool ReportWriter::write_phrase_run(uint16_t value, uint16_t found, bool header,
       ++i;
       continue;
     }
-    listed_->add_run(number, places, spans + i, j - i, header_text);
+    pipeline_.list_run(number, places, spans + i, j - i, header_text, used - before);
     listed_total_ += j - i;
     want_longest_row();
     want_first_words();
-    pending_ += static_cast<uint32_t>(j - i);
-    used_ = used;
     i = j;
   }
   return true;
@@ -526,7 +448,7 @@ int ReportWriter::poll(const WalkView& view, bool& values_changed) {
   if (printer_paused_) {
     printer_paused_ = false;
     values_changed = tables_changed();
-    if (values_changed && text_.first_word != nullptr) find_first_words();
+    if (values_changed && pipeline_.text().first_word != nullptr) find_first_words();
   }
   const SearchState& state = search_state();
   if (state.before_look != nullptr) state.before_look(++looks_);
@@ -542,7 +464,7 @@ int ReportWriter::poll(const WalkView& view, bool& values_changed) {
   looked_at_ = platform::milliseconds();
   if (answer == 1) return 1;
   values_changed = tables_changed();
-  if (values_changed && text_.first_word != nullptr) find_first_words();
+  if (values_changed && pipeline_.text().first_word != nullptr) find_first_words();
   return 0;
 }
 

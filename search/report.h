@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "engine/search/entry_batch.h"
 #include "engine/search/phrase_walk.h"
+#include "engine/search/report_pipeline.h"
 #include "engine/search/report_text.h"
 #include "engine/text/charset.h"
 #include "engine/text/text_buffer.h"
@@ -38,7 +39,7 @@ struct ReportTarget {
 // found is in it then. The file's contents are what appending each piece on
 // its own would give. The printer gets the same pieces, with its own line
 // ends, and also whenever the panel is drawn.
-class ReportWriter : public WalkOutput {
+class ReportWriter : public WalkOutput, private ReportSink {
  public:
   explicit ReportWriter(const ReportTarget& target, bool show_panel = true);
   ~ReportWriter() override;
@@ -74,19 +75,19 @@ class ReportWriter : public WalkOutput {
   uint32_t written() const { return written_; }
 
  private:
+  // The pipeline's sink: the file or the printer.
+  bool put(const char* bytes, size_t n, uint32_t phrases) override;
+  bool put_behind(std::vector<PieceStretch> piece, uint32_t phrases) override;
+  bool put_buffer(std::unique_ptr<char[]>& bytes, size_t room, size_t n, uint32_t phrases, bool& taken) override;
+  bool wait(size_t most) override;
+
   void show_phrase(uint16_t value, uint16_t found, const Place& first, const Place& last);
   bool note_printed_phrase(uint16_t value, uint16_t found, const Place& first, const Place& last);
-  bool print_piece(std::unique_ptr<char[]>& bytes, size_t n, uint32_t phrases);
-  bool append(const char* bytes, size_t n, uint32_t phrases);
   static void before_printer_problem(void* writer);
   static int printer_pause(void* writer);
   bool open_file();
   bool written_or_closed(bool ok);
   bool append_to_file(const char* bytes, size_t n);
-  bool write_behind(const char* bytes, size_t n, uint32_t phrases);
-  bool hand_over_made();
-  bool hand_over_listed();
-  void drop_listed();
   bool settle_writes();
   bool close_file();
   bool tables_changed();
@@ -96,25 +97,23 @@ class ReportWriter : public WalkOutput {
 
   ReportTarget target_;
   bool show_panel_;
+  // The file's line ends are CR LF, as a text-mode stream writes them; the
+  // printer's follow its line feed option (LF CR, or CR alone).
+  LineEnd eol_ = LineEnd::crlf;
   // The report's pieces: the entries of the phrases found are listed, then
   // made into a buffer, and the buffer is appended to the file or printed.
-  // With two buffers, a piece is made (into spare_) behind the walk while
-  // the piece before it is written behind (from buffer_; the printer's port
-  // holds it itself), and the next is listed.
-  std::unique_ptr<char[]> buffer_;
-  std::unique_ptr<char[]> spare_;   // null: one buffer
-  size_t used_ = 0;  // the most bytes the listed entries can take
+  // With two buffers, a piece is made behind the walk while the piece
+  // before it is written behind (the printer's port holds it itself), and
+  // the next is listed.
+  ReportPipeline pipeline_;
   size_t buffer_limit_ = 0;
   uint64_t listed_total_ = 0;  // phrases handed to the writer
   size_t longest_row_ = 0;     // 0 until want_longest_row finds it
-  TextView text_;
-  std::vector<int16_t> first_word_;  // text_.first_word when there was room for it
+  std::vector<int16_t> first_word_;  // the text's first_word when there was room for it
   size_t first_word_counted_ = 0;    // its bytes counted against the pool
   bool first_words_wanted_ = false;  // want_first_words has asked for them
-  size_t counted_ = 0;       // bytes of the buffer counted against the pool
+  size_t counted_ = 0;       // bytes of the buffers counted against the pool
   platform::Stream* stream_ = nullptr;  // open from the first piece to the next wait
-  uint32_t pending_ = 0;      // phrases listed
-  uint32_t making_ = 0;       // phrases in the piece being made
   uint32_t in_flight_ = 0;    // phrases in the piece written behind
   uint32_t unconfirmed_ = 0;  // phrases written since the file was last closed
   uint32_t written_ = 0;
@@ -131,20 +130,13 @@ class ReportWriter : public WalkOutput {
   bool looked_ = false;
   uint64_t looks_ = 0;
   ui::SavedRegion* calculating_ = nullptr;  // the screen under the "Calculating..." notice
-  LineEnd eol_ = LineEnd::crlf;
-  std::unique_ptr<EntryBatch> listed_;
-  std::unique_ptr<EntryBatch> made_;  // the one being made
   uint16_t value_table_[256];
   uint16_t word_table_[256];
-  // A text read from UTF-8 gets its report in UTF-8: each piece is turned
-  // into UTF-8 as it goes to the file, in one of two strings (one may be on
-  // its way behind while the other is made).
+  // A text read from UTF-8 gets its report file in UTF-8: each piece is
+  // turned into UTF-8 as it goes to the file.
   bool utf8_ = false;
   core::Charset charset_ = core::Charset::latin;
   text::Utf8Table utf8_table_;
-  std::string utf8_pieces_[2];
-  int utf8_next_ = 0;
-  const std::string& utf8_piece(const char* bytes, size_t n);
 };
 
 }  // namespace search

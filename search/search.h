@@ -8,8 +8,17 @@
 #include <string>
 
 #include "engine/search/phrase_walk.h"
+#include "engine/search/report_text.h"
 
 namespace search {
+
+// The report's text from the working text and the current values: its rows
+// with the current word characters, the value header naming the current
+// value set (or the cypher's number), an entry cut from the working text.
+TextView current_text();
+void append_value_header(std::string& out, uint16_t value, int32_t cypher_number, const char* text_file,
+                         LineEnd eol);
+void append_phrase_entry(std::string& out, uint16_t found, const Place& first, const Place& last, LineEnd eol);
 
 // The Search pull-down's items; each needs a working text and returns to
 // the main menu. "Find First Occurrence of a Value" opens Block View in Scan

@@ -6,17 +6,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cypher/value_sets.h"
-#include "search/search.h"
 #include "engine/text/text_buffer.h"
-#include "engine/text/values.h"
-#include "text/working_text.h"
 
 namespace search {
 
-TextView current_text() {
-  const text::TextBuffer& b = text::text_buffer();
-  TextView v{b.rows, b.row_limit, text::values().word_char};
+TextView text_view(const text::TextBuffer& b, const uint16_t* word_char) {
+  TextView v{b.rows, b.row_limit, word_char};
   if (b.labelled) v.line_refs = b.line_refs.data();
   return v;
 }
@@ -38,13 +33,12 @@ const char* file_part(const char* path) {
   return name;
 }
 
-void append_value_header(std::string& out, uint16_t value, int32_t cypher_number,
+void append_value_header(std::string& out, uint16_t value, const char* value_set, int32_t cypher_number,
                          const char* text_file, LineEnd line_end) {
   const char* eol = eol_text(line_end);
   char line[160];
-  const cypher::ValueSet* set = cypher::current_value_set();
-  int n = set ? std::snprintf(line, sizeof line, "Phrase Value = %u     Value Set = %s    Text = %s",
-                              static_cast<unsigned>(value), set->name.c_str(), file_part(text_file ? text_file : ""))
+  int n = value_set ? std::snprintf(line, sizeof line, "Phrase Value = %u     Value Set = %s    Text = %s",
+                              static_cast<unsigned>(value), value_set, file_part(text_file ? text_file : ""))
               : std::snprintf(line, sizeof line, "Phrase Value = %u     Cypher Number = %ld    Text = %s",
                               static_cast<unsigned>(value), static_cast<long>(cypher_number),
                               file_part(text_file ? text_file : ""));
@@ -62,11 +56,6 @@ void append_value_header(std::string& out, uint16_t value, int32_t cypher_number
   out += rule;
   out += eol;
   out += eol;
-}
-
-void append_phrase_entry(std::string& out, uint16_t found, const Place& first, const Place& last,
-                         LineEnd eol) {
-  append_phrase_entry(out, current_text(), found, first, last, eol);
 }
 
 void append_phrase_entry(std::string& out, const TextView& v, uint16_t found, const Place& first,

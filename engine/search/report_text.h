@@ -27,18 +27,18 @@ struct TextView {
   // after the line number. Null: an unlabelled text, no reference.
   const std::string* line_refs = nullptr;
 };
-// The working text's rows and the current word characters.
-TextView current_text();
+// The rows of a text buffer with the word characters of a value table;
+// a labelled text's entries name their references.
+TextView text_view(const text::TextBuffer& text, const uint16_t* word_char);
 
 // A line end: LF; CR LF, as a text-mode file gets it; or what the printer
 // gets, LF CR with its line feed option on and CR alone with it off.
 enum class LineEnd : uint8_t { lf, crlf, lfcr, cr };
 
-// The report's pieces with the given line end.
-void append_value_header(std::string& out, uint16_t value, int32_t cypher_number,
+// The report's pieces with the given line end. The value header names the
+// value set the values come from, or (value_set null) the cypher's number.
+void append_value_header(std::string& out, uint16_t value, const char* value_set, int32_t cypher_number,
                          const char* text_file, LineEnd eol);
-void append_phrase_entry(std::string& out, uint16_t found, const Place& first, const Place& last,
-                         LineEnd eol);
 void append_phrase_entry(std::string& out, const TextView& v, uint16_t found, const Place& first,
                          const Place& last, LineEnd eol);
 // The name of a path: the part after the last "\" or ":".

@@ -3,6 +3,7 @@
 // the program's environment.
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -121,6 +122,28 @@ TEST(Pool, ReservationsAllocationsAndTheBudget) {
   platform::pool_free(zeroed);
   platform::pool_free(nullptr);
   EXPECT_EQ(platform::pool_calloc(SIZE_MAX / 2, 4), nullptr) << "an overflowing size";
+  EXPECT_EQ(platform::pool_used(), 0u);
+}
+
+// Threads reserving and allocating at once, each giving back all it took:
+// the pool counts every byte, and is empty again at the end.
+TEST(Pool, ThreadsCountEveryByte) {
+  Session session;
+  platform::set_pool_budget(size_t{1} << 30);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < 20000; ++i) {
+        const size_t bytes = 1 + static_cast<size_t>((i * 7 + t) % 500);
+        ASSERT_TRUE(platform::pool_reserve(bytes));
+        void* block = platform::pool_alloc(bytes);
+        ASSERT_NE(block, nullptr);
+        platform::pool_free(block);
+        platform::pool_release(bytes);
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
   EXPECT_EQ(platform::pool_used(), 0u);
 }
 

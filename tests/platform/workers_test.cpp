@@ -120,6 +120,44 @@ TEST(Workers, JobsOneRightAfterAnother) {
   }
 }
 
+// Jobs from four threads at once, each run with its caller or started
+// behind it and finished after the caller did some work of its own: the
+// callers take turns, so every part of each job runs once, for that job.
+TEST(Workers, CallersOnSeveralThreadsTakeTurns) {
+  platform::start_helpers();
+  constexpr int kThreads = 4, kRounds = 400;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> callers;
+  for (int c = 0; c < kThreads; ++c) {
+    callers.emplace_back([c, &wrong] {
+      for (int round = 0; round < kRounds; ++round) {
+        Tally t;
+        platform::PartsJob job;
+        job.parts = 2 + static_cast<unsigned>(round + c) % (Tally::kMost - 1);
+        job.phases = 1 + static_cast<unsigned>(round % 2);
+        job.work = &Tally::work;
+        job.between = &Tally::between;
+        job.context = &t;
+        if ((round + c) % 2 == 0) {
+          platform::run_parts(job);
+        } else {
+          platform::start_parts(job);
+          std::this_thread::yield();
+          platform::finish_parts();
+        }
+        for (unsigned phase = 0; phase < 2; ++phase)
+          for (unsigned part = 0; part < Tally::kMost; ++part) {
+            const int want = phase < job.phases && part < job.parts ? 1 : 0;
+            if (t.runs[phase][part].load() != want) ++wrong;
+          }
+        if (t.betweens.load() != (job.phases == 2 ? 1 : 0) || t.early.load() != 0) ++wrong;
+      }
+    });
+  }
+  for (std::thread& t : callers) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
 // The pool of every processor: every part once, the helpers taking no
 // signal, at most `parts` threads at once; two callers take turns, and one
 // that gives up while waiting runs nothing.
