@@ -5,6 +5,7 @@
 #include "engine/text/values.h"
 #include "text/working_text.h"
 #include "search/search.h"
+#include "text/working_text.h"
 
 namespace search {
 
