@@ -193,7 +193,7 @@ void draw_line(int k) {
   if (a > z) a = z;
   if (indent > 0) {
     const bool first_row = r == 1 || text_row(r - 1).line != w.line;
-    offset = put_label(cells, text_buffer().line_refs[static_cast<size_t>(w.line)], first_row, offset, indent, 77);
+    offset = put_label(cells, line_label(text_buffer(), w.line), first_row, offset, indent, 77);
   }
   put_visual_span(cells, offset, a, z, width);
 }
