@@ -161,6 +161,21 @@ TEST(BlockView, LabelledTextShowsTheCursorsVerse) {
   EXPECT_EQ(testing_support::cells_text(3, 1, 12), "Gen 1:1 ab c");
   EXPECT_EQ(status(), status_of(1, letters("ab")));
   EXPECT_EQ(testing_support::row_text(1).substr(17, 10), " Gen 1:1  ");
+  // A reference longer than the nine cells keeps its chapter and verse
+  // whole: its book is cut short, or, without a blank, its end is shown.
+  const struct {
+    const char* ref;
+    const char* shown;
+  } longer[] = {{"2Chr 24:11", " 2Ch 24:11"}, {"Genesis 1:1", " Genes 1:1"}, {"Ps 119:176", " P 119:176"},
+                {"Matthew 28:20", " Mat 28:20"}, {"Book-1234567890", " 234567890"}, {"X 1234567890", " 234567890"}};
+  for (const auto& c : longer) {
+    SCOPED_TRACE(c.ref);
+    s.load(std::string(c.ref) + "\tab c\n");
+    platform::headless_push_keys({key::ESC});
+    text::block_view(0);
+    EXPECT_EQ(testing_support::row_text(1).substr(17, 10), c.shown);
+  }
+  s.load("Gen 1:1\tab c\nGen 1:2\td\n");
   platform::headless_push_keys({key::DOWN, key::ESC});
   text::block_view(0);
   EXPECT_EQ(testing_support::row_text(1).substr(17, 10), " Gen 1:2  ");
