@@ -11,22 +11,11 @@
 #include "engine/dictionary/words.h"
 #include "engine/text/values.h"
 #include "text/working_text.h"
+#include "support/latin_tables.h"
 
 namespace {
 
-// The letters valued a = 1 .. z = 26 in either case, or reversed (z = 1 ..
-// a = 26); the hyphen a word character of value 0 when it joins.
-text::ValueTables latin_tables(bool reversed, bool hyphen_joins) {
-  text::ValueTables t;
-  for (int i = 0; i < 26; ++i) {
-    const uint16_t v = static_cast<uint16_t>(reversed ? 26 - i : i + 1);
-    t.char_value['a' + i] = t.char_value['A' + i] = v;
-    t.word_char['a' + i] = t.word_char['A' + i] = v;
-  }
-  t.hyphen_mode = hyphen_joins ? 1 : 0;
-  t.word_char[static_cast<uint8_t>('-')] = hyphen_joins ? 1 : 0;
-  return t;
-}
+using testing_support::latin_tables;
 
 // The Hebrew letters of code page 862 (alef 0x80 .. tav 0x9A, the finals
 // among them), each worth 1.
