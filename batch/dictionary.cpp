@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "batch/batch_internal.h"
+#include "core/run_state.h"
 #include "dictionary/dictionary.h"
 #include "platform/platform.h"
 #include "engine/text/charset.h"
@@ -38,7 +39,9 @@ struct Words {
   }
 };
 
-const dictionary::WordListWatch kQuiet;
+// Nothing shown; the collection ends as the workbench's does when memory
+// runs short.
+const dictionary::WordListWatch kQuiet{nullptr, nullptr, nullptr, &core::memory_low};
 
 // The words of stored lines 1 .. line_count-1 into the words so far; false
 // when memory ran out.

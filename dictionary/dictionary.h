@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/dictionary/merge_words.h"
+#include "engine/dictionary/words.h"
 #include "engine/text/text_buffer.h"
 
 namespace dictionary {
@@ -30,66 +32,19 @@ int build_new_dictionary(char* target);
 
 // ---------------------------------------------------------------- words
 
-// The longest word the dictionary keeps; longer runs of word characters are
-// cut to their first kWordLimit characters.
-constexpr int kWordLimit = 30;
-
-// One word of a text: where it starts in its stored line, its length (at most
-// kWordLimit) and its value under the current cypher.
-struct WordEntry {
-  const char* word = nullptr;
-  int16_t value = 0;
-  uint8_t length = 0;
-};
-
-// Entries of the words found; the room grows in steps of 128 entries, each
-// step counted against the memory pool.
-struct WordList {
-  WordEntry* entries = nullptr;
-  uint32_t count = 0;
-  uint32_t capacity = 0;  // entries counted against the pool
-  uint32_t room = 0;      // entries the storage holds
-};
-void release_word_list(WordList& list);
-
-// How the collection of words and the sorts show themselves: the
-// percentages on the dictionary panel, the pause prompt between chains (1
-// abandons), and the message when memory runs out. Null entries show
-// nothing; a null pause never stops a sort.
-struct WordListWatch {
-  void (*percent)(int row, int column, int percent) = nullptr;
-  int (*pause)() = nullptr;
-  void (*memory_exceeded)() = nullptr;
-};
 // The dictionary panel's watch: its percentages, pause_check, and "Process
 // Exceeds Availiable Memory!" on its message lines followed by a key.
 const WordListWatch& panel_watch();
 
+// The rules of engine/dictionary with the value tables and the character
+// set in use.
+
 // Every valued word (value above 0) of lines 1 .. line_count-1. An empty list
 // (after the watch's memory message) when memory runs short.
 WordList collect_words(char* const* lines, uint32_t line_count, const WordListWatch& watch = panel_watch());
-
-// The letter order of the character set in use. Words are compared by
-// primary keys first: the Latin set's upper-case codes; in Hebrew a final
-// letter shares its letter's key (alef to tav); in Greek a letter's small,
-// final and accented forms share its capital's key (alpha to omega). Only
-// words equal that way are then told apart by the secondary keys (a final
-// letter before its plain form, an accented one after the plain), so
-// distinct spellings stay distinct words. In the Latin set both keys are the
-// same.
-struct SortKeys {
-  uint8_t primary[256];
-  uint8_t secondary[256];
-  bool plain;  // the secondary keys add nothing
-};
+// The letter order of the character set in use.
 const SortKeys& sort_keys();
-// Orders two runs of characters by sort_keys: <0, 0, >0.
-int compare_keyed(const SortKeys& keys, const char* a, int na, const char* b, int nb);
-
-// Case-insensitive order of the leading runs of word characters (at most
-// kWordLimit of each): <0, 0, >0.
 int compare_words(const char* a, const char* b);
-// The same over whole strings, without a length limit.
 int compare_lines(const char* a, const char* b);
 
 // The Shell sorts of the word lists and dictionary lines, with their
@@ -115,19 +70,7 @@ DictionaryState& dictionary_state();
 int load_dictionary(const char* name);
 void release_dictionary();
 
-// A word of the merge: where it starts and how many characters it has.
-struct Piece {
-  const char* text = nullptr;
-  int length = 0;
-};
-// The leading run of word characters of a stored line, whatever its length.
 Piece leading_word(const char* line);
-// The order of compare_words, over pieces already cut.
-int compare_pieces(const SortKeys& keys, const Piece& a, const Piece& b);
-// The merge of a sorted word list with sorted dictionary lines 1 ..
-// line_count-1 (their leading words), appended to merged: equal words take
-// the list's spelling, and an empty word or one equal to the word before it
-// is left out.
 void merge_sorted(const WordList& list, char* const* lines, uint32_t line_count, std::vector<Piece>& merged);
 
 // Merges the words of lines 1 .. line_count-1 into the dictionary file.

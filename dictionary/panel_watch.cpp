@@ -1,5 +1,7 @@
 // The dictionary panel as the watch of the word collection and the sorts:
-// their percentages on its lines, the pause prompt, and the memory message.
+// their percentages on its lines, the pause prompt, the memory message, and
+// the run's test of memory running short.
+#include "core/run_state.h"
 #include "dictionary/dictionary.h"
 #include "ui/keys.h"
 #include "ui/panels.h"
@@ -18,7 +20,7 @@ void memory_message() {
 }  // namespace
 
 const WordListWatch& panel_watch() {
-  static const WordListWatch watch{&ui::status_percent, &ui::pause_check, &memory_message};
+  static const WordListWatch watch{&ui::status_percent, &ui::pause_check, &memory_message, &core::memory_low};
   return watch;
 }
 

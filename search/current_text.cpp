@@ -4,6 +4,7 @@
 #include "engine/text/text_buffer.h"
 #include "engine/text/values.h"
 #include "search/search.h"
+#include "text/working_text.h"
 
 namespace search {
 

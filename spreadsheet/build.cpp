@@ -8,6 +8,7 @@
 #include "core/run_state.h"
 #include "cypher/cypher.h"
 #include "cypher/value_sets.h"
+#include "engine/spreadsheet/triangle.h"
 #include "platform/platform.h"
 #include "spreadsheet/segment_words.h"
 #include "spreadsheet/spreadsheet.h"
@@ -102,23 +103,13 @@ void make_line_table(Spreadsheet& s, uint32_t n, int32_t sum, int32_t width) {
   }
 }
 
-// The triangle row by row: row r holds the sums of r + 1 words. Each row
-// needs the two above it; the keyboard is looked at once per row. 0, or -2
-// when the user gave it up (the sheet is released).
+// The triangle row by row: row r holds the sums of r + 1 words. The
+// keyboard is looked at once per row. 0, or -2 when the user gave it up (the
+// sheet is released).
 int make_triangle(Spreadsheet& s, uint32_t n) {
   for (uint32_t r = 0; r < n; ++r) {
-    const uint32_t words = r + 1, k = n - r;
-    if (words >= 2) {
-      uint16_t* out = s.sums + s.row_start[words];
-      const uint16_t* one = s.sums + s.row_start[words - 1];
-      if (words == 2) {
-        for (uint32_t c = 0; c < k; ++c) out[c] = static_cast<uint16_t>(one[c] + one[c + 1]);
-      } else {
-        const uint16_t* two = s.sums + s.row_start[words - 2];
-        for (uint32_t c = 0; c < k; ++c)
-          out[c] = static_cast<uint16_t>(one[c] + one[c + 1] - two[c + 1]);
-      }
-    }
+    const uint32_t k = n - r;
+    fill_triangle_row(s.sums, s.row_start, n, r + 1);
     if (platform::char_waiting()) {
       ui::read_key();
       if (abort_wanted()) {
@@ -173,16 +164,12 @@ int build_only(const char* segment) {
   if (!platform::pool_reserve(other)) return fail_memory();
   s.counted = other;
   if (core::memory_low()) return fail_memory();
-  const uint64_t cells = static_cast<uint64_t>(n) * (n + 1) / 2;
+  const uint64_t cells = triangle_cells(n);
   s.sums = static_cast<uint16_t*>(platform::pool_calloc(static_cast<size_t>(cells), sizeof(uint16_t)));
   if (s.sums == nullptr) return fail_memory();
   s.sums_bytes = static_cast<size_t>(cells) * sizeof(uint16_t);
   if (core::memory_low()) return fail_memory();
-  s.row_start.assign(static_cast<size_t>(n) + 2, 0);
-  for (uint32_t words = 1, at = 0; words <= n; ++words) {
-    s.row_start[words] = at;
-    at += n - words + 1;
-  }
+  lay_out_triangle(n, s.row_start);
 
   make_word_line(s, segment, length, n, static_cast<size_t>(width));
 

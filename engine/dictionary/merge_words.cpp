@@ -1,14 +1,14 @@
 // The merge's rule: a sorted word list and sorted dictionary lines become one
 // sorted list of distinct words, whatever is done with it afterwards.
-#include "dictionary/dictionary.h"
+#include "engine/dictionary/merge_words.h"
+
 #include "engine/text/values.h"
-#include "text/working_text.h"
 
 namespace dictionary {
 
-Piece leading_word(const char* line) {
+Piece leading_word(const text::ValueTables& values, const char* line) {
   int n = 0;
-  while (line[n] != '\0' && text::is_word_char(static_cast<uint8_t>(line[n]))) ++n;
+  while (line[n] != '\0' && text::is_word_char(values, static_cast<uint8_t>(line[n]))) ++n;
   return Piece{line, n};
 }
 
@@ -18,11 +18,11 @@ int compare_pieces(const SortKeys& keys, const Piece& a, const Piece& b) {
   return compare_keyed(keys, a.text, na, b.text, nb);
 }
 
-void merge_sorted(const WordList& list, char* const* lines, uint32_t line_count, std::vector<Piece>& merged) {
+void merge_sorted(const SortKeys& keys, const text::ValueTables& values, const WordList& list, char* const* lines,
+                  uint32_t line_count, std::vector<Piece>& merged) {
   uint32_t ti = 0, di = 1;
   const uint32_t tn = list.count, dn = lines != nullptr ? line_count : 1;  // dictionary lines 1 .. dn-1
   Piece last;
-  const SortKeys& keys = sort_keys();
   auto emit = [&](const Piece& p) {
     if (p.length == 0) return;
     if (last.text != nullptr && compare_pieces(keys, p, last) == 0) return;
@@ -34,7 +34,7 @@ void merge_sorted(const WordList& list, char* const* lines, uint32_t line_count,
     const bool have_dict = di < dn;
     Piece tp, dp;
     if (have_text) tp = Piece{list.entries[ti].word, list.entries[ti].length};
-    if (have_dict) dp = leading_word(lines[di]);
+    if (have_dict) dp = leading_word(values, lines[di]);
     int order;
     if (have_text && have_dict)
       order = compare_pieces(keys, tp, dp);

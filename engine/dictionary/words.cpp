@@ -1,25 +1,23 @@
-// The word list of stored lines, the case-insensitive word order, and the
-// Shell sorts (lexical, numerical with its alphabetical sub-sort, and the
-// dictionary's lines), each showing its progress through a watch (the
-// dictionary panel's is in panel_watch.cpp).
+// The word list of stored lines under given value tables, the
+// case-insensitive word order of a character set, and the Shell sorts
+// (lexical, numerical with its alphabetical sub-sort, and the dictionary's
+// lines), each showing its progress through a watch (the dictionary panel's
+// is in dictionary/panel_watch.cpp).
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "core/run_state.h"
-#include "dictionary/dictionary.h"
+#include "engine/dictionary/words.h"
 
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
 #include <unicode/utf16.h>
 
-#include "core/run_state.h"
 #include "engine/text/charset.h"
-#include "platform/platform.h"
 #include "engine/text/values.h"
-#include "text/working_text.h"
+#include "platform/platform.h"
 
 namespace dictionary {
 
@@ -37,16 +35,16 @@ constexpr PanelSpot kLexical{10, 37}, kSubLexical{11, 44}, kNumerical{12, 38},
 inline uint8_t upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
 
 // The code of a character in the set, when the set holds it as it is.
-int exact_code(char32_t u, core::Charset set, const char32_t (&shown)[256]) {
+int exact_code(char32_t u, text::Charset set, const char32_t (&shown)[256]) {
   for (int c = 0; c < 256; ++c)
     if (shown[c] == u) return c;
   return -1;
 }
 
-SortKeys make_sort_keys(core::Charset set) {
+SortKeys make_sort_keys(text::Charset set) {
   SortKeys k{};
   for (int c = 0; c < 256; ++c) k.primary[c] = k.secondary[c] = upper(static_cast<uint8_t>(c));
-  k.plain = set == core::Charset::latin;
+  k.plain = set == text::Charset::latin;
   if (k.plain) return k;
   char32_t shown[256];
   for (int c = 0; c < 256; ++c) shown[c] = text::unicode_of(static_cast<uint8_t>(c), set);
@@ -80,9 +78,9 @@ SortKeys make_sort_keys(core::Charset set) {
 }
 
 // Length of the run of word characters at text, at most kWordLimit.
-int word_length(const char* text) {
+int word_length(const text::ValueTables& values, const char* text) {
   int n = 0;
-  while (n < kWordLimit && text::is_word_char(static_cast<uint8_t>(text[n]))) ++n;
+  while (n < kWordLimit && text::is_word_char(values, static_cast<uint8_t>(text[n]))) ++n;
   return n;
 }
 
@@ -164,10 +162,9 @@ bool shell_sort(T* e, int32_t n, Progress& progress, Less less) {
 // that already holds the smallest rank left swaps nothing and is passed at
 // once. The order that comes out is the one the comparisons of the words
 // give, equal words included.
-void sort_run(WordEntry* e, int32_t first, int32_t last) {
+void sort_run(const SortKeys& keys, WordEntry* e, int32_t first, int32_t last) {
   const int32_t n = last - first + 1;
   if (n < 2) return;
-  const SortKeys& keys = sort_keys();
   std::vector<int32_t> order(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) order[i] = i;
   std::sort(order.begin(), order.end(),
@@ -224,14 +221,14 @@ void release_word_list(WordList& list) {
   list = WordList{};
 }
 
-const SortKeys& sort_keys() {
-  static SortKeys latin = make_sort_keys(core::Charset::latin);
-  static SortKeys hebrew = make_sort_keys(core::Charset::hebrew);
-  static SortKeys greek = make_sort_keys(core::Charset::greek);
-  switch (core::options().charset) {
-    case core::Charset::hebrew:
+const SortKeys& sort_keys(text::Charset set) {
+  static const SortKeys latin = make_sort_keys(text::Charset::latin);
+  static const SortKeys hebrew = make_sort_keys(text::Charset::hebrew);
+  static const SortKeys greek = make_sort_keys(text::Charset::greek);
+  switch (set) {
+    case text::Charset::hebrew:
       return hebrew;
-    case core::Charset::greek:
+    case text::Charset::greek:
       return greek;
     default:
       return latin;
@@ -255,12 +252,11 @@ int compare_keyed(const SortKeys& keys, const char* a, int na, const char* b, in
   return 0;
 }
 
-int compare_words(const char* a, const char* b) {
-  return compare_keyed(sort_keys(), a, word_length(a), b, word_length(b));
+int compare_words(const SortKeys& keys, const text::ValueTables& values, const char* a, const char* b) {
+  return compare_keyed(keys, a, word_length(values, a), b, word_length(values, b));
 }
 
-int compare_lines(const char* a, const char* b) {
-  const SortKeys& keys = sort_keys();
+int compare_lines(const SortKeys& keys, const char* a, const char* b) {
   const size_t na = std::strlen(a), nb = std::strlen(b);
   if (keys.plain) {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(a);
@@ -274,7 +270,8 @@ int compare_lines(const char* a, const char* b) {
   return compare_keyed(keys, a, static_cast<int>(na), b, static_cast<int>(nb));
 }
 
-WordList collect_words(char* const* lines, uint32_t line_count, const WordListWatch& watch) {
+WordList collect_words(const text::ValueTables& values, char* const* lines, uint32_t line_count,
+                       const WordListWatch& watch) {
   WordList list;
   bool failed = !grow(list);
   for (uint32_t line = 1; !failed && line + 1 <= line_count; ++line) {
@@ -283,17 +280,18 @@ WordList collect_words(char* const* lines, uint32_t line_count, const WordListWa
     bool in_word = false;
     for (; *p && !failed; ++p) {
       const uint8_t c = static_cast<uint8_t>(*p);
-      if (!text::is_word_char(c)) {
+      if (!text::is_word_char(values, c)) {
         in_word = false;
         continue;
       }
       if (in_word) continue;
-      const int length = word_length(p);
-      const int16_t value = text::word_value(p, length);
+      const int length = word_length(values, p);
+      const int16_t value = text::word_value(values, p, length);
       // A word worth nothing is not collected; the walk tries again at the
       // next character of the run.
       if (value <= 0) continue;
-      if (list.count == list.capacity && (!grow(list) || core::memory_low())) {
+      if (list.count == list.capacity &&
+          (!grow(list) || (watch.memory_low != nullptr && watch.memory_low()))) {
         failed = true;
         break;
       }
@@ -308,16 +306,15 @@ WordList collect_words(char* const* lines, uint32_t line_count, const WordListWa
   return list;
 }
 
-int sort_words_alphabetically(WordList& list, const WordListWatch& watch) {
+int sort_words_alphabetically(const SortKeys& keys, WordList& list, const WordListWatch& watch) {
   Progress progress(watch, kLexical, true, list.count);
-  const SortKeys& keys = sort_keys();
   return shell_sort(list.entries, list.count, progress,
                     [&](const WordEntry& t, const WordEntry& e) { return compare_entries(keys, t, e) < 0; })
              ? 1
              : 0;
 }
 
-int sort_words_numerically(WordList& list, const WordListWatch& watch) {
+int sort_words_numerically(const SortKeys& keys, WordList& list, const WordListWatch& watch) {
   const int32_t n = list.count;
   auto percent = [&](int value) {
     if (watch.percent != nullptr) watch.percent(kSubNumerical.row, kSubNumerical.column, value);
@@ -334,7 +331,7 @@ int sort_words_numerically(WordList& list, const WordListWatch& watch) {
   WordEntry* e = list.entries;
   for (int32_t i = 0; i + 1 < n; ++i) {
     if (e[i].value != e[i + 1].value) {
-      sort_run(e, run_start, i);
+      sort_run(keys, e, run_start, i);
       run_start = i + 1;
     }
     const int now = static_cast<int>(static_cast<int64_t>(i) * 100 / (n - 1));
@@ -344,12 +341,12 @@ int sort_words_numerically(WordList& list, const WordListWatch& watch) {
     }
   }
   // The run that reaches the end of the list.
-  if (n > 1) sort_run(e, run_start, n - 1);
+  if (n > 1) sort_run(keys, e, run_start, n - 1);
   percent(100);
   return 1;
 }
 
-void sort_lines_alphabetically(char** lines, uint32_t line_count, const WordListWatch& watch) {
+void sort_lines_alphabetically(const SortKeys& keys, char** lines, uint32_t line_count, const WordListWatch& watch) {
   if (lines == nullptr || line_count < 2) {
     Progress done(watch, kSubLexical, false, 0);
     done.show(100);
@@ -358,7 +355,7 @@ void sort_lines_alphabetically(char** lines, uint32_t line_count, const WordList
   const int32_t n = line_count - 1;
   Progress progress(watch, kSubLexical, false, static_cast<uint32_t>(n));
   shell_sort(lines + 1, n, progress,
-             [](const char* t, const char* e) { return compare_lines(t, e) < 0; });
+             [&](const char* t, const char* e) { return compare_lines(keys, t, e) < 0; });
 }
 
 }  // namespace dictionary

@@ -1,32 +1,16 @@
-// The current cypher's state and the pure steps of a cypher: the letter order
-// of a step cycle, the texts shown for it, the 5-bit record packing, and the
-// hand-over of letter values to the character tables.
+// The pure steps of a cypher: the letter order of a step cycle, the texts
+// shown for it, the 5-bit record packing, and the hand-over of letter values
+// to the character tables.
 #include <cstdio>
 #include <cstring>
 
-#include "cypher/cypher.h"
+#include "engine/cypher/letter_values.h"
 #include "engine/text/values.h"
-#include "text/working_text.h"
 
 namespace cypher {
 
 const int16_t BUILTIN_VALUES[26] = {1,  20, 13, 6,  25, 18, 11, 4,  23, 16, 9,  2,  21,
                                     14, 7,  26, 19, 12, 5,  24, 17, 10, 3,  22, 15, 8};
-
-namespace {
-CypherState fresh_state() {
-  CypherState s;
-  std::memcpy(s.letter_values, BUILTIN_VALUES, sizeof s.letter_values);
-  return s;
-}
-}  // namespace
-
-CypherState& cypher_state() {
-  static CypherState state = fresh_state();
-  return state;
-}
-
-void reset_cypher_state() { cypher_state() = fresh_state(); }
 
 namespace {
 
@@ -60,8 +44,7 @@ std::string letter_order(const StepList& steps, int k) {
   return s;
 }
 
-void apply_letter_values(const int16_t letter_values[26]) {
-  text::ValueTables& t = text::values();
+void apply_letter_values(const int16_t letter_values[26], text::Charset charset, text::ValueTables& t) {
   for (int c = 0; c < 256; ++c) {
     t.char_value[c] = 0;
     t.word_char[c] = 0;
@@ -73,7 +56,7 @@ void apply_letter_values(const int16_t letter_values[26]) {
   }
   t.word_char[39] = 1;
   t.word_char[45] = t.hyphen_mode ? 1 : 0;
-  text::apply_maqaf_mode(t);
+  text::apply_maqaf_mode(t, charset);
 }
 
 std::string cycle_text_of(const StepList& steps) {

@@ -4,8 +4,7 @@
 // caller's business.
 #include <cstring>
 
-#include "cypher/cypher.h"
-#include "core/run_state.h"
+#include "engine/cypher/database.h"
 
 namespace cypher {
 
@@ -94,16 +93,6 @@ CypherRecord read_cypher_record(const DatabaseSource& src, int32_t number) {
   }
   if (!find_cypher(src, db, number, r.steps, r.group)) r.result = DatabaseRead::corrupt;
   return r;
-}
-
-void make_cypher_current(int32_t number, const CypherRecord& record) {
-  CypherState& st = cypher_state();
-  build_letter_order(record.steps, record.group, st.letter_values);
-  st.cycle_text = cycle_text_of(record.steps);
-  apply_letter_values(st.letter_values);
-  st.number = number;
-  core::settings().cypher_number = number;
-  st.iteration_text = iteration_text_of(record.steps);
 }
 
 namespace {

@@ -3,7 +3,7 @@
 // database layout the reader expects.
 #include <cstring>
 
-#include "cypher/cypher.h"
+#include "engine/cypher/database.h"
 
 namespace cypher {
 
