@@ -80,6 +80,8 @@ struct Workers {
   std::atomic<uint32_t> generation{0};  // moves on with each job and phase
   std::atomic<uint32_t> busy{0};        // 1 until the job's last phase is done
   std::atomic<bool> starting{false};    // start_helpers was called
+  // Until this time (steady_clock ticks), idle helpers keep spinning.
+  std::atomic<int64_t> awake_until{0};
 
   // Takes parts of the job's phases until there is none left to take.
   void take_parts() {
@@ -114,10 +116,25 @@ struct Workers {
     // thread was being started, and it must not be missed.
     uint32_t seen = 0;
     for (;;) {
-      if (!spin_until([&] { return generation.load(std::memory_order_acquire) != seen; }))
-        generation.wait(seen, std::memory_order_acquire);
+      auto job_came = [&] { return generation.load(std::memory_order_acquire) != seen; };
+      if (!spin_until(job_came) && !spin_while_kept_awake(job_came)) generation.wait(seen, std::memory_order_acquire);
       seen = generation.load(std::memory_order_acquire);
       take_parts();
+    }
+  }
+
+  // Spins while keep_helpers_awake_for asks it, giving the processor to
+  // other threads now and then; true when pred() came to hold.
+  template <class Pred>
+  bool spin_while_kept_awake(Pred pred) {
+    for (;;) {
+      if (std::chrono::steady_clock::now().time_since_epoch().count() >= awake_until.load(std::memory_order_relaxed))
+        return pred();
+      for (int i = 0; i < 256; ++i) {
+        if (pred()) return true;
+        relax();
+      }
+      std::this_thread::yield();
     }
   }
 
@@ -272,6 +289,16 @@ void run_parts(const PartsJob& job) {
 void start_parts(const PartsJob& job) {
   if (usable(job) && parallel_parts() > 1) take_turn();
   begin_job(job, false);
+}
+
+void keep_helpers_awake_for(unsigned us) {
+  if (parallel_parts() == 1) return;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(us);
+  const int64_t ticks = until.time_since_epoch().count();
+  std::atomic<int64_t>& awake = workers().awake_until;
+  int64_t now_until = awake.load(std::memory_order_relaxed);
+  while (now_until < ticks && !awake.compare_exchange_weak(now_until, ticks, std::memory_order_relaxed)) {
+  }
 }
 
 void start_helpers() {

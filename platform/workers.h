@@ -52,6 +52,14 @@ void finish_parts();
 // are all started waits for them.
 void start_helpers();
 
+// For about `us` microseconds from now (or longer, when an earlier call
+// asked for longer), helpers that run out of work wait for the next job
+// spinning rather than asleep in the kernel, so that a job that comes
+// soon finds them ready: for work whose jobs follow each other with a
+// stretch on the caller's thread between them (waking sleeping threads
+// costs the caller more than the spin costs the helpers).
+void keep_helpers_awake_for(unsigned us);
+
 // The machine's processors (at least 1).
 unsigned processors();
 // run_parts for a job that feeds no writer and can use the whole machine:

@@ -80,6 +80,7 @@ class ReportWriter : public WalkOutput, private ReportSink {
   bool put_behind(std::vector<PieceStretch> piece, uint32_t phrases) override;
   bool put_buffer(std::unique_ptr<char[]>& bytes, size_t room, size_t n, uint32_t phrases, bool& taken) override;
   bool wait(size_t most) override;
+  bool puts_as_made() const override { return !target_.printer; }
 
   void show_phrase(uint16_t value, uint16_t found, const Place& first, const Place& last);
   bool note_printed_phrase(uint16_t value, uint16_t found, const Place& first, const Place& last);

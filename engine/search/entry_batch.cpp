@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <thread>
 
 #include "platform/workers.h"
 #include "engine/text/text_buffer.h"
@@ -14,6 +15,8 @@ namespace {
 // Fewer entries than this a part are made on one thread: waking the helpers
 // would cost more than it saves.
 constexpr size_t kEntriesPerPart = 256;
+// The same for a making whose bytes are taken in order as they are made.
+constexpr size_t kEntriesPerOrderedPart = 128;
 // Parts a thread: the threads take them one after another, so that one
 // that is slow (its entries longer, or its processor busy) holds up the
 // others less.
@@ -184,6 +187,7 @@ void EntryBatch::run_phase(unsigned phase, unsigned part) {
   if (parts_ == 1) made_ = static_cast<size_t>(end - out_);
   assert(parts_ == 1 || end == out_ + (part + 1 < parts_ ? part_bytes_[part + 1] : made_));
   (void)end;
+  if (in_order_) part_made_[part].store(true, std::memory_order_release);
 }
 
 void EntryBatch::work(void* batch, unsigned phase, unsigned part) {
@@ -224,6 +228,7 @@ void EntryBatch::prepare(char* out, const TextView& v, bool behind) {
       kPartsPerThread * (behind ? platform::parallel_parts_behind() : platform::parallel_parts());
   parts_ = static_cast<unsigned>(std::clamp<size_t>(wanted, 1, std::min(most, kMostParts)));
   made_ = 0;
+  in_order_ = false;
 }
 
 platform::PartsJob EntryBatch::job() {
@@ -277,6 +282,36 @@ void EntryBatch::start_make_in_parts(PartBuffer* buffers, const TextView& v, siz
   j.work = &EntryBatch::work_own;
   j.context = this;
   platform::start_parts(j);
+}
+
+void EntryBatch::start_make_in_order(char* out, const TextView& v) {
+  prepare(out, v, true);
+  // The caller takes the bytes while the helpers make the rest: a part of
+  // fewer entries, so that the first ones are ready soon.
+  const size_t wanted = (size() + kEntriesPerOrderedPart - 1) / kEntriesPerOrderedPart;
+  parts_ = static_cast<unsigned>(std::clamp<size_t>(wanted, 1, kMostOrderedParts));
+  for (unsigned p = 0; p < parts_; ++p) part_made_[p].store(false, std::memory_order_relaxed);
+  parts_made_ = 0;
+  in_order_ = true;
+  making_ = true;
+  platform::start_parts(job());
+}
+
+size_t EntryBatch::made_beyond(size_t from) {
+  // part_bytes_ holds where each part begins once the first part is made
+  // (the sizes are found before any part is made), made_ once the last is.
+  auto made_bytes = [this] { return parts_made_ == parts_ ? made_ : part_bytes_[parts_made_]; };
+  for (unsigned spins = 0;; ++spins) {
+    while (parts_made_ < parts_ && part_made_[parts_made_].load(std::memory_order_acquire)) ++parts_made_;
+    if (parts_made_ == parts_ || (parts_made_ > 0 && made_bytes() > from)) return made_bytes();
+    if (spins < 4096) {
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#endif
+    } else {
+      std::this_thread::yield();
+    }
+  }
 }
 
 size_t EntryBatch::finish_make() {

@@ -7,6 +7,7 @@
 // each part into a buffer of its own (start_make_in_parts).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -69,6 +70,13 @@ class EntryBatch {
   void start_make(std::unique_ptr<char[]>& out, size_t& room, const TextView& v);
   size_t finish_make();
   bool making() const { return making_; }
+
+  // start_make into out, in more parts, whose bytes can be taken in order
+  // while the rest is made: made_beyond(from) waits until more than the
+  // first `from` bytes of the piece are made (or all of it is) and returns
+  // how many bytes from its start are made now. finish_make ends it.
+  void start_make_in_order(char* out, const TextView& v);
+  size_t made_beyond(size_t from);
 
   // A part's own buffer for start_make_in_parts: kept from piece to piece
   // and made larger when the entries of a part need more.
@@ -165,7 +173,15 @@ class EntryBatch {
   size_t* room_ = nullptr;
   TextView view_;
   unsigned parts_ = 1;
-  size_t part_bytes_[kMostParts] = {};  // found in the first phase, then where each part begins
+  // Parts of a making in order: smaller ones, so that the first are made
+  // soon.
+  static constexpr unsigned kMostOrderedParts = 64;
+  size_t part_bytes_[kMostOrderedParts] = {};  // found in the first phase, then where each part begins
+  // A making in order: each part marked once it is made, and the parts
+  // from the start known to be made.
+  bool in_order_ = false;
+  std::atomic<bool> part_made_[kMostOrderedParts] = {};
+  unsigned parts_made_ = 0;
   size_t made_ = 0;
 };
 

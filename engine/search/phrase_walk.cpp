@@ -392,52 +392,58 @@ constexpr size_t kSplitCharacters = size_t{1} << 18;
 // one): each part takes the words of a stretch of rows into room for as
 // many words as its rows can hold, with totals from 0, and then copies
 // them into the chain after the words of the parts before it, adding
-// their total. 1 built, -1 the full chain is needed, 2 memory for the
-// parts is short (the rows are then taken one after another).
+// their total. The parts' rooms lie one after another in one block.
+// `characters`: those of the rows from the first valued word's on.
+// 1 built, -1 the full chain is needed, 2 memory for the parts is short
+// (the rows are then taken one after another).
 int build_compact_split(const Source& in, WordChain& c, const Place& first, const uint32_t* kind, int longest,
-                        unsigned parts) {
+                        size_t characters, unsigned parts) {
   const text::TextBuffer& b = in.b;
   const text::Row* rows = b.rows;
   const int limit = b.row_limit;
-  // A word takes a character and a separator, bar the last of its row.
-  size_t bound = 0, characters = 0;
-  for (int r = first.row; r < limit; ++r) {
-    bound += (static_cast<size_t>(rows[r].length) + 1) / 2;
-    characters += static_cast<size_t>(rows[r].length);
-  }
   struct Part {
     int from = 0, to = 0;  // rows
-    PoolArray<Place> places;
-    PoolArray<uint32_t> sums;  // sums[j + 1]: the part's total after its word j
+    size_t at = 0;         // where its room begins in the block
     size_t n = 0;
     uint64_t total = 0;
     bool fine = true;
   };
   std::vector<Part> part(parts);
+  // A word takes a character and a separator, bar the last of its row: a
+  // part's room is a place for each of those and one more, and a sum
+  // beyond that (its sums[j + 1] the part's total after its word j).
+  size_t room = 0;
   {
     size_t so_far = 0;
     unsigned p = 0;
     part[0].from = first.row;
-    for (int r = first.row; r < limit && p + 1 < parts; ++r) {
-      so_far += static_cast<size_t>(rows[r].length);
-      if (so_far * parts >= characters * (p + 1)) {
+    for (int r = first.row; r < limit; ++r) {
+      const size_t length = static_cast<size_t>(rows[r].length);
+      so_far += length;
+      room += (length + 1) / 2;
+      if (p + 1 < parts && so_far * parts >= characters * (p + 1)) {
         part[p].to = r + 1;
+        room += 2;
         part[++p].from = r + 1;
+        part[p].at = room;
       }
     }
+    room += 2;
     for (; p < parts; ++p) {
       part[p].to = limit;
-      if (p + 1 < parts) part[p + 1].from = limit;
+      if (p + 1 < parts) {
+        part[p + 1].from = limit;
+        part[p + 1].at = room;
+        room += 2;
+      }
     }
   }
-  if (!room_for((bound + parts * 2) * (sizeof(Place) + sizeof(uint32_t)) +
-                (bound / 2) * (sizeof(Place) + sizeof(uint32_t))))
+  const size_t bound = room - 2 * static_cast<size_t>(parts);
+  if (!room_for(room * (sizeof(Place) + sizeof(uint32_t)) + (bound / 2) * (sizeof(Place) + sizeof(uint32_t))))
     return 2;
-  for (Part& q : part) {
-    size_t room = 1;
-    for (int r = q.from; r < q.to; ++r) room += (static_cast<size_t>(rows[r].length) + 1) / 2;
-    if (!q.places.reserve(room) || !q.sums.reserve(room + 1)) return 2;
-  }
+  PoolArray<Place> part_places;
+  PoolArray<uint32_t> part_sums;
+  if (!part_places.reserve(room) || !part_sums.reserve(room)) return 2;
   auto scan = [&](unsigned p) {
     Part& q = part[p];
     // The part's own copies of what it reads and counts as it goes: the
@@ -445,8 +451,8 @@ int build_compact_split(const Source& in, WordChain& c, const Place& first, cons
     uint32_t own_kind[256];
     std::memcpy(own_kind, kind, sizeof own_kind);
     CompactScratch scratch(longest);
-    Place* place = q.places.data();
-    uint32_t* sum = q.sums.data();
+    Place* place = part_places.data() + q.at;
+    uint32_t* sum = part_sums.data() + q.at;
     sum[0] = 0;
     size_t n = 0;
     uint64_t total = 0;
@@ -475,9 +481,9 @@ int build_compact_split(const Source& in, WordChain& c, const Place& first, cons
   uint32_t* sum = c.begin_sum.data();
   auto copy = [&](unsigned p) {
     const Part& q = part[p];
-    if (q.n > 0) std::memcpy(static_cast<void*>(place + offset[p]), q.places.data(), q.n * sizeof(Place));
+    if (q.n > 0) std::memcpy(static_cast<void*>(place + offset[p]), part_places.data() + q.at, q.n * sizeof(Place));
     uint32_t* to = sum + offset[p] + 1;
-    const uint32_t* from = q.sums.data() + 1;
+    const uint32_t* from = part_sums.data() + q.at + 1;
     const uint32_t add = base[p];
     for (size_t j = 0; j < q.n; ++j) to[j] = from[j] + add;
   };
@@ -529,7 +535,7 @@ int build_compact_split(const Source& in, WordChain& c, const Place& first, cons
   if (parts > 1 && characters >= kSplitCharacters) {
     // More parts than threads: a thread that is slowed (the machine may be
     // busy) leaves its share to the others.
-    const int split = build_compact_split(in, c, first, kind, longest, parts * 4);
+    const int split = build_compact_split(in, c, first, kind, longest, characters, parts * 4);
     if (split != 2) return split;
   }
   size_t room = 0;
@@ -1373,6 +1379,10 @@ struct Collector : ChainPasses {
     return 0;
   }
 
+  // The longest the helpers are kept awake for the hand-over of a value's
+  // phrases (microseconds).
+  static constexpr size_t kMostAwakeUs = 2000;
+
   [[gnu::noinline]] bool collect_exact(uint32_t& value, uint16_t last_value) {
     const WordChain& c = *chain;
     const uint32_t n = c.size();
@@ -1381,7 +1391,13 @@ struct Collector : ChainPasses {
       PoolArray<Hit> hits;
       size_t n_hits = 0;
       const int parts = collect_exact_in_parts(t, hits, n_hits);
-      if (parts == 0) return emit_value(value, hits.data(), hits.data() + n_hits, value, last_value) >= 0;
+      if (parts == 0) {
+        // The report's last piece is made by the helpers once the phrases
+        // are handed over (a few tens of nanoseconds each): they wait for
+        // it awake.
+        platform::keep_helpers_awake_for(static_cast<unsigned>(std::min<size_t>(kMostAwakeUs, 100 + n_hits / 16)));
+        return emit_value(value, hits.data(), hits.data() + n_hits, value, last_value) >= 0;
+      }
       if (parts != 3) return parts == 2;
     }
     const uint32_t* sum = c.begin_sum.data();

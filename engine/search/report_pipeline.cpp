@@ -6,6 +6,14 @@
 
 namespace search {
 
+namespace {
+
+// A piece of as many phrases as this, made on the caller's thread, goes to
+// a sink that writes at once a stretch at a time as it is made.
+constexpr uint32_t kPhrasesMadeInOrder = 512;
+
+}  // namespace
+
 PieceRing::~PieceRing() { finish(); }
 
 PieceRing::PartBuffer* PieceRing::next_piece() {
@@ -186,15 +194,45 @@ bool ReportPipeline::put_listed() {
     return false;
   }
   if (listed_phrases_ == 0) return true;
-  const size_t n = listed_->make(free_.get(), text_);
   const uint32_t phrases = listed_phrases_;
   listed_phrases_ = 0;
   listed_bytes_ = 0;
+  if (phrases >= kPhrasesMadeInOrder && sink_.puts_as_made()) return put_as_made(phrases);
+  const size_t n = listed_->make(free_.get(), text_);
   if (utf8_ != nullptr) {
     const std::string& piece = utf8_piece(free_.get(), n);
     return sink_.put(piece.data(), piece.size(), phrases);
   }
   return sink_.put(free_.get(), n, phrases);
+}
+
+// The listed entries made into the free buffer by the helpers, each stretch
+// put to the sink once the stretch after it is made too (the last with the
+// piece's phrases), so that the sink writes while the rest is made: the
+// bytes are those of the piece made whole.
+bool ReportPipeline::put_as_made(uint32_t phrases) {
+  char* room = free_.get();
+  listed_->start_make_in_order(room, text_);
+  bool ok = true;
+  size_t from = 0, to = 0;  // the stretch made and not yet put
+  for (;;) {
+    const size_t made = listed_->made_beyond(to);
+    if (made == to) break;
+    if (to > from && !put_stretch(room + from, to - from, 0)) {
+      ok = false;
+      break;
+    }
+    from = to;
+    to = made;
+  }
+  listed_->finish_make();
+  return ok && (to == from || put_stretch(room + from, to - from, phrases));
+}
+
+bool ReportPipeline::put_stretch(const char* bytes, size_t n, uint32_t phrases) {
+  if (utf8_ == nullptr) return sink_.put(bytes, n, phrases);
+  const std::string& piece = utf8_piece(bytes, n);
+  return sink_.put(piece.data(), piece.size(), phrases);
 }
 
 bool ReportPipeline::put_alone(const std::string& header, uint16_t found, const Place& first, const Place& last) {

@@ -59,6 +59,12 @@ class ReportSink {
   // Waits until at most `most` of the pieces handed over behind are not yet
   // written; false once one failed.
   virtual bool wait(size_t most) = 0;
+  // A sink whose put writes the bytes at once (a file) is given a large
+  // piece made on the caller's thread a stretch at a time, each as soon as
+  // the helpers have made it, so that writing goes on while the rest is
+  // made: put is called for each stretch, the piece's phrases counted with
+  // its last.
+  virtual bool puts_as_made() const { return false; }
 };
 
 // The ring of pieces made in parts: the buffers of kRing pieces, kept from
@@ -180,6 +186,8 @@ class ReportPipeline {
   // The UTF-8 of n bytes, in one of two strings (one may be on its way
   // behind while the other is filled).
   const std::string& utf8_piece(const char* bytes, size_t n);
+  bool put_as_made(uint32_t phrases);
+  bool put_stretch(const char* bytes, size_t n, uint32_t phrases);
 
   ReportSink& sink_;
   const LineEnd eol_;

@@ -1,4 +1,4 @@
-// The rows of the triangle of sums, each from the two above it.
+// Where the rows of the triangle of sums start.
 #include "engine/spreadsheet/triangle.h"
 
 namespace spreadsheet {
@@ -8,19 +8,6 @@ void lay_out_triangle(uint32_t n, std::vector<size_t>& row_start) {
   for (uint32_t words = 1, at = 0; words <= n; ++words) {
     row_start[words] = at;
     at += n - words + 1;
-  }
-}
-
-void fill_triangle_row(uint16_t* sums, const std::vector<size_t>& row_start, uint32_t n, uint32_t words) {
-  if (words < 2 || words > n) return;
-  const uint32_t k = n - words + 1;
-  uint16_t* out = sums + row_start[words];
-  const uint16_t* one = sums + row_start[words - 1];
-  if (words == 2) {
-    for (uint32_t c = 0; c < k; ++c) out[c] = static_cast<uint16_t>(one[c] + one[c + 1]);
-  } else {
-    const uint16_t* two = sums + row_start[words - 2];
-    for (uint32_t c = 0; c < k; ++c) out[c] = static_cast<uint16_t>(one[c] + one[c + 1] - two[c + 1]);
   }
 }
 

@@ -21,6 +21,18 @@ void lay_out_triangle(uint32_t n, std::vector<size_t>& row_start);
 // it, which must be filled: a run of L words is the run of L - 1 words at
 // its start and the one at j + 1, less the run of L - 2 words that both
 // hold. Row 1 is left as it is.
-void fill_triangle_row(uint16_t* sums, const std::vector<size_t>& row_start, uint32_t n, uint32_t words);
+// Inline: the build's loop over the rows keeps it in its own code.
+inline void fill_triangle_row(uint16_t* sums, const std::vector<size_t>& row_start, uint32_t n, uint32_t words) {
+  if (words < 2 || words > n) return;
+  const uint32_t k = n - words + 1;
+  uint16_t* out = sums + row_start[words];
+  const uint16_t* one = sums + row_start[words - 1];
+  if (words == 2) {
+    for (uint32_t c = 0; c < k; ++c) out[c] = static_cast<uint16_t>(one[c] + one[c + 1]);
+  } else {
+    const uint16_t* two = sums + row_start[words - 2];
+    for (uint32_t c = 0; c < k; ++c) out[c] = static_cast<uint16_t>(one[c] + one[c + 1] - two[c + 1]);
+  }
+}
 
 }  // namespace spreadsheet

@@ -1,6 +1,7 @@
 // The helper threads: every part of every phase runs once, the step between
 // the phases once after the first, a job behind the caller finishes while
-// the caller goes on, and the helpers take no signal.
+// the caller goes on (also when the helpers were kept awake for it), and
+// the helpers take no signal.
 #include <gtest/gtest.h>
 
 #include <pthread.h>
@@ -8,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -156,6 +158,32 @@ TEST(Workers, CallersOnSeveralThreadsTakeTurns) {
   }
   for (std::thread& t : callers) t.join();
   EXPECT_EQ(wrong.load(), 0);
+}
+
+// Jobs behind the caller that come while the helpers are kept awake, as
+// that time runs out, and once they are asleep again: the helpers take
+// every part of each, however they were waiting.
+TEST(Workers, JobsWhileTheHelpersAreKeptAwake) {
+  platform::start_helpers();
+  struct Case {
+    unsigned awake_us;
+    unsigned gap_us;  // between the call and the job
+  };
+  const Case cases[] = {{2000, 0}, {2000, 300}, {300, 300}, {300, 2000}, {0, 1000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.awake_us) + " us awake, job after " + std::to_string(c.gap_us) + " us");
+    for (int round = 0; round < 20; ++round) {
+      // The helpers finish a job first, so that they wait for the next.
+      Record before;
+      platform::run_parts(before.job());
+      platform::keep_helpers_awake_for(c.awake_us);
+      std::this_thread::sleep_for(std::chrono::microseconds(c.gap_us));
+      Record r;
+      platform::start_parts(r.job());
+      platform::finish_parts();
+      r.expect_every_part_once();
+    }
+  }
 }
 
 // The pool of every processor: every part once, the helpers taking no

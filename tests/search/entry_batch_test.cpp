@@ -1,9 +1,11 @@
 // The report's entries made in parts: entry_size against the bytes
 // put_entry makes, the exact form that writes nothing past the entry, and
-// a batch made by the helper threads (at once and behind the caller, into
-// a buffer that must grow) against the entries made one by one.
+// a batch made by the helper threads (at once, behind the caller, into a
+// buffer that must grow, and taken in order as it is made) against the
+// entries made one by one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -215,6 +217,23 @@ TEST(EntryBatch, MadeInPartsAsOneByOne) {
       ASSERT_EQ(behind, expected.size());
       EXPECT_GE(size, behind);
       EXPECT_TRUE(std::string(grown.get(), behind) == expected);
+
+      // Behind the caller, the bytes taken in order as they are made: each
+      // look gives more of them than the one before, until all are there.
+      w.list(batch);
+      std::fill(room.begin(), room.end(), '\0');
+      batch.start_make_in_order(&room[0], v);
+      std::string taken;
+      for (size_t sent = 0;;) {
+        const size_t made = batch.made_beyond(sent);
+        ASSERT_GE(made, sent);
+        if (made == sent) break;
+        taken.append(room.data() + sent, made - sent);
+        sent = made;
+      }
+      EXPECT_EQ(batch.finish_make(), expected.size());
+      EXPECT_TRUE(batch.empty());
+      EXPECT_TRUE(taken == expected) << taken.size() << " bytes taken against " << expected.size();
 
       // In one pass, each part into a buffer of its own: first with room
       // too small for most parts, then with the buffers kept from that.
