@@ -350,9 +350,10 @@ int run_value_methods(const Options& o, Session& s) {
 
 namespace {
 
-// The input bytes of the texts a search under several methods keeps loaded
-// (each takes several times its bytes as lines, rows and words).
-constexpr size_t kHeldBytes = size_t{256} << 20;
+// The input bytes of the texts a search under several methods keeps loaded,
+// the one it searches among them (each load holds the text's stored lines
+// and its rows); the one it searches is kept whatever its size.
+constexpr size_t kHeldBytes = size_t{64} << 20;
 
 // The phrases the engine finds, written as csv or json records or as the
 // phrase report's entries, from the rows of the text in the buffer.
