@@ -356,7 +356,7 @@ namespace {
 constexpr size_t kHeldBytes = size_t{64} << 20;
 
 // The phrases the engine finds, written as csv or json records or as the
-// phrase report's entries, from the rows of the text in the buffer.
+// phrase report's entries, from the rows of a held text.
 class MethodSink : public engine::PhraseSink {
  public:
   MethodSink(const Options& o, const Session& s, Output& out, const HeldText& held, const engine::ValuedText& text,

@@ -1,5 +1,5 @@
 // The csv and json records of zephran search, made from the engine's phrase
-// finder over the text in the buffer: every record's line, word number and
+// finder over a held text: every record's line, word number and
 // phrase come from the valued words' places, so no line is walked again
 // for a record. The records are made into pieces that the output writes
 // behind while the next ones are made.

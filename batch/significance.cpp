@@ -34,7 +34,7 @@ engine::Correction correction_of(const std::string& name) {
   return engine::Correction::bh;
 }
 
-// The methods a run searches: the one whose values are in the workbench's
+// The methods a run searches: the one whose values are in the session's
 // tables, or each method --values names (a list, or one the tables do not
 // hold), with its own letter table in the character set that holds its
 // letters. The engine corrects over all of them.
