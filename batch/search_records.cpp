@@ -164,7 +164,7 @@ class RecordSink final : public engine::PhraseSink {
 
  private:
   static constexpr size_t kBatch = size_t{1} << 16;
-  static constexpr size_t kBatchBytes = size_t{8} << 20;
+  static constexpr size_t kBatchBytes = size_t{6} << 20;
   static constexpr size_t kRecordBytes = 96;  // a record's fields and escapes, about
   static constexpr unsigned kMostParts = search::PieceRing::kMostParts;
 

@@ -3,6 +3,7 @@
 #include "cypher/value_sets.h"
 #include "engine/text/text_buffer.h"
 #include "engine/text/values.h"
+#include "text/working_text.h"
 #include "search/search.h"
 #include "text/working_text.h"
 

@@ -107,7 +107,7 @@ void put_visual_span(const char* text, int offset, int a, int b, int n, bool per
   ui::write_cells(cells, offset, n);
 }
 
-int put_label(const char* text, const std::string& ref, bool shown, int offset, int indent, int n) {
+int put_label(const char* text, std::string_view label, bool shown, int offset, int indent, int n) {
   const int width = n - indent;
   bool right_to_left = false;
   if (right_to_left_rows()) {
@@ -119,10 +119,10 @@ int put_label(const char* text, const std::string& ref, bool shown, int offset, 
   uint16_t cells[kMaxCells];
   for (int i = 0; i < indent; ++i) cells[i] = ui::make_cell(' ', ui::NORMAL);
   if (shown) {
-    // The reference in its own reading order, in the cells before the blank.
-    const std::string label = shown_text(ref.c_str(), indent - 1);
-    for (size_t i = 0; i < label.size(); ++i) {
-      const uint8_t c = static_cast<uint8_t>(label[i]);
+    // The label in its own reading order, in the cells before the blank.
+    const std::string shown_label = shown_text(std::string(label).c_str(), indent - 1);
+    for (size_t i = 0; i < shown_label.size(); ++i) {
+      const uint8_t c = static_cast<uint8_t>(shown_label[i]);
       cells[(right_to_left ? 1 : 0) + i] = ui::make_cell(c < 32 ? ' ' : c, ui::DIM);
     }
   }

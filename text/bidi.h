@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace text {
 
@@ -30,13 +31,14 @@ bool visual_order(const char* codes, int n, bool per_word, int16_t* order, uint8
 void put_visual_span(const char* text, int offset, int a, int b, int n, bool per_word = false);
 
 // The cells of a labelled row that are not its text, `indent` of the n
-// cells at offset: the reference dimmed and a blank after it when shown
-// (the first row of its line), blanks on the line's other rows. A row whose
+// cells at offset: the label (the shown part of the line's reference)
+// dimmed and a blank after it when shown (the first row of its line),
+// blanks on the line's other rows. A row whose
 // first n - indent characters read right to left (the text is drawn against
 // the right edge of its cells) has them at its right end, where its reader
 // begins, else at its left. The offset the row's n - indent cells of text
 // begin at.
-int put_label(const char* text, const std::string& ref, bool shown, int offset, int indent, int n);
+int put_label(const char* text, std::string_view label, bool shown, int offset, int indent, int n);
 
 // The first n characters of text (fewer where it ends) as they are shown:
 // in visual order when they read right to left, else as they are. For the

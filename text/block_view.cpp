@@ -193,7 +193,7 @@ void draw_line(int k) {
   if (a > z) a = z;
   if (indent > 0) {
     const bool first_row = r == 1 || text_row(r - 1).line != w.line;
-    offset = put_label(cells, text_buffer().line_refs[static_cast<size_t>(w.line)], first_row, offset, indent, 77);
+    offset = put_label(cells, line_label(text_buffer(), w.line), first_row, offset, indent, 77);
   }
   put_visual_span(cells, offset, a, z, width);
 }
@@ -207,6 +207,18 @@ void draw_text_area() {
   }
 }
 
+// A reference as it fits in `cells`: whole when it does, else its book (what
+// stands before its last blank) cut short so that the chapter and verse stay
+// whole ("2Chr 24:11" in nine cells is "2Ch 24:11"); a reference without a
+// blank, or whose chapter and verse alone do not fit, keeps its end.
+std::string fitted_reference(const std::string& ref, size_t cells) {
+  if (ref.size() <= cells) return ref;
+  const size_t blank = ref.rfind(' ');
+  if (blank != std::string::npos && blank > 0 && ref.size() - blank < cells)
+    return ref.substr(0, cells - (ref.size() - blank)) + ref.substr(blank);
+  return ref.substr(ref.size() - cells);
+}
+
 void show_status() {
   BlockViewState& b = block_state();
   char status[40];
@@ -218,7 +230,7 @@ void show_status() {
   const TextBuffer& t = text_buffer();
   if (t.labelled && b.cursor_row >= 1 && b.cursor_row < t.row_limit) {
     const size_t line = static_cast<size_t>(t.rows[b.cursor_row].line);
-    std::string shown = " " + (line < t.line_refs.size() ? t.line_refs[line] : std::string());
+    std::string shown = " " + fitted_reference(line < t.line_refs.size() ? t.line_refs[line] : std::string(), 9);
     shown.resize(10, ' ');
     ui::put_text_reverse(shown.c_str(), ui::screen_offset(1, 17), 10);
   }

@@ -48,11 +48,15 @@ void draw_line(int k) {
   const char* text = text_line(line);
   int n = static_cast<int>(std::strlen(text));
   const char* from = l.column_offset < n ? text + l.column_offset : "";
-  // A labelled line's reference stays in its cells while the text beside it
-  // scrolls; the current line's text alone is reversed.
-  if (const int indent = line_indent(text_buffer(), line); indent > 0) {
+  // A labelled line's whole reference stays in its cells while the text
+  // beside it scrolls (the lines are not cut into rows, and the status line
+  // shows no reference); the current line's text alone is reversed.
+  const TextBuffer& b = text_buffer();
+  const std::string_view ref =
+      b.labelled && static_cast<size_t>(line) < b.line_refs.size() ? b.line_refs[static_cast<size_t>(line)] : "";
+  if (const int indent = label_indent(ref.size()); indent > 0) {
     const int width = 77 - indent;
-    offset = put_label(from, text_buffer().line_refs[static_cast<size_t>(line)], true, offset, indent, 77);
+    offset = put_label(from, ref, true, offset, indent, 77);
     put_visual_span(from, offset, 0, k == l.screen_line ? width : 0, width);
   } else if (right_to_left_rows()) {
     // The 77 characters shown, in the order they read.

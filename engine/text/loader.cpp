@@ -58,10 +58,15 @@ bool store(TextLoad& load, const char* characters, int n) {
     return false;
   }
   if (load.cut_rows) {
-    // A labelled line's rows shown in Block View give up the cells of its
-    // reference.
-    const int refused = append_rows(load.rows, line, n, counter, false,
-                                    table.labelled && load.rows.fit ? label_indent(load.ref.size()) : 0);
+    // A labelled line's rows shown in Block View give up the cells of the
+    // part of its reference they show.
+    int indent = 0;
+    if (table.labelled && load.rows.fit) {
+      const std::string_view previous =
+          counter > 1 && counter - 1 < table.refs.size() ? std::string_view(table.refs[counter - 1]) : "";
+      indent = label_indent(shown_label(load.ref, previous).size());
+    }
+    const int refused = append_rows(load.rows, line, n, counter, false, indent);
     if (refused != 0) {
       platform::pool_free(line);
       table.stopped = refused;

@@ -73,10 +73,21 @@ void close_rows(RowTable& t, char* const* lines, uint32_t line_count) {
   t.rows[t.next] = Row{last + std::strlen(last), 0, static_cast<int32_t>(line_count)};
 }
 
-int line_indent(const TextBuffer& b, int32_t line) {
-  if (!b.labelled || !b.fit_rows || line < 1 || static_cast<size_t>(line) >= b.line_refs.size()) return 0;
-  return label_indent(b.line_refs[static_cast<size_t>(line)].size());
+std::string_view shown_label(std::string_view ref, std::string_view previous) {
+  const size_t blank = ref.rfind(' ');
+  if (blank == std::string_view::npos || blank + 1 == ref.size()) return ref;
+  const size_t book_end = previous.rfind(' ');
+  if (book_end == std::string_view::npos || previous.substr(0, book_end) != ref.substr(0, blank)) return ref;
+  return ref.substr(blank + 1);
 }
+
+std::string_view line_label(const TextBuffer& b, int32_t line) {
+  if (!b.labelled || !b.fit_rows || line < 1 || static_cast<size_t>(line) >= b.line_refs.size()) return {};
+  const std::string_view previous = line > 1 ? std::string_view(b.line_refs[static_cast<size_t>(line) - 1]) : "";
+  return shown_label(b.line_refs[static_cast<size_t>(line)], previous);
+}
+
+int line_indent(const TextBuffer& b, int32_t line) { return label_indent(line_label(b, line).size()); }
 
 int count_line_rows(const ValueTables& t, Charset set, const char* line, int n) {
   int rows = 0;

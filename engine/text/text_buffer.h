@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/text/charset.h"
@@ -150,17 +151,26 @@ int count_line_rows(const ValueTables& t, Charset set, const char* line, int n);
 template <class Emit>
 void cut_line(const ValueTables& t, Charset set, const char* line, int n, Emit emit, bool fit = true, int indent = 0);
 
-// Block View shows a labelled line's reference, and a blank after it, in
-// front of the line's first row; each row of the line gives up those cells
-// (label_indent of the reference's length), so that all of its text shows.
+// Block View shows a labelled line's reference, or the part of it that
+// changes from the line before, dimmed, and a blank after it, in front of
+// the line's first row; each row of the line gives up those cells
+// (label_indent of the shown part's length), so that all of its text shows.
 // A line without a reference gives up none. A reference takes at most
 // kLabelCells cells; a longer one is shown cut.
 constexpr int kLabelCells = 20;
 constexpr int label_indent(size_t ref_length) {
   return ref_length == 0 ? 0 : (ref_length < static_cast<size_t>(kLabelCells) ? static_cast<int>(ref_length) : kLabelCells) + 1;
 }
-// The indent of a line of the buffer: its reference's in a labelled text
-// whose rows are shown (fit_rows), else 0.
+// The part of a line's reference Block View shows, given the reference of
+// the line before: after its last blank ("24:11" of "2Chr 24:11") when the
+// part before that blank (the book) is the line before's; else all of it
+// (a book's first verse, a reference without a blank). The status line
+// shows the whole reference of the cursor's verse.
+std::string_view shown_label(std::string_view ref, std::string_view previous);
+// The shown part of a line's reference in a labelled text whose rows are
+// shown (fit_rows), else empty.
+std::string_view line_label(const TextBuffer& b, int32_t line);
+// The indent of a line of the buffer: label_indent of its line_label.
 int line_indent(const TextBuffer& b, int32_t line);
 
 // True when the word table differs from the one the rows were cut with.

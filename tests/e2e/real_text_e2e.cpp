@@ -145,7 +145,9 @@ TEST(RealTextE2E, GenesisOneOneTotals2701MarkedWholeAndPointedOrNot) {
 
 // Genesis 1:1-3 as zephran text writes it, labelled: each verse reads from
 // the right, so its reference stands at the row's right end, dimmed, a
-// blank from the verse's first word, which the cursor begins on (913).
+// blank from the verse's first word, which the cursor begins on (913): the
+// whole of it for the book's first verse, the chapter and verse alone for
+// the next two.
 TEST(RealTextE2E, LabelledHebrewVersesShowTheirReferencesAtTheRight) {
   if (!fs::exists(kHebrewSource)) GTEST_SKIP() << "bibledit-data is not installed";
   const std::string zephran = shell_quote((fs::path(testing_support::binary_dir()) / "bin" / "zephran").string());
@@ -160,7 +162,7 @@ TEST(RealTextE2E, LabelledHebrewVersesShowTheirReferencesAtTheRight) {
   const std::string bar = "\xE2\x94\x82";  // the frame's right edge
   for (int verse = 1; verse <= 3; ++verse) {
     const std::string line = pane.line(2 + verse);
-    const std::string end = " Gen 1:" + std::to_string(verse) + bar;
+    const std::string end = std::string(verse == 1 ? " Gen " : " ") + "1:" + std::to_string(verse) + bar;
     ASSERT_GE(line.size(), end.size()) << pane.screen();
     EXPECT_EQ(line.substr(line.size() - end.size()), end) << pane.screen();
     // The verse's last word is at the left, against the blanks before it.
@@ -168,6 +170,31 @@ TEST(RealTextE2E, LabelledHebrewVersesShowTheirReferencesAtTheRight) {
   }
   const std::string styled = pane.styled();
   EXPECT_TRUE(std::regex_search(styled, std::regex("\033\\[2mGen 1:1\033\\[0m"))) << styled;
+  EXPECT_TRUE(std::regex_search(styled, std::regex("\033\\[2m1:2\033\\[0m"))) << styled;
+}
+
+// The whole labelled Tanakh, 23,213 verses, fits Block View's rows: the end
+// of the text is its last verse, 2 Chronicles 36:23, its chapter and verse
+// at the right end of its first row and its last words on the row below.
+TEST(RealTextE2E, TheLabelledTanakhLoadsWhole) {
+  if (!fs::exists(kHebrewSource)) GTEST_SKIP() << "bibledit-data is not installed";
+  const std::string zephran = shell_quote((fs::path(testing_support::binary_dir()) / "bin" / "zephran").string());
+  const std::string verses = capture(zephran + " text tanakh --labels --unpointed");
+  ASSERT_EQ(std::count(verses.begin(), verses.end(), '\n'), 23213) << verses.substr(0, 200);
+  ASSERT_NE(verses.find("\n2Chr 36:23\t"), std::string::npos);
+  RealTextPane pane("realtext-tanakh");
+  ASSERT_TRUE(pane.start("hebrew", "hebrew-standard", {{"ZTANAKH.TXT", verses}}))
+      << "zepword or the demo drive not built, or tmux missing";
+  pane.open_last_text("ZTANAKH.TXT");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(pane.screen().find("too large"), std::string::npos) << pane.screen();
+  pane.keys("End");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  pane.keys("End");
+  ASSERT_TRUE(pane.wait_for(" 36:23\xE2\x94\x82", 20)) << pane.screen();
+  // The verse's and the text's last word, "and let him go up" (vav yod
+  // ayin lamed), read from the right after the colon that ends the verse.
+  EXPECT_TRUE(pane.wait_for("\xE2\x94\x82:\xD7\x9C\xD7\xA2\xD7\x99\xD7\x95 ")) << pane.screen();
 }
 
 TEST(RealTextE2E, ExactSearchFor2701FindsTheFirstVerse) {

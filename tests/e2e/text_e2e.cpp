@@ -133,10 +133,12 @@ TEST(TextE2E, LongWordsAndDigitsShowWhole) {
 }
 
 // A labelled text: each verse's reference at the start of its first row,
-// dimmed, and the verse's text after a blank; the rows of a verse are cut
-// narrower and its second row is indented as far, so that none of its
-// words is lost. The cursor begins on the verse's first word, not on the
-// reference.
+// dimmed, and the verse's text after a blank: the whole reference for the
+// book's first verse, the chapter and verse alone for the next, whose whole
+// reference the status line shows when the cursor is on it. The rows of a
+// verse are cut narrower and its second row is indented as far, so that
+// none of its words is lost. The cursor begins on the verse's first word,
+// not on the reference.
 TEST(TextE2E, LabelledTextShowsItsReferencesAtTheRowStarts) {
   TextPane pane;
   ASSERT_TRUE(pane.copy_demo_drive()) << "the demo drive is not built";
@@ -160,14 +162,14 @@ TEST(TextE2E, LabelledTextShowsItsReferencesAtTheRowStarts) {
   auto cells = [&](int r) { return pane.line(r).substr(3, 77); };
   EXPECT_EQ(cells(3), "Gen 1:1 In the beginning God created the heaven and the earth." + std::string(15, ' '))
       << screen;
-  EXPECT_EQ(cells(4).substr(0, 30), "Gen 1:2 And the earth was with") << screen;
-  // The rows after a verse's first: eight blanks where the reference stands
-  // above. Every word of the verse is on its rows.
-  std::string verse = cells(4).substr(8);
+  EXPECT_EQ(cells(4).substr(0, 30), "1:2 And the earth was without ") << screen;
+  // The rows after a verse's first: four blanks where "1:2" stands above.
+  // Every word of the verse is on its rows.
+  std::string verse = cells(4).substr(4);
   for (int r = 5; cells(r).find_first_not_of(' ') != std::string::npos; ++r) {
-    EXPECT_EQ(cells(r).substr(0, 8), std::string(8, ' ')) << screen;
-    EXPECT_NE(cells(r)[8], ' ') << screen;
-    verse += cells(r).substr(8);
+    EXPECT_EQ(cells(r).substr(0, 4), std::string(4, ' ')) << screen;
+    EXPECT_NE(cells(r)[4], ' ') << screen;
+    verse += cells(r).substr(4);
   }
   std::string words;
   for (char c : verse)
@@ -179,9 +181,12 @@ TEST(TextE2E, LabelledTextShowsItsReferencesAtTheRowStarts) {
   // after the blank that follows the first.
   EXPECT_TRUE(std::regex_search(styled, std::regex("\033\\[2mGen 1:1\033\\[0m(\033\\[[0-9;]*m)* \033\\[7mIn\033\\[0m")))
       << styled;
-  EXPECT_NE(styled.find("\033[2mGen 1:2\033[0m"), std::string::npos) << styled;
-  // The status line names the cursor's verse.
+  EXPECT_NE(styled.find("\033[2m1:2\033[0m"), std::string::npos) << styled;
+  EXPECT_EQ(styled.find("\033[2mGen 1:2"), std::string::npos) << styled;
+  // The status line names the cursor's verse, whole.
   EXPECT_EQ(pane.line(1).substr(17, 10), " Gen 1:1  ") << screen;
+  pane.keys("Down");
+  EXPECT_TRUE(pane.wait_for(" Gen 1:2  [Block View Mode]")) << pane.screen();
   pane.keys("Escape");
   ASSERT_TRUE(pane.wait_for("Display Current Text")) << pane.screen();
   pane.kill();

@@ -140,7 +140,8 @@ TEST(RightToLeft, LineViewPutsTheReferenceWhereTheLineBegins) {
 // A labelled Hebrew verse reads from the right, so its reference stands at
 // the right end, where its reader begins: the text ends a blank before it,
 // and the verse's second row keeps the same cells free there. A Latin verse
-// of the same text keeps its reference at the left.
+// of the same text keeps its reference at the left. The verses after the
+// book's first show their chapter and verse alone.
 TEST(RightToLeft, BlockViewPutsTheReferenceWhereTheRowBegins) {
   std::string wrapped;
   for (int i = 0; i < 20; ++i) wrapped += std::string{A, B, G, ' '};
@@ -159,14 +160,14 @@ TEST(RightToLeft, BlockViewPutsTheReferenceWhereTheRowBegins) {
        3 + 4 + 5},
   };
   // Row 1: the 9 characters against the 69th column (the line feed's blank
-  // first), a blank, "Gen 1:1". The verse of 20 words "ABG" gives its first
-  // row 17 of them and the next 3; each row shows its blanks after the text
-  // at its left.
+  // first), a blank, "Gen 1:1". The verse of 20 words "ABG" beside "1:3"
+  // (73 cells) gives its first row 18 of them and the next 2; each row shows
+  // its blanks after the text at its left.
   std::string reversed_words;
-  for (int i = 0; i < 17; ++i) reversed_words += (i ? " " : "") + std::string{G, B, A};
+  for (int i = 0; i < 18; ++i) reversed_words += (i ? " " : "") + std::string{G, B, A};
   const std::string row1 = std::string(60, ' ') + std::string{' ', V, ' ', H, D, G, ' ', B, A} + " Gen 1:1";
-  const std::string row3 = "  " + reversed_words + " Gen 1:3";
-  const std::string row4 = std::string(58, ' ') + std::string{G, B, A, ' ', G, B, A, ' ', G, B, A} + std::string(8, ' ');
+  const std::string row3 = "  " + reversed_words + " 1:3";
+  const std::string row4 = std::string(66, ' ') + std::string{G, B, A, ' ', G, B, A} + std::string(4, ' ');
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HebrewText s;
@@ -177,10 +178,10 @@ TEST(RightToLeft, BlockViewPutsTheReferenceWhereTheRowBegins) {
     EXPECT_EQ(text::block_view(0), 0);
     EXPECT_EQ(cells(3, 77), row1);
     EXPECT_EQ(text_testing::attributes(3), c.map);
-    EXPECT_EQ(cells(4, 77), text_testing::padded("Gen 1:2 second line"));
-    EXPECT_EQ(text_testing::attributes(4), "ddddddd" + std::string(70, '.'));
+    EXPECT_EQ(cells(4, 77), text_testing::padded("1:2 second line"));
+    EXPECT_EQ(text_testing::attributes(4), "ddd" + std::string(74, '.'));
     EXPECT_EQ(cells(5, 77), row3);
-    EXPECT_EQ(text_testing::attributes(5), std::string(70, '.') + "ddddddd");
+    EXPECT_EQ(text_testing::attributes(5), std::string(74, '.') + "ddd");
     EXPECT_EQ(cells(6, 77), row4);
     EXPECT_EQ(text_testing::attributes(6), std::string(77, '.'));
     EXPECT_EQ(text_testing::status(), text_testing::status_of(1, c.total));

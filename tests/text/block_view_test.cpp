@@ -161,6 +161,21 @@ TEST(BlockView, LabelledTextShowsTheCursorsVerse) {
   EXPECT_EQ(testing_support::cells_text(3, 1, 12), "Gen 1:1 ab c");
   EXPECT_EQ(status(), status_of(1, letters("ab")));
   EXPECT_EQ(testing_support::row_text(1).substr(17, 10), " Gen 1:1  ");
+  // A reference longer than the nine cells keeps its chapter and verse
+  // whole: its book is cut short, or, without a blank, its end is shown.
+  const struct {
+    const char* ref;
+    const char* shown;
+  } longer[] = {{"2Chr 24:11", " 2Ch 24:11"}, {"Genesis 1:1", " Genes 1:1"}, {"Ps 119:176", " P 119:176"},
+                {"Matthew 28:20", " Mat 28:20"}, {"Book-1234567890", " 234567890"}, {"X 1234567890", " 234567890"}};
+  for (const auto& c : longer) {
+    SCOPED_TRACE(c.ref);
+    s.load(std::string(c.ref) + "\tab c\n");
+    platform::headless_push_keys({key::ESC});
+    text::block_view(0);
+    EXPECT_EQ(testing_support::row_text(1).substr(17, 10), c.shown);
+  }
+  s.load("Gen 1:1\tab c\nGen 1:2\td\n");
   platform::headless_push_keys({key::DOWN, key::ESC});
   text::block_view(0);
   EXPECT_EQ(testing_support::row_text(1).substr(17, 10), " Gen 1:2  ");
@@ -172,13 +187,16 @@ TEST(BlockView, LabelledTextShowsTheCursorsVerse) {
 }
 
 // A labelled text: each verse's reference dimmed at the start of its first
-// row and a blank after it, the verse's rows 8 cells narrower (the second
-// verse wraps after its 13th "word"), its second row indented as far. The
-// cursor, the marked block and the total keep to the text.
+// row and a blank after it, the whole reference for the book's first verse
+// ("Gen 1:1", 8 cells) and the chapter and verse after it ("1:2", 4 cells);
+// the verse's rows that many cells narrower (the second verse wraps after
+// its 14th "word"), its second row indented as far. The cursor, the marked
+// block and the total keep to the text.
 TEST(BlockView, LabelledTextShowsEachVersesReferenceDimmed) {
-  const std::string text = "Gen 1:1\tIn the beginning\nGen 1:2\t" + repeat("word ", 14) + "end\nGen 1:3\tand light\n";
+  const std::string text = "Gen 1:1\tIn the beginning\nGen 1:2\t" + repeat("word ", 15) + "end\nGen 1:3\tand light\n";
   // In 23, the 33, beginning 81, word 60, end 23, and 19.
-  const std::string label = "ddddddd.";
+  const std::string book = "ddddddd.";  // "Gen 1:1 "
+  const std::string verse = "ddd.";     // "1:2 ", "1:3 "
   struct Case {
     const char* name;
     std::vector<int> keys;
@@ -187,28 +205,28 @@ TEST(BlockView, LabelledTextShowsEachVersesReferenceDimmed) {
   };
   const std::vector<Case> cases = {
       {"entry: the cursor on the first word, not on the reference", {}, status_of(1, 23),
-       {label + "##" + std::string(67, '.'), label + std::string(69, '.'), std::string(77, '.'),
-        label + std::string(69, '.')}},
+       {book + "##" + std::string(67, '.'), verse + std::string(73, '.'), std::string(77, '.'),
+        verse + std::string(73, '.')}},
       {"right from a verse's last word to the next verse's first", {key::RIGHT, key::RIGHT, key::RIGHT},
        status_of(2, 60),
-       {label + std::string(69, '.'), label + "####" + std::string(65, '.'), std::string(77, '.'),
-        label + std::string(69, '.')}},
+       {book + std::string(69, '.'), verse + "####" + std::string(69, '.'), std::string(77, '.'),
+        verse + std::string(73, '.')}},
       {"left back over the reference", {key::RIGHT, key::RIGHT, key::RIGHT, key::LEFT}, status_of(1, 81),
-       {label + std::string(7, '.') + std::string(9, '#') + std::string(53, '.'), label + std::string(69, '.'),
-        std::string(77, '.'), label + std::string(69, '.')}},
+       {book + std::string(7, '.') + std::string(9, '#') + std::string(53, '.'), verse + std::string(73, '.'),
+        std::string(77, '.'), verse + std::string(73, '.')}},
       {"down to the indented second row of a verse", {key::DOWN, key::DOWN}, status_of(3, 60),
-       {label + std::string(69, '.'), label + std::string(69, '.'), std::string(8, '.') + "####" + std::string(65, '.'),
-        label + std::string(69, '.')}},
+       {book + std::string(69, '.'), verse + std::string(73, '.'), std::string(4, '.') + "####" + std::string(69, '.'),
+        verse + std::string(73, '.')}},
       {"right from the second row's last word", {key::DOWN, key::DOWN, key::RIGHT, key::RIGHT}, status_of(4, 19),
-       {label + std::string(69, '.'), label + std::string(69, '.'), std::string(77, '.'),
-        label + "###" + std::string(66, '.')}},
+       {book + std::string(69, '.'), verse + std::string(73, '.'), std::string(77, '.'),
+        verse + "###" + std::string(70, '.')}},
       {"a block over two verses leaves the reference out", {'+', key::RIGHT, key::RIGHT, key::RIGHT},
        status_of(2, 23 + 33 + 81 + 60),
-       {label + std::string(69, '#'), label + "####" + std::string(65, '.'), std::string(77, '.'),
-        label + std::string(69, '.')}},
-      {"a block over the wrapped verse", {key::DOWN, '+', key::DOWN, key::DOWN}, status_of(4, 14 * 60 + 23 + 19),
-       {label + std::string(69, '.'), label + std::string(69, '#'), std::string(8, '.') + std::string(69, '#'),
-        label + "###" + std::string(66, '.')}},
+       {book + std::string(69, '#'), verse + "####" + std::string(69, '.'), std::string(77, '.'),
+        verse + std::string(73, '.')}},
+      {"a block over the wrapped verse", {key::DOWN, '+', key::DOWN, key::DOWN}, status_of(4, 15 * 60 + 23 + 19),
+       {book + std::string(69, '.'), verse + std::string(73, '#'), std::string(4, '.') + std::string(73, '#'),
+        verse + "###" + std::string(70, '.')}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -219,9 +237,9 @@ TEST(BlockView, LabelledTextShowsEachVersesReferenceDimmed) {
     platform::headless_push_keys(keys);
     EXPECT_EQ(text::block_view(0), 0);
     EXPECT_EQ(cells(3), padded("Gen 1:1 In the beginning"));
-    EXPECT_EQ(cells(4), padded("Gen 1:2 " + repeat("word ", 13)));
-    EXPECT_EQ(cells(5), padded("        word end"));
-    EXPECT_EQ(cells(6), padded("Gen 1:3 and light"));
+    EXPECT_EQ(cells(4), padded("1:2 " + repeat("word ", 14)));
+    EXPECT_EQ(cells(5), padded("    word end"));
+    EXPECT_EQ(cells(6), padded("1:3 and light"));
     EXPECT_EQ(cells(7), padded(""));
     EXPECT_EQ(status(), c.status);
     for (int k = 0; k < 4; ++k) EXPECT_EQ(attributes(3 + k), c.maps[static_cast<size_t>(k)]) << "screen row " << 3 + k;
@@ -247,6 +265,50 @@ TEST(BlockView, LongReferencesAndLinesWithoutOne) {
   EXPECT_EQ(attributes(4), std::string(77, '.'));
   EXPECT_EQ(cells(5), padded("A reference of thirt c d"));
   EXPECT_EQ(attributes(5), std::string(20, 'd') + std::string(57, '.'));
+}
+
+// A row shows what of its verse's reference changes from the line before:
+// the chapter and verse after the last blank while the part before it (the
+// book) stays the same, else the whole reference; the row's text moves up
+// against it.
+TEST(BlockView, RowsShowThePartOfTheReferenceThatChanges) {
+  struct Case {
+    const char* line;
+    std::string cells;  // cells 1 to 77 of the line's row
+    int dimmed;         // the label's cells
+  };
+  const std::vector<Case> cases = {
+      {"Gen 50:26\ta", "Gen 50:26 a", 9},                            // the first line
+      {"Exod 1:1\tb", "Exod 1:1 b", 8},                              // a new book
+      {"Exod 1:2\tc", "1:2 c", 3},                                   // the same book
+      {"Exod 2:1\td", "2:1 d", 3},                                   // a new chapter of it
+      {"Prologue\te", "Prologue e", 8},                              // no blank
+      {"Prologue\tf", "Prologue f", 8},                              // no blank, again
+      {"Exod 2:2\tg", "Exod 2:2 g", 8},                              // after a line without a book
+      {"Song of Songs 1:1\th", "Song of Songs 1:1 h", 17},            // a book of three words
+      {"Song of Songs 1:2\ti", "1:2 i", 3},                          //
+      {"Of 1:2\tj", "Of 1:2 j", 6},                                  // the last word of that book
+      {"no reference", "no reference", 0},                           // a line without one
+      {"Exod 2:3\tk", "Exod 2:3 k", 8},                              // after it
+      {"Exod 2:4-and-a-long-verse-part\tl", "2:4-and-a-long-verse l", 20},  // the shown part cut
+      {"A reference of thirty 1:1\tm", "A reference of thirt m", 20},        // the whole one cut
+      {"A reference of thirty 1:2\tn", "1:2 n", 3},
+  };
+  std::string text;
+  for (const Case& c : cases) text += std::string(c.line) + "\n";
+  TextSession s;
+  s.load(text);
+  platform::headless_push_keys({key::ESC});
+  text::block_view(0);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.line);
+    const int row = 3 + static_cast<int>(i);
+    EXPECT_EQ(cells(row), padded(c.cells));
+    std::string map = std::string(static_cast<size_t>(c.dimmed), 'd') + std::string(static_cast<size_t>(77 - c.dimmed), '.');
+    if (i == 0) map[static_cast<size_t>(c.dimmed) + 1] = '#';  // the cursor on "a"
+    EXPECT_EQ(attributes(row), map);
+  }
 }
 
 TEST(BlockView, LeavingWithTheMarkOnReopensOnTheAnchor) {

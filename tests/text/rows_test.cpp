@@ -373,12 +373,14 @@ TEST(RowCutting, WordTableChangeThatKeepsBoundariesLeavesRows) {
 TEST(RowCutting, LabelledLinesGiveUpTheirReferencesCells) {
   const std::string words = repeat("abcd ", 14) + "abcd";  // the line feed becomes the 75th, a blank
   const std::string labelled = "Gen 1:1\t" + words + "\n" +           // 8 cells: 69 left
-                               "Ps 119:176\t" + words + "\n" +        // 11 cells: 66 left
+                               "Gen 1:2\t" + words + "\n" +           // "1:2 ", 4 cells: 73 left
+                               "Ps 119:176\t" + words + "\n" +        // a new book, 11 cells: 66 left
                                words + "\n" +                         // no reference
                                "A very long reference 1:1 more\t" + words + "\n" +  // 21 cells: 56 left
                                "Gen 1:4\t" + std::string(100, 'q') + "\n";
   const std::vector<std::string> rows = {
       repeat("abcd ", 13), "abcd abcd ",
+      repeat("abcd ", 14), "abcd ",
       repeat("abcd ", 12), "abcd abcd abcd ",
       words + " ",
       repeat("abcd ", 10), repeat("abcd ", 5),
