@@ -1,5 +1,5 @@
-// What the subcommands share: their options, the values and texts they set
-// up in the workbench's tables and text buffer, and the way they report.
+// What the subcommands share: their options, the session a run holds (its
+// values, character set and texts), and the way they report.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,8 @@
 #include "batch/batch.h"
 #include "core/run_state.h"
 #include "batch/host_files.h"
-#include "cypher/value_sets.h"
+#include "engine/cypher/letter_values.h"
+#include "engine/cypher/value_sets.h"
 #include "engine/phrases.h"
 #include "engine/text/text_buffer.h"
 #include "engine/text/values.h"
@@ -81,17 +82,11 @@ bool settle_output(Options& o, bool inputs_are_files);
 // A one-line error on standard error: "zephran COMMAND: what".
 void fail(const Options& o, const std::string& what);
 
-// The character values the options ask for, in the workbench's tables; false
-// (after the message) when they cannot be had.
-bool set_values(const Options& o);
-
 // An input text, read whole in text mode; false (after the message) when it
 // cannot be used (missing, unreadable, a directory or FIFO, empty, binary).
 bool read_text(const Options& o, const std::string& path, std::string& bytes);
-// Puts the text into the workbench's text buffer as stored lines and rows,
-// without the working text's 16-bit row limit; false when memory ran out. A
-// UTF-8 text is converted into the character set, as the workbench loads it
-// (text::text_from_utf8 then tells the writers).
+// A UTF-8 text is converted into the character set, as the workbench loads
+// it (the buffer's from_utf8 then tells the writers).
 // unheld, when given, counts the characters of a UTF-8 text that the
 // character set does not hold (each stands as the small square, worth 0).
 // A labelled text (see engine/valued_text.h) is stored without its
@@ -102,11 +97,12 @@ struct TextLabels {
   bool labelled = false;
   std::vector<std::string> refs;
 };
-bool load_into_buffer(const std::string& bytes, uint32_t* unheld = nullptr, TextLabels* labels = nullptr);
-// The same into a buffer of the caller's (released first), read in the set
+// The text into a buffer of the caller's (released first) as stored lines
+// and rows, without the working text's 16-bit row limit, read in the set
 // and cut into rows by the tables' word characters; file_lines receives
-// what file_line tells of it. A load on a thread of its own, beside another,
-// gives helpers false (see text::LoadRules).
+// what file_line tells of it. False when memory ran out. A load on a
+// thread of its own, beside another, gives helpers false (see
+// text::LoadRules).
 bool load_text(const std::string& bytes, core::Charset set, const text::ValueTables& tables, text::TextBuffer& buffer,
                std::vector<uint32_t>& file_lines, uint32_t* unheld = nullptr, TextLabels* labels = nullptr,
                bool helpers = true);
@@ -120,19 +116,53 @@ struct HeldText {
   HeldText& operator=(const HeldText&) = delete;
   ~HeldText() { text::release_text(buffer); }
 };
-// The phrase walk's input over the buffer's text with the current values
-// and cypher, its word chain kept in `chain` (the batch keeps one a text).
-search::WalkInput walk_input(search::KeptChain& chain);
+
+// What one run of a subcommand holds, made by the run and handed down to
+// what it calls: the character values it counts with, the character set
+// texts are read in, the cypher or value set the reports name, the text
+// worked on and the phrase walk's chain over it. Nothing of it is the
+// workbench's, so runs on two threads keep apart.
+struct Session {
+  text::ValueTables values;
+  core::Charset charset = core::Charset::latin;
+  int32_t cypher_number = cypher::BUILTIN_NUMBER;
+  // Raised whenever a value set is taken, as the walk's headers watch it.
+  uint32_t value_set_serial = 0;
+  bool has_value_set = false;
+  cypher::ValueSet value_set;  // the set in use, when has_value_set
+  HeldText text;
+  search::KeptChain chain;
+  // The name the reports give the values: the set's, or null for a cypher.
+  const char* value_set_name() const { return has_value_set ? value_set.name.c_str() : nullptr; }
+};
+
+// The home's DOS path, where a user's value set file is looked for.
+constexpr const char* kHomeDirectory = "C:\\ZEPHRAN\\";
+
+// The character values the options ask for, in the session's tables; false
+// (after the message) when they cannot be had.
+bool set_values(const Options& o, Session& s);
+// The session's tables as a run under methods starts from: the character
+// set of --charset, the hyphen and maqaf modes, the built-in cypher.
+void start_values(const Options& o, Session& s);
+// The set's values in the session's tables for the character set, and the
+// set in use for the reports.
+void use_value_set(Session& s, const cypher::ValueSet& set, core::Charset charset);
+// The text into the session's character set and values, held in `into`.
+bool load_into(const Session& s, const std::string& bytes, HeldText& into, uint32_t* unheld = nullptr,
+               bool labels = false, bool helpers = true);
+// The phrase walk's input over a held text with the session's values and
+// cypher, its word chain kept in `chain` (the batch keeps one a text).
+search::WalkInput walk_input(const Session& s, const HeldText& text, search::KeptChain& chain);
 // The one line that says how many characters of a text the character set
 // does not hold, when there are any (a Hebrew text read in the Latin set
 // would otherwise total 0 without a word).
 // A file's name goes first; value's texts have none, and say whose (of).
-void tell_unheld(const Options& o, const std::string& file, uint32_t count, const char* of = nullptr);
-// The line of the file a stored line of the buffer's text begins on: a
-// line longer than text::kMaxStoredLine is stored in pieces, and csv and
-// json records count the file's lines.
-uint32_t file_line(int32_t stored_line);
-// The same for a text loaded by load_text.
+void tell_unheld(const Options& o, core::Charset set, const std::string& file, uint32_t count,
+                 const char* of = nullptr);
+// The line of the file a stored line of a loaded text begins on: a line
+// longer than text::kMaxStoredLine is stored in pieces, and csv and json
+// records count the file's lines.
 uint32_t file_line(const std::vector<uint32_t>& file_lines, int32_t stored_line);
 // The name a report gives an input: the part after the last '/' ("stdin"
 // for -).
@@ -171,8 +201,6 @@ struct Progress {
   void done();
 };
 
-// Codes of the character set in use as UTF-8 (csv and json are UTF-8).
-void append_utf8(std::string& out, const char* text, size_t n);
 void append_csv_field(std::string& out, const std::string& utf8);
 // A host file name for csv and json, which are UTF-8: a byte that is no part
 // of a well-formed UTF-8 sequence becomes the four characters \xHH.
@@ -189,9 +217,6 @@ std::string value_set_fault(const std::string& name, const cypher::SetRead& read
 // The character set a method is counted in: --charset, else the one holding
 // most of its letters.
 core::Charset charset_for(const Options& o, const cypher::ValueSet& set);
-// The workbench's tables as a run under methods starts from: the home, the
-// character set of --charset, the hyphen mode, the built-in cypher.
-void start_values(const Options& o);
 // The texts of zephran value: each TEXT, then (for - or none) each line of
 // standard input; false (after the message) when standard input cannot be
 // read.
@@ -201,13 +226,13 @@ bool value_texts(const Options& o, std::vector<std::string>& texts);
 // search value beyond 16 bits.
 bool needs_methods_path(const Options& o);
 
-int run_value(const Options& o);
-int run_value_methods(const Options& o);
-int run_search_methods(const Options& o);
+int run_value(const Options& o, Session& s);
+int run_value_methods(const Options& o, Session& s);
+int run_search_methods(const Options& o, Session& s);
 int run_methods(const Options& o);
-int run_search(const Options& o);
-int run_significance(const Options& o);
-int run_dictionary(const Options& o);
+int run_search(const Options& o, Session& s);
+int run_significance(const Options& o, Session& s);
+int run_dictionary(const Options& o, Session& s);
 int run_text(const Options& o);
 
 }  // namespace batch

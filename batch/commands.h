@@ -59,7 +59,7 @@ struct CommandRow {
   // with what is wrong.
   bool (*finish)(Options& o, std::string& wrong);
   // Null for serve, which the menu manager runs (see read_serve_line).
-  int (*run)(const Options& o);
+  int (*run)(const Options& o, Session& s);
 };
 
 const std::vector<CommandRow>& command_table();

@@ -8,12 +8,12 @@
 
 #include "batch/batch_internal.h"
 #include "core/run_state.h"
-#include "dictionary/dictionary.h"
+#include "engine/dictionary/merge_words.h"
+#include "engine/dictionary/words.h"
 #include "platform/platform.h"
 #include "engine/text/charset.h"
 #include "engine/text/text_buffer.h"
 #include "engine/text/values.h"
-#include "text/working_text.h"
 
 namespace batch {
 
@@ -25,13 +25,14 @@ struct Words {
   std::vector<char*> lines;  // words as dictionary lines 1 .. n (0 unused)
 
   // The words merged with the sorted list (whose words it copies).
-  void merge(const dictionary::WordList& list) {
+  void merge(const Session& s, const dictionary::WordList& list) {
     lines.assign(1, nullptr);
     for (std::string& w : words) lines.push_back(w.data());
     lines.push_back(nullptr);
     std::vector<dictionary::Piece> merged;
     merged.reserve(words.size() + list.count);
-    dictionary::merge_sorted(list, lines.data(), static_cast<uint32_t>(words.size() + 1), merged);
+    dictionary::merge_sorted(dictionary::sort_keys(s.charset), s.values, list, lines.data(),
+                             static_cast<uint32_t>(words.size() + 1), merged);
     std::vector<std::string> next;
     next.reserve(merged.size());
     for (const dictionary::Piece& p : merged) next.emplace_back(p.text, static_cast<size_t>(p.length));
@@ -45,17 +46,17 @@ const dictionary::WordListWatch kQuiet{nullptr, nullptr, nullptr, &core::memory_
 
 // The words of stored lines 1 .. line_count-1 into the words so far; false
 // when memory ran out.
-bool add_lines(char** lines, uint32_t line_count, Words& into) {
-  dictionary::WordList list = dictionary::collect_words(lines, line_count, kQuiet);
+bool add_lines(const Session& s, char** lines, uint32_t line_count, Words& into) {
+  dictionary::WordList list = dictionary::collect_words(s.values, lines, line_count, kQuiet);
   if (list.entries == nullptr) return false;
-  dictionary::sort_words_alphabetically(list, kQuiet);
-  into.merge(list);
+  dictionary::sort_words_alphabetically(dictionary::sort_keys(s.charset), list, kQuiet);
+  into.merge(s, list);
   dictionary::release_word_list(list);
   return true;
 }
 
 // The words written in the order asked for.
-int write_dictionary(const Options& o, const std::vector<std::string>& words, bool utf8) {
+int write_dictionary(const Options& o, const Session& s, const std::vector<std::string>& words, bool utf8) {
   // The words in the order to write, with their values.
   std::vector<std::pair<const char*, int>> order;
   std::vector<char*> lines(1, nullptr);
@@ -66,12 +67,12 @@ int write_dictionary(const Options& o, const std::vector<std::string>& words, bo
     as_lines = words;
     for (std::string& w : as_lines) lines.push_back(w.data());
     lines.push_back(nullptr);
-    list = dictionary::collect_words(lines.data(), static_cast<uint32_t>(as_lines.size() + 1), kQuiet);
+    list = dictionary::collect_words(s.values, lines.data(), static_cast<uint32_t>(as_lines.size() + 1), kQuiet);
     if (list.entries == nullptr) {
       fail(o, "Not enough memory for the words");
       return kFileError;
     }
-    dictionary::sort_words_numerically(list, kQuiet);
+    dictionary::sort_words_numerically(dictionary::sort_keys(s.charset), list, kQuiet);
     for (uint32_t i = 0; i < list.count; ++i) order.emplace_back(list.entries[i].word, list.entries[i].length);
   } else {
     for (const std::string& w : words) order.emplace_back(w.c_str(), static_cast<int>(w.size()));
@@ -87,16 +88,16 @@ int write_dictionary(const Options& o, const std::vector<std::string>& words, bo
   for (size_t i = 0; i < order.size(); ++i) {
     const char* w = order[i].first;
     const int n = order[i].second;
-    const int16_t value = text::word_value(w, n);
+    const int16_t value = text::word_value(s.values, w, n);
     if (o.format == Format::dic) {
       // Words of a UTF-8 text or dictionary are written in UTF-8.
-      if (utf8) append_utf8(all, w, static_cast<size_t>(n));
+      if (utf8) text::append_utf8(all, w, static_cast<size_t>(n), s.charset);
       else all.append(w, static_cast<size_t>(n));
       all += "\r\n";
       continue;
     }
     std::string utf8;
-    append_utf8(utf8, w, static_cast<size_t>(n));
+    text::append_utf8(utf8, w, static_cast<size_t>(n), s.charset);
     if (o.format == Format::csv) {
       append_csv_field(all, utf8);
       all += ',' + std::to_string(value) + '\n';
@@ -116,7 +117,7 @@ int write_dictionary(const Options& o, const std::vector<std::string>& words, bo
 
 }  // namespace
 
-int run_dictionary(const Options& o) {
+int run_dictionary(const Options& o, Session& s) {
   if (!o.hyphen) {
     fail(o, "The dictionary build always joins hyphenated words (leave out --hyphen off)");
     return kUsageError;
@@ -127,33 +128,35 @@ int run_dictionary(const Options& o) {
   std::vector<std::string> sources;
   if (!o.merge.empty()) sources.push_back(o.merge);
   for (const std::string& path : o.inputs) sources.push_back(path);
-  for (size_t s = 0; s < sources.size(); ++s) {
-    const std::string& path = sources[s];
+  for (size_t k = 0; k < sources.size(); ++k) {
+    const std::string& path = sources[k];
     const std::string name = path == "-" ? std::string("standard input") : path;
     if (!read_text(o, path, bytes)) return kFileError;
     uint32_t unheld = 0;
-    if (!load_into_buffer(bytes, &unheld)) {
+    if (!load_into(s, bytes, s.text, &unheld)) {
       fail(o, name + ": Not enough memory for the text");
       return kFileError;
     }
-    tell_unheld(o, name, unheld);
-    text::TextBuffer& b = text::text_buffer();
-    utf8 = utf8 || text::text_from_utf8();
-    if (!o.merge.empty() && s == 0) {
+    tell_unheld(o, s.charset, name, unheld);
+    text::TextBuffer& b = s.text.buffer;
+    utf8 = utf8 || b.from_utf8;
+    if (!o.merge.empty() && k == 0) {
       // The dictionary's lines, sorted, give their leading words as the
       // merge reads them.
-      dictionary::sort_lines_alphabetically(b.text_lines, static_cast<uint32_t>(b.line_count), kQuiet);
+      const dictionary::SortKeys& keys = dictionary::sort_keys(s.charset);
+      dictionary::sort_lines_alphabetically(keys, b.text_lines, static_cast<uint32_t>(b.line_count), kQuiet);
       std::vector<dictionary::Piece> merged;
-      dictionary::merge_sorted(dictionary::WordList{}, b.text_lines, static_cast<uint32_t>(b.line_count), merged);
+      dictionary::merge_sorted(keys, s.values, dictionary::WordList{}, b.text_lines,
+                               static_cast<uint32_t>(b.line_count), merged);
       for (const dictionary::Piece& p : merged) words.words.emplace_back(p.text, static_cast<size_t>(p.length));
       continue;
     }
-    if (!add_lines(b.text_lines, static_cast<uint32_t>(b.line_count), words)) {
+    if (!add_lines(s, b.text_lines, static_cast<uint32_t>(b.line_count), words)) {
       fail(o, name + ": Not enough memory for its words");
       return kFileError;
     }
   }
-  return write_dictionary(o, words.words, utf8);
+  return write_dictionary(o, s, words.words, utf8);
 }
 
 }  // namespace batch

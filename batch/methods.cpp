@@ -9,34 +9,24 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "batch/batch_internal.h"
 #include "batch/search_output.h"
-#include "cypher/cypher.h"
+#include "engine/cypher/value_sets.h"
 #include "engine/methods.h"
 #include "engine/phrases.h"
 #include "engine/valued_text.h"
 #include "platform/platform.h"
 #include "engine/search/phrase_walk.h"
 #include "engine/search/report_text.h"
-#include "search/search.h"
 #include "engine/text/charset.h"
 #include "engine/text/text_buffer.h"
 #include "engine/text/values.h"
-#include "text/working_text.h"
 
 namespace batch {
-
-void start_values(const Options& o) {
-  std::snprintf(core::run_state().home_directory, sizeof core::run_state().home_directory, "C:\\ZEPHRAN\\");
-  core::options().charset = o.charset;
-  text::set_hyphen_mode(o.hyphen ? 1 : 0);
-  text::set_maqaf_mode(o.maqaf_joins ? 1 : 0);
-  cypher::reset_cypher_state();
-  cypher::apply_letter_values(cypher::cypher_state().letter_values);
-}
 
 // The texts of zephran value: each TEXT, then (for - or none) each line of
 // standard input.
@@ -111,8 +101,6 @@ std::string stored_codes(const std::string& given, core::Charset charset, bool& 
 
 bool resolve_methods(Options& o) {
   if (o.value_set.empty()) return true;
-  // The home's DOS path, where a user's set file is looked for.
-  std::snprintf(core::run_state().home_directory, sizeof core::run_state().home_directory, "C:\\ZEPHRAN\\");
   std::vector<std::string> names;
   if (group_of(o.value_set, names)) {
     o.several_methods = true;
@@ -140,7 +128,7 @@ bool resolve_methods(Options& o) {
     }
   }
   for (const std::string& name : names) {
-    const cypher::SetRead read = cypher::find_value_set(name);
+    const cypher::SetRead read = cypher::find_value_set(name, kHomeDirectory);
     if (read.fault != cypher::SetFault::none) {
       fail(o, value_set_fault(name, read));
       return false;
@@ -185,8 +173,7 @@ int run_methods(const Options& o) {
       out += line + '\n';
     }
   } else {
-    start_values(o);
-    const cypher::SetRead read = cypher::find_value_set(o.inputs.front());
+    const cypher::SetRead read = cypher::find_value_set(o.inputs.front(), kHomeDirectory);
     if (read.fault != cypher::SetFault::none) {
       fail(o, value_set_fault(o.inputs.front(), read));
       return kFileError;
@@ -221,7 +208,7 @@ int run_methods(const Options& o) {
 
 // ---------------------------------------------------------------- value
 
-int run_value_methods(const Options& o) {
+int run_value_methods(const Options& o, Session& s) {
   struct Counted {
     core::Charset charset;
     engine::LetterTable table;
@@ -230,11 +217,11 @@ int run_value_methods(const Options& o) {
   if (o.methods.empty()) {
     // --explain under a cypher: its tables as the workbench holds them, a
     // word's sum wrapping at 16 bits.
-    if (!set_values(o)) return kFileError;
-    const text::ValueTables& t = text::values();
-    counted.push_back({core::options().charset, engine::letters_from_cypher(t.char_value, t.word_char)});
+    if (!set_values(o, s)) return kFileError;
+    const text::ValueTables& t = s.values;
+    counted.push_back({s.charset, engine::letters_from_cypher(t.char_value, t.word_char)});
   } else {
-    start_values(o);
+    start_values(o, s);
   }
   std::vector<std::string> texts;
   if (!value_texts(o, texts)) return kFileError;
@@ -353,8 +340,7 @@ int run_value_methods(const Options& o) {
     uint32_t most = 0;
     for (size_t j = 0; j < counted.size(); ++j)
       if (counted[j].charset == counted[k].charset) most = std::max(most, unheld[j]);
-    core::options().charset = counted[k].charset;
-    tell_unheld(o, "", most, texts.size() == 1 ? "the text" : "the texts");
+    tell_unheld(o, counted[k].charset, "", most, texts.size() == 1 ? "the text" : "the texts");
   }
   if (!out.write(o, all)) return kFileError;
   return out.commit(o) ? 0 : kFileError;
@@ -364,25 +350,39 @@ int run_value_methods(const Options& o) {
 
 namespace {
 
+// The input bytes of the texts a search under several methods keeps loaded,
+// the one it searches among them (each load holds the text's stored lines
+// and its rows); the one it searches is kept whatever its size.
+constexpr size_t kHeldBytes = size_t{64} << 20;
+
 // The phrases the engine finds, written as csv or json records or as the
-// phrase report's entries, from the rows of the text in the buffer.
+// phrase report's entries, from the rows of a held text.
 class MethodSink : public engine::PhraseSink {
  public:
-  MethodSink(const Options& o, Output& out, const engine::ValuedText& text, const std::string& file,
-             const std::string& method, uint64_t& records)
-      : o_(o), out_(out), text_(text), file_(file), file_utf8_(name_as_utf8(file)), method_(method), records_(records) {
+  MethodSink(const Options& o, const Session& s, Output& out, const HeldText& held, const engine::ValuedText& text,
+             const std::string& file, const std::string& method, uint64_t& records)
+      : o_(o),
+        session_(s),
+        out_(out),
+        held_(held),
+        text_(text),
+        file_(file),
+        file_utf8_(name_as_utf8(file)),
+        method_(method),
+        records_(records) {
     // Each word's number among the valued words of its file line, from 1.
     ordinal_.resize(text.words.size());
     uint32_t line = 0;
     uint32_t n = 0;
     for (size_t i = 0; i < text.words.size(); ++i) {
-      const uint32_t l = file_line(text::text_row(static_cast<int32_t>(text.words[i].line) + 1).line);
+      const uint32_t l =
+          file_line(held.file_lines, held.buffer.rows[static_cast<int32_t>(text.words[i].line) + 1].line);
       n = l == line ? n + 1 : 1;
       line = l;
       ordinal_[i] = n;
     }
-    view_ = search::current_text();
-    utf8_ = text::text_from_utf8();
+    view_ = search::text_view(held.buffer, s.values.word_char);
+    utf8_ = held.buffer.from_utf8;
   }
 
   bool take(const engine::Phrase* phrases, size_t n) override {
@@ -401,8 +401,8 @@ class MethodSink : public engine::PhraseSink {
         value_ = p.value;
         ++found_;
         if (header)
-          search::append_value_header(piece_, static_cast<uint16_t>(p.value), cypher::cypher_state().number,
-                                      file_.c_str(), search::LineEnd::crlf);
+          search::append_value_header(piece_, static_cast<uint16_t>(p.value), session_.value_set_name(),
+                                      session_.cypher_number, file_.c_str(), search::LineEnd::crlf);
         search::append_phrase_entry(piece_, view_, found_, first, last, search::LineEnd::crlf);
       } else {
         record(p, first, last);
@@ -417,7 +417,7 @@ class MethodSink : public engine::PhraseSink {
     bool good;
     if (o_.format == Format::phr && utf8_) {
       std::string converted;
-      append_utf8(converted, piece_.data(), piece_.size());
+      text::append_utf8(converted, piece_.data(), piece_.size(), session_.charset);
       good = out_.write(o_, converted);
     } else {
       good = out_.write(o_, piece_);
@@ -431,12 +431,12 @@ class MethodSink : public engine::PhraseSink {
   void record(const engine::Phrase& p, const search::Place& first, const search::Place& last) {
     std::string phrase;
     for (int32_t r = first.row; r <= last.row; ++r) {
-      const text::Row& w = text::text_row(r);
+      const text::Row& w = held_.buffer.rows[r];
       const int from = r == first.row ? first.start : 0;
       const int to = r == last.row ? last.end : w.length;
-      if (to > from) append_utf8(phrase, w.text + from, static_cast<size_t>(to - from));
+      if (to > from) text::append_utf8(phrase, w.text + from, static_cast<size_t>(to - from), session_.charset);
     }
-    const std::string line = std::to_string(file_line(text::text_row(first.row).line));
+    const std::string line = std::to_string(file_line(held_.file_lines, held_.buffer.rows[first.row].line));
     const std::string word = std::to_string(ordinal_[p.first_word]);
     if (o_.format == Format::csv) {
       if (o_.several_methods) {
@@ -465,7 +465,9 @@ class MethodSink : public engine::PhraseSink {
   }
 
   const Options& o_;
+  const Session& session_;
   Output& out_;
+  const HeldText& held_;
   const engine::ValuedText& text_;
   const std::string& file_;
   const std::string file_utf8_;  // csv and json are UTF-8
@@ -481,9 +483,8 @@ class MethodSink : public engine::PhraseSink {
   bool failed_ = false;
 };
 
-// The valued words of the rows of the text in the buffer under the table.
-engine::ValuedText valued_rows(const engine::LetterTable& table) {
-  const text::TextBuffer& b = text::text_buffer();
+// The valued words of the rows of the text under the table.
+engine::ValuedText valued_rows(const text::TextBuffer& b, const engine::LetterTable& table) {
   std::vector<std::string_view> rows;
   rows.reserve(b.row_limit > 1 ? static_cast<size_t>(b.row_limit - 1) : 0);
   for (int32_t r = 1; r < b.row_limit; ++r) {
@@ -495,62 +496,89 @@ engine::ValuedText valued_rows(const engine::LetterTable& table) {
 
 }  // namespace
 
-int run_search_methods(const Options& o) {
+int run_search_methods(const Options& o, Session& s) {
   if (o.wide_last - o.wide_first >= engine::kMaxRangeWidth) {
     fail(o, "A range under methods spans at most " + std::to_string(engine::kMaxRangeWidth) + " values");
     return kUsageError;
   }
-  start_values(o);
+  start_values(o, s);
   const bool phr = o.format == Format::phr;
   if (phr) platform::start_helpers();
   Output out;
   if (!out.open(o)) return kFileError;
   if (phr) out.start_writing_behind();
   Progress progress(true);
-  PhraseOutput report(o, out, progress);
+  PhraseOutput report(o, s, out, progress);
   if (o.format == Format::csv &&
       !out.write(o, std::string(o.several_methods ? "method," : "") + "file,line,word,words,value,phrase\n"))
     return kFileError;
   if (o.format == Format::json && !out.write(o, std::string("[\n"))) return kFileError;
-  // The texts are read once; one is held in the buffer while the methods
-  // that share its character set are searched.
+  // The texts are read once. A text is loaded again when the method's
+  // character set or the text changes (its rows are cut by the word
+  // characters of the method it is loaded under); a load already made under
+  // the same word characters is kept and taken again, while the texts kept
+  // stay within kHeldBytes of input.
   std::vector<std::string> texts(o.inputs.size());
   for (size_t i = 0; i < o.inputs.size(); ++i)
     if (!read_text(o, o.inputs[i], texts[i])) return kFileError;
+  struct Held {
+    size_t text;
+    core::Charset charset;
+    uint32_t unheld;
+    HeldText held;
+  };
+  std::vector<std::unique_ptr<Held>> held;
+  size_t held_bytes = 0;
   uint64_t records = 0;
-  int loaded = -1;
-  core::Charset loaded_charset = core::Charset::latin;
+  const Held* loaded = nullptr;  // the text searched last
   for (const cypher::ValueSet& set : o.methods) {
     const core::Charset cs = charset_for(o, set);
-    core::options().charset = cs;
-    cypher::use_value_set(set);
+    use_value_set(s, set, cs);
     for (size_t i = 0; i < texts.size(); ++i) {
       const std::string& path = o.inputs[i];
-      if (loaded != static_cast<int>(i) || loaded_charset != cs) {
-        uint32_t unheld = 0;
-        if (!load_into_buffer(texts[i], &unheld)) {
-          fail(o, (path == "-" ? std::string("standard input") : path) + ": Not enough memory for the text");
-          return kFileError;
+      const Held* h = loaded;
+      if (h == nullptr || h->text != i || h->charset != cs) {
+        h = nullptr;
+        for (const auto& k : held)
+          if (k->text == i && k->charset == cs && !text::word_table_changed(k->held.buffer, s.values)) h = k.get();
+        if (h == nullptr) {
+          // The texts kept longest give way to this one.
+          while (!held.empty() && held_bytes + texts[i].size() > kHeldBytes) {
+            held_bytes -= texts[held.front()->text].size();
+            held.erase(held.begin());
+          }
+          held.push_back(std::make_unique<Held>());
+          Held& fresh = *held.back();
+          fresh.text = i;
+          fresh.charset = cs;
+          fresh.unheld = 0;
+          held_bytes += texts[i].size();
+          if (!load_into(s, texts[i], fresh.held, &fresh.unheld)) {
+            fail(o, (path == "-" ? std::string("standard input") : path) + ": Not enough memory for the text");
+            return kFileError;
+          }
+          h = &fresh;
         }
         // Once a file and character set: what it cannot hold counts 0.
-        tell_unheld(o, path == "-" ? std::string("standard input") : path, unheld);
-        loaded = static_cast<int>(i);
-        loaded_charset = cs;
+        tell_unheld(o, cs, path == "-" ? std::string("standard input") : path, h->unheld);
+        loaded = h;
       }
+      const HeldText& text = h->held;
       const std::string name = display_name(path);
       if (phr && cypher::set_fits_16_bits(set)) {
         // The phrase walk, as a search under this method alone.
-        report.start_text(name, texts[i].size());
+        report.start_text(name, text, texts[i].size());
         search::KeptChain chain;
-        const search::WalkResult result = search::walk_phrases(walk_input(chain), static_cast<uint16_t>(o.first_value),
-                               static_cast<uint16_t>(o.last_value), report);
+        const search::WalkResult result = search::walk_phrases(walk_input(s, text, chain),
+                                                               static_cast<uint16_t>(o.first_value),
+                                                               static_cast<uint16_t>(o.last_value), report);
         if (result.end != search::WalkEnd::finished || !report.finish_text()) return kFileError;
         continue;
       }
       const engine::LetterTable table = cypher::letters_of_set(set, cs, o.hyphen);
-      const engine::ValuedText valued = valued_rows(table);
+      const engine::ValuedText valued = valued_rows(text.buffer, table);
       const engine::Runs runs = engine::make_runs(valued, engine::Scope::across);
-      MethodSink sink(o, out, valued, name, set.name, records);
+      MethodSink sink(o, s, out, text, valued, name, set.name, records);
       if (!engine::find_phrases(runs, o.wide_first, o.wide_last, sink) || !sink.flush()) return kFileError;
       if (phr && !out.wait(o, 0)) return kFileError;
     }

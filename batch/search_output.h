@@ -34,15 +34,15 @@ class OutputSink final : public search::ReportSink {
 
 class PhraseOutput : public search::WalkOutput {
  public:
-  PhraseOutput(const Options& options, Output& output, Progress& progress);
+  PhraseOutput(const Options& options, const Session& session, Output& output, Progress& progress);
   ~PhraseOutput() override;
   PhraseOutput(const PhraseOutput&) = delete;
   PhraseOutput& operator=(const PhraseOutput&) = delete;
-  // The text now in the buffer (read from text_bytes bytes), and the name
-  // its report gives it.
-  void start_text(const std::string& name, size_t text_bytes, const TextLabels* labels = nullptr);
-  // Everything of the text in the buffer handed to the output; false once a
-  // write failed.
+  // The text searched next (read from text_bytes bytes), under the
+  // session's values, and the name its report gives it; labelled: its
+  // labels are the records' references.
+  void start_text(const std::string& name, const HeldText& text, size_t text_bytes, bool labelled = false);
+  // Everything of the text handed to the output; false once a write failed.
   bool finish_text();
   bool write_phrase(uint16_t value, uint16_t found, bool header, const search::Place& first,
                     const search::Place& last) override;
@@ -56,6 +56,7 @@ class PhraseOutput : public search::WalkOutput {
  private:
   bool write_record(uint16_t value, const search::Place& first, const search::Place& last);
   std::string ref_utf8(int32_t row) const;
+  const HeldText* text_ = nullptr;      // the text being searched
   const TextLabels* labels_ = nullptr;  // the text's references, when it is labelled
  public:
   // csv records carry ref and end_ref (some input is labelled).
@@ -75,6 +76,7 @@ class PhraseOutput : public search::WalkOutput {
   std::string value_set_;  // the value set the headers name, when there is one
 
   const Options& o_;
+  const Session& session_;
   Output& out_;
   Progress& progress_;
   std::string name_;
@@ -84,21 +86,21 @@ class PhraseOutput : public search::WalkOutput {
   bool failed_ = false;
 };
 
-// The stored lines of the buffer (the ending empty one left out) and their
-// valued words under the current values, as the phrase walk steps them.
+// The stored lines of a held text (the ending empty one left out) and their
+// valued words under the session's values, as the phrase walk steps them.
 struct EngineText {
   std::vector<std::string_view> lines;
   engine::ValuedText text;
 };
-void value_buffer(EngineText& e, const TextLabels* labels);
+void value_buffer(const Session& s, const HeldText& t, EngineText& e);
 // Whether the phrase walk would find the engine's phrases: no word counts
 // below 0 and no row ends inside a word.
-bool walk_matches_engine(const EngineText& e);
+bool walk_matches_engine(const Session& s, const HeldText& t, const EngineText& e);
 // The csv or json records of the text's phrases, from the engine's finder
 // under o.scope; records counts them across texts.
-bool write_engine_records(const Options& o, Output& out, const EngineText& e, const std::string& name,
-                          const TextLabels* labels, bool csv_refs, uint64_t& records, Progress& progress);
+bool write_engine_records(const Options& o, const Session& s, Output& out, const HeldText& t, const EngineText& e,
+                          const std::string& name, bool csv_refs, uint64_t& records, Progress& progress);
 // The phrase report's entries of the text's phrases under o.scope.
-bool write_engine_entries(const Options& o, PhraseOutput& report, const EngineText& e);
+bool write_engine_entries(const Options& o, PhraseOutput& report, const HeldText& t, const EngineText& e);
 
 }  // namespace batch

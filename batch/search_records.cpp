@@ -1,5 +1,5 @@
 // The csv and json records of zephran search, made from the engine's phrase
-// finder over the text in the buffer: every record's line, word number and
+// finder over a held text: every record's line, word number and
 // phrase come from the valued words' places, so no line is walked again
 // for a record. The records are made into pieces that the output writes
 // behind while the next ones are made.
@@ -17,7 +17,7 @@
 #include "platform/workers.h"
 #include "engine/text/text_buffer.h"
 #include "engine/text/values.h"
-#include "text/working_text.h"
+#include "engine/text/charset.h"
 
 namespace batch {
 
@@ -30,7 +30,7 @@ struct Encoded {
   char bytes[7] = {};
 };
 
-void make_table(Encoded* table, bool json) {
+void make_table(Encoded* table, bool json, core::Charset charset) {
   for (int c = 0; c < 256; ++c) {
     std::string out;
     const char code = static_cast<char>(c);
@@ -43,7 +43,7 @@ void make_table(Encoded* table, bool json) {
     } else if (!json && c == '"') {
       out = "\"\"";
     } else {
-      append_utf8(out, &code, 1);
+      text::append_utf8(out, &code, 1, charset);
     }
     table[c].n = static_cast<uint8_t>(out.size());
     std::memcpy(table[c].bytes, out.data(), out.size());
@@ -84,9 +84,9 @@ void room(PartBuffer& b, char*& p, size_t n) {
 // buffers as one piece.
 class RecordSink final : public engine::PhraseSink {
  public:
-  RecordSink(const Options& o, Output& out, const engine::ValuedText& text,
-             const std::vector<std::string_view>& lines, const std::string& name, const TextLabels* labels,
-             bool csv_refs, uint64_t& records, Progress& progress)
+  RecordSink(const Options& o, core::Charset charset, Output& out, const engine::ValuedText& text,
+             const std::vector<std::string_view>& lines, const std::vector<uint32_t>& file_lines,
+             const std::string& name, const TextLabels* labels, bool csv_refs, uint64_t& records, Progress& progress)
       : sink_(o, out),
         ring_(sink_),
         progress_(progress),
@@ -97,7 +97,7 @@ class RecordSink final : public engine::PhraseSink {
         csv_refs_(csv_refs),
         records_(records),
         parts_(std::min<unsigned>(std::max(1u, platform::parallel_parts_behind()), kMostParts)) {
-    make_table(table_, json_);
+    make_table(table_, json_, charset);
     // The bytes a word takes in a record, with the blanks after it.
     size_t encoded = 0;
     for (std::string_view line : lines)
@@ -107,7 +107,8 @@ class RecordSink final : public engine::PhraseSink {
     // line longer than a stored line is stored in pieces.
     line_first_word_.reserve(text.verses.size());
     for (size_t n = 0; n < text.verses.size(); ++n) {
-      const bool piece = n > 0 && file_line(static_cast<int32_t>(n + 1)) == file_line(static_cast<int32_t>(n));
+      const bool piece =
+          n > 0 && file_line(file_lines, static_cast<int32_t>(n + 1)) == file_line(file_lines, static_cast<int32_t>(n));
       line_first_word_.push_back(piece ? line_first_word_.back() : text.verses[n].first_word);
     }
     if (json_) {
@@ -119,7 +120,7 @@ class RecordSink final : public engine::PhraseSink {
     }
     // The file's line of each stored line (a long one is stored in pieces).
     file_line_.reserve(lines.size());
-    for (size_t n = 0; n < lines.size(); ++n) file_line_.push_back(file_line(static_cast<int32_t>(n + 1)));
+    for (size_t n = 0; n < lines.size(); ++n) file_line_.push_back(file_line(file_lines, static_cast<int32_t>(n + 1)));
     if (labels != nullptr && labels->labelled) {
       // Each line's reference escaped once (stored line n is line n - 1 here).
       refs_.resize(lines.size());
@@ -350,11 +351,12 @@ class RecordSink final : public engine::PhraseSink {
 };
 
 // The phrases in the phrase report's entries: each word's place on the
-// rows of the buffer.
+// rows of the text's buffer.
 class EntrySink final : public engine::PhraseSink {
  public:
-  EntrySink(PhraseOutput& report, const engine::ValuedText& text) : report_(report), text_(text) {
-    const text::TextBuffer& b = text::text_buffer();
+  EntrySink(PhraseOutput& report, const text::TextBuffer& buffer, const engine::ValuedText& text)
+      : report_(report), buffer_(buffer), text_(text) {
+    const text::TextBuffer& b = buffer_;
     first_row_.assign(static_cast<size_t>(b.line_count) + 2, 0);
     for (int32_t r = b.row_limit - 1; r >= 1; --r) first_row_[static_cast<size_t>(b.rows[r].line)] = r;
   }
@@ -384,7 +386,7 @@ class EntrySink final : public engine::PhraseSink {
  private:
   // The row and column of a character of a line (from 0).
   search::Place place(uint32_t line, uint32_t column) const {
-    const text::TextBuffer& b = text::text_buffer();
+    const text::TextBuffer& b = buffer_;
     const uint32_t number = line + 1;
     const char* text = b.text_lines[number];
     int32_t r = first_row_[number];
@@ -398,6 +400,7 @@ class EntrySink final : public engine::PhraseSink {
   }
 
   PhraseOutput& report_;
+  const text::TextBuffer& buffer_;
   const engine::ValuedText& text_;
   std::vector<int32_t> first_row_;
   bool started_ = false;
@@ -407,11 +410,12 @@ class EntrySink final : public engine::PhraseSink {
 
 }  // namespace
 
-void value_buffer(EngineText& e, const TextLabels* labels) {
-  const text::TextBuffer& b = text::text_buffer();
+void value_buffer(const Session& s, const HeldText& t, EngineText& e) {
+  const text::TextBuffer& b = t.buffer;
+  const TextLabels* labels = &t.labels;
   e.lines.clear();
   for (int32_t n = 1; n < b.line_count; ++n) e.lines.emplace_back(b.text_lines[n]);
-  const text::ValueTables& v = text::values();
+  const text::ValueTables& v = s.values;
   const engine::LetterTable table = engine::letters_from_cypher(v.char_value, v.word_char);
   std::vector<std::string_view> refs;
   if (labels != nullptr && labels->labelled) {
@@ -421,13 +425,13 @@ void value_buffer(EngineText& e, const TextLabels* labels) {
   e.text = engine::value_lines(e.lines, table, refs.empty() ? nullptr : &refs);
 }
 
-bool walk_matches_engine(const EngineText& e) {
+bool walk_matches_engine(const Session& s, const HeldText& t, const EngineText& e) {
   // A word of 32768 or more counts below 0 in the walk's totals.
   for (const engine::Word& w : e.text.words)
     if (w.value >= 32768) return false;
   // A row that ends inside a word splits the word for the walk.
-  const text::TextBuffer& b = text::text_buffer();
-  const uint16_t* word = text::values().word_char;
+  const text::TextBuffer& b = t.buffer;
+  const uint16_t* word = s.values.word_char;
   for (int32_t r = 1; r + 1 < b.row_limit; ++r) {
     const text::Row& w = b.rows[r];
     if (w.length <= 0 || b.rows[r + 1].line != w.line) continue;
@@ -437,15 +441,15 @@ bool walk_matches_engine(const EngineText& e) {
   return true;
 }
 
-bool write_engine_records(const Options& o, Output& out, const EngineText& e, const std::string& name,
-                          const TextLabels* labels, bool csv_refs, uint64_t& records, Progress& progress) {
-  RecordSink sink(o, out, e.text, e.lines, name, labels, csv_refs, records, progress);
+bool write_engine_records(const Options& o, const Session& s, Output& out, const HeldText& t, const EngineText& e,
+                          const std::string& name, bool csv_refs, uint64_t& records, Progress& progress) {
+  RecordSink sink(o, s.charset, out, e.text, e.lines, t.file_lines, name, &t.labels, csv_refs, records, progress);
   const engine::Runs runs = engine::make_runs(e.text, o.scope);
   return engine::find_phrases(runs, o.first_value, o.last_value, sink) && sink.finish();
 }
 
-bool write_engine_entries(const Options& o, PhraseOutput& report, const EngineText& e) {
-  EntrySink sink(report, e.text);
+bool write_engine_entries(const Options& o, PhraseOutput& report, const HeldText& t, const EngineText& e) {
+  EntrySink sink(report, t.buffer, e.text);
   const engine::Runs runs = engine::make_runs(e.text, o.scope);
   return engine::find_phrases(runs, o.first_value, o.last_value, sink);
 }

@@ -1,5 +1,5 @@
-// What every subcommand sets up: the character values of a cypher in the
-// workbench's tables, the input texts read and put into the text buffer,
+// What every subcommand sets up: the character values of a cypher or a
+// value set in the session's tables, the input texts read and loaded,
 // the output that appears only after a good run, and the progress line.
 #include <limits.h>
 #include <sys/stat.h>
@@ -11,17 +11,16 @@
 #include <vector>
 
 #include "batch/batch_internal.h"
-#include "core/run_state.h"
 #include "engine/valued_text.h"
-#include "cypher/cypher.h"
-#include "cypher/value_sets.h"
+#include "engine/cypher/database.h"
+#include "engine/cypher/letter_values.h"
+#include "engine/cypher/value_sets.h"
 #include "batch/host_files.h"
 #include "platform/platform.h"
 #include "engine/text/charset.h"
 #include "engine/text/text_buffer.h"
 #include "engine/text/loader.h"
 #include "engine/text/values.h"
-#include "text/working_text.h"
 
 namespace batch {
 
@@ -36,7 +35,7 @@ std::string home_folder() {
 }
 
 // Looks for the cypher database and reads cypher n from it.
-bool load_database_cypher(const Options& o) {
+bool load_database_cypher(const Options& o, Session& s) {
   std::string bytes, error, tried;
   const std::vector<std::string> places = batch::data_file_places("ZEPHRAN.DAT");
   // A home not made yet is still a place the database was looked for.
@@ -54,8 +53,11 @@ bool load_database_cypher(const Options& o) {
         fail(o, place + ": Not a cypher database of this revision, or damaged");
         return false;
       }
-      cypher::cypher_state().highest_number = record.highest;
-      cypher::make_cypher_current(o.cypher, record);
+      int16_t letters[26];
+      std::memcpy(letters, cypher::BUILTIN_VALUES, sizeof letters);
+      cypher::build_letter_order(record.steps, record.group, letters);
+      cypher::apply_letter_values(letters, s.charset, s.values);
+      s.cypher_number = o.cypher;
       return true;
     }
     tried += (tried.empty() ? "" : ", ") + place;
@@ -110,22 +112,37 @@ std::string value_set_fault(const std::string& name, const cypher::SetRead& read
   return "";
 }
 
-bool set_values(const Options& o) {
-  // The home (where a user's value set file is looked for), the character
-  // set, the hyphen and maqaf modes and the built-in cypher, as every run
-  // starts; then the cypher or the set the options name.
-  start_values(o);
-  if (o.cypher != 0) return load_database_cypher(o);
+void start_values(const Options& o, Session& s) {
+  s.charset = o.charset;
+  text::set_hyphen_mode(s.values, o.hyphen ? 1 : 0);
+  text::set_maqaf_mode(s.values, o.maqaf_joins ? 1 : 0, s.charset);
+  s.cypher_number = cypher::BUILTIN_NUMBER;
+  s.has_value_set = false;
+  cypher::apply_letter_values(cypher::BUILTIN_VALUES, s.charset, s.values);
+}
+
+void use_value_set(Session& s, const cypher::ValueSet& set, core::Charset charset) {
+  s.charset = charset;
+  s.value_set = set;
+  s.has_value_set = true;
+  ++s.value_set_serial;
+  cypher::apply_value_set(s.value_set, charset, s.values);
+}
+
+bool set_values(const Options& o, Session& s) {
+  // The character set, the hyphen and maqaf modes and the built-in cypher,
+  // as every run starts; then the cypher or the set the options name.
+  start_values(o, s);
+  if (o.cypher != 0) return load_database_cypher(o, s);
   if (o.value_set.empty()) return true;
-  const cypher::SetRead read = cypher::find_value_set(o.value_set);
+  const cypher::SetRead read = cypher::find_value_set(o.value_set, kHomeDirectory);
   if (read.fault != cypher::SetFault::none) {
     fail(o, value_set_fault(o.value_set, read));
     return false;
   }
   // Without --charset, the character set that holds most of the set's
   // characters.
-  core::options().charset = charset_for(o, read.set);
-  cypher::use_value_set(read.set);
+  use_value_set(s, read.set, charset_for(o, read.set));
   return true;
 }
 
@@ -145,25 +162,14 @@ bool read_text(const Options& o, const std::string& path, std::string& bytes) {
   return true;
 }
 
-namespace {
-
-// The file line each stored line of the buffer's text begins on (entry 0
-// unused): a file line longer than kMaxStoredLine is stored in pieces.
-std::vector<uint32_t> file_line_of_stored;
-
-}  // namespace
-
 uint32_t file_line(const std::vector<uint32_t>& file_lines, int32_t stored_line) {
   return stored_line >= 0 && static_cast<size_t>(stored_line) < file_lines.size()
              ? file_lines[static_cast<size_t>(stored_line)]
              : static_cast<uint32_t>(stored_line);
 }
 
-uint32_t file_line(int32_t stored_line) { return file_line(file_line_of_stored, stored_line); }
-
-void tell_unheld(const Options& o, const std::string& file, uint32_t count, const char* of) {
+void tell_unheld(const Options& o, core::Charset set, const std::string& file, uint32_t count, const char* of) {
   if (count == 0) return;
-  const core::Charset set = core::options().charset;
   fail(o, (file.empty() ? "" : file + ": ") + std::to_string(count) + (count == 1 ? " character" : " characters") +
               (of != nullptr ? std::string(" of ") + of : "") + (count == 1 ? " is" : " are") + " not in the " +
               text::charset_name(set) + " character set (code page " + std::to_string(text::code_page_of(set)) +
@@ -198,9 +204,11 @@ bool load_text(const std::string& bytes, core::Charset set, const text::ValueTab
   return true;
 }
 
-bool load_into_buffer(const std::string& bytes, uint32_t* unheld, TextLabels* labels) {
-  return load_text(bytes, core::options().charset, text::values(), text::text_buffer(), file_line_of_stored, unheld,
-                   labels);
+bool load_into(const Session& s, const std::string& bytes, HeldText& into, uint32_t* unheld, bool labels,
+               bool helpers) {
+  if (!labels) into.labels = TextLabels{};
+  return load_text(bytes, s.charset, s.values, into.buffer, into.file_lines, unheld, labels ? &into.labels : nullptr,
+                   helpers);
 }
 
 std::string display_name(const std::string& path) {
@@ -388,10 +396,6 @@ void Progress::done() {
 }
 
 // ---------------------------------------------------------------- formats
-
-void append_utf8(std::string& out, const char* codes, size_t n) {
-  text::append_utf8(out, codes, n, core::options().charset);
-}
 
 void append_csv_field(std::string& out, const std::string& utf8) {
   out += '"';

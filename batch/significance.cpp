@@ -1,5 +1,5 @@
 // zephran search --significance N: the front end of the engine's
-// significance check. Each text is read into the workbench's buffer as the
+// significance check. Each text is read into a buffer of its own as the
 // phrase search reads it, cut into valued words under the values in use, and
 // handed to engine::run_significance with the options; its rows are written
 // as text (tab-separated), csv or json, one a value and method.
@@ -10,13 +10,12 @@
 #include <vector>
 
 #include "batch/batch_internal.h"
-#include "cypher/cypher.h"
+#include "engine/cypher/value_sets.h"
 #include "engine/letters.h"
 #include "engine/significance.h"
 #include "engine/valued_text.h"
 #include "engine/text/text_buffer.h"
 #include "engine/text/values.h"
-#include "text/working_text.h"
 
 namespace batch {
 
@@ -35,7 +34,7 @@ engine::Correction correction_of(const std::string& name) {
   return engine::Correction::bh;
 }
 
-// The methods a run searches: the one whose values are in the workbench's
+// The methods a run searches: the one whose values are in the session's
 // tables, or each method --values names (a list, or one the tables do not
 // hold), with its own letter table in the character set that holds its
 // letters. The engine corrects over all of them.
@@ -45,12 +44,12 @@ struct Method {
   core::Charset charset = core::Charset::latin;
 };
 
-std::vector<Method> methods_of(const Options& o) {
+std::vector<Method> methods_of(const Options& o, const Session& s) {
   if (!needs_methods_path(o)) {
     Method m;
-    m.name = !o.value_set.empty() ? o.value_set : "cypher " + std::to_string(cypher::cypher_state().number);
-    m.table = engine::letters_from_cypher(text::values().char_value, text::values().word_char);
-    m.charset = core::options().charset;
+    m.name = !o.value_set.empty() ? o.value_set : "cypher " + std::to_string(s.cypher_number);
+    m.table = engine::letters_from_cypher(s.values.char_value, s.values.word_char);
+    m.charset = s.charset;
     return {m};
   }
   std::vector<Method> methods;
@@ -64,8 +63,8 @@ std::vector<Method> methods_of(const Options& o) {
   return methods;
 }
 
-// The text's stored lines in one character set: read into the text buffer
-// in that set and kept, so that methods of several scripts each see the
+// The text's stored lines in one character set: read into a buffer of its
+// own in that set and kept, so that methods of several scripts each see the
 // text in their own.
 struct CharsetLines {
   core::Charset charset;
@@ -123,13 +122,13 @@ void show_progress(void* context, uint64_t done, uint64_t total) {
 
 }  // namespace
 
-int run_significance(const Options& o) {
+int run_significance(const Options& o, Session& s) {
   Output out;
   if (!out.open(o)) return kFileError;
   Progress progress(true);
   const engine::NullModel model = model_of(o.shuffle);
   const engine::Correction correction = correction_of(o.correction);
-  const std::vector<Method> methods = methods_of(o);
+  const std::vector<Method> methods = methods_of(o, s);
   // Honest before it starts: with N copies the empirical p is never below
   // 1/(N+1), which over the range may be too large for the correction.
   const uint64_t tests = uint64_t{o.last_value - o.first_value + 1} * methods.size();
@@ -177,28 +176,27 @@ int run_significance(const Options& o) {
     sets.reserve(methods.size());
     for (const Method& m : methods) {
       bool have = false;
-      for (const auto& s : sets) have = have || s->charset == m.charset;
+      for (const auto& set : sets) have = have || set->charset == m.charset;
       if (have) continue;
-      core::options().charset = m.charset;
       uint32_t unheld = 0;
-      auto s = std::make_unique<CharsetLines>();
-      HeldText& t = s->text;
-      if (!load_text(bytes, m.charset, text::values(), t.buffer, t.file_lines, &unheld, &t.labels)) {
+      auto set = std::make_unique<CharsetLines>();
+      HeldText& t = set->text;
+      if (!load_text(bytes, m.charset, s.values, t.buffer, t.file_lines, &unheld, &t.labels)) {
         fail(o, name + ": Not enough memory for the text");
         return kFileError;
       }
-      if (sets.empty()) tell_unheld(o, name, unheld);
-      s->charset = m.charset;
-      s->lines = buffer_lines(t.buffer);
+      if (sets.empty()) tell_unheld(o, m.charset, name, unheld);
+      set->charset = m.charset;
+      set->lines = buffer_lines(t.buffer);
       if (t.labels.labelled) {
-        for (size_t line = 1; line <= s->lines.size(); ++line)
-          s->refs.emplace_back(line < t.labels.refs.size() ? std::string_view(t.labels.refs[line]) : std::string_view());
+        for (size_t line = 1; line <= set->lines.size(); ++line)
+          set->refs.emplace_back(line < t.labels.refs.size() ? std::string_view(t.labels.refs[line]) : std::string_view());
       }
-      sets.push_back(std::move(s));
+      sets.push_back(std::move(set));
     }
     auto set_of = [&](core::Charset cs) -> const CharsetLines& {
-      for (const auto& s : sets)
-        if (s->charset == cs) return *s;
+      for (const auto& set : sets)
+        if (set->charset == cs) return *set;
       return *sets.front();
     };
     std::vector<engine::ValuedText> texts;

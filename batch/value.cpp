@@ -12,7 +12,6 @@
 #include "engine/text/charset.h"
 #include "engine/text/text_buffer.h"
 #include "engine/text/values.h"
-#include "text/working_text.h"
 
 namespace batch {
 
@@ -27,10 +26,11 @@ struct Word {
 // valued words and its total. It is valued in the pieces the text buffer
 // stores a text in (a line feed ends one, and so do kMaxStoredLine
 // characters), so that a word counts here as search and dictionary count it.
-void count(const std::string& given, std::string& stored, std::vector<Word>& words, uint32_t& total,
-           uint32_t& unheld) {
+void count(const Session& s, const std::string& given, std::string& stored, std::vector<Word>& words,
+           uint32_t& total, uint32_t& unheld) {
   // A UTF-8 text is read in the character set, as the workbench reads it.
-  const text::Utf8Conversion conversion = text::convert_utf8(given.data(), given.size(), core::options().charset);
+  const text::ValueTables& v = s.values;
+  const text::Utf8Conversion conversion = text::convert_utf8(given.data(), given.size(), s.charset);
   unheld += conversion.placeholders;
   const std::string& codes = conversion.converted ? conversion.bytes : given;
   char* line = text::store_line(codes.data(), static_cast<int>(codes.size()));
@@ -46,14 +46,15 @@ void count(const std::string& given, std::string& stored, std::vector<Word>& wor
     // A piece of its own, ended by its NUL: a word ends with its piece.
     piece.assign(stored, at, n);
     at += n;
-    sum += text::range_value(piece.c_str(), static_cast<int>(piece.size()));
+    sum += text::range_value(v, piece.c_str(), static_cast<int>(piece.size()));
     const char* from = piece.c_str();
     int remaining = static_cast<int>(piece.size());
     while (remaining > 0) {
-      const text::WordScan w = text::next_word(from, remaining);
+      const text::WordScan w = text::next_word(v, from, remaining);
       if (!w.found) break;
-      const int16_t v = text::word_value(from + w.start, w.length);
-      if (v != 0) words.push_back(Word{std::string(from + w.start, static_cast<size_t>(w.length)), static_cast<uint16_t>(v)});
+      const int16_t value = text::word_value(v, from + w.start, w.length);
+      if (value != 0)
+        words.push_back(Word{std::string(from + w.start, static_cast<size_t>(w.length)), static_cast<uint16_t>(value)});
       from += w.start + w.length;
       remaining -= w.after;
     }
@@ -62,19 +63,19 @@ void count(const std::string& given, std::string& stored, std::vector<Word>& wor
 }
 
 // A reference in UTF-8, read in the character set as its text is.
-std::string ref_utf8(std::string_view given) {
-  const text::Utf8Conversion conversion = text::convert_utf8(given.data(), given.size(), core::options().charset);
+std::string ref_utf8(core::Charset set, std::string_view given) {
+  const text::Utf8Conversion conversion = text::convert_utf8(given.data(), given.size(), set);
   std::string out;
-  if (conversion.converted) append_utf8(out, conversion.bytes.data(), conversion.bytes.size());
-  else append_utf8(out, given.data(), given.size());
+  if (conversion.converted) text::append_utf8(out, conversion.bytes.data(), conversion.bytes.size(), set);
+  else text::append_utf8(out, given.data(), given.size(), set);
   return out;
 }
 
 // ref: the text's reference when the texts are labelled (null otherwise).
-std::string record(const Options& o, const std::string& stored, const std::vector<Word>& words,
+std::string record(const Options& o, core::Charset set, const std::string& stored, const std::vector<Word>& words,
                    uint32_t total, const std::string* ref) {
   std::string out, utf8;
-  append_utf8(utf8, stored.data(), stored.size());
+  text::append_utf8(utf8, stored.data(), stored.size(), set);
   if (o.format == Format::csv) {
     append_csv_field(out, utf8);
     out += ',' + std::to_string(total);
@@ -82,7 +83,7 @@ std::string record(const Options& o, const std::string& stored, const std::vecto
       std::string list;
       for (const Word& w : words) {
         if (!list.empty()) list += ' ';
-        append_utf8(list, w.text.data(), w.text.size());
+        text::append_utf8(list, w.text.data(), w.text.size(), set);
         list += '=' + std::to_string(w.value);
       }
       out += ',';
@@ -100,7 +101,7 @@ std::string record(const Options& o, const std::string& stored, const std::vecto
       out += ", \"words\": [";
       for (size_t i = 0; i < words.size(); ++i) {
         std::string word;
-        append_utf8(word, words[i].text.data(), words[i].text.size());
+        text::append_utf8(word, words[i].text.data(), words[i].text.size(), set);
         out += i == 0 ? "{\"word\": " : ", {\"word\": ";
         append_json_string(out, word);
         out += ", \"value\": " + std::to_string(words[i].value) + "}";
@@ -118,7 +119,7 @@ std::string record(const Options& o, const std::string& stored, const std::vecto
       out += '\t';
       for (size_t i = 0; i < words.size(); ++i) {
         if (i > 0) out += ' ';
-        append_utf8(out, words[i].text.data(), words[i].text.size());
+        text::append_utf8(out, words[i].text.data(), words[i].text.size(), set);
         out += '=' + std::to_string(words[i].value);
       }
     }
@@ -128,7 +129,7 @@ std::string record(const Options& o, const std::string& stored, const std::vecto
 
 }  // namespace
 
-int run_value(const Options& o) {
+int run_value(const Options& o, Session& s) {
   std::vector<std::string> texts;
   if (!value_texts(o, texts)) return kFileError;
   Output out;
@@ -153,18 +154,18 @@ int run_value(const Options& o) {
     uint32_t total = 0;
     if (labelled) {
       const engine::LabelledLine l = engine::split_label(texts[i]);
-      ref = ref_utf8(l.ref);
-      count(std::string(l.text), stored, words, total, unheld);
+      ref = ref_utf8(s.charset, l.ref);
+      count(s, std::string(l.text), stored, words, total, unheld);
     } else {
-      count(texts[i], stored, words, total, unheld);
+      count(s, texts[i], stored, words, total, unheld);
     }
-    all += record(o, stored, words, total, labelled ? &ref : nullptr);
+    all += record(o, s.charset, stored, words, total, labelled ? &ref : nullptr);
     if (o.format == Format::json && i + 1 < texts.size()) all += ',';
     all += '\n';
   }
   if (o.format == Format::json) all += "]\n";
   // Once for all the texts of the command line and standard input.
-  tell_unheld(o, "", unheld, texts.size() == 1 ? "the text" : "the texts");
+  tell_unheld(o, s.charset, "", unheld, texts.size() == 1 ? "the text" : "the texts");
   if (!out.write(o, all)) return kFileError;
   return out.commit(o) ? 0 : kFileError;
 }

@@ -1,5 +1,5 @@
 // The report's text from the working text and the values in use, for the
-// workbench's report and the command line's.
+// workbench's report (the command line passes its own).
 #include "cypher/value_sets.h"
 #include "engine/text/text_buffer.h"
 #include "engine/text/values.h"
