@@ -214,9 +214,14 @@ void draw_text_area() {
 std::string fitted_reference(const std::string& ref, size_t cells) {
   if (ref.size() <= cells) return ref;
   const size_t blank = ref.rfind(' ');
-  if (blank != std::string::npos && blank > 0 && ref.size() - blank < cells)
-    return ref.substr(0, cells - (ref.size() - blank)) + ref.substr(blank);
-  return ref.substr(ref.size() - cells);
+  std::string fitted;
+  if (blank != std::string::npos && blank > 0 && ref.size() - blank < cells) {
+    fitted.assign(ref, 0, cells - (ref.size() - blank));
+    fitted.append(ref, blank, std::string::npos);
+  } else {
+    fitted.assign(ref, ref.size() - cells, cells);
+  }
+  return fitted;
 }
 
 void show_status() {
@@ -230,7 +235,8 @@ void show_status() {
   const TextBuffer& t = text_buffer();
   if (t.labelled && b.cursor_row >= 1 && b.cursor_row < t.row_limit) {
     const size_t line = static_cast<size_t>(t.rows[b.cursor_row].line);
-    std::string shown = " " + fitted_reference(line < t.line_refs.size() ? t.line_refs[line] : std::string(), 9);
+    std::string shown(1, ' ');
+    if (line < t.line_refs.size()) shown.append(fitted_reference(t.line_refs[line], 9));
     shown.resize(10, ' ');
     ui::put_text_reverse(shown.c_str(), ui::screen_offset(1, 17), 10);
   }
