@@ -88,7 +88,7 @@ words=$(bash -c '. /usr/share/bash-completion/completions/zephran
   COMP_WORDS=(zephran se); COMP_CWORD=1; _zephran; echo "${COMPREPLY[*]}"
   COMP_WORDS=(zephran search --ran); COMP_CWORD=2; _zephran; echo "${COMPREPLY[*]}"') ||
   fail "the bash completion does not load"
-[ "$words" = "$(printf 'search\n--range')" ] || fail "the bash completion offers: $words"
+[ "$words" = "$(printf 'search serve\n--range')" ] || fail "the bash completion offers: $words"
 [ "$(zephran --version)" = "zephran 1.11" ] || fail "zephran --version does not print the version"
 
 home=$(mktemp -d)
