@@ -52,8 +52,8 @@ void draw_line(int k) {
   // beside it scrolls (the lines are not cut into rows, and the status line
   // shows no reference); the current line's text alone is reversed.
   const TextBuffer& b = text_buffer();
-  const std::string_view ref =
-      b.labelled && static_cast<size_t>(line) < b.line_refs.size() ? b.line_refs[static_cast<size_t>(line)] : "";
+  std::string_view ref;
+  if (b.labelled && static_cast<size_t>(line) < b.line_refs.size()) ref = b.line_refs[static_cast<size_t>(line)];
   if (const int indent = label_indent(ref.size()); indent > 0) {
     const int width = 77 - indent;
     offset = put_label(from, ref, true, offset, indent, 77);
