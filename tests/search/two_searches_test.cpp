@@ -17,24 +17,12 @@
 #include "engine/text/values.h"
 #include "platform/platform.h"
 #include "platform/workers.h"
+#include "support/phrase_report.h"
 
 namespace {
 
-const std::string kDashes(80, '-');
-
-// A value header, its line centred in 38 - length / 2 blanks.
-std::string header(const std::string& line) {
-  return "\r\n\r\n" + kDashes + "\r\n" + std::string(38 - line.size() / 2, ' ') + line + "\r\n" + kDashes +
-         "\r\n\r\n";
-}
-// An entry: its heading with the dot leader, then each row's stretch.
-std::string entry(const std::string& start, const std::vector<std::string>& rows) {
-  std::string h = start;
-  while (h.size() + 2 <= 77) h += " .";
-  std::string out = "\r\n" + h + "\r\n";
-  for (const std::string& r : rows) out += r + "\r\n";
-  return out;
-}
+using phrase_report::entry;
+using phrase_report::header;
 
 // Letters valued by their place in the alphabet, or every letter 1.
 text::ValueTables tables(bool ordinal) {
