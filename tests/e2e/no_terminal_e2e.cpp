@@ -53,6 +53,30 @@ const Missing kMissing[] = {
 
 fs::path program_path(const char* name) { return fs::path(testing_support::binary_dir()) / "bin" / name; }
 
+// Starts the workbench on a new 80x25 pseudo terminal (its standard input
+// and output; in a session of its own when asked, so that the terminal is
+// its controlling one) over the home drive given. The child's process id,
+// the terminal's master side in `master`; -1 when either could not be made.
+pid_t start_on_a_terminal(const std::string& program, const fs::path& drive, bool own_session, int& master) {
+  int slave = -1;
+  struct winsize size = {25, 80, 0, 0};
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    if (own_session) setsid();
+    dup2(slave, 0);
+    dup2(slave, 1);
+    close(master);
+    close(slave);
+    setenv("TERM", "xterm", 1);
+    setenv("ZEPHRAN_DRIVES", ("C=" + drive.string()).c_str(), 1);
+    execl(program.c_str(), "C:\\ZEPHRAN\\ZEPWORD.EXE", "ZEPTALK", "1.11", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(slave);
+  return child;
+}
+
 TEST(NoTerminalE2E, EveryProgramRefusesAtOnceWithOneLine) {
   if (testing_support::binary_dir().empty()) GTEST_SKIP() << "run through ctest: ZEPHRAN_BINARY_DIR is not set";
   for (const Program& p : kPrograms) {
@@ -101,22 +125,9 @@ TEST(NoTerminalE2E, ATerminalGoneWithoutAHangUpEndsTheWorkbench) {
   const std::string program = program_path("zepword").string();
   const fs::path drive = fs::temp_directory_path() / ("zep-noterm-gone-" + std::to_string(::getpid()));
   fs::create_directories(drive / "ZEPHRAN");
-  int master = -1, slave = -1;
-  struct winsize size = {25, 80, 0, 0};
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
-  const pid_t child = fork();
+  int master = -1;
+  const pid_t child = start_on_a_terminal(program, drive, false, master);
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    dup2(slave, 0);
-    dup2(slave, 1);
-    close(master);
-    close(slave);
-    setenv("TERM", "xterm", 1);
-    setenv("ZEPHRAN_DRIVES", ("C=" + drive.string()).c_str(), 1);
-    execl(program.c_str(), "C:\\ZEPHRAN\\ZEPWORD.EXE", "ZEPTALK", "1.11", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(slave);
   // Read the screen until the workbench waits for a key: its first box (the
   // new home has no settings file) is drawn and nothing more comes.
   std::string shown;
@@ -166,23 +177,9 @@ TEST(NoTerminalE2E, TheTerminalsModesAreSetAtStartAndGivenBackAtEveryEnd) {
     SCOPED_TRACE(c.name);
     const fs::path drive = fs::temp_directory_path() / ("zep-modes-" + std::to_string(::getpid()));
     fs::create_directories(drive / "ZEPHRAN");
-    int master = -1, slave = -1;
-    struct winsize size = {25, 80, 0, 0};
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
-    const pid_t child = fork();
+    int master = -1;
+    const pid_t child = start_on_a_terminal(program, drive, true, master);
     ASSERT_GE(child, 0);
-    if (child == 0) {
-      setsid();
-      dup2(slave, 0);
-      dup2(slave, 1);
-      close(master);
-      close(slave);
-      setenv("TERM", "xterm", 1);
-      setenv("ZEPHRAN_DRIVES", ("C=" + drive.string()).c_str(), 1);
-      execl(program.c_str(), "C:\\ZEPHRAN\\ZEPWORD.EXE", "ZEPTALK", "1.11", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(slave);
     // Everything the program writes until `done` holds, or it ends.
     std::string shown;
     auto read_until = [&](auto done) {
