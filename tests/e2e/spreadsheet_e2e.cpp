@@ -40,11 +40,9 @@ std::vector<std::pair<int, std::string>> numbers_of(const std::string& row) {
   return out;
 }
 
-TEST(SpreadsheetE2E, BuildFromMarkedBlockAndFindANumber) {
-  TmuxPane pane("sheet");
-  pane.set_key_pause_ms(250);
-  ASSERT_TRUE(pane.copy_demo_drive()) << "the demo drive is not built";
-  ASSERT_TRUE(pane.start_zepword("ZEPTALK 1.11")) << "zepword not built, or tmux missing";
+// From the workbench's first menu: the demo's last text (CODEXA.TXT) in
+// Block View, its first four words marked and handed to the spreadsheet.
+void spreadsheet_of_the_first_four_words(TmuxPane& pane) {
   ASSERT_TRUE(pane.wait_for("Select a Text File")) << pane.screen();
   pane.keys("Enter");
   ASSERT_TRUE(pane.wait_for("CODEXA.TXT")) << pane.screen();
@@ -53,13 +51,20 @@ TEST(SpreadsheetE2E, BuildFromMarkedBlockAndFindANumber) {
   ASSERT_TRUE(pane.wait_for("[Block View Mode]")) << pane.screen();
   ASSERT_TRUE(pane.wait_for("THE CODEX OF THE SEVEN LAMPS")) << pane.screen();
 
-  // Mark the first four words and hand them to the spreadsheet.
   pane.keys("+");
   for (int i = 0; i < 3; ++i) pane.keys("Right");
   pane.keys("Enter");
   ASSERT_TRUE(pane.wait_for("TEXT PROCESS SELECTION MENU")) << pane.screen();
   pane.keys("Enter");
   ASSERT_TRUE(pane.wait_for("[Spreadsheet]")) << pane.screen();
+}
+
+TEST(SpreadsheetE2E, BuildFromMarkedBlockAndFindANumber) {
+  TmuxPane pane("sheet");
+  pane.set_key_pause_ms(250);
+  ASSERT_TRUE(pane.copy_demo_drive()) << "the demo drive is not built";
+  ASSERT_TRUE(pane.start_zepword("ZEPTALK 1.11")) << "zepword not built, or tmux missing";
+  ASSERT_NO_FATAL_FAILURE(spreadsheet_of_the_first_four_words(pane));
   EXPECT_EQ(pane.line(1).substr(0, 13), "[0001] [0000]") << pane.screen();
 
   // The word line, and the triangle of 4, 3, 2 and 1 cells below it.
@@ -118,18 +123,7 @@ TEST(SpreadsheetE2E, ReportsToANameThatIsAFolder) {
   std::filesystem::create_directories(pane.home() / "SPD" / "ROAD.SPD");
   std::filesystem::create_directories(pane.home() / "WV" / "ROAD.WV");
   ASSERT_TRUE(pane.start_zepword("ZEPTALK 1.11")) << "zepword not built, or tmux missing";
-  ASSERT_TRUE(pane.wait_for("Select a Text File")) << pane.screen();
-  pane.keys("Enter");
-  ASSERT_TRUE(pane.wait_for("CODEXA.TXT")) << pane.screen();
-  pane.keys("End");
-  pane.keys("Enter");
-  ASSERT_TRUE(pane.wait_for("THE CODEX OF THE SEVEN LAMPS")) << pane.screen();
-  pane.keys("+");
-  for (int i = 0; i < 3; ++i) pane.keys("Right");
-  pane.keys("Enter");
-  ASSERT_TRUE(pane.wait_for("TEXT PROCESS SELECTION MENU")) << pane.screen();
-  pane.keys("Enter");
-  ASSERT_TRUE(pane.wait_for("[Spreadsheet]")) << pane.screen();
+  ASSERT_NO_FATAL_FAILURE(spreadsheet_of_the_first_four_words(pane));
 
   auto type_name = [&] {
     for (const char* k : {"R", "O", "A", "D"}) pane.keys(k);
