@@ -165,7 +165,8 @@ void draw_line(int k) {
   const Row& w = text_row(r);
   // The cells the row's text is shown in: all 77 but for a labelled line's
   // indent.
-  const int indent = line_indent(text_buffer(), w.line);
+  const std::string_view label = line_label(text_buffer(), w.line);
+  const int indent = label_indent(label.size());
   const int width = 77 - indent;
   char cells[78];
   int n = w.length < width ? w.length : width;
@@ -193,7 +194,7 @@ void draw_line(int k) {
   if (a > z) a = z;
   if (indent > 0) {
     const bool first_row = r == 1 || text_row(r - 1).line != w.line;
-    offset = put_label(cells, line_label(text_buffer(), w.line), first_row, offset, indent, 77);
+    offset = put_label(cells, label, first_row, offset, indent, 77);
   }
   put_visual_span(cells, offset, a, z, width);
 }
