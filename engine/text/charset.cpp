@@ -268,47 +268,8 @@ char32_t unicode_of(uint8_t code, Charset set) {
 
 namespace {
 
-// The folded codes a part of a conversion on a helper thread works out for
-// itself: the parts only read the sets' caches while they run (none writes
-// to the lines the others read), and what they found is written into them
-// afterwards, on the caller's thread.
-struct PartFolds {
-  static constexpr char32_t kLow = 0x800;  // every character of two bytes
-  static constexpr char32_t kHighFrom = 0x1F00, kHighTo = 0x2100;  // Greek extended, punctuation
-  int16_t low[kLow];
-  int16_t high[kHighTo - kHighFrom];
-  std::unordered_map<char32_t, int16_t> other;
-  PartFolds() {
-    std::fill(std::begin(low), std::end(low), kUnknown);
-    std::fill(std::begin(high), std::end(high), kUnknown);
-  }
-  int16_t code(const SetTables& t, char32_t cp, Charset set) {
-    int16_t* at = cp < kLow ? &low[cp] : cp >= kHighFrom && cp < kHighTo ? &high[cp - kHighFrom] : nullptr;
-    if (at != nullptr) {
-      if (*at == kUnknown) *at = fold(t, cp, set, nullptr);
-      return *at;
-    }
-    auto found = other.find(cp);
-    if (found != other.end()) return found->second;
-    const int16_t folded = fold(t, cp, set, nullptr);
-    other.emplace(cp, folded);
-    return folded;
-  }
-  // Into the set's cache.
-  void keep(SetTables& t) const {
-    std::atomic<int16_t>* folded = t.folded.get();
-    for (char32_t cp = 0; cp < kLow; ++cp)
-      if (low[cp] != kUnknown) folded[cp].store(low[cp], std::memory_order_relaxed);
-    for (char32_t cp = kHighFrom; cp < kHighTo; ++cp)
-      if (high[cp - kHighFrom] != kUnknown) folded[cp].store(high[cp - kHighFrom], std::memory_order_relaxed);
-    for (const auto& [cp, code] : other)
-      if (cp < 65536) folded[cp].store(code, std::memory_order_relaxed);
-  }
-};
-
-// convert_utf8, the codes not yet in the set's cache worked out into the
-// part's own when `part` is given (the cache is then not written).
-Utf8Conversion convert_one(const char* bytes, size_t n, Charset set, PartFolds* part) {
+// convert_utf8 of one stretch of bytes.
+Utf8Conversion convert_one(const char* bytes, size_t n, Charset set) {
   Utf8Conversion result;
   const uint8_t* s = reinterpret_cast<const uint8_t*>(bytes);
   if (n > static_cast<size_t>(INT32_MAX)) return result;
@@ -373,7 +334,7 @@ Utf8Conversion convert_one(const char* bytes, size_t n, Charset set, PartFolds* 
     }
     const char32_t cp = static_cast<char32_t>(c);
     int16_t code = cp < 65536 ? folded[cp].load(std::memory_order_relaxed) : kUnknown;
-    if (code == kUnknown) code = part == nullptr ? folded_code(t, cp, set) : part->code(t, cp, set);
+    if (code == kUnknown) code = folded_code(t, cp, set);
     if (code == kDropped || (code == kMissing && is_mark(cp))) {
       // A dropped character between two blanks (a paseq) leaves one.
       if (!is_mark(cp) && i < length && s[i] == ' ' && w > 0 && o[w - 1] == ' ') ++i;
@@ -420,12 +381,12 @@ constexpr size_t kSplitBytes = size_t{1} << 18;
 }  // namespace
 
 Utf8Conversion convert_utf8(const char* bytes, size_t n, Charset set) {
-  return convert_one(bytes, n, set, nullptr);
+  return convert_one(bytes, n, set);
 }
 
 Utf8Conversion convert_utf8_lines(const char* bytes, size_t n, Charset set) {
   const unsigned most = platform::parallel_parts();
-  if (most == 1 || n < kSplitBytes || n > static_cast<size_t>(INT32_MAX)) return convert_one(bytes, n, set, nullptr);
+  if (most == 1 || n < kSplitBytes || n > static_cast<size_t>(INT32_MAX)) return convert_one(bytes, n, set);
   // Plain ASCII, or bytes that are not UTF-8 from their first character
   // beyond ASCII on (codes of a set), are not worth the helper threads.
   const uint8_t* s = reinterpret_cast<const uint8_t*>(bytes);
@@ -435,7 +396,7 @@ Utf8Conversion convert_utf8_lines(const char* bytes, size_t n, Charset set) {
     int32_t i = 0;
     UChar32 c;
     U8_NEXT(s + first_high, i, static_cast<int32_t>(std::min<size_t>(n - first_high, 4)), c);
-    if (c < 0) return convert_one(bytes, n, set, nullptr);
+    if (c < 0) return convert_one(bytes, n, set);
   }
   // The parts end at line feeds, about as long as each other.
   std::vector<size_t> cut{0};
@@ -450,26 +411,18 @@ Utf8Conversion convert_utf8_lines(const char* bytes, size_t n, Charset set) {
   }
   cut.push_back(n);
   const unsigned parts = static_cast<unsigned>(cut.size() - 1);
-  if (parts == 1) return convert_one(bytes, n, set, nullptr);
-  SetTables& t = tables(set);  // built here, before the parts read it
-  struct Part {
-    Utf8Conversion c;
-    std::unique_ptr<PartFolds> folds;
-  };
-  std::vector<Part> part(parts);
-  for (Part& q : part) q.folds = std::make_unique<PartFolds>();
-  auto convert = [&](unsigned p) {
-    part[p].c = convert_one(bytes + cut[p], cut[p + 1] - cut[p], set, part[p].folds.get());
-  };
+  if (parts == 1) return convert_one(bytes, n, set);
+  tables(set);  // built here, before the parts read it
+  std::vector<Utf8Conversion> part(parts);
+  auto convert = [&](unsigned p) { part[p] = convert_one(bytes + cut[p], cut[p + 1] - cut[p], set); };
   platform::run_parts(parts, convert);
-  for (const Part& q : part) q.folds->keep(t);
   // As one conversion of them all: a part that is not UTF-8 makes the whole
   // not; one of ASCII alone stays as it is.
   Utf8Conversion result;
   size_t total = 0;
   bool any = false;
   for (unsigned p = 0; p < parts; ++p) {
-    const Utf8Conversion& c = part[p].c;
+    const Utf8Conversion& c = part[p];
     const size_t length = cut[p + 1] - cut[p];
     if (!c.converted && ascii_run(s + cut[p], 0, length) != length)
       return Utf8Conversion{};
@@ -481,7 +434,7 @@ Utf8Conversion convert_utf8_lines(const char* bytes, size_t n, Charset set) {
   result.bytes.resize(total);
   char* o = result.bytes.data();
   for (unsigned p = 0; p < parts; ++p) {
-    const Utf8Conversion& c = part[p].c;
+    const Utf8Conversion& c = part[p];
     const size_t length = c.converted ? c.bytes.size() : cut[p + 1] - cut[p];
     std::memcpy(o, c.converted ? c.bytes.data() : bytes + cut[p], length);
     o += length;

@@ -67,8 +67,8 @@ struct Utf8Conversion {
 Utf8Conversion convert_utf8(const char* bytes, size_t n, Charset set);
 // The same for bytes that end at a line feed (or end the text), a long run
 // of them cut at line feeds into parts converted on the helper threads: the
-// same bytes and placeholders as convert_utf8 gives. It takes the helpers'
-// one job at a time (platform::run_parts), so one thread calls it at once.
+// same bytes and placeholders as convert_utf8 gives. Callers on several
+// threads take turns for the helpers (platform::run_parts).
 Utf8Conversion convert_utf8_lines(const char* bytes, size_t n, Charset set);
 
 // Looks at a file's bytes piece by piece: whether they are valid UTF-8 with
