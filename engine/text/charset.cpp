@@ -167,6 +167,18 @@ std::u32string spelled_out(char32_t cp, Charset set) {
   return {};
 }
 
+// A decomposition with each character that stands for several spelled out,
+// so that a letter built on a ligature (AE with acute) reads as the ligature
+// itself does.
+std::u32string spelled_within(const std::u32string& chars, Charset set) {
+  std::u32string out;
+  for (char32_t c : chars) {
+    const std::u32string spelled = spelled_out(c, set);
+    out += spelled.empty() ? std::u32string(1, c) : spelled;
+  }
+  return out;
+}
+
 // The folded code of a character, worked out afresh; `codes`, when given,
 // receives the codes of a character that folds to several.
 int16_t fold(const SetTables& t, char32_t cp, Charset set, std::string* codes) {
@@ -188,9 +200,9 @@ int16_t fold(const SetTables& t, char32_t cp, Charset set, std::string* codes) {
     int16_t code = direct_code(t, cp);
     if (code >= 0) return code;
   }
-  int16_t code = fold_sequence(t, decomposed(cp, false), nullptr);
+  int16_t code = fold_sequence(t, spelled_within(decomposed(cp, false), set), nullptr);
   if (code == kMissing || code == kSeveral) {
-    std::u32string chars = decomposed(cp, true);
+    std::u32string chars = spelled_within(decomposed(cp, true), set);
     // A spacing accent decomposes to a space and its mark: it is dropped,
     // not read as a word break.
     if (u_charType(static_cast<UChar32>(cp)) == U_MODIFIER_SYMBOL) {
