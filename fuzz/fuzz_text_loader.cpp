@@ -46,7 +46,8 @@ void check_buffer() {
         const char* to = row.text;
         while (from > text && from[-1] != ' ') --from;
         while (*to != '\0' && *to != ' ') ++to;
-        fuzzing::require(to - from > text::kRowWidth, "row ends inside a word that fits a row");
+        // A labelled line's rows are narrower by the reference they show.
+        fuzzing::require(to - from > text::kRowWidth - text::line_indent(b, row.line), "row ends inside a word that fits a row");
       }
     }
     fuzzing::require(row.text + row.length <= text + n, "display row past its line");
